@@ -1,0 +1,50 @@
+#include "platform/SecureRandom.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "encengine/foundation/Exceptions.h"
+
+namespace platform {
+
+void SecureRandom::nextBytes(void* out, std::size_t size) {
+    auto* p = static_cast<unsigned char*>(out);
+    while (size > 0) {
+        ssize_t n = getrandom(p, size, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw encengine::RuntimeError(std::string("getrandom failed: ") + std::strerror(errno));
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+std::int32_t SecureRandom::nextInt() {
+    std::uint32_t v;
+    nextBytes(&v, sizeof v);
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t SecureRandom::nextInt(std::int32_t bound) {
+    if (bound <= 0) throw encengine::InvalidArgumentError("bound must be positive");
+    const std::uint32_t ubound = static_cast<std::uint32_t>(bound);
+    // Rejection sampling: drop the top partial range so every value is equally likely.
+    const std::uint32_t limit = UINT32_MAX - (UINT32_MAX % ubound);
+    std::uint32_t v;
+    do {
+        nextBytes(&v, sizeof v);
+    } while (v >= limit);
+    return static_cast<std::int32_t>(v % ubound);
+}
+
+std::vector<std::int8_t> SecureRandom::generateSeed(std::size_t size) {
+    std::vector<std::int8_t> seed(size);
+    nextBytes(seed.data(), seed.size());
+    return seed;
+}
+
+}  // namespace platform
