@@ -474,7 +474,9 @@ inline void addKey(const std::uint32_t* k, Word& x0, Word& x1, Word& x2, Word& x
 // The 32 rounds: key mixing, S-box r mod 8 and, except after the last S-box, the linear
 // transformation; then the last round key.
 template <typename Word>
-inline void encryptWords(const std::uint32_t* wk, Word& x0, Word& x1, Word& x2, Word& x3) noexcept {
+inline void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
+    // Local copies: the caller's words could alias one another, which would keep them in memory.
+    Word x0 = y0, x1 = y1, x2 = y2, x3 = y3;
     for (int i = 0; i < 4; ++i, wk += 32) {
         addKey(wk, x0, x1, x2, x3);
         sb0(x0, x1, x2, x3, x0, x1, x2, x3);
@@ -502,10 +504,16 @@ inline void encryptWords(const std::uint32_t* wk, Word& x0, Word& x1, Word& x2, 
         if (i < 3) LT(x0, x1, x2, x3);
     }
     addKey(wk, x0, x1, x2, x3);
+    y0 = x0;
+    y1 = x1;
+    y2 = x2;
+    y3 = x3;
 }
 
 template <typename Word>
-inline void decryptWords(const std::uint32_t* wk, Word& x0, Word& x1, Word& x2, Word& x3) noexcept {
+inline void decryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
+    // Local copies: the caller's words could alias one another, which would keep them in memory.
+    Word x0 = y0, x1 = y1, x2 = y2, x3 = y3;
     addKey(wk + 128, x0, x1, x2, x3);
     for (int i = 3; i >= 0; --i) {
         const std::uint32_t* k = wk + 32 * i;
@@ -534,6 +542,10 @@ inline void decryptWords(const std::uint32_t* wk, Word& x0, Word& x1, Word& x2, 
         ib0(x0, x1, x2, x3, x0, x1, x2, x3);
         addKey(k, x0, x1, x2, x3);
     }
+    y0 = x0;
+    y1 = x1;
+    y2 = x2;
+    y3 = x3;
 }
 
 // S-box `box` on four words of the key schedule, in place.
