@@ -1,6 +1,7 @@
 // AES and EAX beside Botan 2, measured in the same run:
-//   EAX-AES-256 encryption of 1 KiB and 1 MiB messages, each message keyed afresh (key schedule,
-//   CMAC subkeys and the nonce's OMAC included), as the engine encrypts every text;
+//   EAX-AES-256 encryption (and decryption with the tag check, "EAXOpen") of 1 KiB and 1 MiB
+//   messages, each message keyed afresh (key schedule, CMAC subkeys and the nonce's OMAC
+//   included), as the engine treats every text;
 //   raw AES-256 blocks, one block per call; and the AES-256 counter mode over 1 MiB.
 // After the runs, each pair's ratio ours/peer is printed (medians when repetitions are asked
 // for). The "Tables" rows run with the AES instructions forbidden.
@@ -56,6 +57,25 @@ void eaxOurs(benchmark::State& state, bool hardware) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
+void eaxOpenOurs(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    ByteArray sealed(size + 16);
+    EAXBlockCipher eax(std::make_shared<AESFastEngine>());
+    const auto key = std::make_shared<KeyParameter>(kKey);
+    const auto nonce = std::make_shared<ByteArray>(kNonce);
+    eax.init(true, std::make_shared<AEADParameters>(key, 128, nonce));
+    const ByteArray message = randomBytes(size, 3);
+    eax.doFinal(sealed, eax.processBytes(message, 0, static_cast<int>(size), sealed, 0));
+    ByteArray out(size);
+    for (auto _ : state) {
+        eax.init(false, std::make_shared<AEADParameters>(key, 128, nonce));
+        const int n = eax.processBytes(sealed, 0, static_cast<int>(sealed.size()), out, 0);
+        eax.doFinal(out, n);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
 void blocksOurs(benchmark::State& state, bool hardware) {
     AESFastEngine::setHardwareEnabled(hardware);
     AESFastEngine engine;
@@ -86,12 +106,14 @@ void ctrOurs(benchmark::State& state, bool hardware) {
 
 static void BM_EAX_AES256_Ours(benchmark::State& s) { eaxOurs(s, true); }
 static void BM_EAX_AES256_Tables(benchmark::State& s) { eaxOurs(s, false); }
+static void BM_EAXOpen_AES256_Ours(benchmark::State& s) { eaxOpenOurs(s); }
 static void BM_AES256_Blocks_Ours(benchmark::State& s) { blocksOurs(s, true); }
 static void BM_AES256_Blocks_Tables(benchmark::State& s) { blocksOurs(s, false); }
 static void BM_CTR_AES256_Ours(benchmark::State& s) { ctrOurs(s, true); }
 static void BM_CTR_AES256_Tables(benchmark::State& s) { ctrOurs(s, false); }
 BENCHMARK(BM_EAX_AES256_Ours)->Arg(1024)->Arg(1 << 20);
 BENCHMARK(BM_EAX_AES256_Tables)->Arg(1024)->Arg(1 << 20);
+BENCHMARK(BM_EAXOpen_AES256_Ours)->Arg(1024)->Arg(1 << 20);
 BENCHMARK(BM_AES256_Blocks_Ours);
 BENCHMARK(BM_AES256_Blocks_Tables);
 BENCHMARK(BM_CTR_AES256_Ours);
@@ -117,6 +139,31 @@ static void BM_EAX_AES256_Botan(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_EAX_AES256_Botan)->Arg(1024)->Arg(1 << 20);
+
+static void BM_EAXOpen_AES256_Botan(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const ByteArray message = randomBytes(size, 3);
+    const auto* key = reinterpret_cast<const std::uint8_t*>(kKey.data());
+    const auto* nonce = reinterpret_cast<const std::uint8_t*>(kNonce.data());
+    auto enc = Botan::AEAD_Mode::create_or_throw("AES-256/EAX", Botan::ENCRYPTION);
+    enc->set_key(key, kKey.size());
+    enc->start(nonce, kNonce.size());
+    const auto* m = reinterpret_cast<const std::uint8_t*>(message.data());
+    Botan::secure_vector<std::uint8_t> sealed(m, m + size);
+    enc->finish(sealed);
+    auto dec = Botan::AEAD_Mode::create_or_throw("AES-256/EAX", Botan::DECRYPTION);
+    Botan::secure_vector<std::uint8_t> buf;
+    buf.reserve(sealed.size());
+    for (auto _ : state) {
+        dec->set_key(key, kKey.size());
+        dec->start(nonce, kNonce.size());
+        buf.assign(sealed.begin(), sealed.end());
+        dec->finish(buf);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_EAXOpen_AES256_Botan)->Arg(1024)->Arg(1 << 20);
 
 static void BM_AES256_Blocks_Botan(benchmark::State& state) {
     auto aes = Botan::BlockCipher::create_or_throw("AES-256");
