@@ -14,7 +14,11 @@
 // Keyed hashing (RFC 7693, 2.5) puts the key length into the parameter block and hashes the
 // key, zero-padded to 128 bytes, as the first block; a front end does that itself.
 // Tree hashing sets the other parameter-block fields and f[1] (last node); the core takes any
-// 64-byte parameter block.
+// 64-byte parameter block. A front end that keeps its own chain value (IV XOR its parameter
+// block) may set h, t and f directly instead of calling initialize.
+//
+// Nothing is allocated and nothing is checked here: the front end checks its arguments and
+// ranges once and hands over raw pointers.
 #pragma once
 
 #include <array>

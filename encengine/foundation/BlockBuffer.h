@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "encengine/foundation/Types.h"
+
 namespace encengine {
 
 template <std::size_t BlockBytes>
@@ -42,6 +44,17 @@ struct BlockBuffer {
             std::memcpy(block.data(), in, len);
             pos = len;
         }
+    }
+
+    // in[inOff .. inOff + len - 1]; nothing for len <= 0. The whole range is checked first
+    // (IndexError), so a failure takes nothing in. Returns the bytes taken in.
+    template <typename Compress>
+    std::uint64_t absorb(const ByteArray& in, int inOff, int len, Compress&& compress) {
+        if (len <= 0) return 0;
+        checkRange(in, inOff, len);
+        absorb(reinterpret_cast<const std::uint8_t*>(in.data()) + inOff,
+               static_cast<std::size_t>(len), compress);
+        return static_cast<std::uint64_t>(len);
     }
 
     template <typename Compress>

@@ -1,6 +1,5 @@
 #include "encengine/foundation/GeneralDigest.h"
 
-#include <typeinfo>
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
@@ -46,12 +45,7 @@ GeneralDigest::~GeneralDigest() {
 
 void GeneralDigest::copyIn(const GeneralDigest& t) { *this = t; }
 
-void GeneralDigest::reset(const Memoable& other) {
-    if (typeid(other) != typeid(*this)) {
-        throw ClassCastError("Cannot reset " + getAlgorithmName() + " from another class");
-    }
-    copyIn(static_cast<const GeneralDigest&>(other));
-}
+void GeneralDigest::reset(const Memoable& other) { copyIn(sameClass(*this, other)); }
 
 void GeneralDigest::update(std::int8_t in) {
     buffer.absorb(static_cast<std::uint8_t>(in),
@@ -60,12 +54,8 @@ void GeneralDigest::update(std::int8_t in) {
 }
 
 void GeneralDigest::update(const ByteArray& in, int inOff, int len) {
-    if (len <= 0) return;
-    checkRange(in, inOff, len);
-    buffer.absorb(reinterpret_cast<const std::uint8_t*>(in.data()) + inOff,
-                  static_cast<std::size_t>(len),
-                  [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); });
-    byteCount += static_cast<std::uint64_t>(len);
+    byteCount += buffer.absorb(in, inOff, len,
+                        [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); });
 }
 
 void GeneralDigest::finish() {

@@ -2,12 +2,14 @@
 
 #include <bit>
 
+#if defined(__x86_64__)
 #include <immintrin.h>
-#include <typeinfo>
+#endif
 
 #include "encengine/foundation/CpuFeatures.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
+#include "encengine/foundation/Sha2Rounds.h"
 
 namespace encengine {
 
@@ -37,61 +39,24 @@ constexpr std::uint64_t K[80] = {
     0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817};
 
 // FIPS 180-4, 4.1.3.
-// Ch in a form with fewer operations than its definition, same values.
-inline std::uint64_t Ch(std::uint64_t x, std::uint64_t y, std::uint64_t z) { return (x & y) ^ (~x & z); }
 inline std::uint64_t Sum0(std::uint64_t x) { return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39); }
 inline std::uint64_t Sum1(std::uint64_t x) { return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41); }
 inline std::uint64_t Sigma0(std::uint64_t x) { return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7); }
 inline std::uint64_t Sigma1(std::uint64_t x) { return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6); }
 
-// Word t of the message schedule in a 16-word ring.
-inline std::uint64_t word(std::uint64_t* W, int t) {
-    if (t >= 16) {
-        W[t & 15] += Sigma1(W[(t - 2) & 15]) + W[(t - 7) & 15] + Sigma0(W[(t - 15) & 15]);
-    }
-    return W[t & 15];
-}
-
-// One round; the caller rotates the roles of the eight working variables. bc holds b ^ c on
-// entry and a ^ b on return, which is the next round's b ^ c: Maj(a, b, c) is then
-// b ^ ((a ^ b) & (b ^ c)) at two operations.
-inline void round(std::uint64_t a, std::uint64_t b, std::uint64_t& d, std::uint64_t e,
-                  std::uint64_t f, std::uint64_t g, std::uint64_t& h, std::uint64_t kw,
-                  std::uint64_t& bc) {
-    h += Sum1(e) + Ch(e, f, g) + kw;
-    d += h;
-    const std::uint64_t ab = a ^ b;
-    h += Sum0(a) + (b ^ (ab & bc));
-    bc = ab;
-}
+using Rounds = sha2::Rounds<std::uint64_t, Sum0, Sum1, Sigma0, Sigma1>;
 
 [[gnu::always_inline]] inline void compressBody(std::uint64_t* H, const std::uint8_t* in,
                                                 std::size_t blocks) {
     std::uint64_t W[16];
     for (; blocks != 0; --blocks, in += 128) {
         for (int i = 0; i < 16; ++i) W[i] = Pack::loadBE64(in + 8 * i);
-        std::uint64_t a = H[0], b = H[1], c = H[2], d = H[3];
-        std::uint64_t e = H[4], f = H[5], g = H[6], h = H[7];
-        std::uint64_t bc = b ^ c;
-#pragma GCC unroll 10
-        for (int t = 0; t < 80; t += 8) {
-            round(a, b, d, e, f, g, h, K[t] + word(W, t), bc);
-            round(h, a, c, d, e, f, g, K[t + 1] + word(W, t + 1), bc);
-            round(g, h, b, c, d, e, f, K[t + 2] + word(W, t + 2), bc);
-            round(f, g, a, b, c, d, e, K[t + 3] + word(W, t + 3), bc);
-            round(e, f, h, a, b, c, d, K[t + 4] + word(W, t + 4), bc);
-            round(d, e, g, h, a, b, c, K[t + 5] + word(W, t + 5), bc);
-            round(c, d, f, g, h, a, b, K[t + 6] + word(W, t + 6), bc);
-            round(b, c, e, f, g, h, a, K[t + 7] + word(W, t + 7), bc);
-        }
-        H[0] += a;
-        H[1] += b;
-        H[2] += c;
-        H[3] += d;
-        H[4] += e;
-        H[5] += f;
-        H[6] += g;
-        H[7] += h;
+        std::uint64_t S[8];
+        for (int i = 0; i < 8; ++i) S[i] = H[i];
+        std::uint64_t bc = S[1] ^ S[2];
+#pragma GCC unroll 80
+        for (int t = 0; t < 80; ++t) Rounds::round(S, t, K[t] + Rounds::word(W, t), bc);
+        for (int i = 0; i < 8; ++i) H[i] += S[i];
     }
 }
 
@@ -99,13 +64,15 @@ void compressPortable(std::uint64_t* H, const std::uint8_t* in, std::size_t bloc
     compressBody(H, in, blocks);
 }
 
+#if defined(__x86_64__)
 // The same code where BMI2 is present: its three-operand rotate (rorx) saves a move per
 // rotation, which is most of the round's extra instructions.
 [[gnu::target("bmi,bmi2")]] void compressBmi2(std::uint64_t* H, const std::uint8_t* in,
-                                          std::size_t blocks) {
+                                              std::size_t blocks) {
     compressBody(H, in, blocks);
 }
 
+// Schedule words t and t + 1 from the 16-word window held as pairs in X, stored as K + W.
 [[gnu::target("avx512f,avx512vl,bmi,bmi2"), gnu::always_inline]] inline void scheduleAvx512(
     __m128i* X, std::uint64_t* KW, int t) {
     const int j = (t / 2) & 7;
@@ -122,8 +89,8 @@ void compressPortable(std::uint64_t* H, const std::uint8_t* in, std::size_t bloc
 }
 
 // Where AVX-512VL is present the message schedule runs two words at a time in vector registers
-// (its 64-bit lane rotate makes sigma0 and sigma1 four instructions each), ahead of the scalar
-// rounds, which then read K[t] + W[t] from a small table.
+// (its 64-bit lane rotate makes sigma0 and sigma1 four instructions each), sixteen words ahead
+// of the scalar rounds and interleaved with them; the rounds read K[t] + W[t] from a table.
 [[gnu::target("avx512f,avx512vl,bmi,bmi2")]] void compressAvx512(std::uint64_t* H,
                                                                  const std::uint8_t* in,
                                                                  std::size_t blocks) {
@@ -138,41 +105,28 @@ void compressPortable(std::uint64_t* H, const std::uint8_t* in, std::size_t bloc
             _mm_store_si128(reinterpret_cast<__m128i*>(KW + 2 * j),
                             _mm_add_epi64(X[j], _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + 2 * j))));
         }
-        std::uint64_t a = H[0], b = H[1], c = H[2], d = H[3];
-        std::uint64_t e = H[4], f = H[5], g = H[6], h = H[7];
-        std::uint64_t bc = b ^ c;
-#pragma GCC unroll 10
-        for (int t = 0; t < 80; t += 8) {
-            round(a, b, d, e, f, g, h, KW[t], bc);
-            round(h, a, c, d, e, f, g, KW[t + 1], bc);
-            if (t + 16 < 80) scheduleAvx512(X, KW, t + 16);
-            round(g, h, b, c, d, e, f, KW[t + 2], bc);
-            round(f, g, a, b, c, d, e, KW[t + 3], bc);
-            if (t + 18 < 80) scheduleAvx512(X, KW, t + 18);
-            round(e, f, h, a, b, c, d, KW[t + 4], bc);
-            round(d, e, g, h, a, b, c, KW[t + 5], bc);
-            if (t + 20 < 80) scheduleAvx512(X, KW, t + 20);
-            round(c, d, f, g, h, a, b, KW[t + 6], bc);
-            round(b, c, e, f, g, h, a, KW[t + 7], bc);
-            if (t + 22 < 80) scheduleAvx512(X, KW, t + 22);
+        std::uint64_t S[8];
+        for (int i = 0; i < 8; ++i) S[i] = H[i];
+        std::uint64_t bc = S[1] ^ S[2];
+#pragma GCC unroll 80
+        for (int t = 0; t < 80; ++t) {
+            Rounds::round(S, t, KW[t], bc);
+            if (t % 2 == 1 && t + 15 < 80) scheduleAvx512(X, KW, t + 15);
         }
-        H[0] += a;
-        H[1] += b;
-        H[2] += c;
-        H[3] += d;
-        H[4] += e;
-        H[5] += f;
-        H[6] += g;
-        H[7] += h;
+        for (int i = 0; i < 8; ++i) H[i] += S[i];
     }
 }
+#endif
 
 using CompressFunction = void (*)(std::uint64_t*, const std::uint8_t*, std::size_t);
 
 CompressFunction selectCompress() {
+#if defined(__x86_64__)
     const CpuFeatures& cpu = CpuFeatures::get();
     if (cpu.avx512vl && cpu.bmi2) return compressAvx512;
-    return cpu.bmi2 ? compressBmi2 : compressPortable;
+    if (cpu.bmi2) return compressBmi2;
+#endif
+    return compressPortable;
 }
 
 constexpr std::uint64_t LOW_COUNT_MASK = 0x1FFFFFFFFFFFFFFF;
@@ -191,12 +145,7 @@ LongDigest::~LongDigest() {
 
 void LongDigest::copyIn(const LongDigest& t) { *this = t; }
 
-void LongDigest::reset(const Memoable& other) {
-    if (typeid(other) != typeid(*this)) {
-        throw ClassCastError("Cannot reset " + getAlgorithmName() + " from another class");
-    }
-    copyIn(static_cast<const LongDigest&>(other));
-}
+void LongDigest::reset(const Memoable& other) { copyIn(sameClass(*this, other)); }
 
 void LongDigest::adjustByteCounts() {
     if (byteCount1 > LOW_COUNT_MASK) {
@@ -217,12 +166,8 @@ void LongDigest::update(std::int8_t in) {
 }
 
 void LongDigest::update(const ByteArray& in, int inOff, int len) {
-    if (len <= 0) return;
-    checkRange(in, inOff, len);
-    buffer.absorb(reinterpret_cast<const std::uint8_t*>(in.data()) + inOff,
-                  static_cast<std::size_t>(len),
-                  [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); });
-    byteCount1 += static_cast<std::uint64_t>(len);
+    byteCount1 += buffer.absorb(in, inOff, len,
+                        [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); });
 }
 
 void LongDigest::finish() {

@@ -8,6 +8,7 @@
 
 #include "encengine/foundation/CpuFeatures.h"
 #include "encengine/foundation/Pack.h"
+#include "encengine/foundation/Sha2Rounds.h"
 
 namespace encengine {
 
@@ -25,71 +26,23 @@ constexpr std::uint32_t K[64] = {
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
 // FIPS 180-4, 4.1.2.
-inline std::uint32_t Ch(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) ^ (~x & z); }
-inline std::uint32_t Maj(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
-    return (x & y) ^ (x & z) ^ (y & z);
-}
 inline std::uint32_t Sum0(std::uint32_t x) { return std::rotr(x, 2) ^ std::rotr(x, 13) ^ std::rotr(x, 22); }
 inline std::uint32_t Sum1(std::uint32_t x) { return std::rotr(x, 6) ^ std::rotr(x, 11) ^ std::rotr(x, 25); }
 inline std::uint32_t Theta0(std::uint32_t x) { return std::rotr(x, 7) ^ std::rotr(x, 18) ^ (x >> 3); }
 inline std::uint32_t Theta1(std::uint32_t x) { return std::rotr(x, 17) ^ std::rotr(x, 19) ^ (x >> 10); }
 
-// Word t of the message schedule in a 16-word ring.
-inline std::uint32_t word(std::uint32_t* W, int t) {
-    if (t >= 16) {
-        W[t & 15] += Theta1(W[(t - 2) & 15]) + W[(t - 7) & 15] + Theta0(W[(t - 15) & 15]);
-    }
-    return W[t & 15];
-}
-
-// One round; the callers rotate the roles of the eight working variables.
-inline void round(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t& d,
-                  std::uint32_t e, std::uint32_t f, std::uint32_t g, std::uint32_t& h,
-                  std::uint32_t kw) {
-    h += Sum1(e) + Ch(e, f, g) + kw;
-    d += h;
-    h += Sum0(a) + Maj(a, b, c);
-}
-
-}  // namespace
-
-SHA256Digest::SHA256Digest() : GeneralDigest(8) { reset(); }
-
-SHA256Digest::SHA256Digest(const ByteArray& encodedState) : GeneralDigest(8, encodedState) {}
-
-// FIPS 180-4, 5.3.3.
-void SHA256Digest::resetChain() {
-    H = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-}
-
-namespace {
+using Rounds = sha2::Rounds<std::uint32_t, Sum0, Sum1, Theta0, Theta1>;
 
 void compressPortable(std::uint32_t* H, const std::uint8_t* in, std::size_t blocks) {
     std::uint32_t W[16];
     for (; blocks != 0; --blocks, in += 64) {
         for (int i = 0; i < 16; ++i) W[i] = Pack::loadBE32(in + 4 * i);
-        std::uint32_t a = H[0], b = H[1], c = H[2], d = H[3];
-        std::uint32_t e = H[4], f = H[5], g = H[6], h = H[7];
-#pragma GCC unroll 8
-        for (int t = 0; t < 64; t += 8) {
-            round(a, b, c, d, e, f, g, h, K[t] + word(W, t));
-            round(h, a, b, c, d, e, f, g, K[t + 1] + word(W, t + 1));
-            round(g, h, a, b, c, d, e, f, K[t + 2] + word(W, t + 2));
-            round(f, g, h, a, b, c, d, e, K[t + 3] + word(W, t + 3));
-            round(e, f, g, h, a, b, c, d, K[t + 4] + word(W, t + 4));
-            round(d, e, f, g, h, a, b, c, K[t + 5] + word(W, t + 5));
-            round(c, d, e, f, g, h, a, b, K[t + 6] + word(W, t + 6));
-            round(b, c, d, e, f, g, h, a, K[t + 7] + word(W, t + 7));
-        }
-        H[0] += a;
-        H[1] += b;
-        H[2] += c;
-        H[3] += d;
-        H[4] += e;
-        H[5] += f;
-        H[6] += g;
-        H[7] += h;
+        std::uint32_t S[8];
+        for (int i = 0; i < 8; ++i) S[i] = H[i];
+        std::uint32_t bc = S[1] ^ S[2];
+#pragma GCC unroll 64
+        for (int t = 0; t < 64; ++t) Rounds::round(S, t, K[t] + Rounds::word(W, t), bc);
+        for (int i = 0; i < 8; ++i) H[i] += S[i];
     }
 }
 
@@ -135,6 +88,16 @@ void compressPortable(std::uint32_t* H, const std::uint8_t* in, std::size_t bloc
 #endif
 
 }  // namespace
+
+SHA256Digest::SHA256Digest() : GeneralDigest(8) { reset(); }
+
+SHA256Digest::SHA256Digest(const ByteArray& encodedState) : GeneralDigest(8, encodedState) {}
+
+// FIPS 180-4, 5.3.3.
+void SHA256Digest::resetChain() {
+    H = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+         0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+}
 
 void SHA256Digest::compress(std::uint32_t* H, const std::uint8_t* in, std::size_t blocks) {
 #if defined(__x86_64__)
