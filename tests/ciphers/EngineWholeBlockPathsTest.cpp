@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "encengine/ciphers/BlowfishEngine.h"
+#include "encengine/ciphers/EAXBlockCipher.h"
 #include "encengine/ciphers/GOST28147Engine.h"
 #include "encengine/ciphers/RC6Engine.h"
 #include "encengine/ciphers/SerpentEngine.h"
 #include "encengine/ciphers/Shacal2Engine.h"
 #include "encengine/ciphers/TwofishEngine.h"
 #include "tests/ciphers/EngineTestUtil.h"
+#include "encengine/foundation/AEADParameters.h"
+#include "tests/common/TestCiphers.h"
 #include "tests/common/TestSupport.h"
 
 namespace encengine {
@@ -72,14 +75,14 @@ void checkAgainstOneBlockLoops() {
         for (bool forEncryption : {true, false}) {
             SCOPED_TRACE(s.name + (forEncryption ? " encrypting" : " decrypting"));
             auto engine = s.make();
-            engine->init(forEncryption, keyParam(pattern(s.keyLength, 1)));
+            engine->init(forEncryption, keyParam(pseudoRandomBytes(s.keyLength, 1)));
             auto* kernels = dynamic_cast<MultiBlockCipher*>(engine.get());
             ASSERT_NE(kernels, nullptr);
             const int b = engine->getBlockSize();
             // Counts below and above every engine's batch width; the counter starts near its wrap.
             for (std::size_t blocks : {0u, 1u, 2u, 3u, 5u, 8u, 9u, 17u}) {
                 SCOPED_TRACE(blocks);
-                const ByteArray data = pattern(blocks * b, static_cast<int>(blocks));
+                const ByteArray data = pseudoRandomBytes(blocks * b, static_cast<int>(blocks));
                 ByteArray startCounter(b, -1);
                 startCounter[0] = 7;
                 startCounter[b - 1] = -3;
@@ -95,14 +98,14 @@ void checkAgainstOneBlockLoops() {
                 EXPECT_EQ(toHex(got), toHex(expected));
                 EXPECT_EQ(gotCounter, counter);
 
-                ByteArray chain = pattern(b, 40);
+                ByteArray chain = pseudoRandomBytes(b, 40);
                 ByteArray gotChain = chain;
                 for (std::size_t i = 0; i < blocks; ++i) chain = applyF(*engine, xorOf(chain, blockAt(data, i, b)));
                 kernels->cbcMacBlocks(gotChain.data(), data.data(), blocks);
                 EXPECT_EQ(toHex(gotChain), toHex(chain));
 
                 for (bool macOutput : {true, false}) {
-                    ByteArray c = startCounter, m = pattern(b, 41), p = pattern(b, 42), e(data.size());
+                    ByteArray c = startCounter, m = pseudoRandomBytes(b, 41), p = pseudoRandomBytes(b, 42), e(data.size());
                     ByteArray gc = c, gm = m, gp = p, g(data.size());
                     for (std::size_t i = 0; i < blocks; ++i) {
                         m = applyF(*engine, xorOf(m, p));
@@ -124,6 +127,38 @@ void checkAgainstOneBlockLoops() {
     }
 }
 
+// EAX over an engine takes the whole-block paths; over the same engine behind a wrapper that hides
+// them, it runs one processBlock at a time. Both give the same ciphertext and tag.
+TEST(EngineWholeBlockPaths, EaxGivesTheSameResultsWithoutThem) {
+    for (const Subject& s : subjects()) {
+        SCOPED_TRACE(s.name);
+        const int b = s.make()->getBlockSize();
+        auto params = [&] {
+            return std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(pseudoRandomBytes(s.keyLength, 2)), 8 * b,
+                                                    std::make_shared<ByteArray>(pseudoRandomBytes(b, 3)),
+                                                    std::make_shared<ByteArray>(pseudoRandomBytes(19, 4)));
+        };
+        const ByteArray plain = pseudoRandomBytes(37 * b + 5, 5);
+        auto seal = [&](BlockCipherPtr engine) {
+            EAXBlockCipher eax(std::move(engine));
+            eax.init(true, params());
+            ByteArray out(eax.getOutputSize(static_cast<int>(plain.size())));
+            const int n = eax.processBytes(plain, 0, static_cast<int>(plain.size()), out, 0);
+            eax.doFinal(out, n);
+            return out;
+        };
+        const ByteArray fast = seal(s.make());
+        EXPECT_EQ(toHex(fast), toHex(seal(std::make_shared<ForwardingBlockCipher>(s.make()))));
+
+        EAXBlockCipher open(s.make());
+        open.init(false, params());
+        ByteArray back(open.getOutputSize(static_cast<int>(fast.size())));
+        const int n = open.processBytes(fast, 0, static_cast<int>(fast.size()), back, 0);
+        open.doFinal(back, n);
+        EXPECT_EQ(toHex(back), toHex(plain));
+    }
+}
+
 TEST(EngineWholeBlockPaths, UnkeyedEngineFailsAsProcessBlockDoes) {
     for (const Subject& s : subjects()) {
         SCOPED_TRACE(s.name);
@@ -138,13 +173,11 @@ TEST(EngineWholeBlockPaths, UnkeyedEngineFailsAsProcessBlockDoes) {
         }
         ASSERT_FALSE(expected.empty());
         ByteArray block(64, 5), copy = block;
-        expectFailure([&] { kernels->ctrBlocks(block.data(), block.data(), block.data(), 1); },
-                      typeid(InvalidStateError), expected);
-        expectFailure([&] { kernels->cbcMacBlocks(block.data(), block.data(), 1); }, typeid(InvalidStateError),
-                      expected);
-        expectFailure([&] {
+        EXPECT_TRUE(raises<InvalidStateError>([&] { kernels->ctrBlocks(block.data(), block.data(), block.data(), 1); }, expected));
+        EXPECT_TRUE(raises<InvalidStateError>([&] { kernels->cbcMacBlocks(block.data(), block.data(), 1); }, expected));
+        EXPECT_TRUE(raises<InvalidStateError>([&] {
             kernels->ctrCbcMacBlocks(block.data(), block.data(), block.data(), block.data(), block.data(), 1, true);
-        }, typeid(InvalidStateError), expected);
+        }, expected));
         EXPECT_EQ(block, copy);
     }
 }
