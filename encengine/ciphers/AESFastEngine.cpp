@@ -172,6 +172,7 @@ void AESFastEngine::init(bool forEncryption, const CipherParametersPtr& params) 
     this->forEncryption = forEncryption;
     keyed = true;
     hardware = hardwareEnabled && aeshw::available();
+    hardwareBlock = hardware ? aeshw::blockFunction(rounds, forEncryption) : nullptr;
 }
 
 void AESFastEngine::checkKeyed() const {
@@ -186,19 +187,14 @@ int AESFastEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, 
     if (static_cast<std::int64_t>(outOff) + BLOCK_SIZE > static_cast<std::int64_t>(out.size())) {
         throw OutputLengthException("output buffer too short");
     }
-    checkRange(in, inOff, BLOCK_SIZE);
-    checkRange(out, outOff, BLOCK_SIZE);
+    if (inOff < 0 || outOff < 0) throw IndexError("negative offset");
     applyBlock(in.data() + inOff, out.data() + outOff);
     return BLOCK_SIZE;
 }
 
 void AESFastEngine::applyBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
     if (hardware) {
-        if (forEncryption) {
-            aeshw::encryptBlock(WorkingKey, ROUNDS, in, out);
-        } else {
-            aeshw::decryptBlock(WorkingKey, ROUNDS, in, out);
-        }
+        hardwareBlock(WorkingKey, in, out);
     } else if (forEncryption) {
         encryptBlock(in, out);
     } else {

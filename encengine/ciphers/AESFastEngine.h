@@ -52,6 +52,8 @@ private:
     bool keyed = false;  // WorkingKey is absent until the first successful init
     bool forEncryption = false;
     bool hardware = false;
+    // The AES-instruction block function for this key and direction, when hardware is set.
+    void (*hardwareBlock)(const void*, const std::int8_t*, std::int8_t*) noexcept = nullptr;
 
     static int generateWorkingKey(const ByteArray& key, bool forEncryption, RoundKeys& KW);
     void checkKeyed() const;

@@ -134,20 +134,6 @@ bool available() noexcept {
 
 namespace {
 template <int R>
-struct EncryptOne {
-    ENCENGINE_AESNI static void run(const Keys& k, const std::int8_t* in, std::int8_t* out) {
-        store(out, encrypt<R>(k, load(in)));
-    }
-};
-template <int R>
-struct DecryptOne {
-    ENCENGINE_AESNI static void run(const Keys& k, const std::int8_t* in, std::int8_t* out) {
-        __m128i b = _mm_xor_si128(load(in), k.k[R]);
-        for (int r = R - 1; r > 0; --r) b = _mm_aesdec_si128(b, k.k[r]);
-        store(out, _mm_aesdeclast_si128(b, k.k[0]));
-    }
-};
-template <int R>
 struct Ctr {
     ENCENGINE_AESNI static void run(const Keys& k, std::int8_t* c, const std::int8_t* in,
                                     std::int8_t* out, std::size_t n) {
@@ -175,14 +161,36 @@ struct CtrCbcMac {
 };
 }  // namespace
 
-ENCENGINE_AESNI void encryptBlock(const void* roundKeys, int rounds, const std::int8_t* in,
-                                  std::int8_t* out) noexcept {
-    dispatch<EncryptOne>(rounds, loadKeys(roundKeys, rounds), in, out);
+namespace {
+
+// One block straight from the key rows, unrolled for each round count: copying the schedule
+// first would cost more than the rounds themselves.
+template <int R>
+ENCENGINE_AESNI void encryptOne(const void* roundKeys, const std::int8_t* in, std::int8_t* out) noexcept {
+    const auto* k = static_cast<const __m128i*>(roundKeys);
+    __m128i b = _mm_xor_si128(load(in), _mm_load_si128(k));
+#pragma GCC unroll 14
+    for (int r = 1; r < R; ++r) b = _mm_aesenc_si128(b, _mm_load_si128(k + r));
+    store(out, _mm_aesenclast_si128(b, _mm_load_si128(k + R)));
 }
 
-ENCENGINE_AESNI void decryptBlock(const void* roundKeys, int rounds, const std::int8_t* in,
-                                  std::int8_t* out) noexcept {
-    dispatch<DecryptOne>(rounds, loadKeys(roundKeys, rounds), in, out);
+template <int R>
+ENCENGINE_AESNI void decryptOne(const void* roundKeys, const std::int8_t* in, std::int8_t* out) noexcept {
+    const auto* k = static_cast<const __m128i*>(roundKeys);
+    __m128i b = _mm_xor_si128(load(in), _mm_load_si128(k + R));
+#pragma GCC unroll 14
+    for (int r = R - 1; r > 0; --r) b = _mm_aesdec_si128(b, _mm_load_si128(k + r));
+    store(out, _mm_aesdeclast_si128(b, _mm_load_si128(k)));
+}
+
+}  // namespace
+
+BlockFunction blockFunction(int rounds, bool forEncryption) noexcept {
+    switch (rounds) {
+        case 10: return forEncryption ? encryptOne<10> : decryptOne<10>;
+        case 12: return forEncryption ? encryptOne<12> : decryptOne<12>;
+        default: return forEncryption ? encryptOne<14> : decryptOne<14>;
+    }
 }
 
 ENCENGINE_AESNI void ctr(const void* roundKeys, int rounds, std::int8_t* counter,
@@ -209,8 +217,7 @@ ENCENGINE_AESNI void ctrCbcMac(const void* roundKeys, int rounds, std::int8_t* c
 namespace encengine::aeshw {
 
 bool available() noexcept { return false; }
-void encryptBlock(const void*, int, const std::int8_t*, std::int8_t*) noexcept {}
-void decryptBlock(const void*, int, const std::int8_t*, std::int8_t*) noexcept {}
+BlockFunction blockFunction(int, bool) noexcept { return nullptr; }
 void ctr(const void*, int, std::int8_t*, const std::int8_t*, std::int8_t*, std::size_t) noexcept {}
 void cbcMac(const void*, int, std::int8_t*, const std::int8_t*, std::size_t) noexcept {}
 void ctrCbcMac(const void*, int, std::int8_t*, std::int8_t*, std::int8_t*, const std::int8_t*,

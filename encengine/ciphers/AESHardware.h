@@ -10,10 +10,9 @@ namespace encengine::aeshw {
 
 bool available() noexcept;
 
-void encryptBlock(const void* roundKeys, int rounds, const std::int8_t* in,
-                  std::int8_t* out) noexcept;
-void decryptBlock(const void* roundKeys, int rounds, const std::int8_t* in,
-                  std::int8_t* out) noexcept;
+// One block in the given direction, for a schedule of `rounds` rounds.
+using BlockFunction = void (*)(const void* roundKeys, const std::int8_t* in, std::int8_t* out) noexcept;
+BlockFunction blockFunction(int rounds, bool forEncryption) noexcept;
 // The encrypting forms of the MultiBlockCipher operations.
 void ctr(const void* roundKeys, int rounds, std::int8_t* counter, const std::int8_t* in,
          std::int8_t* out, std::size_t blocks) noexcept;
