@@ -27,7 +27,8 @@ const AlgorithmCatalogue::CodeBooks& AlgorithmCatalogue::getAlgorithmsCodeBooks(
         };
         CodeBooks b;
         for (const Spec& s : specs) {
-            AlgorithmBean row;
+            auto made = std::make_shared<AlgorithmBean>();
+            AlgorithmBean& row = *made;
             row.code = s.code;
             row.innerCode = s.innerCode;
             row.keySize = s.keySize;
@@ -42,7 +43,7 @@ const AlgorithmCatalogue::CodeBooks& AlgorithmCatalogue::getAlgorithmsCodeBooks(
                 row.keySplit = IntArray{128, 32, 32, 64};
                 row.nonceSplit = IntArray{128, 16, 16, 32};
             }
-            auto shared = std::make_shared<const AlgorithmBean>(std::move(row));
+            const Row shared = std::move(made);
             b.list.push_back(shared);
             b.byCode.emplace(s.innerCode, shared);
         }

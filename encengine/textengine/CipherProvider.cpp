@@ -8,10 +8,7 @@
 #include "encengine/ciphers/RC6Engine.h"
 #include "encengine/ciphers/SerpentEngine.h"
 #include "encengine/ciphers/Shacal2Engine.h"
-#if __has_include("encengine/ciphers/ThreefishEngine.h")  // DEV-ONLY
 #include "encengine/ciphers/ThreefishEngine.h"
-#define HAVE_TF 1
-#endif
 #include "encengine/ciphers/TwofishEngine.h"
 #include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/Exceptions.h"
@@ -38,9 +35,7 @@ BlockCipherPtr CipherProvider::getEngine(std::int32_t code) {
         case 6: return std::make_shared<BlowfishEngine>();
         case 4: return std::make_shared<TwofishEngine>();
         case 5: return std::make_shared<GOST28147Engine>();
-#ifdef HAVE_TF
         case 7: return std::make_shared<ThreefishEngine>(ThreefishEngine::BLOCKSIZE_1024);
-#endif
         case 8: return std::make_shared<Shacal2Engine>();
         default: return nullptr;
     }
