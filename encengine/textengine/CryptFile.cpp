@@ -27,13 +27,6 @@ std::u16string joined(const std::u16string& parent, const std::u16string& child)
     return normalised(parent + u"/" + child);
 }
 
-int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
 // The path of a "file:" URI, its %XX escapes decoded as UTF-8.
 std::u16string uriPath(const std::u16string& spec) {
     const std::size_t colon = spec.find(u':');
@@ -56,10 +49,14 @@ std::u16string uriPath(const std::u16string& spec) {
     ByteArray bytes;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == u'%') {
-            const int high = i + 2 < rest.size() ? hexValue(rest[i + 1]) : -1;
-            const int low = i + 2 < rest.size() ? hexValue(rest[i + 2]) : -1;
-            if (high < 0 || low < 0) throw InvalidArgumentError("Malformed escape pair at index " + std::to_string(i));
-            bytes.push_back(static_cast<std::int8_t>(high << 4 | low));
+            const std::u16string pair = rest.substr(i + 1, 2);
+            const std::string malformed = "Malformed escape pair at index " + std::to_string(i);
+            if (pair.size() != 2) throw InvalidArgumentError(malformed);
+            try {
+                bytes.push_back(Helpers::hexStringToByteArray(pair)[0]);
+            } catch (const DataFormatError&) {
+                throw InvalidArgumentError(malformed);
+            }
             i += 2;
         } else {
             const ByteArray utf8 = Strings::toUTF8ByteArray(rest.substr(i, 1));

@@ -47,6 +47,8 @@ TEST(CryptFile, PathsAndIdentifiers) {
         {u"file:x", "URI is not hierarchical"},          {u"file://host/x", "URI has an authority component"},
         {u"file:/x#top", "URI has a fragment component"}, {u"file:/x?q=1", "URI has a query component"},
         {u"file:/x%2", "Malformed escape pair at index 2"},
+        {u"file:/x%", "Malformed escape pair at index 2"},
+        {u"file:/x%zz", "Malformed escape pair at index 2"},
     };
     for (const auto& b : bad) {
         try {

@@ -7,6 +7,7 @@
 #include "encengine/textengine/AlgorithmCatalogue.h"
 #include "encengine/textengine/CipherProvider.h"
 #include "encengine/textengine/EncryptorPI.h"
+#include "tests/common/Expect.h"
 #include "tests/common/TestSupport.h"
 
 namespace encengine {
@@ -16,17 +17,9 @@ using test::hex;
 
 ByteArray randomBytes(std::mt19937& rng, std::size_t n) {
     ByteArray b(n);
-    for (auto& x : b) x = static_cast<std::int8_t>(rng());
+    for (auto& x : b)
+        x = static_cast<std::int8_t>(rng());
     return b;
-}
-
-void expectInvalidCipherText(const std::function<void()>& call, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception; expected \"" << message << "\"";
-    } catch (const InvalidCipherTextException& e) {
-        EXPECT_EQ(e.getMessage(), message);
-    }
 }
 
 int tagBytes(int code) {
@@ -42,9 +35,11 @@ TEST(EncryptorPI, EaxVectors) {
         const auto row = AlgorithmCatalogue::getAlgorithmBean(static_cast<int>(r.number("code")));
         const ByteArray ad = r.has("ad") ? r.bytes("ad") : ByteArray{};
         const ByteArray* adp = r.has("ad") ? &ad : nullptr;
-        EXPECT_EQ(pi.encryptByteArrayEAX(r.bytes("nonce"), r.bytes("key"), r.bytes("data"), adp, row.get()),
+        EXPECT_EQ(pi.encryptByteArrayEAX(r.bytes("nonce"), r.bytes("key"), r.bytes("data"), adp,
+                                         row.get()),
                   r.bytes("output"));
-        EXPECT_EQ(pi.decryptByteArrayEAX(r.bytes("nonce"), r.bytes("key"), r.bytes("output"), adp, row.get()),
+        EXPECT_EQ(pi.decryptByteArrayEAX(r.bytes("nonce"), r.bytes("key"), r.bytes("output"), adp,
+                                         row.get()),
                   r.bytes("data"));
     }
 }
@@ -74,7 +69,8 @@ TEST(EncryptorPI, EveryCodeRoundTripsAndAuthenticates) {
         const int code = row->getInnerCode();
         SCOPED_TRACE(code);
         const ByteArray key = randomBytes(rng, static_cast<std::size_t>(row->getKeySize() / 8));
-        const ByteArray nonce = randomBytes(rng, static_cast<std::size_t>(row->getBlockSizeInBytes()));
+        const ByteArray nonce =
+            randomBytes(rng, static_cast<std::size_t>(row->getBlockSizeInBytes()));
         const ByteArray ad = test::bytesOf("header");
         for (std::size_t n : {0u, 1u, 15u, 16u, 17u, 129u, 1000u}) {
             const ByteArray data = randomBytes(rng, n);
@@ -93,15 +89,21 @@ TEST(EncryptorPI, EveryCodeRoundTripsAndAuthenticates) {
             ByteArray wrongKey = key;
             wrongKey.back() ^= 1;
             const std::string mac = "mac check in EAX failed";
-            expectInvalidCipherText([&] { pi.decryptByteArrayEAX(nonce, key, changedTag, &ad, row.get()); }, mac);
-            expectInvalidCipherText([&] { pi.decryptByteArrayEAX(nonce, key, changedText, &ad, row.get()); }, mac);
-            expectInvalidCipherText([&] { pi.decryptByteArrayEAX(nonce, key, sealed, &changedAd, row.get()); }, mac);
-            expectInvalidCipherText([&] { pi.decryptByteArrayEAX(nonce, key, sealed, nullptr, row.get()); }, mac);
-            expectInvalidCipherText([&] { pi.decryptByteArrayEAX(nonce, wrongKey, sealed, &ad, row.get()); }, mac);
+            EXPECT_TRUE(test::raises<InvalidCipherTextException>(
+                [&] { pi.decryptByteArrayEAX(nonce, key, changedTag, &ad, row.get()); }, mac));
+            EXPECT_TRUE(test::raises<InvalidCipherTextException>(
+                [&] { pi.decryptByteArrayEAX(nonce, key, changedText, &ad, row.get()); }, mac));
+            EXPECT_TRUE(test::raises<InvalidCipherTextException>(
+                [&] { pi.decryptByteArrayEAX(nonce, key, sealed, &changedAd, row.get()); }, mac));
+            EXPECT_TRUE(test::raises<InvalidCipherTextException>(
+                [&] { pi.decryptByteArrayEAX(nonce, key, sealed, nullptr, row.get()); }, mac));
+            EXPECT_TRUE(test::raises<InvalidCipherTextException>(
+                [&] { pi.decryptByteArrayEAX(nonce, wrongKey, sealed, &ad, row.get()); }, mac));
         }
         const ByteArray shortInput(static_cast<std::size_t>(tagBytes(code) - 1));
-        expectInvalidCipherText([&] { pi.decryptByteArrayEAX(nonce, key, shortInput, &ad, row.get()); },
-                                "data too short");
+        EXPECT_TRUE(test::raises<InvalidCipherTextException>(
+            [&] { pi.decryptByteArrayEAX(nonce, key, shortInput, &ad, row.get()); },
+            "data too short"));
         // No associated data is the same as an empty one.
         const ByteArray empty;
         EXPECT_EQ(pi.encryptByteArrayEAX(nonce, key, ByteArray{1, 2, 3}, nullptr, row.get()),
@@ -116,9 +118,11 @@ TEST(EncryptorPI, BlowfishCodesShareTheEngine) {
     const EncryptorPI pi;
     std::mt19937 rng(36);
     const ByteArray key = randomBytes(rng, 56), nonce(8, 1), data = test::bytesOf("same engine");
-    EXPECT_EQ(pi.encryptEAXPI(nonce, key, data, nullptr, 3), pi.encryptEAXPI(nonce, key, data, nullptr, 6));
+    EXPECT_EQ(pi.encryptEAXPI(nonce, key, data, nullptr, 3),
+              pi.encryptEAXPI(nonce, key, data, nullptr, 6));
     const ByteArray shortKey(key.begin(), key.begin() + 32);
-    EXPECT_NE(pi.encryptEAXPI(nonce, shortKey, data, nullptr, 3), pi.encryptEAXPI(nonce, key, data, nullptr, 3));
+    EXPECT_NE(pi.encryptEAXPI(nonce, shortKey, data, nullptr, 3),
+              pi.encryptEAXPI(nonce, key, data, nullptr, 3));
 }
 
 // The cascade is Threefish-1024, Serpent and AES in counter mode under consecutive key and
@@ -145,9 +149,10 @@ TEST(EncryptorPI, CascadeLayout) {
 
     // Empty data: just SHACAL-2's tag.
     EXPECT_EQ(pi.encryptByteArrayEAX(nonce, key, {}, &ad, row.get()).size(), 32u);
-    EXPECT_EQ(pi.decryptByteArrayEAX(nonce, key, pi.encryptByteArrayEAX(nonce, key, {}, &ad, row.get()), &ad,
-                                     row.get()),
-              ByteArray{});
+    EXPECT_EQ(
+        pi.decryptByteArrayEAX(nonce, key, pi.encryptByteArrayEAX(nonce, key, {}, &ad, row.get()),
+                               &ad, row.get()),
+        ByteArray{});
 }
 
 // Decryption takes the key pieces from the end and runs the EAX member first: with a key that
@@ -158,30 +163,37 @@ TEST(EncryptorPI, CascadeChecksTheTagBeforeAnyCounterLayer) {
     const auto row = AlgorithmCatalogue::getAlgorithmBean(9);
     const ByteArray shacalKey(64, 5), nonce(192, 3);
     const ByteArray shacalNonce(nonce.begin() + 160, nonce.end());
-    const ByteArray authentic = pi.encryptEAXPI(shacalNonce, shacalKey, test::bytesOf("x"), nullptr, 8);
+    const ByteArray authentic =
+        pi.encryptEAXPI(shacalNonce, shacalKey, test::bytesOf("x"), nullptr, 8);
     ByteArray forged = authentic;
     forged[0] ^= 1;
-    expectInvalidCipherText([&] { pi.decryptByteArrayEAX(nonce, shacalKey, forged, nullptr, row.get()); },
-                            "mac check in EAX failed");
-    EXPECT_THROW(pi.decryptByteArrayEAX(nonce, shacalKey, authentic, nullptr, row.get()), IndexError);
+    EXPECT_TRUE(test::raises<InvalidCipherTextException>(
+        [&] { pi.decryptByteArrayEAX(nonce, shacalKey, forged, nullptr, row.get()); },
+        "mac check in EAX failed"));
+    EXPECT_THROW(pi.decryptByteArrayEAX(nonce, shacalKey, authentic, nullptr, row.get()),
+                 IndexError);
     // Too short a key or nonce for the pieces.
     EXPECT_THROW(pi.encryptByteArrayEAX(nonce, ByteArray(255), {}, nullptr, row.get()), IndexError);
-    EXPECT_THROW(pi.encryptByteArrayEAX(ByteArray(191), ByteArray(256), {}, nullptr, row.get()), IndexError);
+    EXPECT_THROW(pi.encryptByteArrayEAX(ByteArray(191), ByteArray(256), {}, nullptr, row.get()),
+                 IndexError);
 }
 
 TEST(EncryptorPI, CounterCascadeWithoutEax) {
     const EncryptorPI pi;
     std::mt19937 rng(10);
     const ByteArray key = randomBytes(rng, 64);
-    const std::vector<CounterCTR> counters{CounterCTR(randomBytes(rng, 16)), CounterCTR(randomBytes(rng, 16))};
+    const std::vector<CounterCTR> counters{CounterCTR(randomBytes(rng, 16)),
+                                           CounterCTR(randomBytes(rng, 16))};
     const IntArray split{32, 32}, codes{0, 2};
     const ByteArray data = randomBytes(rng, 50);
 
     ByteArray twoLayers = data;
     pi.encryptByteArrayCTR(&counters, key, &split, twoLayers, &codes);
     ByteArray expected = data;
-    pi.encryptByteArrayCTR(counters[0].getCounter(), ByteArray(key.begin(), key.begin() + 32), expected, 0);
-    pi.encryptByteArrayCTR(counters[1].getCounter(), ByteArray(key.begin() + 32, key.end()), expected, 2);
+    pi.encryptByteArrayCTR(counters[0].getCounter(), ByteArray(key.begin(), key.begin() + 32),
+                           expected, 0);
+    pi.encryptByteArrayCTR(counters[1].getCounter(), ByteArray(key.begin() + 32, key.end()),
+                           expected, 2);
     EXPECT_EQ(twoLayers, expected);
     pi.decryptByteArrayCTR(&counters, key, &split, twoLayers, &codes);
     EXPECT_EQ(twoLayers, data);
@@ -199,9 +211,12 @@ TEST(EncryptorPI, CounterCascadeWithoutEax) {
     ByteArray unchanged = data;
     EXPECT_EQ(pi.encryptByteArrayCTR(&none, key, &split, unchanged, &codes), data);
     EXPECT_THROW(pi.encryptByteArrayCTR(&none, key, nullptr, unchanged, &codes), IndexError);
-    EXPECT_THROW(pi.encryptByteArrayCTR(nullptr, key, &split, unchanged, &codes), NullReferenceError);
-    EXPECT_THROW(pi.encryptByteArrayCTR(&counters, key, &split, unchanged, nullptr), NullReferenceError);
-    EXPECT_THROW(pi.decryptByteArrayCTR(&counters, key, nullptr, unchanged, nullptr), NullReferenceError);
+    EXPECT_THROW(pi.encryptByteArrayCTR(nullptr, key, &split, unchanged, &codes),
+                 NullReferenceError);
+    EXPECT_THROW(pi.encryptByteArrayCTR(&counters, key, &split, unchanged, nullptr),
+                 NullReferenceError);
+    EXPECT_THROW(pi.decryptByteArrayCTR(&counters, key, nullptr, unchanged, nullptr),
+                 NullReferenceError);
 }
 
 }  // namespace

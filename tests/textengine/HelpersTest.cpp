@@ -9,6 +9,7 @@
 #include "encengine/textengine/Helpers.h"
 #include "encengine/textengine/InterruptedError.h"
 #include "platform/ThreadInterruption.h"
+#include "tests/common/Expect.h"
 #include "tests/common/TestSupport.h"
 #include "tests/textengine/TempDir.h"
 
@@ -18,22 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::hex;
 
-template <typename E, typename F>
-void expectMessage(F call, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception; expected \"" << message << "\"";
-    } catch (const E& e) {
-        EXPECT_EQ(e.getMessage(), message);
-    }
-}
-
 TEST(Helpers, ByteHelpers) {
     EXPECT_EQ(Helpers::xorit(hex("00ff00ff0f"), hex("0102")), hex("01fd01fd0e"));
     EXPECT_EQ(Helpers::xorit({}, hex("01")), ByteArray{});
     EXPECT_EQ(Helpers::xorit(hex("aa"), hex("0102030405")), hex("ab"));
     // An empty key used to fall back to a fixed built-in key byte; now it is refused.
-    expectMessage<InvalidArgumentError>([] { Helpers::xorit(hex("00"), {}); }, "xor key is empty");
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([] { Helpers::xorit(hex("00"), {}); },
+                                                   "xor key is empty"));
 
     EXPECT_EQ(Helpers::concat(hex("01"), ByteArray{}, hex("0203")), hex("010203"));
     EXPECT_EQ(Helpers::concat(std::vector<ByteArray>{hex("0a"), hex("0b0c")}), hex("0a0b0c"));
@@ -53,14 +45,14 @@ TEST(Helpers, HexStringToByteArray) {
     EXPECT_EQ(Helpers::hexStringToByteArray(u"0aFf7c"), hex("0aff7c"));
     EXPECT_EQ(Helpers::hexStringToByteArray(u""), ByteArray{});
     // A character that is no hex digit used to turn silently into a wrong byte.
-    expectMessage<DataFormatError>([] { Helpers::hexStringToByteArray(u"0g"); },
-                                   "not a hex digit at index 1");
-    expectMessage<DataFormatError>([] { Helpers::hexStringToByteArray(u"\uff10a"); },
-                                   "not a hex digit at index 0");
-    expectMessage<DataFormatError>([] { Helpers::hexStringToByteArray(u"-1"); },
-                                   "not a hex digit at index 0");
-    expectMessage<IndexError>([] { Helpers::hexStringToByteArray(u"abc"); },
-                              "Index 3 out of bounds for length 3");
+    EXPECT_TRUE(test::raises<DataFormatError>([] { Helpers::hexStringToByteArray(u"0g"); },
+                                              "not a hex digit at index 1"));
+    EXPECT_TRUE(test::raises<DataFormatError>([] { Helpers::hexStringToByteArray(u"\uff10a"); },
+                                              "not a hex digit at index 0"));
+    EXPECT_TRUE(test::raises<DataFormatError>([] { Helpers::hexStringToByteArray(u"-1"); },
+                                              "not a hex digit at index 0"));
+    EXPECT_TRUE(test::raises<IndexError>([] { Helpers::hexStringToByteArray(u"abc"); },
+                                         "Index 3 out of bounds for length 3"));
 }
 
 TEST(Helpers, InsertTextPeriodically) {
@@ -69,9 +61,9 @@ TEST(Helpers, InsertTextPeriodically) {
         int period;
         std::u16string expected;
     } cases[] = {
-        {u"abcdefg", u" ", 3, u"abc def g"}, {u"abcdefg", u" ", 7, u"abcdefg"},
-        {u"abcdefg", u" ", 8, u"abcdefg"},   {u"abcdefg", u" ", 0, u"abcdefg"},
-        {u"abcdefg", u" ", -2, u"abcdefg"},  {u"", u" ", 3, u""},
+        {u"abcdefg", u" ", 3, u"abc def g"},  {u"abcdefg", u" ", 7, u"abcdefg"},
+        {u"abcdefg", u" ", 8, u"abcdefg"},    {u"abcdefg", u" ", 0, u"abcdefg"},
+        {u"abcdefg", u" ", -2, u"abcdefg"},   {u"", u" ", 3, u""},
         {u"abcdef", u"--", 2, u"ab--cd--ef"}, {u"a\U0001F600b", u"|", 1, u"a|\xD83D|\xDE00|b"},
     };
     for (const auto& c : cases) {
@@ -102,8 +94,8 @@ TEST(Helpers, FormatedFileSize) {
         {-5, u"-5 B", u"-5 B"},
         {1024, u"1.00 kB", u"1,00 kB"},
         {1536, u"1.50 kB", u"1,50 kB"},
-        {1152, u"1.12 kB", u"1,12 kB"},     // 1.125: a tie, rounded to even
-        {1408, u"1.38 kB", u"1,38 kB"},     // 1.375
+        {1152, u"1.12 kB", u"1,12 kB"},            // 1.125: a tie, rounded to even
+        {1408, u"1.38 kB", u"1,38 kB"},            // 1.375
         {1048575, u"1024.00 kB", u"1.024,00 kB"},  // the unit is chosen before rounding
         {1048576, u"1.00 MB", u"1,00 MB"},
         {1073741824, u"1.00 GB", u"1,00 GB"},
@@ -214,15 +206,16 @@ TEST(Helpers, DirectorySizeAndDeletion) {
     EXPECT_EQ(Helpers::getDirectorySizeWithInterruptionCheck(dir.path), 5123);
     EXPECT_EQ(Helpers::getDirectorySize(dir.path / "a.bin"), -1);
     EXPECT_EQ(Helpers::getDirectorySize(dir.path / "missing"), -1);
-    expectMessage<InterruptedError>(
+    EXPECT_TRUE(test::raises<InterruptedError>(
         [&] { Helpers::getDirectorySizeWithInterruptionCheck(dir.path / "missing"); },
-        "DirectorySize: FileList is NULL");
+        "DirectorySize: FileList is NULL"));
 
     // Asked from another thread to stop: the flag is read and cleared.
     const auto self = platform::ThreadInterruption::current();
     std::thread([self] { self->interrupt(); }).join();
-    expectMessage<InterruptedError>([&] { Helpers::getDirectorySizeWithInterruptionCheck(dir.path); },
-                                    "DirectorySize: Thread Interrupted");
+    EXPECT_TRUE(test::raises<InterruptedError>(
+        [&] { Helpers::getDirectorySizeWithInterruptionCheck(dir.path); },
+        "DirectorySize: Thread Interrupted"));
     EXPECT_FALSE(self->isInterrupted());
     EXPECT_EQ(Helpers::getDirectorySizeWithInterruptionCheck(dir.path), 5123);
 
@@ -243,7 +236,7 @@ TEST(Helpers, DirectorySizeAndDeletion) {
 }
 
 class HelpersDates : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const char* tz = std::getenv("TZ");
         if (tz != nullptr) savedTz = tz;
@@ -251,8 +244,10 @@ protected:
         tzset();
     }
     void TearDown() override {
-        if (savedTz) setenv("TZ", savedTz->c_str(), 1);
-        else unsetenv("TZ");
+        if (savedTz)
+            setenv("TZ", savedTz->c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
     std::optional<std::string> savedTz;
@@ -279,8 +274,8 @@ TEST_F(HelpersDates, Patterns) {
     }
     EXPECT_EQ(Helpers::getFormatedDateCustom(t, nullptr), u"13/02/2009 23:31");
     const std::u16string bad = u"yyyy q", open = u"'abc";
-    expectMessage<InvalidArgumentError>([&] { Helpers::getFormatedDateCustom(t, &bad); },
-                                        "Illegal pattern character 'q'");
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { Helpers::getFormatedDateCustom(t, &bad); },
+                                                   "Illegal pattern character 'q'"));
     EXPECT_THROW(Helpers::getFormatedDateCustom(t, &open), InvalidArgumentError);
 
     const std::locale classic = std::locale::classic();

@@ -3,6 +3,7 @@
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/textengine/Argon2Params.h"
 #include "encengine/textengine/ScryptParams.h"
+#include "tests/common/Expect.h"
 
 namespace encengine {
 namespace {
@@ -14,10 +15,16 @@ struct Triple {
 std::ostream& operator<<(std::ostream& os, const Triple& t) {
     return os << t.a << "/" << t.b << "/" << t.c;
 }
-Triple of(const Argon2Params& p) { return {p.getT(), p.getM(), p.getH()}; }
-Triple of(const ScryptParams& p) { return {p.getN(), p.getR(), p.getP()}; }
+Triple of(const Argon2Params& p) {
+    return {p.getT(), p.getM(), p.getH()};
+}
+Triple of(const ScryptParams& p) {
+    return {p.getN(), p.getR(), p.getP()};
+}
 
-constexpr std::int8_t byteOf(int v) { return static_cast<std::int8_t>(v); }
+constexpr std::int8_t byteOf(int v) {
+    return static_cast<std::int8_t>(v);
+}
 
 TEST(Argon2Params, Table) {
     struct Case {
@@ -42,28 +49,28 @@ TEST(Argon2Params, Table) {
     EXPECT_EQ(Argon2Params::getCustomParamsByteFE(3, 0), 0b00010001);
     EXPECT_EQ(of(Argon2Params::getParametersForFE(3, Argon2Params::getCustomParamsByteFE(3, 0))),
               (Triple{20, 20480, 4}));
-    EXPECT_EQ(Argon2Params::getMultipliersFromParamsByte(byteOf(0xA5)), (std::vector<std::int32_t>{5, 10}));
+    EXPECT_EQ(Argon2Params::getMultipliersFromParamsByte(byteOf(0xA5)),
+              (std::vector<std::int32_t>{5, 10}));
     EXPECT_THROW(Argon2Params::getParameters(3, 3, std::nullopt), NullReferenceError);
 }
 
-template <typename F>
-void expectInvalid(F call, const std::string& message) {
-    try {
-        call();
-        ADD_FAILURE() << "no exception; expected \"" << message << "\"";
-    } catch (const InvalidArgumentError& e) {
-        EXPECT_EQ(e.getMessage(), message);
-    }
-}
-
 TEST(Argon2Params, Failures) {
-    expectInvalid([] { Argon2Params::getParameters(2, 2, std::nullopt); }, "Incorrect Format Version TE: 2");
-    expectInvalid([] { Argon2Params::getParameters(3, 4, byteOf(0)); }, "Incorrect Format Version FE: 4");
-    expectInvalid([] { Argon2Params::getParameters(1, 3, byteOf(0)); }, "Incorrect Application Code: 1");
-    expectInvalid([] { Argon2Params::getParameters(-1, 3, std::nullopt); }, "Incorrect Application Code: -1");
-    expectInvalid([] { Argon2Params::getParametersForTE(-3); }, "Incorrect Format Version TE: -3");
-    expectInvalid([] { Argon2Params::getCustomParamsByteFE(3, 1); }, "Incorrect Revision Version Param FE: 1");
-    expectInvalid([] { Argon2Params::getCustomParamsByteFE(2, 0); }, "Incorrect Format Version Param FE: 2");
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [] { Argon2Params::getParameters(2, 2, std::nullopt); }, "Incorrect Format Version TE: 2"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [] { Argon2Params::getParameters(3, 4, byteOf(0)); }, "Incorrect Format Version FE: 4"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [] { Argon2Params::getParameters(1, 3, byteOf(0)); }, "Incorrect Application Code: 1"));
+    EXPECT_TRUE(
+        test::raises<InvalidArgumentError>([] { Argon2Params::getParameters(-1, 3, std::nullopt); },
+                                           "Incorrect Application Code: -1"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([] { Argon2Params::getParametersForTE(-3); },
+                                                   "Incorrect Format Version TE: -3"));
+    EXPECT_TRUE(
+        test::raises<InvalidArgumentError>([] { Argon2Params::getCustomParamsByteFE(3, 1); },
+                                           "Incorrect Revision Version Param FE: 1"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [] { Argon2Params::getCustomParamsByteFE(2, 0); }, "Incorrect Format Version Param FE: 2"));
 }
 
 TEST(ScryptParams, Table) {
@@ -73,10 +80,14 @@ TEST(ScryptParams, Table) {
     EXPECT_EQ(of(ScryptParams::getDefaultParameters()), (Triple{2048, 8, 5}));
     EXPECT_EQ(of(ScryptParams()), (Triple{-1, -1, -1}));
     EXPECT_EQ(of(ScryptParams::createCustomParameters(16, 1, 1)), (Triple{16, 1, 1}));
-    expectInvalid([] { ScryptParams::getParameters(2, 3); }, "Incorrect Format Version TE: 3");
-    expectInvalid([] { ScryptParams::getParameters(1, 1); }, "Incorrect Format Version PWV: 1");
-    expectInvalid([] { ScryptParams::getParameters(3, 0); }, "Incorrect Format Version FE: 0");
-    expectInvalid([] { ScryptParams::getParameters(4, 2); }, "Incorrect Application Code: 4");
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([] { ScryptParams::getParameters(2, 3); },
+                                                   "Incorrect Format Version TE: 3"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([] { ScryptParams::getParameters(1, 1); },
+                                                   "Incorrect Format Version PWV: 1"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([] { ScryptParams::getParameters(3, 0); },
+                                                   "Incorrect Format Version FE: 0"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([] { ScryptParams::getParameters(4, 2); },
+                                                   "Incorrect Application Code: 4"));
 }
 
 }  // namespace
