@@ -323,4 +323,9 @@ void BlowfishEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const
     Pack::storeBE32(xl, out + 4);
 }
 
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void BlowfishEngine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void BlowfishEngine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void BlowfishEngine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+
 }  // namespace encengine

@@ -216,6 +216,11 @@ int GOST28147Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out
     return processChecked(in, inOff, out, outOff);
 }
 
+template <int N>
+void GOST28147Engine::processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+    GOST28147Func<N>(in, out);
+}
+
 std::uint32_t GOST28147Engine::GOST28147_mainStep(std::uint32_t n1, std::uint32_t key) const noexcept {
     const std::uint32_t c = n1 + key;
     const std::uint32_t o = T[0][c & 0xFF] + T[1][(c >> 8) & 0xFF] + T[2][(c >> 16) & 0xFF] + T[3][c >> 24];
@@ -261,5 +266,10 @@ void GOST28147Engine::GOST28147Func(const std::int8_t* const* in, std::int8_t* c
         Pack::storeLE32(n1[n], out[n] + 4);
     }
 }
+
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void GOST28147Engine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void GOST28147Engine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void GOST28147Engine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
 
 }  // namespace encengine

@@ -51,9 +51,7 @@ private:
 
     void requireKeyed() const;
     template <int N>
-    void processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
-        GOST28147Func<N>(in, out);
-    }
+    void processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept;
 
     std::array<std::uint32_t, 8> workingKey{};
     bool keyed = false;

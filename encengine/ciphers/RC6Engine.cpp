@@ -117,4 +117,9 @@ void RC6Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const noex
     Pack::storeLE32(D - S[1], out + 12);
 }
 
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void RC6Engine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void RC6Engine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void RC6Engine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+
 }  // namespace encengine

@@ -749,4 +749,9 @@ void SerpentEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
     storeBlock(x0, x1, x2, x3, out);
 }
 
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void SerpentEngine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void SerpentEngine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void SerpentEngine::processLanes<8>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+
 }  // namespace encengine

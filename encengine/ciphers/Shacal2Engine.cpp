@@ -196,4 +196,9 @@ void Shacal2Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
     for (int i = 0; i < 8; ++i) Pack::storeBE32(s[i], out + 4 * i);
 }
 
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void Shacal2Engine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void Shacal2Engine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void Shacal2Engine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+
 }  // namespace encengine

@@ -250,4 +250,9 @@ void TwofishEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
     Pack::storeLE32(x3 ^ K[INPUT_WHITEN + 3], out + 12);
 }
 
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void TwofishEngine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void TwofishEngine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void TwofishEngine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+
 }  // namespace encengine
