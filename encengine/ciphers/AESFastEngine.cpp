@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "encengine/ciphers/AESHardware.h"
+#include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/Pack.h"
@@ -98,10 +99,18 @@ constexpr std::uint32_t inv_mcol(std::uint32_t x) noexcept {
     return f2 ^ f4 ^ f8 ^ shift(f2 ^ f9, 8) ^ shift(f4 ^ f9, 16) ^ shift(f9, 24);
 }
 
-std::uint32_t subWord(std::uint32_t x, const std::uint8_t* S) noexcept {
-    return static_cast<std::uint32_t>(S[x & 255]) | static_cast<std::uint32_t>(S[(x >> 8) & 255]) << 8 |
-           static_cast<std::uint32_t>(S[(x >> 16) & 255]) << 16 |
-           static_cast<std::uint32_t>(S[x >> 24]) << 24;
+
+// The last round's column: byte r from the r-th word given, through S (or Si), no MixColumns.
+inline std::uint32_t lastRound(const std::uint8_t* S, std::uint32_t a, std::uint32_t b,
+                               std::uint32_t c, std::uint32_t d) noexcept {
+    return static_cast<std::uint32_t>(S[a & 255]) | static_cast<std::uint32_t>(S[(b >> 8) & 255]) << 8 |
+           static_cast<std::uint32_t>(S[(c >> 16) & 255]) << 16 |
+           static_cast<std::uint32_t>(S[d >> 24]) << 24;
+}
+
+// S on each byte of a word.
+inline std::uint32_t subWord(std::uint32_t x, const std::uint8_t* S) noexcept {
+    return lastRound(S, x, x, x, x);
 }
 
 void incrementBigEndian(std::int8_t* block, int size) noexcept {
@@ -158,14 +167,9 @@ int AESFastEngine::generateWorkingKey(const ByteArray& key, bool forEncryption, 
 }
 
 void AESFastEngine::init(bool forEncryption, const CipherParametersPtr& params) {
-    if (!params) throw NullReferenceError("AES init without parameters");
-    const auto key = std::dynamic_pointer_cast<KeyParameter>(params);
-    if (!key) {
-        throw InvalidArgumentError("invalid parameter passed to AES init - " +
-                                   params->getClassName());
-    }
+    const KeyParameter& key = requireKeyParameter(params, "AES");
     alignas(16) RoundKeys KW = {};
-    const int rounds = generateWorkingKey(key->getKey(), forEncryption, KW);
+    const int rounds = generateWorkingKey(key.getKey(), forEncryption, KW);
     std::memcpy(WorkingKey, KW, sizeof KW);
     secureWipe(KW, sizeof KW);
     ROUNDS = rounds;
@@ -181,13 +185,7 @@ void AESFastEngine::checkKeyed() const {
 
 int AESFastEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
     checkKeyed();
-    if (static_cast<std::int64_t>(inOff) + BLOCK_SIZE > static_cast<std::int64_t>(in.size())) {
-        throw DataLengthException("input buffer too short");
-    }
-    if (static_cast<std::int64_t>(outOff) + BLOCK_SIZE > static_cast<std::int64_t>(out.size())) {
-        throw OutputLengthException("output buffer too short");
-    }
-    if (inOff < 0 || outOff < 0) throw IndexError("negative offset");
+    checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
     applyBlock(in.data() + inOff, out.data() + outOff);
     return BLOCK_SIZE;
 }
@@ -227,16 +225,10 @@ void AESFastEngine::encryptBlock(const std::int8_t* in, std::int8_t* out) const 
         C2 = r2;
         C3 = r3;
     }
-    auto last = [S](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-        return static_cast<std::uint32_t>(S[a & 255]) |
-               static_cast<std::uint32_t>(S[(b >> 8) & 255]) << 8 |
-               static_cast<std::uint32_t>(S[(c >> 16) & 255]) << 16 |
-               static_cast<std::uint32_t>(S[d >> 24]) << 24;
-    };
-    Pack::storeLE32(last(C0, C1, C2, C3) ^ KW[ROUNDS][0], out);
-    Pack::storeLE32(last(C1, C2, C3, C0) ^ KW[ROUNDS][1], out + 4);
-    Pack::storeLE32(last(C2, C3, C0, C1) ^ KW[ROUNDS][2], out + 8);
-    Pack::storeLE32(last(C3, C0, C1, C2) ^ KW[ROUNDS][3], out + 12);
+    Pack::storeLE32(lastRound(S, C0, C1, C2, C3) ^ KW[ROUNDS][0], out);
+    Pack::storeLE32(lastRound(S, C1, C2, C3, C0) ^ KW[ROUNDS][1], out + 4);
+    Pack::storeLE32(lastRound(S, C2, C3, C0, C1) ^ KW[ROUNDS][2], out + 8);
+    Pack::storeLE32(lastRound(S, C3, C0, C1, C2) ^ KW[ROUNDS][3], out + 12);
 }
 
 // The equivalent inverse cipher: InvShiftRows takes row r of column c - r.
@@ -263,16 +255,10 @@ void AESFastEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
         C2 = r2;
         C3 = r3;
     }
-    auto last = [S](std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
-        return static_cast<std::uint32_t>(S[a & 255]) |
-               static_cast<std::uint32_t>(S[(b >> 8) & 255]) << 8 |
-               static_cast<std::uint32_t>(S[(c >> 16) & 255]) << 16 |
-               static_cast<std::uint32_t>(S[d >> 24]) << 24;
-    };
-    Pack::storeLE32(last(C0, C3, C2, C1) ^ KW[0][0], out);
-    Pack::storeLE32(last(C1, C0, C3, C2) ^ KW[0][1], out + 4);
-    Pack::storeLE32(last(C2, C1, C0, C3) ^ KW[0][2], out + 8);
-    Pack::storeLE32(last(C3, C2, C1, C0) ^ KW[0][3], out + 12);
+    Pack::storeLE32(lastRound(S, C0, C3, C2, C1) ^ KW[0][0], out);
+    Pack::storeLE32(lastRound(S, C1, C0, C3, C2) ^ KW[0][1], out + 4);
+    Pack::storeLE32(lastRound(S, C2, C1, C0, C3) ^ KW[0][2], out + 8);
+    Pack::storeLE32(lastRound(S, C3, C2, C1, C0) ^ KW[0][3], out + 12);
 }
 
 void AESFastEngine::ctrBlocks(std::int8_t* counter, const std::int8_t* in, std::int8_t* out,

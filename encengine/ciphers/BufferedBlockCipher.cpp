@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/StreamCipher.h"
 
@@ -24,7 +25,7 @@ private:
 }  // namespace
 
 BufferedBlockCipher::BufferedBlockCipher(BlockCipherPtr cipher) {
-    if (!cipher) throw NullReferenceError("no block cipher given");
+    cipher = requireCipher(std::move(cipher));
     const bool stream = dynamic_cast<StreamCipher*>(cipher.get()) != nullptr;
     setCipher(std::move(cipher), stream);
 }

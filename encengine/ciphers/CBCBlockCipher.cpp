@@ -2,22 +2,14 @@
 
 #include <algorithm>
 
+#include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/ParametersWithIV.h"
 
 namespace encengine {
 
-namespace {
-
-BlockCipherPtr required(BlockCipherPtr cipher) {
-    if (!cipher) throw NullReferenceError("no block cipher given");
-    return cipher;
-}
-
-}  // namespace
-
 CBCBlockCipher::CBCBlockCipher(BlockCipherPtr cipher)
-    : blockSize(required(cipher)->getBlockSize()),
+    : blockSize(requireCipher(cipher)->getBlockSize()),
       cipher(std::move(cipher)),
       kernels(dynamic_cast<MultiBlockCipher*>(this->cipher.get())) {
     IV.assign(static_cast<std::size_t>(blockSize), 0);

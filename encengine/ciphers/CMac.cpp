@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/ciphers/ISO7816d4Padding.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
@@ -11,7 +12,7 @@ namespace encengine {
 namespace {
 
 int checkedMacSize(const BlockCipherPtr& cipher, int macSizeInBits) {
-    if (!cipher) throw NullReferenceError("no block cipher given");
+    requireCipher(cipher);
     if (macSizeInBits % 8 != 0) throw InvalidArgumentError("MAC size must be multiple of 8");
     if (macSizeInBits < 0) throw InvalidArgumentError("MAC size must not be negative");
     const int bits = cipher->getBlockSize() * 8;

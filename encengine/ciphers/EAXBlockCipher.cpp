@@ -3,22 +3,14 @@
 #include <algorithm>
 
 #include "encengine/foundation/AEADParameters.h"
+#include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/ParametersWithIV.h"
 
 namespace encengine {
 
-namespace {
-
-BlockCipherPtr required(BlockCipherPtr cipher) {
-    if (!cipher) throw NullReferenceError("no block cipher given");
-    return cipher;
-}
-
-}  // namespace
-
 EAXBlockCipher::EAXBlockCipher(BlockCipherPtr cipher)
-    : engine(required(std::move(cipher))),
+    : engine(requireCipher(std::move(cipher))),
       cipher(std::make_unique<SICBlockCipher>(engine)),
       blockSize(engine->getBlockSize()),
       mac(std::make_unique<CMac>(engine)),

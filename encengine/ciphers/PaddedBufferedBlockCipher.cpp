@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/ciphers/PKCS7Padding.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/ParametersWithRandom.h"
@@ -11,9 +12,8 @@ namespace encengine {
 PaddedBufferedBlockCipher::PaddedBufferedBlockCipher(BlockCipherPtr cipher,
                                                      std::shared_ptr<BlockCipherPadding> padding)
     : padding(std::move(padding)) {
-    if (!cipher) throw NullReferenceError("no block cipher given");
     if (!this->padding) throw NullReferenceError("no padding given");
-    setCipher(std::move(cipher), false);
+    setCipher(requireCipher(std::move(cipher)), false);
 }
 
 PaddedBufferedBlockCipher::PaddedBufferedBlockCipher(BlockCipherPtr cipher)

@@ -1,12 +1,12 @@
 #include "encengine/ciphers/StreamBlockCipher.h"
 
+#include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 
 namespace encengine {
 
-StreamBlockCipher::StreamBlockCipher(BlockCipherPtr cipher) : cipher(std::move(cipher)) {
-    if (!this->cipher) throw NullReferenceError("no block cipher given");
-}
+StreamBlockCipher::StreamBlockCipher(BlockCipherPtr cipher)
+    : cipher(requireCipher(std::move(cipher))) {}
 
 void StreamBlockCipher::checkStreamRanges(const ByteArray& in, int inOff, int len,
                                           const ByteArray& out, int outOff) {

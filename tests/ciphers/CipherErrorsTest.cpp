@@ -70,7 +70,7 @@ TEST(CipherErrors, ExactClassesAndMessages) {
         {"AES init, wrong parameters", [] { aes()->init(true, keyAndIv()); }, typeid(InvalidArgumentError),
          "invalid parameter passed to AES init - ParametersWithIV"},
         {"AES init, no parameters", [] { aes()->init(true, nullptr); }, typeid(NullReferenceError),
-         "AES init without parameters"},
+         "AES init: params is null"},
         {"AES init, 20-byte key", [] { aes()->init(true, std::make_shared<KeyParameter>(bytes(20))); },
          typeid(InvalidArgumentError), "Key length not 128/192/256 bits."},
         {"AES init, empty key", [] { aes()->init(false, std::make_shared<KeyParameter>(bytes(0))); },

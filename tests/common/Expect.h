@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -10,9 +11,10 @@
 
 namespace encengine::test {
 
-// Runs fn and expects it to raise exactly the class E (not a subclass) with the given message.
+// Runs fn and expects it to raise exactly the class E (not a subclass), with the given message
+// when one is given.
 template <typename E, typename Fn>
-::testing::AssertionResult raises(Fn&& fn, const std::string& message) {
+::testing::AssertionResult raises(Fn&& fn, const std::optional<std::string>& message = std::nullopt) {
     try {
         fn();
     } catch (const Exception& e) {
@@ -21,25 +23,9 @@ template <typename E, typename Fn>
                    << "raised " << typeid(e).name() << " (\"" << e.getMessage() << "\"), expected "
                    << typeid(E).name();
         }
-        if (e.getMessage() != message) {
+        if (message && e.getMessage() != *message) {
             return ::testing::AssertionFailure()
-                   << "message \"" << e.getMessage() << "\", expected \"" << message << "\"";
-        }
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "nothing raised, expected " << typeid(E).name();
-}
-
-// The same, when only the class matters.
-template <typename E, typename Fn>
-::testing::AssertionResult raises(Fn&& fn) {
-    try {
-        fn();
-    } catch (const Exception& e) {
-        if (typeid(e) != typeid(E)) {
-            return ::testing::AssertionFailure()
-                   << "raised " << typeid(e).name() << " (\"" << e.getMessage() << "\"), expected "
-                   << typeid(E).name();
+                   << "message \"" << e.getMessage() << "\", expected \"" << *message << "\"";
         }
         return ::testing::AssertionSuccess();
     }
