@@ -220,6 +220,16 @@ TEST(ThreefishEngine, Failures) {
     EXPECT_THROW(engine.processBlock(block, -1, block, 0), IndexError);
     EXPECT_THROW(engine.processBlock(block, 0, block, -1), IndexError);
 
+    // Skein's step checks what the word-level init and processBlock check, and the block's range.
+    const LongArray tweak(2);
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.encryptFeedForward(longer, tweak, block, 0, words); },
+                                                   "Threefish key must be same size as block (16 words)"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.encryptFeedForward(words, threeWords, block, 0, words); },
+                                                   "Tweak must be 2 words."));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.encryptFeedForward(words, tweak, block, 0, longer); },
+                                                  "Output buffer too short"));
+    EXPECT_THROW(engine.encryptFeedForward(words, tweak, block, 1, words), IndexError);
+
     ByteArray eight(8);
     EXPECT_THROW(ThreefishEngine::bytesToWord(eight, 1), InvalidArgumentError);
     EXPECT_THROW(ThreefishEngine::wordToBytes(0, eight, 1), InvalidArgumentError);
