@@ -141,7 +141,9 @@ TEST(Argon2, ValidationInCheckOrder) {
         }
         // Nothing was computed, and the inputs were wiped all the same.
         EXPECT_EQ(*argon2.getOutput(), ByteArray{9});
-        if (c.password) EXPECT_EQ(*password, ByteArray(3));
+        if (c.password) {
+            EXPECT_EQ(*password, ByteArray(3));
+        }
     }
 }
 
