@@ -5,6 +5,8 @@
 
 namespace encengine {
 
-class SkippingStreamCipher : public StreamCipher, public SkippingCipher {};
+// StreamCipher is a virtual base so that a mode built on a stream base class (the counter mode)
+// can also be a SkippingStreamCipher and still be one StreamCipher, as a cross-cast needs.
+class SkippingStreamCipher : public virtual StreamCipher, public SkippingCipher {};
 
 }  // namespace encengine

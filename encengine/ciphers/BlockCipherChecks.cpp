@@ -1,0 +1,27 @@
+#include "encengine/ciphers/BlockCipherChecks.h"
+
+#include "encengine/foundation/Exceptions.h"
+
+namespace encengine {
+
+KeyParameterPtr requireKeyParameterPtr(const CipherParametersPtr& params, const std::string& engine) {
+    if (!params) throw NullReferenceError(engine + " init: params is null");
+    auto key = std::dynamic_pointer_cast<KeyParameter>(params);
+    if (!key) {
+        throw InvalidArgumentError("invalid parameter passed to " + engine + " init - " +
+                                   params->getClassName());
+    }
+    return key;
+}
+
+const KeyParameter& requireKeyParameter(const CipherParametersPtr& params, const std::string& engine) {
+    // The object stays alive: the caller's params pointer owns it.
+    return *requireKeyParameterPtr(params, engine);
+}
+
+BlockCipherPtr requireCipher(BlockCipherPtr cipher) {
+    if (!cipher) throw NullReferenceError("no block cipher given");
+    return cipher;
+}
+
+}  // namespace encengine

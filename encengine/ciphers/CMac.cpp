@@ -1,0 +1,182 @@
+#include "encengine/ciphers/CMac.h"
+
+#include <algorithm>
+
+#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/ISO7816d4Padding.h"
+#include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/KeyParameter.h"
+
+namespace encengine {
+
+namespace {
+
+int checkedMacSize(const BlockCipherPtr& cipher, int macSizeInBits) {
+    requireCipher(cipher);
+    if (macSizeInBits % 8 != 0) throw InvalidArgumentError("MAC size must be multiple of 8");
+    if (macSizeInBits < 0) throw InvalidArgumentError("MAC size must not be negative");
+    const int bits = cipher->getBlockSize() * 8;
+    if (macSizeInBits > bits) {
+        throw InvalidArgumentError("MAC size must be less or equal to " + std::to_string(bits));
+    }
+    return macSizeInBits / 8;
+}
+
+}  // namespace
+
+CMac::CMac(BlockCipherPtr cipher)
+    : CMac(cipher, cipher ? cipher->getBlockSize() * 8 : 0) {}
+
+CMac::CMac(BlockCipherPtr cipher, int macSizeInBits)
+    : poly(lookupPoly((checkedMacSize(cipher, macSizeInBits), cipher->getBlockSize()))),
+      cipher(std::make_unique<CBCBlockCipher>(cipher)),
+      macSize(macSizeInBits / 8) {
+    const auto bs = static_cast<std::size_t>(this->cipher->getBlockSize());
+    ZEROES.assign(bs, 0);
+    mac.assign(bs, 0);
+    buf.assign(bs, 0);
+    Lu.assign(bs, 0);
+    Lu2.assign(bs, 0);
+}
+
+CMac::~CMac() {
+    secureWipe(Lu2);
+    secureWipe(Lu);
+    secureWipe(buf);
+    secureWipe(mac);
+}
+
+// The constant of the reduction polynomial x^n + ... for each block size n, big-endian.
+ByteArray CMac::lookupPoly(int blockSizeLength) {
+    int xor_;
+    switch (blockSizeLength * 8) {
+        case 64: xor_ = 0x1B; break;
+        case 128: xor_ = 0x87; break;
+        case 160: xor_ = 0x2D; break;
+        case 192: xor_ = 0x87; break;
+        case 224: xor_ = 0x309; break;
+        case 256: xor_ = 0x425; break;
+        case 320: xor_ = 0x1B; break;
+        case 384: xor_ = 0x100D; break;
+        case 448: xor_ = 0x851; break;
+        case 512: xor_ = 0x125; break;
+        case 768: xor_ = 0xA0011; break;
+        case 1024: xor_ = 0x80043; break;
+        case 2048: xor_ = 0x86001; break;
+        default:
+            throw InvalidArgumentError("Unknown block size for CMAC: " +
+                                       std::to_string(blockSizeLength * 8));
+    }
+    return ByteArray{static_cast<std::int8_t>(xor_ >> 24), static_cast<std::int8_t>(xor_ >> 16),
+                     static_cast<std::int8_t>(xor_ >> 8), static_cast<std::int8_t>(xor_)};
+}
+
+int CMac::shiftLeft(const ByteArray& block, ByteArray& output) {
+    int bit = 0;
+    for (std::size_t i = block.size(); i-- > 0;) {
+        const int b = u8(block[i]);
+        output[i] = static_cast<std::int8_t>((b << 1) | bit);
+        bit = (b >> 7) & 1;
+    }
+    return bit;
+}
+
+ByteArray CMac::doubleLu(const ByteArray& in) const {
+    ByteArray ret(in.size());
+    const int carry = shiftLeft(in, ret);
+    // The reduction is applied through a mask, without a branch on the secret carry bit.
+    const auto mask = static_cast<std::int8_t>(-carry);
+    const std::size_t n = ret.size();
+    ret[n - 3] ^= static_cast<std::int8_t>(poly[1] & mask);
+    ret[n - 2] ^= static_cast<std::int8_t>(poly[2] & mask);
+    ret[n - 1] ^= static_cast<std::int8_t>(poly[3] & mask);
+    return ret;
+}
+
+void CMac::validate(const CipherParametersPtr& params) {
+    if (params && !std::dynamic_pointer_cast<KeyParameter>(params)) {
+        throw InvalidArgumentError("CMac mode only permits key to be set.");
+    }
+}
+
+void CMac::init(const CipherParametersPtr& params) {
+    validate(params);
+    cipher->init(true, params);
+    ByteArray L(ZEROES.size());
+    cipher->processBlock(ZEROES, 0, L, 0);
+    ByteArray k1 = doubleLu(L);
+    ByteArray k2 = doubleLu(k1);
+    Lu.swap(k1);
+    Lu2.swap(k2);
+    secureWipe(k1);
+    secureWipe(k2);
+    secureWipe(L);
+    keyed = true;
+    reset();
+}
+
+void CMac::checkKeyed() const {
+    if (!keyed) throw InvalidStateError("CMAC used before init");
+}
+
+void CMac::update(std::int8_t in) {
+    checkKeyed();
+    if (bufOff == static_cast<int>(buf.size())) {
+        cipher->processBlock(buf, 0, mac, 0);
+        bufOff = 0;
+    }
+    buf[static_cast<std::size_t>(bufOff++)] = in;
+}
+
+void CMac::update(const ByteArray& in, int inOff, int len) {
+    if (len < 0) throw InvalidArgumentError("Can't have a negative input length!");
+    checkRange(in, inOff, len);
+    checkKeyed();
+    const int blockSize = static_cast<int>(buf.size());
+    const int gapLen = blockSize - bufOff;
+    if (len > gapLen) {
+        std::copy_n(in.begin() + inOff, gapLen, buf.begin() + bufOff);
+        cipher->processBlock(buf, 0, mac, 0);
+        bufOff = 0;
+        len -= gapLen;
+        inOff += gapLen;
+        // Whole blocks straight from the input; the last block, full or not, waits in buf.
+        const int blocks = (len - 1) / blockSize;
+        if (blocks > 0) {
+            cipher->chainBlocks(in.data() + inOff, static_cast<std::size_t>(blocks));
+            len -= blocks * blockSize;
+            inOff += blocks * blockSize;
+        }
+    }
+    std::copy_n(in.begin() + inOff, len, buf.begin() + bufOff);
+    bufOff += len;
+}
+
+int CMac::doFinal(ByteArray& out, int outOff) {
+    checkKeyed();
+    if (static_cast<std::int64_t>(outOff) + macSize > static_cast<std::int64_t>(out.size())) {
+        throw OutputLengthException("output buffer too short");
+    }
+    checkRange(out, outOff, macSize);
+    const int blockSize = static_cast<int>(buf.size());
+    const ByteArray* lu;
+    if (bufOff == blockSize) {
+        lu = &Lu;
+    } else {
+        ISO7816d4Padding().addPadding(buf, bufOff);
+        lu = &Lu2;
+    }
+    for (int i = 0; i < blockSize; ++i) buf[static_cast<std::size_t>(i)] ^= (*lu)[static_cast<std::size_t>(i)];
+    cipher->processBlock(buf, 0, mac, 0);
+    std::copy_n(mac.begin(), macSize, out.begin() + outOff);
+    reset();
+    return macSize;
+}
+
+void CMac::reset() {
+    std::fill(buf.begin(), buf.end(), std::int8_t{0});
+    bufOff = 0;
+    cipher->reset();
+}
+
+}  // namespace encengine

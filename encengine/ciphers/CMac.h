@@ -1,0 +1,50 @@
+// CMAC (NIST SP 800-38B; OMAC1) over CBC with a zero IV, for engines with 64- to 2048-bit blocks:
+// subkeys K1 = 2L and K2 = 4L with L = E(0), doubled in GF(2^n) by the block size's polynomial.
+#pragma once
+
+#include <memory>
+
+#include "encengine/ciphers/CBCBlockCipher.h"
+#include "encengine/foundation/Mac.h"
+
+namespace encengine {
+
+class CMac final : public Mac {
+public:
+    // A MAC of the full block size.
+    explicit CMac(BlockCipherPtr cipher);
+    CMac(BlockCipherPtr cipher, int macSizeInBits);
+    ~CMac() override;
+
+    std::string getAlgorithmName() const override { return cipher->getAlgorithmName(); }
+    int getMacSize() const override { return macSize; }
+    // params: a KeyParameter, or null to keep the engine's key; computes the subkeys.
+    void init(const CipherParametersPtr& params) override;
+    void update(std::int8_t in) override;
+    void update(const ByteArray& in, int inOff, int len) override;
+    int doFinal(ByteArray& out, int outOff) override;
+    // Empties the buffer and restarts the chain; key and subkeys stay.
+    void reset() override;
+
+private:
+    friend class EAXBlockCipher;  // feeds the chain from its fused counter-mode path
+
+    ByteArray poly;
+    ByteArray ZEROES;
+    ByteArray mac;
+    ByteArray buf;
+    int bufOff = 0;
+    const std::unique_ptr<CBCBlockCipher> cipher;
+    int macSize;
+    ByteArray Lu;
+    ByteArray Lu2;
+    bool keyed = false;
+
+    static int shiftLeft(const ByteArray& block, ByteArray& output);
+    ByteArray doubleLu(const ByteArray& in) const;
+    static ByteArray lookupPoly(int blockSizeLength);
+    static void validate(const CipherParametersPtr& params);
+    void checkKeyed() const;
+};
+
+}  // namespace encengine

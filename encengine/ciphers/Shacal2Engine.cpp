@@ -1,0 +1,177 @@
+#include "encengine/ciphers/Shacal2Engine.h"
+
+#include <atomic>
+#include <bit>
+
+#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/KeyParameter.h"
+#include "encengine/foundation/Pack.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ENCENGINE_SHACAL2_X86 1
+#endif
+
+namespace encengine {
+
+namespace {
+
+// FIPS 180-4, 4.2.2: the SHA-256 round constants.
+constexpr std::uint32_t K[Shacal2Engine::ROUNDS] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
+};
+
+// FIPS 180-4, 4.1.2.
+inline std::uint32_t Sigma0(std::uint32_t x) { return std::rotr(x, 2) ^ std::rotr(x, 13) ^ std::rotr(x, 22); }
+inline std::uint32_t Sigma1(std::uint32_t x) { return std::rotr(x, 6) ^ std::rotr(x, 11) ^ std::rotr(x, 25); }
+inline std::uint32_t sigma0(std::uint32_t x) { return std::rotr(x, 7) ^ std::rotr(x, 18) ^ (x >> 3); }
+inline std::uint32_t sigma1(std::uint32_t x) { return std::rotr(x, 17) ^ std::rotr(x, 19) ^ (x >> 10); }
+inline std::uint32_t Ch(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) ^ (~x & z); }
+inline std::uint32_t Maj(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) ^ (x & z) ^ (y & z); }
+
+#if ENCENGINE_SHACAL2_X86
+// Intel SHA extensions: two rounds per instruction, on the state split into the words A, B, E, F
+// and C, D, G, H. The schedule already holds W[i] + K[i], the instruction's message input.
+__attribute__((target("sha,ssse3,sse4.1"))) void encryptWithShaInstructions(
+    const std::uint32_t* wk, const std::int8_t* in, std::int8_t* out) noexcept {
+    const __m128i byteSwap = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
+    // a b c d and e f g h as native words, lowest lane first; then the lanes of each pair swapped.
+    __m128i abcd = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), byteSwap);
+    __m128i efgh = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)), byteSwap);
+    abcd = _mm_shuffle_epi32(abcd, 0xB1);  // b a d c
+    efgh = _mm_shuffle_epi32(efgh, 0xB1);  // f e h g
+    __m128i abef = _mm_unpacklo_epi64(efgh, abcd);  // f e b a: A in the top lane
+    __m128i cdgh = _mm_unpackhi_epi64(efgh, abcd);  // h g d c
+    for (int i = 0; i < Shacal2Engine::ROUNDS; i += 4) {
+        __m128i message = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wk + i));
+        cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
+        message = _mm_shuffle_epi32(message, 0x0E);
+        abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+    }
+    abcd = _mm_shuffle_epi8(_mm_shuffle_epi32(_mm_unpackhi_epi64(abef, cdgh), 0xB1), byteSwap);
+    efgh = _mm_shuffle_epi8(_mm_shuffle_epi32(_mm_unpacklo_epi64(abef, cdgh), 0xB1), byteSwap);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), abcd);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), efgh);
+}
+
+bool detectShaInstructions() {
+    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+}
+#else
+bool detectShaInstructions() { return false; }
+#endif
+
+std::atomic<bool>& hardwareRoundsEnabled() {
+    static std::atomic<bool> enabled{detectShaInstructions()};
+    return enabled;
+}
+
+}  // namespace
+
+bool Shacal2Engine::hardwareRoundsAvailable() { return detectShaInstructions(); }
+
+void Shacal2Engine::setHardwareRoundsEnabled(bool enabled) {
+    hardwareRoundsEnabled().store(enabled && detectShaInstructions());
+}
+
+Shacal2Engine::~Shacal2Engine() { secureWipe(workingKey.data(), sizeof workingKey); }
+
+void Shacal2Engine::init(bool forEncryption, const CipherParametersPtr& params) {
+    const auto* key = dynamic_cast<const KeyParameter*>(params.get());
+    if (key == nullptr) throw InvalidArgumentError("only simple KeyParameter expected.");
+    setKey(key->getKey());
+    this->forEncryption = forEncryption;
+    keyed = true;
+}
+
+void Shacal2Engine::setKey(const ByteArray& key) {
+    if (key.size() < 16 || key.size() > 64 || key.size() % 8 != 0) {
+        throw InvalidArgumentError("Shacal2-key must be 16 - 64 bytes and multiple of 8");
+    }
+    // FIPS 180-4, 6.2.2 step 1, with the key as the message block (zero-padded to 64 bytes).
+    std::array<std::uint32_t, ROUNDS> W{};
+    for (std::size_t i = 0; i < key.size() / 4; ++i) W[i] = Pack::loadBE32(key.data() + 4 * i);
+    for (int t = 16; t < ROUNDS; ++t) {
+        W[t] = sigma1(W[t - 2]) + W[t - 7] + sigma0(W[t - 15]) + W[t - 16];
+    }
+    for (int t = 0; t < ROUNDS; ++t) workingKey[t] = W[t] + K[t];
+    secureWipe(W.data(), sizeof W);
+}
+
+int Shacal2Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+    if (!keyed) throw InvalidStateError("Shacal2 not initialised");
+    checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
+    if (forEncryption) {
+        encryptBlock(in.data() + inOff, out.data() + outOff);
+    } else {
+        decryptBlock(in.data() + inOff, out.data() + outOff);
+    }
+    return BLOCK_SIZE;
+}
+
+void Shacal2Engine::encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
+#if ENCENGINE_SHACAL2_X86
+    if (hardwareRoundsEnabled().load(std::memory_order_relaxed)) {
+        encryptWithShaInstructions(workingKey.data(), in, out);
+        return;
+    }
+#endif
+    std::uint32_t s[8];
+    for (int i = 0; i < 8; ++i) s[i] = Pack::loadBE32(in + 4 * i);
+    // FIPS 180-4, 6.2.2 steps 2-3; the words rename themselves instead of moving: in round t,
+    // a is s[(8 - t) % 8], b is s[(9 - t) % 8], and so on.
+    const std::uint32_t* wk = workingKey.data();
+    auto round = [&](int a, int b, int c, int d, int e, int f, int g, int h, int t) {
+        const std::uint32_t t1 = s[h] + Sigma1(s[e]) + Ch(s[e], s[f], s[g]) + wk[t];
+        const std::uint32_t t2 = Sigma0(s[a]) + Maj(s[a], s[b], s[c]);
+        s[d] += t1;
+        s[h] = t1 + t2;
+    };
+    for (int t = 0; t < ROUNDS; t += 8) {
+        round(0, 1, 2, 3, 4, 5, 6, 7, t);
+        round(7, 0, 1, 2, 3, 4, 5, 6, t + 1);
+        round(6, 7, 0, 1, 2, 3, 4, 5, t + 2);
+        round(5, 6, 7, 0, 1, 2, 3, 4, t + 3);
+        round(4, 5, 6, 7, 0, 1, 2, 3, t + 4);
+        round(3, 4, 5, 6, 7, 0, 1, 2, t + 5);
+        round(2, 3, 4, 5, 6, 7, 0, 1, t + 6);
+        round(1, 2, 3, 4, 5, 6, 7, 0, t + 7);
+    }
+    for (int i = 0; i < 8; ++i) Pack::storeBE32(s[i], out + 4 * i);
+}
+
+// Each round undone, last round first: the words before a round follow from those after it,
+// since six of them are only renamed and the other two differ by the round's sums.
+void Shacal2Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
+    std::uint32_t s[8];
+    for (int i = 0; i < 8; ++i) s[i] = Pack::loadBE32(in + 4 * i);
+    const std::uint32_t* wk = workingKey.data();
+    auto unround = [&](int a, int b, int c, int d, int e, int f, int g, int h, int t) {
+        // After round t the new a sits in s[h] and the new e in s[d].
+        const std::uint32_t t2 = Sigma0(s[a]) + Maj(s[a], s[b], s[c]);
+        const std::uint32_t t1 = s[h] - t2;
+        s[d] -= t1;
+        s[h] = t1 - Sigma1(s[e]) - Ch(s[e], s[f], s[g]) - wk[t];
+    };
+    for (int t = ROUNDS - 8; t >= 0; t -= 8) {
+        unround(1, 2, 3, 4, 5, 6, 7, 0, t + 7);
+        unround(2, 3, 4, 5, 6, 7, 0, 1, t + 6);
+        unround(3, 4, 5, 6, 7, 0, 1, 2, t + 5);
+        unround(4, 5, 6, 7, 0, 1, 2, 3, t + 4);
+        unround(5, 6, 7, 0, 1, 2, 3, 4, t + 3);
+        unround(6, 7, 0, 1, 2, 3, 4, 5, t + 2);
+        unround(7, 0, 1, 2, 3, 4, 5, 6, t + 1);
+        unround(0, 1, 2, 3, 4, 5, 6, 7, t);
+    }
+    for (int i = 0; i < 8; ++i) Pack::storeBE32(s[i], out + 4 * i);
+}
+
+}  // namespace encengine

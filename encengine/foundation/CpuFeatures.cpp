@@ -1,0 +1,47 @@
+#include "encengine/foundation/CpuFeatures.h"
+
+#include <cstdlib>
+#include <string_view>
+
+
+namespace encengine {
+
+namespace {
+
+CpuFeatures detect() {
+    CpuFeatures f;
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    f.bmi2 = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    f.avx2 = __builtin_cpu_supports("avx2");
+    f.avx512vl = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+    f.sha = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+#endif
+    const char* limit = std::getenv("ENCENGINE_CPU_FEATURES");
+    if (limit != nullptr) {
+        const std::string_view allowed(limit);
+        auto named = [allowed](std::string_view name) {
+            for (std::size_t start = 0; start <= allowed.size();) {
+                std::size_t end = allowed.find(',', start);
+                if (end == std::string_view::npos) end = allowed.size();
+                if (allowed.substr(start, end - start) == name) return true;
+                start = end + 1;
+            }
+            return false;
+        };
+        f.bmi2 = f.bmi2 && named("bmi2");
+        f.avx2 = f.avx2 && named("avx2");
+        f.avx512vl = f.avx512vl && named("avx512vl");
+        f.sha = f.sha && named("sha");
+    }
+    return f;
+}
+
+}  // namespace
+
+const CpuFeatures& CpuFeatures::get() {
+    static const CpuFeatures features = detect();
+    return features;
+}
+
+}  // namespace encengine

@@ -1,0 +1,20 @@
+// The instruction-set extensions that the digests choose their compression code by, read once.
+//
+// When the environment variable ENCENGINE_CPU_FEATURES is set, only the extensions it names
+// are used (a comma-separated list of bmi2, avx2, avx512vl and sha; "none" or empty for the
+// portable code alone). The tests run every code path on one machine this way; the results are
+// the same on every path.
+#pragma once
+
+namespace encengine {
+
+struct CpuFeatures {
+    bool bmi2 = false;      // BMI1 and BMI2: andn, rorx
+    bool avx2 = false;
+    bool avx512vl = false;  // AVX-512 F and VL: 64-bit lane rotates on 128/256-bit registers
+    bool sha = false;       // SHA-1 and SHA-256 instructions (with SSE4.1)
+
+    static const CpuFeatures& get();
+};
+
+}  // namespace encengine

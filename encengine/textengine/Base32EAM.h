@@ -1,0 +1,26 @@
+// RFC 4648 base-32 (alphabet A-Z 2-7) without "=" padding. Decoding takes either case and
+// skips every character that is not in the alphabet.
+#pragma once
+
+#include <string>
+
+#include "encengine/foundation/Types.h"
+
+namespace encengine {
+
+class Base32EAM final {
+public:
+    Base32EAM() = delete;
+
+    // ceil(8 * length / 5) characters.
+    static std::u16string encode(const ByteArray& data);
+    // length * 5 / 8 bytes, counted over the whole text: skipped characters ("=" padding
+    // among them) leave zero bytes at the end.
+    static ByteArray decode(const std::u16string& text);
+    // "[A|B|...|7]+": a bracket class of the alphabet (and "|").
+    static std::u16string getAlphabetRegex();
+
+    static const std::u16string& alphabet();
+};
+
+}  // namespace encengine

@@ -1,0 +1,155 @@
+#include "encengine/textengine/ZinBase64Encoder.h"
+
+#include "encengine/foundation/Exceptions.h"
+#include "encengine/textengine/ChunkedWriter.h"
+
+namespace encengine {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789)]";
+
+constexpr bool ignored(std::int32_t c) noexcept { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+// A byte widens with its sign, a UTF-16 unit without; either way codes outside 0..127 are not
+// in the table.
+constexpr std::int32_t codeOf(std::int8_t b) noexcept { return b; }
+constexpr std::int32_t codeOf(char16_t c) noexcept { return c; }
+
+std::int32_t lookup(const std::array<std::int8_t, 128>& table, std::int32_t code) {
+    if (code < 0 || code >= 128) {
+        throw IndexError("Index " + std::to_string(code) + " out of bounds for length 128");
+    }
+    return table[static_cast<std::size_t>(code)];
+}
+
+}  // namespace
+
+ZinBase64Encoder::ZinBase64Encoder() {
+    for (std::size_t i = 0; i < encodingTable.size(); ++i) {
+        encodingTable[i] = static_cast<std::int8_t>(kAlphabet[i]);
+    }
+    initialiseDecodingTable();
+}
+
+void ZinBase64Encoder::initialiseDecodingTable() {
+    decodingTable.fill(static_cast<std::int8_t>(0xFF));
+    for (std::size_t i = 0; i < encodingTable.size(); ++i) {
+        decodingTable[static_cast<std::size_t>(encodingTable[i])] = static_cast<std::int8_t>(i);
+    }
+}
+
+int ZinBase64Encoder::encode(const ByteArray& data, int off, int length, OutputStream& out) const {
+    checkRange(data, off, length);
+    const std::int8_t* p = data.data() + off;
+    const auto* table = encodingTable.data();
+    ChunkedWriter w(out);
+    const int full = length - length % 3;
+    for (int i = 0; i < full; i += 3) {
+        const int b1 = u8(p[i]), b2 = u8(p[i + 1]), b3 = u8(p[i + 2]);
+        w.put(table[b1 >> 2]);
+        w.put(table[((b1 << 4) | (b2 >> 4)) & 0x3F]);
+        w.put(table[((b2 << 2) | (b3 >> 6)) & 0x3F]);
+        w.put(table[b3 & 0x3F]);
+    }
+    int written = full / 3 * 4;
+    if (length - full == 1) {
+        const int b1 = u8(p[full]);
+        w.put(table[b1 >> 2]);
+        w.put(table[(b1 & 3) << 4]);
+        written += 2;
+    } else if (length - full == 2) {
+        const int b1 = u8(p[full]), b2 = u8(p[full + 1]);
+        w.put(table[b1 >> 2]);
+        w.put(table[((b1 << 4) | (b2 >> 4)) & 0x3F]);
+        w.put(table[(b2 & 0x0F) << 2]);
+        written += 3;
+    }
+    w.flush();
+    return written;
+}
+
+template <typename Unit>
+int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, OutputStream& out) const {
+    std::size_t end = length;
+    while (end > 0 && ignored(codeOf(data[end - 1]))) --end;
+    if (end < 4) {
+        // The last block is the four characters before the end; there are not that many.
+        throw IndexError("Index " + std::to_string(static_cast<std::int64_t>(end) - 4) +
+                         " out of bounds for length " + std::to_string(length));
+    }
+    const std::size_t finish = end - 4;
+    auto next = [&](std::size_t i) {
+        while (i < finish && ignored(codeOf(data[i]))) ++i;
+        return i;
+    };
+    ChunkedWriter w(out);
+    int written = 0;
+    try {
+        // Full groups: white space may stand between their characters, never beyond finish, so
+        // the reads stay below end.
+        std::size_t i = next(0);
+        while (i < finish) {
+            const std::int32_t x1 = lookup(decodingTable, codeOf(data[i++]));
+            i = next(i);
+            const std::int32_t x2 = lookup(decodingTable, codeOf(data[i++]));
+            i = next(i);
+            const std::int32_t x3 = lookup(decodingTable, codeOf(data[i++]));
+            i = next(i);
+            const std::int32_t x4 = lookup(decodingTable, codeOf(data[i++]));
+            if ((x1 | x2 | x3 | x4) < 0) {
+                throw DataFormatError("invalid characters encountered in base64 data");
+            }
+            w.put((x1 << 2) | (x2 >> 4));
+            w.put((x2 << 4) | (x3 >> 2));
+            w.put((x3 << 6) | x4);
+            written += 3;
+            i = next(i);
+        }
+        // The last block: the four raw characters before the end, "." marking a short group.
+        const Unit* last = data + finish;
+        const std::int32_t c3 = codeOf(last[2]), c4 = codeOf(last[3]);
+        const std::int32_t x1 = lookup(decodingTable, codeOf(last[0]));
+        const std::int32_t x2 = lookup(decodingTable, codeOf(last[1]));
+        if (c3 == kPadding) {
+            if ((x1 | x2) < 0) throw DataFormatError("invalid characters encountered at end of base64 data");
+            w.put((x1 << 2) | (x2 >> 4));
+            written += 1;
+        } else {
+            const std::int32_t x3 = lookup(decodingTable, c3);
+            if (c4 == kPadding) {
+                if ((x1 | x2 | x3) < 0) {
+                    throw DataFormatError("invalid characters encountered at end of base64 data");
+                }
+                w.put((x1 << 2) | (x2 >> 4));
+                w.put((x2 << 4) | (x3 >> 2));
+                written += 2;
+            } else {
+                const std::int32_t x4 = lookup(decodingTable, c4);
+                if ((x1 | x2 | x3 | x4) < 0) {
+                    throw DataFormatError("invalid characters encountered at end of base64 data");
+                }
+                w.put((x1 << 2) | (x2 >> 4));
+                w.put((x2 << 4) | (x3 >> 2));
+                w.put((x3 << 6) | x4);
+                written += 3;
+            }
+        }
+    } catch (const Exception&) {
+        w.flush();
+        throw;
+    }
+    w.flush();
+    return written;
+}
+
+int ZinBase64Encoder::decode(const ByteArray& data, int off, int length, OutputStream& out) const {
+    checkRange(data, off, length);
+    return decodeUnits(data.data() + off, static_cast<std::size_t>(length), out);
+}
+
+int ZinBase64Encoder::decode(const std::u16string& data, OutputStream& out) const {
+    return decodeUnits(data.data(), data.size(), out);
+}
+
+}  // namespace encengine

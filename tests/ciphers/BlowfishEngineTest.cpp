@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "encengine/ciphers/BlowfishEngine.h"
+#include "tests/ciphers/EngineTestUtil.h"
+#include "tests/common/TestSupport.h"
+
+namespace encengine {
+namespace {
+
+using namespace test;
+
+ByteArray encrypt(const ByteArray& key, const ByteArray& block) {
+    BlowfishEngine engine;
+    return processOne(engine, true, keyParam(key), block);
+}
+
+ByteArray repeated(const ByteArray& unit, std::size_t length) {
+    ByteArray out(length);
+    for (std::size_t i = 0; i < length; ++i) out[i] = unit[i % unit.size()];
+    return out;
+}
+
+// The schedule takes the key cyclically and only its first 72 bytes.
+TEST(BlowfishEngine, KeyIsTakenCyclicallyUpTo72Bytes) {
+    const ByteArray block = pattern(8, 1);
+    const ByteArray k{0x5a};
+    const ByteArray abc = bytesOf("abc");
+    EXPECT_EQ(encrypt(k, block), encrypt(repeated(k, 4), block));
+    EXPECT_EQ(encrypt(abc, block), encrypt(repeated(abc, 72), block));
+
+    ByteArray longKey = pattern(80, 3);
+    ByteArray sameStart = longKey;
+    sameStart[72] ^= 1;
+    sameStart.resize(75);
+    EXPECT_EQ(encrypt(longKey, block), encrypt(sameStart, block));
+    ByteArray differentStart = longKey;
+    differentStart[71] ^= 1;
+    EXPECT_NE(encrypt(longKey, block), encrypt(differentStart, block));
+}
+
+TEST(BlowfishEngine, CatalogueKeyLengthsRoundTrip) {
+    const ByteArray block = pattern(8, 2);
+    for (int length : {32, 56}) {
+        SCOPED_TRACE(length);
+        BlowfishEngine engine;
+        const ByteArray encrypted = processOne(engine, true, keyParam(pattern(length, 4)), block);
+        EXPECT_NE(encrypted, block);
+        EXPECT_EQ(processOne(engine, false, keyParam(pattern(length, 4)), encrypted), block);
+    }
+}
+
+TEST(BlowfishEngine, EmptyKeyIsAnIndexError) {
+    BlowfishEngine engine;
+    expectFailure([&] { engine.init(true, keyParam({})); }, typeid(IndexError), "Blowfish key must not be empty");
+}
+
+}  // namespace
+}  // namespace encengine

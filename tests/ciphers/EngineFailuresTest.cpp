@@ -1,0 +1,127 @@
+// Failures shared by the six engines: exact messages and classes, and the promise that a
+// rejected init leaves an engine exactly as it was.
+#include <gtest/gtest.h>
+
+#include "encengine/ciphers/BlowfishEngine.h"
+#include "encengine/ciphers/GOST28147Engine.h"
+#include "encengine/ciphers/RC6Engine.h"
+#include "encengine/ciphers/SerpentEngine.h"
+#include "encengine/ciphers/Shacal2Engine.h"
+#include "encengine/ciphers/TwofishEngine.h"
+#include "encengine/foundation/ParametersWithIV.h"
+#include "encengine/foundation/ParametersWithSBox.h"
+#include "tests/ciphers/EngineTestUtil.h"
+#include "tests/common/TestSupport.h"
+
+namespace encengine {
+namespace {
+
+using namespace test;
+
+struct Kind {
+    std::string name;
+    std::function<std::unique_ptr<BlockCipher>()> make;
+    int keyLength;  // the catalogue's key length
+    std::string notInitialised;
+};
+
+template <typename Engine>
+Kind kind(const std::string& name, int keyLength, const std::string& notInitialised) {
+    return {name, [] { return std::make_unique<Engine>(); }, keyLength, notInitialised};
+}
+
+const std::vector<Kind>& kinds() {
+    static const std::vector<Kind> all{
+        kind<SerpentEngine>("Serpent", 32, "Serpent not initialised"),
+        kind<TwofishEngine>("Twofish", 32, "Twofish not initialised"),
+        kind<RC6Engine>("RC6", 32, "RC6 engine not initialised"),
+        kind<BlowfishEngine>("Blowfish", 56, "Blowfish not initialised"),
+        kind<GOST28147Engine>("GOST28147", 32, "GOST28147 engine not initialised"),
+        kind<Shacal2Engine>("Shacal2", 64, "Shacal2 not initialised"),
+    };
+    return all;
+}
+
+TEST(EngineFailures, MessagesAndClasses) {
+    for (const Kind& k : kinds()) {
+        SCOPED_TRACE(k.name);
+        auto engine = k.make();
+        const int b = engine->getBlockSize();
+        ByteArray none;
+        // Not being keyed is reported before the buffers are looked at.
+        expectFailure([&] { engine->processBlock(none, 0, none, 0); }, typeid(InvalidStateError),
+                      k.notInitialised);
+
+        auto withIV = std::make_shared<ParametersWithIV>(keyParam(pattern(k.keyLength, 1)), ByteArray(8));
+        const std::string wrongKind = k.name == "Shacal2" ? "only simple KeyParameter expected."
+                                                          : "invalid parameter passed to " + k.name +
+                                                                " init - ParametersWithIV";
+        expectFailure([&] { engine->init(true, withIV); }, typeid(InvalidArgumentError), wrongKind);
+
+        engine->init(true, keyParam(pattern(k.keyLength, 1)));
+        ByteArray in(b + 3), out(b + 3);
+        EXPECT_EQ(engine->processBlock(in, 3, out, 3), b);  // the block ends exactly at the array end
+        expectFailure([&] { engine->processBlock(in, 4, out, 0); }, typeid(DataLengthException),
+                      "input buffer too short");
+        expectFailure([&] { engine->processBlock(in, 0, out, 4); }, typeid(OutputLengthException),
+                      "output buffer too short");
+        // An offset whose sum with the block size wraps around is an index error, not a read.
+        expectFailure([&] { engine->processBlock(in, 0x7FFFFFFF, out, 0); }, typeid(IndexError), "");
+        expectFailure([&] { engine->processBlock(in, -1, out, 0); }, typeid(IndexError), "");
+        expectFailure([&] { engine->processBlock(in, 0, out, -1); }, typeid(IndexError), "");
+    }
+}
+
+TEST(EngineFailures, NullParameters) {
+    for (const Kind& k : kinds()) {
+        SCOPED_TRACE(k.name);
+        auto engine = k.make();
+        if (k.name == "GOST28147") {
+            engine->init(true, nullptr);  // accepted, and the engine stays unkeyed
+            ByteArray block(8);
+            expectFailure([&] { processOne(*engine, block); }, typeid(InvalidStateError), k.notInitialised);
+        } else if (k.name == "Shacal2") {
+            expectFailure([&] { engine->init(true, nullptr); }, typeid(InvalidArgumentError),
+                          "only simple KeyParameter expected.");
+        } else {
+            expectFailure([&] { engine->init(true, nullptr); }, typeid(NullReferenceError), "");
+        }
+    }
+}
+
+// Each refused init, after a good one for encryption: the engine must go on encrypting with the
+// first key. The same refusals on a fresh engine leave it unkeyed.
+TEST(EngineFailures, RejectedInitChangesNothing) {
+    auto gostWith = [](int keyLength, int sBoxLength) -> CipherParametersPtr {
+        return std::make_shared<ParametersWithSBox>(keyParam(pattern(keyLength, 9)),
+                                                    std::make_shared<ByteArray>(sBoxLength, 3));
+    };
+    const std::map<std::string, std::vector<CipherParametersPtr>> refused{
+        {"Serpent", {keyParam(pattern(5, 2)), keyParam(pattern(36, 2)), keyParam({})}},
+        {"Twofish", {keyParam(pattern(7, 2)), keyParam(pattern(40, 2))}},
+        {"RC6", {keyParam({})}},
+        {"Blowfish", {keyParam({})}},
+        {"GOST28147", {keyParam(pattern(31, 2)), gostWith(33, 128), gostWith(32, 127)}},
+        {"Shacal2", {keyParam(pattern(20, 2)), keyParam(pattern(72, 2))}},
+    };
+    for (const Kind& k : kinds()) {
+        SCOPED_TRACE(k.name);
+        std::vector<CipherParametersPtr> bad = refused.at(k.name);
+        bad.push_back(std::make_shared<ParametersWithIV>(keyParam(pattern(k.keyLength, 2)), ByteArray(8)));
+        auto engine = k.make();
+        const ByteArray block = pattern(engine->getBlockSize(), 5);
+        const ByteArray expected = processOne(*engine, true, keyParam(pattern(k.keyLength, 1)), block);
+        for (std::size_t i = 0; i < bad.size(); ++i) {
+            SCOPED_TRACE("refused parameters #" + std::to_string(i));
+            EXPECT_THROW(engine->init(false, bad[i]), RuntimeError);
+            EXPECT_EQ(toHex(processOne(*engine, block)), toHex(expected));
+
+            auto fresh = k.make();
+            EXPECT_THROW(fresh->init(true, bad[i]), RuntimeError);
+            EXPECT_THROW(processOne(*fresh, block), InvalidStateError);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace encengine
