@@ -6,7 +6,10 @@
 #include <utility>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/KeyParameter.h"
+#include "encengine/foundation/PKCS5S2ParametersGenerator.h"
 #include "encengine/foundation/Pack.h"
+#include "encengine/foundation/SHA256Digest.h"
 #include "encengine/kdfalt/Salsa20Engine.h"
 #include "encengine/kdfalt/WorkingMemory.h"
 
@@ -140,6 +143,7 @@ ByteArray SCrypt::MFcrypt(const ByteArray& P, const ByteArray& S, int N, int r, 
     checkParallelism(r, p);
     checkArrayLength(N);
     checkArrayLength(dkLen);
+    checkPbkdf2Length(dkLen);
 
     const std::size_t blockWords = 32 * static_cast<std::size_t>(r);
     RomixMemory work(N, static_cast<std::size_t>(r));
@@ -157,11 +161,27 @@ ByteArray SCrypt::MFcrypt(const ByteArray& P, const ByteArray& S, int N, int r, 
     return SingleIterationPBKDF2(P, bytes, dkLen);
 }
 
+void SCrypt::checkPbkdf2Length(std::int64_t length) {
+    if (length > MAX_PBKDF2_LENGTH) {
+        throw InvalidArgumentError("PBKDF2 output of " + std::to_string(length) + " bytes exceeds " +
+                                   std::to_string(MAX_PBKDF2_LENGTH) + " bytes");
+    }
+}
+
 ByteArray SCrypt::SingleIterationPBKDF2(const ByteArray& P, const ByteArray& S, int dkLen) {
-    (void)P;
-    (void)S;
-    (void)dkLen;
-    throw UnsupportedOperationError("PBKDF2 pending");
+    checkArrayLength(dkLen);
+    checkPbkdf2Length(dkLen);
+    // The generator keeps its inputs by reference; these copies are wiped when it lets go.
+    const auto wipedCopy = [](const ByteArray& bytes) {
+        return ByteArrayPtr(new ByteArray(bytes), [](ByteArray* copy) {
+            secureWipe(*copy);
+            delete copy;
+        });
+    };
+    PKCS5S2ParametersGenerator generator(std::make_shared<SHA256Digest>());
+    generator.init(wipedCopy(P), wipedCopy(S), 1);
+    const auto key = std::static_pointer_cast<KeyParameter>(generator.generateDerivedMacParameters(dkLen * 8));
+    return key->getKey();
 }
 
 void SCrypt::SMix(IntArray& B, int BOff, int N, int r) {

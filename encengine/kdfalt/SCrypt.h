@@ -24,8 +24,12 @@ public:
     // (NegativeArraySizeError), working memory beyond the machine (InvalidArgumentError).
     static ByteArray MFcrypt(const ByteArray& P, const ByteArray& S, int N, int r, int p, int dkLen);
 
-    // PBKDF2-HMAC-SHA256 with one iteration.
+    // PBKDF2-HMAC-SHA256 with one iteration, up to MAX_PBKDF2_LENGTH bytes.
     static ByteArray SingleIterationPBKDF2(const ByteArray& P, const ByteArray& S, int dkLen);
+    // The PBKDF2 generator counts its output in bits as a 32-bit int: longer outputs raise
+    // InvalidArgumentError (before any work, where the length is known in advance).
+    static constexpr int MAX_PBKDF2_LENGTH = 2147483647 / 8;
+    static void checkPbkdf2Length(std::int64_t length);
 
     // scryptROMix (RFC 7914, 5) on the 32 * r words of B from BOff, in place.
     static void SMix(IntArray& B, int BOff, int N, int r);

@@ -80,6 +80,18 @@ TEST(SCrypt, WorkingMemoryBeyondTheMachineIsRefused) {
     EXPECT_THROW(SCrypt::MFcrypt(bytesOf("pw"), bytesOf("s"), -1, 1, 1, 32), NegativeArraySizeError);
 }
 
+TEST(SCrypt, Pbkdf2OutputsBeyondTheGeneratorAreRefusedUpFront) {
+    // 2^28 bytes are 2^31 bits, one more than the generator counts.
+    const std::string message = "PBKDF2 output of 268435456 bytes exceeds 268435455 bytes";
+    expectError<InvalidArgumentError>([] { SCrypt::generate(bytesOf("pw"), bytesOf("s"), 1 << 20, 8, 1, 1 << 28); },
+                                      message);
+    expectError<InvalidArgumentError>([] { SCryptX::scryptJ(bytesOf("pw"), bytesOf("s"), 1 << 20, 8, 1, 1 << 28); },
+                                      message);
+    // B of p * 128 * r bytes.
+    expectError<InvalidArgumentError>([] { SCryptX::scryptJ(bytesOf("pw"), bytesOf("s"), 2, 8, 262144, 32); },
+                                      message);
+}
+
 TEST(SCryptX, ChecksInOrder) {
     const ByteArray P = bytesOf("pw");
     const ByteArray S = bytesOf("salt");
