@@ -25,7 +25,9 @@ Instance::~Instance() {
 }
 
 void Instance::initMemory(int n) {
-    WorkingMemory blocks(static_cast<std::uint64_t>(n < 0 ? 0 : n), sizeof(Block), true);
+    // Not zero-filled: every block is written before anything reads it (the first two of each
+    // lane by H', the others by G without XOR in the first pass).
+    WorkingMemory blocks(static_cast<std::uint64_t>(n < 0 ? 0 : n), sizeof(Block), false);
     if (n > 0 && !blocks) {
         throw Argon2Exception("Argon2 working memory of " + std::to_string(n) + " KiB cannot be allocated");
     }

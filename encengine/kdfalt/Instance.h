@@ -21,7 +21,7 @@ public:
     // Wipes memory still held when the computation asked for clearing (so also after a failure).
     ~Instance();
 
-    // n fresh blocks, replacing any held before.
+    // Room for n blocks, replacing any held before.
     void initMemory(int n);
     // Zero-fills every block, then drops the memory.
     void clear() noexcept;
