@@ -119,39 +119,15 @@ void Shacal2Engine::requireKeyed() const {
 }
 
 int Shacal2Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
-    requireKeyed();
-    checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
-    applyOne(in.data() + inOff, out.data() + outOff);
-    return BLOCK_SIZE;
+    return processChecked(in, inOff, out, outOff);
 }
 
-void Shacal2Engine::applyOne(const std::int8_t* in, std::int8_t* out) const noexcept {
+template <int N>
+void Shacal2Engine::processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
     if (forEncryption) {
-        encryptBlocks<1>(&in, &out);
+        encryptBlocks<N>(in, out);
     } else {
-        decryptBlock(in, out);
-    }
-}
-
-void Shacal2Engine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
-                             std::int8_t* outB) const noexcept {
-    if (forEncryption) {
-        const std::int8_t* in[2] = {inA, inB};
-        std::int8_t* out[2] = {outA, outB};
-        encryptBlocks<2>(in, out);
-    } else {
-        decryptBlock(inA, outA);
-        decryptBlock(inB, outB);
-    }
-}
-
-void Shacal2Engine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
-    if (forEncryption) {
-        const std::int8_t* ins[4] = {in, in + 32, in + 64, in + 96};
-        std::int8_t* outs[4] = {out, out + 32, out + 64, out + 96};
-        encryptBlocks<4>(ins, outs);
-    } else {
-        for (int i = 0; i < 4 * BLOCK_SIZE; i += BLOCK_SIZE) decryptBlock(in + i, out + i);
+        for (int n = 0; n < N; ++n) decryptBlock(in[n], out[n]);
     }
 }
 
@@ -219,5 +195,10 @@ void Shacal2Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
     }
     for (int i = 0; i < 8; ++i) Pack::storeBE32(s[i], out + 4 * i);
 }
+
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void Shacal2Engine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void Shacal2Engine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void Shacal2Engine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
 
 }  // namespace encengine
