@@ -7,16 +7,15 @@
 // for). The "Tables" rows run with the AES instructions forbidden.
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "encengine/ciphers/AESFastEngine.h"
 #include "encengine/ciphers/EAXBlockCipher.h"
 #include "encengine/ciphers/SICBlockCipher.h"
 #include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/ParametersWithIV.h"
-#include "bench/RatioReporter.h"
 
 #ifdef ENCENGINE_HAVE_BOTAN
 #include <botan/aead.h>
@@ -27,13 +26,6 @@
 using namespace encengine;
 
 namespace {
-
-ByteArray randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    ByteArray d(n);
-    for (auto& b : d) b = static_cast<std::int8_t>(rng());
-    return d;
-}
 
 const ByteArray kKey = randomBytes(32, 1);
 const ByteArray kNonce = randomBytes(16, 2);

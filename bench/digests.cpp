@@ -6,12 +6,11 @@
 
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "bench/RatioReporter.h"
+#include "bench/BenchSupport.h"
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/SHA1Digest.h"
 #include "encengine/foundation/SHA256Digest.h"
@@ -29,12 +28,7 @@ namespace {
 constexpr std::size_t MESSAGE = 1 << 20;
 
 const ByteArray& message() {
-    static const ByteArray bytes = [] {
-        std::mt19937 rng(7);
-        ByteArray d(MESSAGE);
-        for (auto& b : d) b = static_cast<std::int8_t>(rng());
-        return d;
-    }();
+    static const ByteArray bytes = randomBytes(MESSAGE, 7);
     return bytes;
 }
 

@@ -8,9 +8,8 @@
 //   stream reads it (no peer: the generator is this engine's own construction).
 #include <benchmark/benchmark.h>
 
-#include <random>
 
-#include "bench/RatioReporter.h"
+#include "bench/BenchSupport.h"
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/DigestRandomGenerator.h"
 #include "encengine/foundation/HKDFBytesGenerator.h"
@@ -31,13 +30,6 @@
 using namespace encengine;
 
 namespace {
-
-ByteArray randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    ByteArray d(n);
-    for (auto& b : d) b = static_cast<std::int8_t>(rng());
-    return d;
-}
 
 const ByteArray kKey = randomBytes(64, 1);
 const ByteArray kMessage = randomBytes(64, 2);

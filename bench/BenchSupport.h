@@ -1,14 +1,26 @@
-// A console reporter that, after the table, prints for each of our benchmarks the ratio of its
-// time to the peer's: the run named with "_Botan" in place of one of our suffixes ("_Ours" by
-// default). Medians are used when repetitions are asked for.
+// Shared by the benchmark programs: reproducible input bytes, and a console reporter that, after
+// the table, prints for each of our benchmarks the ratio of its time to the peer's: the run named
+// with "_Botan" in place of one of our suffixes ("_Ours" by default). Medians are used when
+// repetitions are asked for.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "encengine/foundation/Types.h"
+
+// n pseudo-random bytes, the same for the same seed on every run.
+inline encengine::ByteArray randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    encengine::ByteArray d(n);
+    for (auto& b : d) b = static_cast<std::int8_t>(rng());
+    return d;
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
