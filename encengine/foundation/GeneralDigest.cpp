@@ -1,6 +1,5 @@
 #include "encengine/foundation/GeneralDigest.h"
 
-
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
 
