@@ -7,9 +7,12 @@
 // for). The "Tables" rows run with the AES instructions forbidden.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+#include <random>
 #include <string>
 
-#include "bench/BenchSupport.h"
+#include "bench/RatioReporter.h"
 #include "encengine/ciphers/AESFastEngine.h"
 #include "encengine/ciphers/EAXBlockCipher.h"
 #include "encengine/ciphers/SICBlockCipher.h"
@@ -26,6 +29,13 @@
 using namespace encengine;
 
 namespace {
+
+ByteArray randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    ByteArray d(n);
+    for (auto& b : d) b = static_cast<std::int8_t>(rng());
+    return d;
+}
 
 const ByteArray kKey = randomBytes(32, 1);
 const ByteArray kNonce = randomBytes(16, 2);
@@ -184,4 +194,9 @@ static void BM_CTR_AES256_Botan(benchmark::State& state) {
 BENCHMARK(BM_CTR_AES256_Botan);
 #endif
 
-RATIO_BENCHMARK_MAIN(std::vector<std::string>{"_Ours", "_Tables"})
+int main(int argc, char** argv) {
+    encengine::bench::RatioReporter reporter({"_Ours", "_Tables"}, {"_Botan"},
+                                             encengine::bench::RatioReporter::Clock::real,
+                                             "ratio ours/Botan (time; below 1: ours is faster)");
+    return encengine::bench::runWithRatios(argc, argv, reporter);
+}

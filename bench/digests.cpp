@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "bench/BenchSupport.h"
+#include "bench/RatioReporter.h"
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/SHA1Digest.h"
 #include "encengine/foundation/SHA256Digest.h"
@@ -27,8 +27,17 @@ namespace {
 
 constexpr std::size_t MESSAGE = 1 << 20;
 
+// Bytes without structure a digest could profit from (a 64-bit linear congruential sequence).
 const ByteArray& message() {
-    static const ByteArray bytes = randomBytes(MESSAGE, 7);
+    static const ByteArray bytes = [] {
+        ByteArray d(MESSAGE);
+        std::uint64_t x = 7;
+        for (auto& b : d) {
+            x = x * 6364136223846793005u + 1442695040888963407u;
+            b = static_cast<std::int8_t>(x >> 56);
+        }
+        return d;
+    }();
     return bytes;
 }
 
@@ -77,4 +86,9 @@ const bool registered = [] {
     return true;
 }();
 
-RATIO_BENCHMARK_MAIN()
+int main(int argc, char** argv) {
+    encengine::bench::RatioReporter reporter({"_Ours"}, {"_Botan"},
+                                             encengine::bench::RatioReporter::Clock::real,
+                                             "ratio ours/Botan (time; below 1: ours is faster)");
+    return encengine::bench::runWithRatios(argc, argv, reporter);
+}

@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 
-#include "bench/BenchSupport.h"
+#include "bench/RatioReporter.h"
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/DigestRandomGenerator.h"
 #include "encengine/foundation/HKDFBytesGenerator.h"
@@ -31,10 +31,17 @@ using namespace encengine;
 
 namespace {
 
-const ByteArray kKey = randomBytes(64, 1);
-const ByteArray kMessage = randomBytes(64, 2);
-const ByteArray kSalt = randomBytes(32, 3);
-const ByteArray kInfo = randomBytes(17, 4);
+// Fixed inputs; their values do not change the work done.
+ByteArray filled(std::size_t n, int start) {
+    ByteArray d(n);
+    for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<std::int8_t>(start + 37 * static_cast<int>(i));
+    return d;
+}
+
+const ByteArray kKey = filled(64, 1);
+const ByteArray kMessage = filled(64, 2);
+const ByteArray kSalt = filled(32, 3);
+const ByteArray kInfo = filled(17, 4);
 constexpr int KDF_OUTPUT = 80;
 constexpr int PBKDF2_ITERATIONS = 10000;
 
@@ -136,4 +143,9 @@ BENCHMARK(BM_HKDF_SHA3_512_Botan);
 BENCHMARK(BM_PBKDF2_SHA256_Botan)->Unit(benchmark::kMillisecond);
 #endif
 
-RATIO_BENCHMARK_MAIN()
+int main(int argc, char** argv) {
+    encengine::bench::RatioReporter reporter({"_Ours"}, {"_Botan"},
+                                             encengine::bench::RatioReporter::Clock::real,
+                                             "ratio ours/Botan (time; below 1: ours is faster)");
+    return encengine::bench::runWithRatios(argc, argv, reporter);
+}

@@ -1,8 +1,15 @@
 #include "encengine/ciphers/SerpentEngine.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
+
+// The formulas below are also instantiated on 256-bit vectors for functions compiled for AVX2;
+// they are always inlined there, so no vector ever crosses a call with the baseline ABI.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace encengine {
 
@@ -474,7 +481,7 @@ inline void addKey(const std::uint32_t* k, Word& x0, Word& x1, Word& x2, Word& x
 // The 32 rounds: key mixing, S-box r mod 8 and, except after the last S-box, the linear
 // transformation; then the last round key.
 template <typename Word>
-inline void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
+[[gnu::always_inline]] inline void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
     // Local copies: the caller's words could alias one another, which would keep them in memory.
     Word x0 = y0, x1 = y1, x2 = y2, x3 = y3;
     for (int i = 0; i < 4; ++i, wk += 32) {
@@ -511,7 +518,7 @@ inline void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, 
 }
 
 template <typename Word>
-inline void decryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
+[[gnu::always_inline]] inline void decryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
     // Local copies: the caller's words could alias one another, which would keep them in memory.
     Word x0 = y0, x1 = y1, x2 = y2, x3 = y3;
     addKey(wk + 128, x0, x1, x2, x3);
@@ -583,7 +590,89 @@ inline void storeBlock(std::uint32_t x0, std::uint32_t x1, std::uint32_t x2, std
     Pack::storeBE32(x0, out + 12);
 }
 
+// Several blocks at once: lane n of each vector word holds block n's word.
+using Lanes4 = std::uint32_t __attribute__((vector_size(16)));
+using Lanes8 = std::uint32_t __attribute__((vector_size(32)));
+
+template <typename Lanes, int N>
+[[gnu::always_inline]] inline void encryptLanes(const std::uint32_t* wk, const std::int8_t* const* in,
+                                                std::int8_t* const* out) noexcept {
+    Lanes x0{}, x1{}, x2{}, x3{};
+    for (int n = 0; n < N; ++n) {
+        std::uint32_t w0, w1, w2, w3;
+        loadBlock(in[n], w0, w1, w2, w3);
+        x0[n] = w0;
+        x1[n] = w1;
+        x2[n] = w2;
+        x3[n] = w3;
+    }
+    encryptWords(wk, x0, x1, x2, x3);
+    for (int n = 0; n < N; ++n) storeBlock(x0[n], x1[n], x2[n], x3[n], out[n]);
+}
+
+#if defined(__x86_64__)
+// Processors with 512-bit vector extensions rotate a vector in one instruction.
+[[gnu::target("avx2,avx512f,avx512vl")]] void encrypt8Avx512(const std::uint32_t* wk, const std::int8_t* const* in,
+                                                            std::int8_t* const* out) noexcept {
+    encryptLanes<Lanes8, 8>(wk, in, out);
+}
+[[gnu::target("avx2")]] void encrypt8Avx2(const std::uint32_t* wk, const std::int8_t* const* in,
+                                         std::int8_t* const* out) noexcept {
+    encryptLanes<Lanes8, 8>(wk, in, out);
+}
+[[gnu::target("avx2,avx512f,avx512vl")]] void encrypt2Avx512(const std::uint32_t* wk, const std::int8_t* const* in,
+                                                            std::int8_t* const* out) noexcept {
+    encryptLanes<Lanes4, 2>(wk, in, out);
+}
+
+enum class VectorUnit { baseline, avx2, avx512 };
+
+VectorUnit detectVectorUnit() {
+    return __builtin_cpu_supports("avx512vl") ? VectorUnit::avx512
+           : __builtin_cpu_supports("avx2")   ? VectorUnit::avx2
+                                              : VectorUnit::baseline;
+}
+
+std::atomic<VectorUnit>& selectedVectorUnit() {
+    static std::atomic<VectorUnit> unit{detectVectorUnit()};
+    return unit;
+}
+
+VectorUnit vectorUnit() { return selectedVectorUnit().load(std::memory_order_relaxed); }
+#endif
+
+void encrypt8(const std::uint32_t* wk, const std::int8_t* const* in, std::int8_t* const* out) noexcept {
+#if defined(__x86_64__)
+    switch (vectorUnit()) {
+        case VectorUnit::avx512: encrypt8Avx512(wk, in, out); return;
+        case VectorUnit::avx2: encrypt8Avx2(wk, in, out); return;
+        case VectorUnit::baseline: break;
+    }
+#endif
+    encryptLanes<Lanes4, 4>(wk, in, out);
+    encryptLanes<Lanes4, 4>(wk, in + 4, out + 4);
+}
+
+void encrypt2(const std::uint32_t* wk, const std::int8_t* const* in, std::int8_t* const* out) noexcept {
+#if defined(__x86_64__)
+    if (vectorUnit() == VectorUnit::avx512) {
+        encrypt2Avx512(wk, in, out);
+        return;
+    }
+#endif
+    encryptLanes<Lanes4, 2>(wk, in, out);
+}
+
 }  // namespace
+
+void SerpentEngine::limitVectorWidth(int bits) {
+#if defined(__x86_64__)
+    const VectorUnit wanted = bits >= 512 ? VectorUnit::avx512 : bits >= 256 ? VectorUnit::avx2 : VectorUnit::baseline;
+    selectedVectorUnit().store(std::min(wanted, detectVectorUnit()));
+#else
+    (void)bits;
+#endif
+}
 
 SerpentEngine::~SerpentEngine() { secureWipe(wKey.data(), sizeof wKey); }
 
@@ -622,16 +711,29 @@ void SerpentEngine::makeWorkingKey(const ByteArray& key, std::array<std::uint32_
     secureWipe(p, sizeof p);
 }
 
-int SerpentEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+void SerpentEngine::requireKeyed() const {
     if (!keyed) throw InvalidStateError("Serpent not initialised");
-    checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
-    if (encrypting) {
-        encryptBlock(in.data() + inOff, out.data() + outOff);
-    } else {
-        decryptBlock(in.data() + inOff, out.data() + outOff);
-    }
-    return BLOCK_SIZE;
 }
+
+int SerpentEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+    return processChecked(in, inOff, out, outOff);
+}
+
+// One block runs the scalar formulas; two or eight go through the vector paths.
+template <int N>
+void SerpentEngine::processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+    static_assert(N == 1 || N == 2 || N == 8);
+    if (!encrypting) {
+        for (int n = 0; n < N; ++n) decryptBlock(in[n], out[n]);
+    } else if constexpr (N == 1) {
+        encryptBlock(in[0], out[0]);
+    } else if constexpr (N == 2) {
+        encrypt2(wKey.data(), in, out);
+    } else {
+        encrypt8(wKey.data(), in, out);
+    }
+}
+
 
 void SerpentEngine::encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
     std::uint32_t x0, x1, x2, x3;
@@ -646,5 +748,10 @@ void SerpentEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
     decryptWords(wKey.data(), x0, x1, x2, x3);
     storeBlock(x0, x1, x2, x3, out);
 }
+
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void SerpentEngine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void SerpentEngine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void SerpentEngine::processLanes<8>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
 
 }  // namespace encengine
