@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/foundation/CpuFeatures.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/Pack.h"
@@ -61,9 +62,7 @@ __attribute__((target("sha,ssse3,sse4.1"))) void encryptWithShaInstructions(
     }
 }
 
-bool detectShaInstructions() {
-    return __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
-}
+bool detectShaInstructions() { return CpuFeatures::get().sha; }
 #else
 bool detectShaInstructions() { return false; }
 #endif

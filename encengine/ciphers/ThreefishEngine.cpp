@@ -13,7 +13,9 @@
 // Block and key words move between memory and general registers one at a time. Vectorised
 // copies of a few words, just written or soon read as single words, stall store forwarding and
 // cost more than the copies themselves.
+#if !defined(__clang__)
 #pragma GCC optimize("no-tree-vectorize")
+#endif
 
 namespace encengine {
 

@@ -2,11 +2,22 @@
 
 #include <cstdlib>
 #include <string_view>
-
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 namespace encengine {
 
 namespace {
+
+#if defined(__x86_64__)
+// CPUID leaf 7, EBX bit 29: the SHA extensions (read directly, since not every compiler's
+// __builtin_cpu_supports knows the name "sha").
+bool cpuHasSha() {
+    unsigned a, b, c, d;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & (1u << 29)) != 0;
+}
+#endif
 
 CpuFeatures detect() {
     CpuFeatures f;
@@ -15,7 +26,7 @@ CpuFeatures detect() {
     f.bmi2 = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
     f.avx2 = __builtin_cpu_supports("avx2");
     f.avx512vl = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    f.sha = __builtin_cpu_supports("sha") && __builtin_cpu_supports("sse4.1");
+    f.sha = cpuHasSha() && __builtin_cpu_supports("sse4.1");
 #endif
     const char* limit = std::getenv("ENCENGINE_CPU_FEATURES");
     if (limit != nullptr) {

@@ -1,0 +1,17 @@
+// Fixed secrets shared by the fuzz targets and the program that makes their seeds, so that the
+// seeds' steganograms and envelopes open under the targets' keys and the fuzzer starts from
+// inputs that reach the payload.
+#pragma once
+
+#include "encengine/foundation/Types.h"
+
+namespace fuzz {
+
+// The F5 key of the steganogram seeds (the engine derives 64 bytes; any length works).
+inline encengine::ByteArray stegoKey() {
+    encengine::ByteArray key(64);
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::int8_t>(0xA5 ^ (i * 37));
+    return key;
+}
+
+}  // namespace fuzz
