@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "encengine/foundation/Types.h"
 
 namespace encengine {
@@ -17,6 +19,9 @@ public:
     virtual int doFinal(ByteArray& out, int outOff) = 0;
     virtual void reset() = 0;
 };
+
+// A digest shared between its user (a MAC, a generator) and whoever made it.
+using DigestPtr = std::shared_ptr<Digest>;
 
 // A digest with an internal block (rate) length, which HMAC uses as its pad length.
 class ExtendedDigest : public Digest {

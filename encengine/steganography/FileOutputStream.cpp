@@ -1,0 +1,56 @@
+#include "encengine/steganography/FileOutputStream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "encengine/foundation/Exceptions.h"
+
+namespace encengine {
+
+FileOutputStream::FileOutputStream(const std::string& path) : path(path) {
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) fail("cannot open", errno);
+}
+
+FileOutputStream::~FileOutputStream() {
+    if (fd >= 0) ::close(fd);
+}
+
+void FileOutputStream::fail(const std::string& what, int error) const {
+    throw IOError(what + " " + path + ": " + std::strerror(error));
+}
+
+void FileOutputStream::write(int b) {
+    const std::int8_t byte = static_cast<std::int8_t>(b);
+    write(ByteArray{byte}, 0, 1);
+}
+
+void FileOutputStream::write(const ByteArray& b, int off, int len) {
+    checkRange(b, off, len);
+    if (fd < 0) fail("write after close of", EBADF);
+    const std::int8_t* p = b.data() + off;
+    std::size_t left = static_cast<std::size_t>(len);
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("cannot write", errno);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void FileOutputStream::close() {
+    if (fd < 0) return;
+    const int handle = fd;
+    fd = -1;
+    // close(2) reports delayed write errors (NFS, quota); EINTR leaves the descriptor closed.
+    if (::close(handle) != 0 && errno != EINTR) fail("cannot close", errno);
+}
+
+}  // namespace encengine

@@ -1,0 +1,152 @@
+#include "encengine/steganography/Huffman.h"
+
+#include <bit>
+#include <cstdlib>
+
+#include "encengine/foundation/Exceptions.h"
+#include "encengine/steganography/JpegEncoder.h"
+
+namespace encengine {
+
+namespace {
+
+// Number of bits of |v|: the size category of T.81 F.1.2.1.
+inline int category(std::int32_t v) {
+    const std::uint32_t magnitude =
+        v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+    return std::bit_width(magnitude);
+}
+
+// T.81 Annex C (Figures C.1 and C.2): canonical codes in order of length, stored by value.
+template <std::size_t N>
+void buildCodes(const std::vector<int>& bits, const std::vector<int>& values, std::array<Huffman::Code, N>& table) {
+    std::vector<int> sizes;
+    for (int length = 1; length <= 16; ++length) {
+        for (int i = 0; i < bits[static_cast<std::size_t>(length)]; ++i) sizes.push_back(length);
+    }
+    int code = 0;
+    std::size_t k = 0;
+    int size = sizes.empty() ? 0 : sizes[0];
+    while (k < sizes.size()) {
+        while (k < sizes.size() && sizes[k] == size) {
+            table[static_cast<std::size_t>(values[k])] = {code, size};
+            ++code;
+            ++k;
+        }
+        code <<= 1;
+        ++size;
+    }
+}
+
+}  // namespace
+
+Huffman::Huffman(int width, int height)
+    // ITU T.81 Annex K, Tables K.3 to K.6.
+    : bitsDCluminance{0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0},
+      valDCluminance{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+      bitsACluminance{0x10, 0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d},
+      valACluminance{
+          0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61,
+          0x07, 0x22, 0x71, 0x14, 0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52,
+          0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72, 0x82, 0x09, 0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25,
+          0x26, 0x27, 0x28, 0x29, 0x2a, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44, 0x45,
+          0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63, 0x64,
+          0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a, 0x83,
+          0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99,
+          0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6,
+          0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca, 0xd2, 0xd3,
+          0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8,
+          0xe9, 0xea, 0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa},
+      bitsDCchrominance{0x01, 0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0},
+      valDCchrominance{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+      bitsACchrominance{0x11, 0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77},
+      valACchrominance{
+          0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61,
+          0x71, 0x13, 0x22, 0x32, 0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33,
+          0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1, 0x0a, 0x16, 0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18,
+          0x19, 0x1a, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a, 0x43, 0x44,
+          0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63,
+          0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a,
+          0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97,
+          0x98, 0x99, 0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4,
+          0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca,
+          0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7,
+          0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa},
+      ImageWidth(width),
+      ImageHeight(height) {
+    bits = {&bitsDCluminance, &bitsACluminance, &bitsDCchrominance, &bitsACchrominance};
+    val = {&valDCluminance, &valACluminance, &valDCchrominance, &valACchrominance};
+    DC_matrix = {&DC_matrix0, &DC_matrix1};
+    AC_matrix = {&AC_matrix0, &AC_matrix1};
+    initHuf();
+}
+
+void Huffman::initHuf() {
+    // The BITS lists carry the class byte first; the counts are entries 1 to 16.
+    buildCodes(bitsDCluminance, valDCluminance, DC_matrix0);
+    buildCodes(bitsACluminance, valACluminance, AC_matrix0);
+    buildCodes(bitsDCchrominance, valDCchrominance, DC_matrix1);
+    buildCodes(bitsACchrominance, valACchrominance, AC_matrix1);
+}
+
+void Huffman::HuffmanBlockEncoder(OutputStream& out, const std::int32_t* zigzag, int prec, int DCcode,
+                                  int ACcode) {
+    const std::array<Code, 12>& dc = *DC_matrix[static_cast<std::size_t>(DCcode)];
+    const std::array<Code, 255>& ac = *AC_matrix[static_cast<std::size_t>(ACcode)];
+    const std::array<int, 64>& order = JpegEncoder::jpegNaturalOrder;
+
+    // DC: difference to the predictor. Quantised 8-bit samples keep it within 11 bits.
+    const std::int32_t diff =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(zigzag[0]) - static_cast<std::uint32_t>(prec));
+    int size = category(diff);
+    if (size > 11) throw InvalidStateError("DC difference out of range: " + std::to_string(diff));
+    bufferIt(out, dc[static_cast<std::size_t>(size)].code, dc[static_cast<std::size_t>(size)].length);
+    if (size != 0) bufferIt(out, diff < 0 ? diff - 1 : diff, size);
+
+    int run = 0;
+    for (int z = 1; z < 64; ++z) {
+        const std::int32_t v = zigzag[order[static_cast<std::size_t>(z)]];
+        if (v == 0) {
+            ++run;
+            continue;
+        }
+        while (run > 15) {
+            bufferIt(out, ac[0xF0].code, ac[0xF0].length);
+            run -= 16;
+        }
+        size = category(v);
+        if (size > 10) throw InvalidStateError("AC coefficient out of range: " + std::to_string(v));
+        const Code& symbol = ac[static_cast<std::size_t>(run * 16 + size)];
+        bufferIt(out, symbol.code, symbol.length);
+        bufferIt(out, v < 0 ? v - 1 : v, size);
+        run = 0;
+    }
+    if (run > 0) bufferIt(out, ac[0x00].code, ac[0x00].length);
+}
+
+void Huffman::bufferIt(OutputStream& out, int code, int size) {
+    // A 24-bit window, left-aligned: pending bits occupy its top, new bits go below them.
+    std::uint32_t putBuffer = static_cast<std::uint32_t>(code) & ((1u << size) - 1u);
+    int putBits = bufferPutBits + size;
+    putBuffer <<= 24 - putBits;
+    putBuffer |= static_cast<std::uint32_t>(bufferPutBuffer);
+    while (putBits >= 8) {
+        const int c = static_cast<int>((putBuffer >> 16) & 0xFF);
+        out.write(c);
+        if (c == 0xFF) out.write(0);
+        putBuffer = (putBuffer << 8) & 0xFFFFFFu;
+        putBits -= 8;
+    }
+    bufferPutBuffer = static_cast<std::int32_t>(putBuffer);
+    bufferPutBits = putBits;
+}
+
+void Huffman::flushBuffer(OutputStream& out) {
+    // Seven one bits complete any partial byte (T.81 F.1.2.3 fill); whole bytes are written and
+    // the surplus fill bits dropped.
+    bufferIt(out, 0x7F, 7);
+    bufferPutBuffer = 0;
+    bufferPutBits = 0;
+}
+
+}  // namespace encengine

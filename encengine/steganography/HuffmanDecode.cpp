@@ -1,0 +1,507 @@
+#include "encengine/steganography/HuffmanDecode.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "encengine/foundation/Exceptions.h"
+#include "encengine/steganography/HuffTable.h"
+#include "encengine/steganography/JpegEncoder.h"
+
+namespace encengine {
+
+namespace {
+
+constexpr std::int32_t wrapAdd(std::int32_t a, std::int32_t b) noexcept {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+const char* processName(int marker) {
+    switch (marker) {
+        case 0xC1: return "extended sequential Huffman";
+        case 0xC2: return "progressive Huffman";
+        case 0xC3: return "lossless Huffman";
+        case 0xC5: case 0xC6: case 0xC7: return "hierarchical Huffman";
+        case 0xC9: return "extended sequential arithmetic";
+        case 0xCA: return "progressive arithmetic";
+        case 0xCB: return "lossless arithmetic";
+        default: return "hierarchical arithmetic";
+    }
+}
+
+std::string hexByte(int b) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", b & 0xFF);
+    return text;
+}
+
+}  // namespace
+
+const std::array<std::array<std::uint8_t, 2>, 64>& HuffmanDecode::deZZ() {
+    static const auto table = [] {
+        std::array<std::array<std::uint8_t, 2>, 64> t{};
+        for (int z = 0; z < 64; ++z) {
+            const int natural = JpegEncoder::jpegNaturalOrder[z];
+            t[z] = {static_cast<std::uint8_t>(natural / 8), static_cast<std::uint8_t>(natural % 8)};
+        }
+        return t;
+    }();
+    return table;
+}
+
+const std::array<std::uint8_t, 64>& HuffmanDecode::deZigZag() {
+    static const auto table = [] {
+        std::array<std::uint8_t, 64> t{};
+        for (int z = 0; z < 64; ++z) t[JpegEncoder::jpegNaturalOrder[z]] = static_cast<std::uint8_t>(z);
+        return t;
+    }();
+    return table;
+}
+
+HuffmanDecode::HuffmanDecode(ByteArray data) : dis(std::move(data)) {
+    // Markers up to the scan. Bytes between segments are passed over; reaching the end of
+    // the data ends the parse (decode then reports what is missing).
+    for (;;) {
+        int b = dis.read();
+        if (b < 0) return;
+        if (b != 0xFF) continue;
+        int marker;
+        do {
+            marker = dis.read();  // any number of 0xFF fill bytes may precede a marker
+        } while (marker == 0xFF);
+        if (marker < 0) return;
+        switch (marker) {
+            case 0xC0: sof0(); break;
+            case 0xC4: dht(); break;
+            case 0xDB: dqt(); break;
+            case 0xDD: dri(); break;
+            case 0xD9: return;
+            case 0xDA: scanSeen = true; return;
+            case 0xC1: case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7:
+            case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
+                throw DataFormatError("Not a baseline JPEG: frame marker 0xFF" + hexByte(marker) + " (" +
+                                      processName(marker) + ")");
+            case 0x00: case 0x01:
+            case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
+            case 0xD8:
+                break;  // markers without a length field
+            default: skipVariable(); break;
+        }
+    }
+}
+
+int HuffmanDecode::getByte() {
+    const int b = dis.read();
+    if (b < 0) throw DataFormatError("JPEG data ends early");
+    return b;
+}
+
+int HuffmanDecode::getInt() {
+    const int high = getByte();
+    return (high << 8) | getByte();
+}
+
+void HuffmanDecode::skipTo(std::size_t end) {
+    if (end > dis.position() + static_cast<std::size_t>(dis.available())) {
+        throw DataFormatError("JPEG data ends inside a marker segment");
+    }
+    dis.seek(end);
+}
+
+void HuffmanDecode::sof0() {
+    const std::size_t start = dis.position();
+    Lf = getInt();
+    P = getByte();
+    Y = getInt();
+    X = getInt();
+    Nf = getByte();
+    if (Lf < 8 + 3 * Nf) {
+        throw DataFormatError("SOF0 segment of " + std::to_string(Lf) + " bytes for " + std::to_string(Nf) +
+                              " components");
+    }
+    C.assign(static_cast<std::size_t>(Nf), 0);
+    H = C;
+    V = C;
+    T = C;
+    for (int i = 0; i < Nf; ++i) {
+        C[i] = getByte();
+        const int sampling = getByte();
+        H[i] = sampling >> 4;
+        V[i] = sampling & 0x0F;
+        T[i] = getByte();
+        if (H[i] < 1 || H[i] > 4 || V[i] < 1 || V[i] > 4) {
+            throw DataFormatError("JPEG component " + std::to_string(C[i]) + " has sampling factors " +
+                                  std::to_string(H[i]) + "x" + std::to_string(V[i]));
+        }
+    }
+    skipTo(start + static_cast<std::size_t>(Lf));
+    frameSeen = true;
+}
+
+void HuffmanDecode::dht() {
+    const std::size_t start = dis.position();
+    Lh = getInt();
+    const std::size_t end = start + static_cast<std::size_t>(Lh);
+    while (dis.position() < end) {
+        const int classAndId = getByte();
+        Tc = classAndId >> 4;
+        Th = classAndId & 0x0F;
+        const HuffTable table(dis, Lh);
+        const int slot = Th == 0 ? (Tc == 0 ? 0 : 1) : (Tc == 0 ? 2 : 3);
+        Slot& s = slots[static_cast<std::size_t>(slot)];
+        s.HUFFVAL = table.getHUFFVAL();
+        s.VALPTR = table.getVALPTR();
+        s.MINCODE = table.getMINCODE();
+        s.MAXCODE = table.getMAXCODE();
+        s.filled = true;
+    }
+    if (dis.position() > end) throw DataFormatError("Huffman table runs past the end of its DHT segment");
+}
+
+void HuffmanDecode::dqt() {
+    const std::size_t start = dis.position();
+    Lq = getInt();
+    const std::size_t end = start + static_cast<std::size_t>(Lq);
+    while (dis.position() < end) {
+        const int precisionAndId = getByte();
+        Pq = precisionAndId >> 4;
+        Tq = precisionAndId & 0x0F;
+        for (int i = 0; i < 64; ++i) {
+            const int v = Pq != 0 ? getInt() : getByte();  // 16-bit entries when Pq = 1
+            if (Tq < 4) QNT[static_cast<std::size_t>(Tq)][static_cast<std::size_t>(i)] = v;
+        }
+    }
+    if (dis.position() > end) throw DataFormatError("Quantisation table runs past the end of its DQT segment");
+}
+
+void HuffmanDecode::dri() {
+    const std::size_t start = dis.position();
+    const int length = getInt();
+    RI = getInt();
+    if (length < 4) throw DataFormatError("DRI segment of " + std::to_string(length) + " bytes");
+    skipTo(start + static_cast<std::size_t>(length));
+}
+
+void HuffmanDecode::skipVariable() {
+    const std::size_t start = dis.position();
+    const int length = getInt();
+    if (length < 2) throw DataFormatError("JPEG marker segment of " + std::to_string(length) + " bytes");
+    skipTo(start + static_cast<std::size_t>(length));
+}
+
+std::int64_t HuffmanDecode::getBlockCount() const {
+    const std::int64_t x = X;
+    const std::int64_t y = Y;
+    if (Nf == 3) {
+        const std::int64_t hmax = *std::max_element(H.begin(), H.end());
+        const std::int64_t vmax = *std::max_element(V.begin(), V.end());
+        std::int64_t perMcu = 0;
+        for (int i = 0; i < Nf; ++i) perMcu += H[i] * V[i];
+        return ((x + 8 * hmax - 1) / (8 * hmax)) * ((y + 8 * vmax - 1) / (8 * vmax)) * perMcu;
+    }
+    if (Nf == 1) return ((x + 7) / 8) * ((y + 7) / 8);
+    std::cerr << "Nf weder 1 noch 3\n";
+    return 0;
+}
+
+// T.81 Figure F.18, with byte stuffing: a 0xFF data byte is followed by 0x00. Any other byte
+// there is a marker, which inside the entropy-coded data means the scan ended early.
+int HuffmanDecode::NextBit() {
+    if (CNT == 0) {
+        B = getByte();
+        CNT = 8;
+        if (B == 0xFF) {
+            const int next = getByte();
+            if (next != 0) {
+                throw DataFormatError("JPEG scan data ends early (marker 0xFF" + hexByte(next) + ")");
+            }
+        }
+    }
+    const int bit = (B >> 7) & 1;
+    B = (B << 1) & 0xFF;
+    --CNT;
+    return bit;
+}
+
+void HuffmanDecode::useSlot(int slot) {
+    if (slot < 0 || slot > 3) throw IndexError("Huffman table slot " + std::to_string(slot) + " out of range");
+    const Slot& s = slots[static_cast<std::size_t>(slot)];
+    if (!s.filled) throw NullReferenceError("JPEG scan uses Huffman table slot " + std::to_string(slot) +
+                                            ", which no DHT segment defines");
+    hftbl = &s;
+}
+
+// T.81 Figure F.16.
+int HuffmanDecode::DECODE() {
+    int i = 1;
+    int code = NextBit();
+    while (code > hftbl->MAXCODE[static_cast<std::size_t>(i)]) {
+        if (++i > 16) throw IndexError("Huffman code not found within 16 bits");
+        code = (code << 1) | NextBit();
+    }
+    const int index = hftbl->VALPTR[static_cast<std::size_t>(i)] + code - hftbl->MINCODE[static_cast<std::size_t>(i)];
+    checkIndex(hftbl->HUFFVAL.size(), index);
+    return hftbl->HUFFVAL[static_cast<std::size_t>(index)];
+}
+
+// T.81 Figure F.17: s bits, most significant first (wrapping like a 32-bit register).
+std::int32_t HuffmanDecode::RECEIVE(int s) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < s; ++i) v = (v << 1) | static_cast<std::uint32_t>(NextBit());
+    return static_cast<std::int32_t>(v);
+}
+
+// T.81 Figure F.12, with shift counts taken modulo 32 (T = 0 leaves V unchanged).
+std::int32_t HuffmanDecode::EXTEND(std::int32_t v, int t) {
+    const auto vt = static_cast<std::int32_t>(1u << ((t - 1) & 31));
+    if (v < vt) {
+        const auto low = static_cast<std::int32_t>(0xFFFFFFFFu << (t & 31));
+        return wrapAdd(wrapAdd(v, low), 1);
+    }
+    return v;
+}
+
+void HuffmanDecode::Decode_ZZ(int k) { ZZ[static_cast<std::size_t>(k)] = EXTEND(RECEIVE(SSSS), SSSS); }
+
+// T.81 Figure F.13.
+void HuffmanDecode::Decode_AC_coefficients() {
+    std::fill(ZZ.begin() + 1, ZZ.end(), 0);
+    int K = 1;
+    for (;;) {
+        const int RS = DECODE();
+        const int R = RS >> 4;
+        SSSS = RS & 0x0F;
+        if (SSSS != 0) {
+            K += R;
+            if (K > 63) throw IndexError("AC coefficient run past position 63");
+            Decode_ZZ(K);
+            if (K == 63) return;
+            ++K;
+        } else if (R == 15) {
+            K += 16;
+        } else {
+            return;
+        }
+    }
+}
+
+void HuffmanDecode::decodeBlock(int dcSlot, int acSlot, std::int32_t& pred) {
+    useSlot(dcSlot);
+    const int t = DECODE();
+    const std::int32_t diff = RECEIVE(t);
+    ZZ[0] = wrapAdd(EXTEND(diff, t), pred);
+    pred = ZZ[0];
+    useSlot(acSlot);
+    Decode_AC_coefficients();
+}
+
+void HuffmanDecode::startScan() {
+    if (!frameSeen) throw DataFormatError("JPEG has no baseline frame header (SOF0)");
+    if (!scanSeen) throw DataFormatError("JPEG has no scan (SOS)");
+    if (scanDecoded) throw InvalidStateError("the JPEG scan has already been decoded");
+    scanDecoded = true;
+    if (X <= 0 || Y <= 0) {
+        throw DataFormatError("JPEG frame of " + std::to_string(X) + " x " + std::to_string(Y) + " pixels");
+    }
+}
+
+void HuffmanDecode::readScanHeader() {
+    const std::size_t start = dis.position();
+    Ls = getInt();
+    Ns = getByte();
+    Cs.assign(static_cast<std::size_t>(Ns), 0);
+    Td = Cs;
+    Ta = Cs;
+    for (int i = 0; i < Ns; ++i) {
+        Cs[i] = getByte();
+        const int tables = getByte();
+        Td[i] = tables >> 4;
+        Ta[i] = tables & 0x0F;
+    }
+    Ss = getByte();
+    Se = getByte();
+    const int approximation = getByte();
+    Ah = approximation >> 4;
+    Al = approximation & 0x0F;
+    if (Ls < 6 + 2 * Ns) throw DataFormatError("SOS segment of " + std::to_string(Ls) + " bytes");
+    skipTo(start + static_cast<std::size_t>(Ls));
+}
+
+void HuffmanDecode::readRestartMarker() {
+    CNT = 0;  // the rest of the current byte is fill
+    if (getByte() != 0xFF) throw DataFormatError("JPEG restart marker missing");
+    int marker;
+    do {
+        marker = getByte();
+    } while (marker == 0xFF);
+    if (marker < 0xD0 || marker > 0xD7) {
+        throw DataFormatError("JPEG scan ends before its last MCU (marker 0xFF" + hexByte(marker) + ")");
+    }
+}
+
+void HuffmanDecode::checkEnd() {
+    const std::size_t at = dis.position();
+    const std::int64_t left = dis.available();
+    // The end-of-image marker, possibly after fill bytes, must close the file.
+    if (dis.read() == 0xFF) {
+        int marker;
+        do {
+            marker = dis.read();
+        } while (marker == 0xFF);
+        if (marker == 0xD9) {
+            if (dis.available() > 0) throw DataFormatError("JPEG data continues after the end-of-image marker");
+            return;
+        }
+    }
+    dis.seek(at);
+    if (left > 2) throw DataFormatError("JPEG scan is followed by data other than the end-of-image marker");
+    // A missing end marker is tolerated: every coefficient has been read.
+    if (left == 1) std::cerr << std::hex << dis.read() << std::dec << "\n";
+    std::cerr << "file does not end with EOI\n";
+}
+
+template <typename Sink>
+void HuffmanDecode::decodeScan(Sink&& sink) {
+    startScan();
+    readScanHeader();
+    if (Ns < Nf) {
+        throw IndexError("JPEG scan codes " + std::to_string(Ns) + " of the frame's " + std::to_string(Nf) +
+                         " components");
+    }
+    const std::int64_t blocks = getBlockCount();
+    if (blocks == 0) throw DataFormatError("JPEG with " + std::to_string(Nf) + " components is not supported");
+    // Every block takes at least two bits (a DC and an AC code): a frame cannot hold more
+    // blocks than four per byte of data, whatever its header claims.
+    if (blocks * 64 > 0x7FFFFFFF || blocks > 4 * dis.available() + 4) {
+        throw DataFormatError("JPEG frame of " + std::to_string(X) + " x " + std::to_string(Y) +
+                              " pixels is larger than its data");
+    }
+    std::int64_t mcus = blocks;
+    std::vector<int> perMcu(static_cast<std::size_t>(Nf), 1);
+    if (Nf > 1) {
+        int total = 0;
+        for (int k = 0; k < Nf; ++k) total += (perMcu[k] = H[k] * V[k]);
+        mcus = blocks / total;
+    }
+
+    std::vector<std::int32_t> pred(static_cast<std::size_t>(Nf), 0);
+    CNT = 0;
+    for (std::int64_t mcu = 0; mcu < mcus; ++mcu) {
+        if (RI > 0 && mcu > 0 && mcu % RI == 0) {
+            readRestartMarker();
+            std::fill(pred.begin(), pred.end(), 0);
+        }
+        for (int k = 0; k < Nf; ++k) {
+            for (int b = 0; b < perMcu[k]; ++b) {
+                decodeBlock(2 * Td[k], 2 * Ta[k] + 1, pred[k]);
+                sink(ZZ);
+            }
+        }
+    }
+    checkEnd();
+    closeStream();
+}
+
+CoeffWrapper HuffmanDecode::decode() {
+    CoeffWrapper::Flags bits;
+    CoeffWrapper::Flags nulls;
+    std::size_t n = 0;
+    decodeScan([&](const std::array<std::int32_t, 64>& zz) {
+        if (bits.empty()) {
+            bits.resize(static_cast<std::size_t>(getBlockCount()) * 64);
+            nulls.resize(bits.size());
+        }
+        for (std::int32_t v : zz) {
+            nulls[n] = v == 0;
+            bits[n] = static_cast<std::uint8_t>(CoeffWrapper::f5Bit(v));
+            ++n;
+        }
+    });
+    return CoeffWrapper(std::move(bits), std::move(nulls), static_cast<int>(n));
+}
+
+IntArray HuffmanDecode::decodeCoefficients() {
+    IntArray out;
+    decodeScan([&](const std::array<std::int32_t, 64>& zz) {
+        if (out.empty()) out.reserve(static_cast<std::size_t>(getBlockCount()) * 64);
+        out.insert(out.end(), zz.begin(), zz.end());
+    });
+    return out;
+}
+
+void HuffmanDecode::HuffDecode(BlockBuffer& buffer) {
+    startScan();
+    readScanHeader();
+    if (Ns < 1) throw IndexError("JPEG scan without components");
+    const std::int64_t blocks = getBlockCount() / 6;
+    const int dcSlot = Td[0] == 0 ? 0 : 2;
+    const int acSlot = Ta[0] == 0 ? 1 : 3;
+    PRED = 0;
+    CNT = 0;
+    for (std::int64_t b = 0; b < blocks; ++b) {
+        checkIndex(buffer.size(), b);
+        decodeBlock(dcSlot, acSlot, PRED);
+        Block& out = buffer[static_cast<std::size_t>(b)];
+        for (int z = 0; z < 64; ++z) {
+            out[deZZ()[z][0]][deZZ()[z][1]] = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(ZZ[z]) * static_cast<std::uint32_t>(QNT[0][z]));
+        }
+    }
+    closeStream();
+}
+
+void HuffmanDecode::rawDecode(BlockBuffer& buffer) {
+    startScan();
+    readScanHeader();
+    if (Ns < 1) throw IndexError("JPEG scan without components");
+    const std::int64_t blocks = getBlockCount() / 6;
+    const int dcSlot = Td[0] == 0 ? 0 : 2;
+    const int acSlot = Ta[0] == 0 ? 1 : 3;
+    PRED = 0;
+    CNT = 0;
+    for (std::int64_t b = 0; b < blocks; ++b) {
+        checkIndex(buffer.size(), b);
+        decodeBlock(dcSlot, acSlot, PRED);
+        Block& out = buffer[static_cast<std::size_t>(b)];
+        for (int z = 0; z < 64; ++z) out[deZZ()[z][0]][deZZ()[z][1]] = ZZ[z];
+        std::cout << b << ' ';
+    }
+    std::cout << std::flush;
+    closeStream();
+}
+
+void HuffmanDecode::RGBdecode(BlockBuffer& buffer) {
+    if (!Cb || !Cr) throw NullReferenceError("RGBdecode needs the Cb and Cr arrays");
+    startScan();
+    readScanHeader();
+    std::array<std::int32_t, 3> pred{};
+    CNT = 0;
+    const auto store = [this](Block& out, int table) {
+        for (int z = 0; z < 64; ++z) {
+            out[deZZ()[z][0]][deZZ()[z][1]] = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(ZZ[z]) * static_cast<std::uint32_t>(QNT[table][z]));
+        }
+    };
+    for (int i = 0; i < 32; ++i) {
+        for (int j = 0; j < 32; ++j) {
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const std::size_t index = static_cast<std::size_t>((2 * i + dy) * 64 + 2 * j + dx);
+                    checkIndex(buffer.size(), static_cast<std::int64_t>(index));
+                    decodeBlock(0, 1, pred[0]);
+                    store(buffer[index], 0);
+                }
+            }
+            const std::size_t index = static_cast<std::size_t>(32 * i + j);
+            checkIndex(Cb->size(), static_cast<std::int64_t>(index));
+            decodeBlock(2, 3, pred[1]);
+            store((*Cb)[index], 1);
+            checkIndex(Cr->size(), static_cast<std::int64_t>(index));
+            decodeBlock(2, 3, pred[2]);
+            store((*Cr)[index], 1);
+        }
+    }
+    closeStream();
+}
+
+}  // namespace encengine
