@@ -249,7 +249,7 @@ void BlowfishEngine::setKey(const ByteArray& key) {
     std::uint32_t left = 0, right = 0;
     auto fill = [&](std::uint32_t* table, int size) {
         for (int i = 0; i < size; i += 2) {
-            encryptWords(left, right);
+            encryptWords<1>(&left, &right);
             table[i] = left;
             table[i + 1] = right;
         }
@@ -261,37 +261,78 @@ void BlowfishEngine::setKey(const ByteArray& key) {
     fill(S3.data(), SBOX_SK);
 }
 
-int BlowfishEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+void BlowfishEngine::requireKeyed() const {
     if (!keyed) throw InvalidStateError("Blowfish not initialised");
+}
+
+int BlowfishEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+    requireKeyed();
     checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
-    if (encrypting) {
-        encryptBlock(in.data() + inOff, out.data() + outOff);
-    } else {
-        decryptBlock(in.data() + inOff, out.data() + outOff);
-    }
+    applyOne(in.data() + inOff, out.data() + outOff);
     return BLOCK_SIZE;
 }
 
-// Encryption: after the rounds the two halves come out exchanged; `left` receives the word
-// written to bytes 0-3.
-void BlowfishEngine::encryptWords(std::uint32_t& left, std::uint32_t& right) const noexcept {
-    std::uint32_t xl = left ^ P[0];
-    std::uint32_t xr = right;
-    for (int i = 1; i < ROUNDS; i += 2) {
-        xr ^= F(xl) ^ P[i];
-        xl ^= F(xr) ^ P[i + 1];
+void BlowfishEngine::applyOne(const std::int8_t* in, std::int8_t* out) const noexcept {
+    if (encrypting) {
+        encryptBlocks<1>(&in, &out);
+    } else {
+        decryptBlock(in, out);
     }
-    xr ^= P[ROUNDS + 1];
-    left = xr;
-    right = xl;
 }
 
-void BlowfishEngine::encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
-    std::uint32_t left = Pack::loadBE32(in);
-    std::uint32_t right = Pack::loadBE32(in + 4);
-    encryptWords(left, right);
-    Pack::storeBE32(left, out);
-    Pack::storeBE32(right, out + 4);
+void BlowfishEngine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                              std::int8_t* outB) const noexcept {
+    if (encrypting) {
+        const std::int8_t* in[2] = {inA, inB};
+        std::int8_t* out[2] = {outA, outB};
+        encryptBlocks<2>(in, out);
+    } else {
+        decryptBlock(inA, outA);
+        decryptBlock(inB, outB);
+    }
+}
+
+void BlowfishEngine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
+    if (encrypting) {
+        const std::int8_t* ins[4] = {in, in + 8, in + 16, in + 24};
+        std::int8_t* outs[4] = {out, out + 8, out + 16, out + 24};
+        encryptBlocks<4>(ins, outs);
+    } else {
+        for (int i = 0; i < 4 * BLOCK_SIZE; i += BLOCK_SIZE) decryptBlock(in + i, out + i);
+    }
+}
+
+// Encryption: after the rounds the two halves come out exchanged. Independent blocks share each
+// round, so their table lookups overlap instead of waiting on one another.
+template <int N>
+void BlowfishEngine::encryptWords(std::uint32_t* left, std::uint32_t* right) const noexcept {
+    std::uint32_t xl[N], xr[N];
+    for (int n = 0; n < N; ++n) {
+        xl[n] = left[n] ^ P[0];
+        xr[n] = right[n];
+    }
+    for (int i = 1; i < ROUNDS; i += 2) {
+        for (int n = 0; n < N; ++n) xr[n] ^= F(xl[n]) ^ P[i];
+        for (int n = 0; n < N; ++n) xl[n] ^= F(xr[n]) ^ P[i + 1];
+    }
+    for (int n = 0; n < N; ++n) {
+        left[n] = xr[n] ^ P[ROUNDS + 1];
+        right[n] = xl[n];
+    }
+}
+
+template <int N>
+void BlowfishEngine::encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+    std::uint32_t left[N], right[N];
+    for (int n = 0; n < N; ++n) {
+        left[n] = Pack::loadBE32(in[n]);
+        right[n] = Pack::loadBE32(in[n] + 4);
+    }
+    encryptWords<N>(left, right);
+    for (int n = 0; n < N; ++n) {
+        Pack::storeBE32(left[n], out[n]);
+        Pack::storeBE32(right[n], out[n] + 4);
+    }
 }
 
 void BlowfishEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {

@@ -3,13 +3,16 @@
 #include <array>
 #include <cstdint>
 
+#include "encengine/ciphers/BlockKernels.h"
 #include "encengine/foundation/BlockCipher.h"
 
 namespace encengine {
 
 // Blowfish (Schneier, 1993): 16 rounds, a 64-bit block of two big-endian words, keys of any
-// non-empty length (bytes after the 72nd take no part in the schedule).
-class BlowfishEngine final : public BlockCipher {
+// non-empty length (bytes after the 72nd take no part in the schedule). The modes' whole-block
+// paths run four counter blocks, or the MAC block and the counter block, through the rounds
+// together.
+class BlowfishEngine final : public BlockCipher, public BlockKernels<BlowfishEngine, 8, 4> {
 public:
     BlowfishEngine() = default;
     ~BlowfishEngine() override;
@@ -27,14 +30,25 @@ public:
     static constexpr int P_SZ = ROUNDS + 2;
 
 private:
+    friend class BlockKernels<BlowfishEngine, 8, 4>;
+
     std::uint32_t F(std::uint32_t x) const noexcept {
         return ((S0[x >> 24] + S1[(x >> 16) & 0xFF]) ^ S2[(x >> 8) & 0xFF]) + S3[x & 0xFF];
     }
     void setKey(const ByteArray& key);
-    // Both words of one block through the 16 rounds, as the key schedule also uses them.
-    void encryptWords(std::uint32_t& left, std::uint32_t& right) const noexcept;
-    void encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
+    // The 16 rounds on N independent blocks at once, each given as its two words; on return
+    // left[n] holds the word written to bytes 0-3.
+    template <int N>
+    void encryptWords(std::uint32_t* left, std::uint32_t* right) const noexcept;
+    template <int N>
+    void encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept;
     void decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
+
+    void requireKeyed() const;
+    void applyOne(const std::int8_t* in, std::int8_t* out) const noexcept;
+    void applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                  std::int8_t* outB) const noexcept;
+    void applyWide(const std::int8_t* in, std::int8_t* out) const noexcept;
 
     std::array<std::uint32_t, SBOX_SK> S0{}, S1{}, S2{}, S3{};
     std::array<std::uint32_t, P_SZ> P{};

@@ -208,11 +208,28 @@ void GOST28147Engine::setSBox(const std::int8_t* sBox) {
     }
 }
 
-int GOST28147Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+void GOST28147Engine::requireKeyed() const {
     if (!keyed) throw InvalidStateError("GOST28147 engine not initialised");
+}
+
+int GOST28147Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+    requireKeyed();
     checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
-    GOST28147Func(in.data() + inOff, out.data() + outOff);
+    applyOne(in.data() + inOff, out.data() + outOff);
     return BLOCK_SIZE;
+}
+
+void GOST28147Engine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                               std::int8_t* outB) const noexcept {
+    const std::int8_t* in[2] = {inA, inB};
+    std::int8_t* out[2] = {outA, outB};
+    GOST28147Func<2>(in, out);
+}
+
+void GOST28147Engine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
+    const std::int8_t* ins[4] = {in, in + 8, in + 16, in + 24};
+    std::int8_t* outs[4] = {out, out + 8, out + 16, out + 24};
+    GOST28147Func<4>(ins, outs);
 }
 
 std::uint32_t GOST28147Engine::GOST28147_mainStep(std::uint32_t n1, std::uint32_t key) const noexcept {
@@ -224,20 +241,24 @@ std::uint32_t GOST28147Engine::GOST28147_mainStep(std::uint32_t n1, std::uint32_
 // The 32 rounds without the exchange of halves: the two words take turns as the round input.
 // Encryption runs the key words K0..K7 three times and then K7..K0; decryption K0..K7 once and
 // then K7..K0 three times. After the last round the word loaded from bytes 4-7 leads the output.
-void GOST28147Engine::GOST28147Func(const std::int8_t* in, std::int8_t* out) const noexcept {
+template <int N>
+void GOST28147Engine::GOST28147Func(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
     const std::uint32_t* K = workingKey.data();
-    std::uint32_t n1 = Pack::loadLE32(in);
-    std::uint32_t n2 = Pack::loadLE32(in + 4);
+    std::uint32_t n1[N], n2[N];
+    for (int n = 0; n < N; ++n) {
+        n1[n] = Pack::loadLE32(in[n]);
+        n2[n] = Pack::loadLE32(in[n] + 4);
+    }
     auto forward = [&] {
         for (int k = 0; k < 8; k += 2) {
-            n2 ^= GOST28147_mainStep(n1, K[k]);
-            n1 ^= GOST28147_mainStep(n2, K[k + 1]);
+            for (int n = 0; n < N; ++n) n2[n] ^= GOST28147_mainStep(n1[n], K[k]);
+            for (int n = 0; n < N; ++n) n1[n] ^= GOST28147_mainStep(n2[n], K[k + 1]);
         }
     };
     auto backward = [&] {
         for (int k = 7; k > 0; k -= 2) {
-            n2 ^= GOST28147_mainStep(n1, K[k]);
-            n1 ^= GOST28147_mainStep(n2, K[k - 1]);
+            for (int n = 0; n < N; ++n) n2[n] ^= GOST28147_mainStep(n1[n], K[k]);
+            for (int n = 0; n < N; ++n) n1[n] ^= GOST28147_mainStep(n2[n], K[k - 1]);
         }
     };
     if (forEncryption) {
@@ -251,8 +272,10 @@ void GOST28147Engine::GOST28147Func(const std::int8_t* in, std::int8_t* out) con
         backward();
         backward();
     }
-    Pack::storeLE32(n2, out);
-    Pack::storeLE32(n1, out + 4);
+    for (int n = 0; n < N; ++n) {
+        Pack::storeLE32(n2[n], out[n]);
+        Pack::storeLE32(n1[n], out[n] + 4);
+    }
 }
 
 }  // namespace encengine

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "encengine/ciphers/BlockKernels.h"
 #include "encengine/foundation/BlockCipher.h"
 
 namespace encengine {
@@ -12,7 +13,8 @@ namespace encengine {
 // GOST 28147-89 in its simple-substitution (electronic code book) form: 32 rounds over a 64-bit
 // block of two little-endian words, a 256-bit key of eight little-endian words, and an S-box of
 // eight 16-entry rows (row k substitutes bits 4k..4k+3). A fresh engine uses the "Default" table.
-class GOST28147Engine final : public BlockCipher {
+// The modes' whole-block paths run several independent blocks through the rounds together.
+class GOST28147Engine final : public BlockCipher, public BlockKernels<GOST28147Engine, 8, 4> {
 public:
     GOST28147Engine();
     ~GOST28147Engine() override;
@@ -33,6 +35,8 @@ public:
     static constexpr int SBOX_SIZE = 128;
 
 private:
+    friend class BlockKernels<GOST28147Engine, 8, 4>;
+
     using Registry = std::map<std::u16string, ByteArray>;
     static const Registry& sBoxes();
     static void addSBox(Registry& registry, const std::u16string& name, const ByteArray& sBox);
@@ -41,7 +45,15 @@ private:
     void setSBox(const std::int8_t* sBox);
     static std::array<std::uint32_t, 8> generateWorkingKey(const ByteArray& userKey);
     std::uint32_t GOST28147_mainStep(std::uint32_t n1, std::uint32_t key) const noexcept;
-    void GOST28147Func(const std::int8_t* in, std::int8_t* out) const noexcept;
+    // N independent blocks through the 32 rounds at once, in the engine's direction.
+    template <int N>
+    void GOST28147Func(const std::int8_t* const* in, std::int8_t* const* out) const noexcept;
+
+    void requireKeyed() const;
+    void applyOne(const std::int8_t* in, std::int8_t* out) const noexcept { GOST28147Func<1>(&in, &out); }
+    void applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                  std::int8_t* outB) const noexcept;
+    void applyWide(const std::int8_t* in, std::int8_t* out) const noexcept;
 
     std::array<std::uint32_t, 8> workingKey{};
     bool keyed = false;

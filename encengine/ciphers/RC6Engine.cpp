@@ -47,43 +47,78 @@ void RC6Engine::setKey(const ByteArray& key) {
     secureWipe(L);
 }
 
-int RC6Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+void RC6Engine::requireKeyed() const {
     if (!keyed) throw InvalidStateError("RC6 engine not initialised");
+}
+
+int RC6Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+    requireKeyed();
     checkBlockBuffers(in, inOff, out, outOff, getBlockSize());
-    if (forEncryption) {
-        encryptBlock(in.data() + inOff, out.data() + outOff);
-    } else {
-        decryptBlock(in.data() + inOff, out.data() + outOff);
-    }
+    applyOne(in.data() + inOff, out.data() + outOff);
     return BLOCK_SIZE;
 }
 
-void RC6Engine::encryptBlock(const std::int8_t* in, std::int8_t* out) const {
-    const std::uint32_t* S = _S.data();
-    std::uint32_t A = Pack::loadLE32(in);
-    std::uint32_t B = Pack::loadLE32(in + 4) + S[0];
-    std::uint32_t C = Pack::loadLE32(in + 8);
-    std::uint32_t D = Pack::loadLE32(in + 12) + S[1];
-    for (int r = 1; r <= _noRounds; ++r) {
-        const std::uint32_t t = std::rotl(B * (2 * B + 1), LGW);
-        const std::uint32_t u = std::rotl(D * (2 * D + 1), LGW);
-        A = std::rotl(A ^ t, static_cast<int>(u & 31)) + S[2 * r];
-        C = std::rotl(C ^ u, static_cast<int>(t & 31)) + S[2 * r + 1];
-        const std::uint32_t a = A;
-        A = B;
-        B = C;
-        C = D;
-        D = a;
+void RC6Engine::applyOne(const std::int8_t* in, std::int8_t* out) const noexcept {
+    if (forEncryption) {
+        encryptBlocks<1>(&in, &out);
+    } else {
+        decryptBlock(in, out);
     }
-    A += S[2 * _noRounds + 2];
-    C += S[2 * _noRounds + 3];
-    Pack::storeLE32(A, out);
-    Pack::storeLE32(B, out + 4);
-    Pack::storeLE32(C, out + 8);
-    Pack::storeLE32(D, out + 12);
 }
 
-void RC6Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const {
+void RC6Engine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                         std::int8_t* outB) const noexcept {
+    if (forEncryption) {
+        const std::int8_t* in[2] = {inA, inB};
+        std::int8_t* out[2] = {outA, outB};
+        encryptBlocks<2>(in, out);
+    } else {
+        decryptBlock(inA, outA);
+        decryptBlock(inB, outB);
+    }
+}
+
+void RC6Engine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
+    if (forEncryption) {
+        const std::int8_t* ins[4] = {in, in + 16, in + 32, in + 48};
+        std::int8_t* outs[4] = {out, out + 16, out + 32, out + 48};
+        encryptBlocks<4>(ins, outs);
+    } else {
+        for (int i = 0; i < 4 * BLOCK_SIZE; i += BLOCK_SIZE) decryptBlock(in + i, out + i);
+    }
+}
+
+template <int N>
+void RC6Engine::encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+    const std::uint32_t* S = _S.data();
+    std::uint32_t A[N], B[N], C[N], D[N];
+    for (int n = 0; n < N; ++n) {
+        A[n] = Pack::loadLE32(in[n]);
+        B[n] = Pack::loadLE32(in[n] + 4) + S[0];
+        C[n] = Pack::loadLE32(in[n] + 8);
+        D[n] = Pack::loadLE32(in[n] + 12) + S[1];
+    }
+    for (int r = 1; r <= _noRounds; ++r) {
+        for (int n = 0; n < N; ++n) {
+            const std::uint32_t t = std::rotl(B[n] * (2 * B[n] + 1), LGW);
+            const std::uint32_t u = std::rotl(D[n] * (2 * D[n] + 1), LGW);
+            const std::uint32_t a = std::rotl(A[n] ^ t, static_cast<int>(u & 31)) + S[2 * r];
+            const std::uint32_t c = std::rotl(C[n] ^ u, static_cast<int>(t & 31)) + S[2 * r + 1];
+            A[n] = B[n];
+            B[n] = c;
+            C[n] = D[n];
+            D[n] = a;
+        }
+    }
+    for (int n = 0; n < N; ++n) {
+        Pack::storeLE32(A[n] + S[2 * _noRounds + 2], out[n]);
+        Pack::storeLE32(B[n], out[n] + 4);
+        Pack::storeLE32(C[n] + S[2 * _noRounds + 3], out[n] + 8);
+        Pack::storeLE32(D[n], out[n] + 12);
+    }
+}
+
+void RC6Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
     const std::uint32_t* S = _S.data();
     std::uint32_t A = Pack::loadLE32(in) - S[2 * _noRounds + 2];
     std::uint32_t B = Pack::loadLE32(in + 4);

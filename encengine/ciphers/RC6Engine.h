@@ -3,13 +3,15 @@
 #include <array>
 #include <cstdint>
 
+#include "encengine/ciphers/BlockKernels.h"
 #include "encengine/foundation/BlockCipher.h"
 
 namespace encengine {
 
 // RC6-32/20/b (Rivest, Robshaw, Sidney, Yin, 1998): 32-bit words, 20 rounds, a key of b >= 1
 // bytes; the block and the key are little-endian words, as in the published test vectors.
-class RC6Engine final : public BlockCipher {
+// The modes' whole-block paths run several independent blocks through the rounds together.
+class RC6Engine final : public BlockCipher, public BlockKernels<RC6Engine, 16, 4> {
 public:
     RC6Engine() = default;
     ~RC6Engine() override;
@@ -24,6 +26,8 @@ public:
     static constexpr int BLOCK_SIZE = 16;
 
 private:
+    friend class BlockKernels<RC6Engine, 16, 4>;
+
     static constexpr int wordSize = 32;
     static constexpr int bytesPerWord = 4;
     static constexpr int _noRounds = 20;
@@ -33,8 +37,16 @@ private:
     static constexpr int TABLE_WORDS = 2 * _noRounds + 4;
 
     void setKey(const ByteArray& key);
-    void encryptBlock(const std::int8_t* in, std::int8_t* out) const;
-    void decryptBlock(const std::int8_t* in, std::int8_t* out) const;
+    // N independent blocks through the rounds at once.
+    template <int N>
+    void encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept;
+    void decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
+
+    void requireKeyed() const;
+    void applyOne(const std::int8_t* in, std::int8_t* out) const noexcept;
+    void applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                  std::int8_t* outB) const noexcept;
+    void applyWide(const std::int8_t* in, std::int8_t* out) const noexcept;
 
     std::array<std::uint32_t, TABLE_WORDS> _S{};
     bool keyed = false;

@@ -1,8 +1,15 @@
 #include "encengine/ciphers/SerpentEngine.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
+
+// The formulas below are also instantiated on 256-bit vectors for functions compiled for AVX2;
+// they are always inlined there, so no vector ever crosses a call with the baseline ABI.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace encengine {
 
@@ -474,7 +481,7 @@ inline void addKey(const std::uint32_t* k, Word& x0, Word& x1, Word& x2, Word& x
 // The 32 rounds: key mixing, S-box r mod 8 and, except after the last S-box, the linear
 // transformation; then the last round key.
 template <typename Word>
-inline void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
+[[gnu::always_inline]] inline void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
     // Local copies: the caller's words could alias one another, which would keep them in memory.
     Word x0 = y0, x1 = y1, x2 = y2, x3 = y3;
     for (int i = 0; i < 4; ++i, wk += 32) {
@@ -511,7 +518,7 @@ inline void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, 
 }
 
 template <typename Word>
-inline void decryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
+[[gnu::always_inline]] inline void decryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
     // Local copies: the caller's words could alias one another, which would keep them in memory.
     Word x0 = y0, x1 = y1, x2 = y2, x3 = y3;
     addKey(wk + 128, x0, x1, x2, x3);
@@ -583,7 +590,89 @@ inline void storeBlock(std::uint32_t x0, std::uint32_t x1, std::uint32_t x2, std
     Pack::storeBE32(x0, out + 12);
 }
 
+// Several blocks at once: lane n of each vector word holds block n's word.
+using Lanes4 = std::uint32_t __attribute__((vector_size(16)));
+using Lanes8 = std::uint32_t __attribute__((vector_size(32)));
+
+template <typename Lanes, int N>
+[[gnu::always_inline]] inline void encryptLanes(const std::uint32_t* wk, const std::int8_t* const* in,
+                                                std::int8_t* const* out) noexcept {
+    Lanes x0{}, x1{}, x2{}, x3{};
+    for (int n = 0; n < N; ++n) {
+        std::uint32_t w0, w1, w2, w3;
+        loadBlock(in[n], w0, w1, w2, w3);
+        x0[n] = w0;
+        x1[n] = w1;
+        x2[n] = w2;
+        x3[n] = w3;
+    }
+    encryptWords(wk, x0, x1, x2, x3);
+    for (int n = 0; n < N; ++n) storeBlock(x0[n], x1[n], x2[n], x3[n], out[n]);
+}
+
+#if defined(__x86_64__)
+// Processors with 512-bit vector extensions rotate a vector in one instruction.
+[[gnu::target("avx2,avx512f,avx512vl")]] void encrypt8Avx512(const std::uint32_t* wk, const std::int8_t* const* in,
+                                                            std::int8_t* const* out) noexcept {
+    encryptLanes<Lanes8, 8>(wk, in, out);
+}
+[[gnu::target("avx2")]] void encrypt8Avx2(const std::uint32_t* wk, const std::int8_t* const* in,
+                                         std::int8_t* const* out) noexcept {
+    encryptLanes<Lanes8, 8>(wk, in, out);
+}
+[[gnu::target("avx2,avx512f,avx512vl")]] void encrypt2Avx512(const std::uint32_t* wk, const std::int8_t* const* in,
+                                                            std::int8_t* const* out) noexcept {
+    encryptLanes<Lanes4, 2>(wk, in, out);
+}
+
+enum class VectorUnit { baseline, avx2, avx512 };
+
+VectorUnit detectVectorUnit() {
+    return __builtin_cpu_supports("avx512vl") ? VectorUnit::avx512
+           : __builtin_cpu_supports("avx2")   ? VectorUnit::avx2
+                                              : VectorUnit::baseline;
+}
+
+std::atomic<VectorUnit>& selectedVectorUnit() {
+    static std::atomic<VectorUnit> unit{detectVectorUnit()};
+    return unit;
+}
+
+VectorUnit vectorUnit() { return selectedVectorUnit().load(std::memory_order_relaxed); }
+#endif
+
+void encrypt8(const std::uint32_t* wk, const std::int8_t* const* in, std::int8_t* const* out) noexcept {
+#if defined(__x86_64__)
+    switch (vectorUnit()) {
+        case VectorUnit::avx512: encrypt8Avx512(wk, in, out); return;
+        case VectorUnit::avx2: encrypt8Avx2(wk, in, out); return;
+        case VectorUnit::baseline: break;
+    }
+#endif
+    encryptLanes<Lanes4, 4>(wk, in, out);
+    encryptLanes<Lanes4, 4>(wk, in + 4, out + 4);
+}
+
+void encrypt2(const std::uint32_t* wk, const std::int8_t* const* in, std::int8_t* const* out) noexcept {
+#if defined(__x86_64__)
+    if (vectorUnit() == VectorUnit::avx512) {
+        encrypt2Avx512(wk, in, out);
+        return;
+    }
+#endif
+    encryptLanes<Lanes4, 2>(wk, in, out);
+}
+
 }  // namespace
+
+void SerpentEngine::limitVectorWidth(int bits) {
+#if defined(__x86_64__)
+    const VectorUnit wanted = bits >= 512 ? VectorUnit::avx512 : bits >= 256 ? VectorUnit::avx2 : VectorUnit::baseline;
+    selectedVectorUnit().store(std::min(wanted, detectVectorUnit()));
+#else
+    (void)bits;
+#endif
+}
 
 SerpentEngine::~SerpentEngine() { secureWipe(wKey.data(), sizeof wKey); }
 
@@ -622,15 +711,49 @@ void SerpentEngine::makeWorkingKey(const ByteArray& key, std::array<std::uint32_
     secureWipe(p, sizeof p);
 }
 
-int SerpentEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+void SerpentEngine::requireKeyed() const {
     if (!keyed) throw InvalidStateError("Serpent not initialised");
+}
+
+int SerpentEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+    requireKeyed();
     checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
-    if (encrypting) {
-        encryptBlock(in.data() + inOff, out.data() + outOff);
-    } else {
-        decryptBlock(in.data() + inOff, out.data() + outOff);
-    }
+    applyOne(in.data() + inOff, out.data() + outOff);
     return BLOCK_SIZE;
+}
+
+void SerpentEngine::applyOne(const std::int8_t* in, std::int8_t* out) const noexcept {
+    if (encrypting) {
+        encryptBlock(in, out);
+    } else {
+        decryptBlock(in, out);
+    }
+}
+
+void SerpentEngine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                             std::int8_t* outB) const noexcept {
+    if (encrypting) {
+        const std::int8_t* in[2] = {inA, inB};
+        std::int8_t* out[2] = {outA, outB};
+        encrypt2(wKey.data(), in, out);
+    } else {
+        decryptBlock(inA, outA);
+        decryptBlock(inB, outB);
+    }
+}
+
+void SerpentEngine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
+    if (encrypting) {
+        const std::int8_t* ins[8];
+        std::int8_t* outs[8];
+        for (int n = 0; n < 8; ++n) {
+            ins[n] = in + BLOCK_SIZE * n;
+            outs[n] = out + BLOCK_SIZE * n;
+        }
+        encrypt8(wKey.data(), ins, outs);
+    } else {
+        for (int i = 0; i < 8 * BLOCK_SIZE; i += BLOCK_SIZE) decryptBlock(in + i, out + i);
+    }
 }
 
 void SerpentEngine::encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "encengine/ciphers/BlockKernels.h"
 #include "encengine/foundation/BlockCipher.h"
 
 namespace encengine {
@@ -11,7 +12,9 @@ namespace encengine {
 // Block and key are read as big-endian integers (byte 0 most significant), which is the reverse
 // of the byte order of the published test vectors; stored texts depend on this order.
 // Keys of 4 to 32 bytes in steps of 4; a key shorter than 32 bytes gets the published padding.
-class SerpentEngine final : public BlockCipher {
+// The modes' whole-block paths run the same bitslice formulas on vectors of words, one block per
+// lane.
+class SerpentEngine final : public BlockCipher, public BlockKernels<SerpentEngine, 16, 8> {
 public:
     SerpentEngine() = default;
     ~SerpentEngine() override;
@@ -23,17 +26,30 @@ public:
     int processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) override;
     void reset() override {}
 
+    // The whole-block paths use the widest vector instructions the processor has: 512-bit
+    // extensions for their one-instruction rotations, else AVX2, else the baseline 128-bit ones.
+    // Tests cap the width (512, 256 or 128) to check every path; results never depend on it.
+    static void limitVectorWidth(int bits);
+
     static constexpr int BLOCK_SIZE = 16;
     static constexpr int ROUNDS = 32;
     static constexpr std::uint32_t PHI = 0x9E3779B9;  // the key schedule's golden-ratio constant
     static constexpr int MAX_KEY_LENGTH = 32;
 
 private:
+    friend class BlockKernels<SerpentEngine, 16, 8>;
+
     static constexpr int KEY_WORDS = 4 * (ROUNDS + 1);
 
     static void makeWorkingKey(const ByteArray& key, std::array<std::uint32_t, KEY_WORDS>& w);
     void encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
     void decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
+
+    void requireKeyed() const;
+    void applyOne(const std::int8_t* in, std::int8_t* out) const noexcept;
+    void applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                  std::int8_t* outB) const noexcept;
+    void applyWide(const std::int8_t* in, std::int8_t* out) const noexcept;
 
     bool encrypting = false;
     bool keyed = false;

@@ -40,26 +40,34 @@ inline std::uint32_t Maj(std::uint32_t x, std::uint32_t y, std::uint32_t z) { re
 #if ENCENGINE_SHACAL2_X86
 // Intel SHA extensions: two rounds per instruction, on the state split into the words A, B, E, F
 // and C, D, G, H. The schedule already holds W[i] + K[i], the instruction's message input.
+// Independent blocks share each step, so one block's rounds fill the other's wait.
+template <int N>
 __attribute__((target("sha,ssse3,sse4.1"))) void encryptWithShaInstructions(
-    const std::uint32_t* wk, const std::int8_t* in, std::int8_t* out) noexcept {
+    const std::uint32_t* wk, const std::int8_t* const* in, std::int8_t* const* out) noexcept {
     const __m128i byteSwap = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
-    // a b c d and e f g h as native words, lowest lane first; then the lanes of each pair swapped.
-    __m128i abcd = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), byteSwap);
-    __m128i efgh = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16)), byteSwap);
-    abcd = _mm_shuffle_epi32(abcd, 0xB1);  // b a d c
-    efgh = _mm_shuffle_epi32(efgh, 0xB1);  // f e h g
-    __m128i abef = _mm_unpacklo_epi64(efgh, abcd);  // f e b a: A in the top lane
-    __m128i cdgh = _mm_unpackhi_epi64(efgh, abcd);  // h g d c
-    for (int i = 0; i < Shacal2Engine::ROUNDS; i += 4) {
-        __m128i message = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wk + i));
-        cdgh = _mm_sha256rnds2_epu32(cdgh, abef, message);
-        message = _mm_shuffle_epi32(message, 0x0E);
-        abef = _mm_sha256rnds2_epu32(abef, cdgh, message);
+    __m128i abef[N], cdgh[N];
+    for (int n = 0; n < N; ++n) {
+        // a b c d and e f g h as native words, lowest lane first; then the lanes of each pair
+        // swapped, and the halves regrouped.
+        __m128i abcd = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in[n])), byteSwap);
+        __m128i efgh = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in[n] + 16)), byteSwap);
+        abcd = _mm_shuffle_epi32(abcd, 0xB1);        // b a d c
+        efgh = _mm_shuffle_epi32(efgh, 0xB1);        // f e h g
+        abef[n] = _mm_unpacklo_epi64(efgh, abcd);    // f e b a: A in the top lane
+        cdgh[n] = _mm_unpackhi_epi64(efgh, abcd);    // h g d c
     }
-    abcd = _mm_shuffle_epi8(_mm_shuffle_epi32(_mm_unpackhi_epi64(abef, cdgh), 0xB1), byteSwap);
-    efgh = _mm_shuffle_epi8(_mm_shuffle_epi32(_mm_unpacklo_epi64(abef, cdgh), 0xB1), byteSwap);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), abcd);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), efgh);
+    for (int i = 0; i < Shacal2Engine::ROUNDS; i += 4) {
+        const __m128i message = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wk + i));
+        const __m128i upper = _mm_shuffle_epi32(message, 0x0E);
+        for (int n = 0; n < N; ++n) cdgh[n] = _mm_sha256rnds2_epu32(cdgh[n], abef[n], message);
+        for (int n = 0; n < N; ++n) abef[n] = _mm_sha256rnds2_epu32(abef[n], cdgh[n], upper);
+    }
+    for (int n = 0; n < N; ++n) {
+        const __m128i abcd = _mm_shuffle_epi8(_mm_shuffle_epi32(_mm_unpackhi_epi64(abef[n], cdgh[n]), 0xB1), byteSwap);
+        const __m128i efgh = _mm_shuffle_epi8(_mm_shuffle_epi32(_mm_unpacklo_epi64(abef[n], cdgh[n]), 0xB1), byteSwap);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[n]), abcd);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out[n] + 16), efgh);
+    }
 }
 
 bool detectShaInstructions() {
@@ -106,34 +114,70 @@ void Shacal2Engine::setKey(const ByteArray& key) {
     secureWipe(W.data(), sizeof W);
 }
 
-int Shacal2Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+void Shacal2Engine::requireKeyed() const {
     if (!keyed) throw InvalidStateError("Shacal2 not initialised");
+}
+
+int Shacal2Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+    requireKeyed();
     checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
-    if (forEncryption) {
-        encryptBlock(in.data() + inOff, out.data() + outOff);
-    } else {
-        decryptBlock(in.data() + inOff, out.data() + outOff);
-    }
+    applyOne(in.data() + inOff, out.data() + outOff);
     return BLOCK_SIZE;
 }
 
-void Shacal2Engine::encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
+void Shacal2Engine::applyOne(const std::int8_t* in, std::int8_t* out) const noexcept {
+    if (forEncryption) {
+        encryptBlocks<1>(&in, &out);
+    } else {
+        decryptBlock(in, out);
+    }
+}
+
+void Shacal2Engine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                             std::int8_t* outB) const noexcept {
+    if (forEncryption) {
+        const std::int8_t* in[2] = {inA, inB};
+        std::int8_t* out[2] = {outA, outB};
+        encryptBlocks<2>(in, out);
+    } else {
+        decryptBlock(inA, outA);
+        decryptBlock(inB, outB);
+    }
+}
+
+void Shacal2Engine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
+    if (forEncryption) {
+        const std::int8_t* ins[4] = {in, in + 32, in + 64, in + 96};
+        std::int8_t* outs[4] = {out, out + 32, out + 64, out + 96};
+        encryptBlocks<4>(ins, outs);
+    } else {
+        for (int i = 0; i < 4 * BLOCK_SIZE; i += BLOCK_SIZE) decryptBlock(in + i, out + i);
+    }
+}
+
+template <int N>
+void Shacal2Engine::encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
 #if ENCENGINE_SHACAL2_X86
     if (hardwareRoundsEnabled().load(std::memory_order_relaxed)) {
-        encryptWithShaInstructions(workingKey.data(), in, out);
+        encryptWithShaInstructions<N>(workingKey.data(), in, out);
         return;
     }
 #endif
-    std::uint32_t s[8];
-    for (int i = 0; i < 8; ++i) s[i] = Pack::loadBE32(in + 4 * i);
+    std::uint32_t s[N][8];
+    for (int n = 0; n < N; ++n) {
+        for (int i = 0; i < 8; ++i) s[n][i] = Pack::loadBE32(in[n] + 4 * i);
+    }
     // FIPS 180-4, 6.2.2 steps 2-3; the words rename themselves instead of moving: in round t,
     // a is s[(8 - t) % 8], b is s[(9 - t) % 8], and so on.
     const std::uint32_t* wk = workingKey.data();
     auto round = [&](int a, int b, int c, int d, int e, int f, int g, int h, int t) {
-        const std::uint32_t t1 = s[h] + Sigma1(s[e]) + Ch(s[e], s[f], s[g]) + wk[t];
-        const std::uint32_t t2 = Sigma0(s[a]) + Maj(s[a], s[b], s[c]);
-        s[d] += t1;
-        s[h] = t1 + t2;
+        for (int n = 0; n < N; ++n) {
+            std::uint32_t* v = s[n];
+            const std::uint32_t t1 = v[h] + Sigma1(v[e]) + Ch(v[e], v[f], v[g]) + wk[t];
+            const std::uint32_t t2 = Sigma0(v[a]) + Maj(v[a], v[b], v[c]);
+            v[d] += t1;
+            v[h] = t1 + t2;
+        }
     };
     for (int t = 0; t < ROUNDS; t += 8) {
         round(0, 1, 2, 3, 4, 5, 6, 7, t);
@@ -145,7 +189,9 @@ void Shacal2Engine::encryptBlock(const std::int8_t* in, std::int8_t* out) const 
         round(2, 3, 4, 5, 6, 7, 0, 1, t + 6);
         round(1, 2, 3, 4, 5, 6, 7, 0, t + 7);
     }
-    for (int i = 0; i < 8; ++i) Pack::storeBE32(s[i], out + 4 * i);
+    for (int n = 0; n < N; ++n) {
+        for (int i = 0; i < 8; ++i) Pack::storeBE32(s[n][i], out[n] + 4 * i);
+    }
 }
 
 // Each round undone, last round first: the words before a round follow from those after it,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "encengine/ciphers/BlockKernels.h"
 #include "encengine/foundation/BlockCipher.h"
 
 namespace encengine {
@@ -10,8 +11,9 @@ namespace encengine {
 // SHACAL-2 (Handschuh, Naccache, 2000): the 64 rounds of the SHA-256 compression function
 // (FIPS 180-4) used as a 256-bit block cipher, with the message schedule as the key schedule.
 // Block and key are big-endian words; keys of 16 to 64 bytes in steps of 8, a shorter key acting
-// as the 64-byte key padded with zero bytes.
-class Shacal2Engine final : public BlockCipher {
+// as the 64-byte key padded with zero bytes. The modes' whole-block paths run several independent
+// blocks through the rounds together.
+class Shacal2Engine final : public BlockCipher, public BlockKernels<Shacal2Engine, 32, 4> {
 public:
     Shacal2Engine() = default;
     ~Shacal2Engine() override;
@@ -35,8 +37,18 @@ public:
     static constexpr int ROUNDS = 64;
 
 private:
-    void encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
+    friend class BlockKernels<Shacal2Engine, 32, 4>;
+
+    // N independent blocks through the rounds at once.
+    template <int N>
+    void encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept;
     void decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
+
+    void requireKeyed() const;
+    void applyOne(const std::int8_t* in, std::int8_t* out) const noexcept;
+    void applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                  std::int8_t* outB) const noexcept;
+    void applyWide(const std::int8_t* in, std::int8_t* out) const noexcept;
 
     bool forEncryption = false;
     bool keyed = false;

@@ -179,37 +179,77 @@ void TwofishEngine::setKey(const ByteArray& key) {
     secureWipe(sBoxKeys, sizeof sBoxKeys);
 }
 
-int TwofishEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+void TwofishEngine::requireKeyed() const {
     if (!workingKey) throw InvalidStateError("Twofish not initialised");
+}
+
+int TwofishEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
+    requireKeyed();
     checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
-    if (encrypting) {
-        encryptBlock(in.data() + inOff, out.data() + outOff);
-    } else {
-        decryptBlock(in.data() + inOff, out.data() + outOff);
-    }
+    applyOne(in.data() + inOff, out.data() + outOff);
     return BLOCK_SIZE;
 }
 
-void TwofishEngine::encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
-    const std::uint32_t* K = gSubKeys.data();
-    std::uint32_t x0 = Pack::loadLE32(in) ^ K[INPUT_WHITEN];
-    std::uint32_t x1 = Pack::loadLE32(in + 4) ^ K[INPUT_WHITEN + 1];
-    std::uint32_t x2 = Pack::loadLE32(in + 8) ^ K[INPUT_WHITEN + 2];
-    std::uint32_t x3 = Pack::loadLE32(in + 12) ^ K[INPUT_WHITEN + 3];
-    for (int k = ROUND_SUBKEYS; k < TOTAL_SUBKEYS; k += 4) {
-        std::uint32_t t0 = Fe32_0(x0);
-        std::uint32_t t1 = Fe32_3(x1);
-        x2 = std::rotr(x2 ^ (t0 + t1 + K[k]), 1);
-        x3 = std::rotl(x3, 1) ^ (t0 + 2 * t1 + K[k + 1]);
-        t0 = Fe32_0(x2);
-        t1 = Fe32_3(x3);
-        x0 = std::rotr(x0 ^ (t0 + t1 + K[k + 2]), 1);
-        x1 = std::rotl(x1, 1) ^ (t0 + 2 * t1 + K[k + 3]);
+void TwofishEngine::applyOne(const std::int8_t* in, std::int8_t* out) const noexcept {
+    if (encrypting) {
+        encryptBlocks<1>(&in, &out);
+    } else {
+        decryptBlock(in, out);
     }
-    Pack::storeLE32(x2 ^ K[OUTPUT_WHITEN], out);
-    Pack::storeLE32(x3 ^ K[OUTPUT_WHITEN + 1], out + 4);
-    Pack::storeLE32(x0 ^ K[OUTPUT_WHITEN + 2], out + 8);
-    Pack::storeLE32(x1 ^ K[OUTPUT_WHITEN + 3], out + 12);
+}
+
+void TwofishEngine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                             std::int8_t* outB) const noexcept {
+    if (encrypting) {
+        const std::int8_t* in[2] = {inA, inB};
+        std::int8_t* out[2] = {outA, outB};
+        encryptBlocks<2>(in, out);
+    } else {
+        decryptBlock(inA, outA);
+        decryptBlock(inB, outB);
+    }
+}
+
+void TwofishEngine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
+    if (encrypting) {
+        const std::int8_t* ins[4] = {in, in + 16, in + 32, in + 48};
+        std::int8_t* outs[4] = {out, out + 16, out + 32, out + 48};
+        encryptBlocks<4>(ins, outs);
+    } else {
+        for (int i = 0; i < 4 * BLOCK_SIZE; i += BLOCK_SIZE) decryptBlock(in + i, out + i);
+    }
+}
+
+template <int N>
+void TwofishEngine::encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+    const std::uint32_t* K = gSubKeys.data();
+    std::uint32_t x0[N], x1[N], x2[N], x3[N];
+    for (int n = 0; n < N; ++n) {
+        x0[n] = Pack::loadLE32(in[n]) ^ K[INPUT_WHITEN];
+        x1[n] = Pack::loadLE32(in[n] + 4) ^ K[INPUT_WHITEN + 1];
+        x2[n] = Pack::loadLE32(in[n] + 8) ^ K[INPUT_WHITEN + 2];
+        x3[n] = Pack::loadLE32(in[n] + 12) ^ K[INPUT_WHITEN + 3];
+    }
+    for (int k = ROUND_SUBKEYS; k < TOTAL_SUBKEYS; k += 4) {
+        for (int n = 0; n < N; ++n) {
+            const std::uint32_t t0 = Fe32_0(x0[n]);
+            const std::uint32_t t1 = Fe32_3(x1[n]);
+            x2[n] = std::rotr(x2[n] ^ (t0 + t1 + K[k]), 1);
+            x3[n] = std::rotl(x3[n], 1) ^ (t0 + 2 * t1 + K[k + 1]);
+        }
+        for (int n = 0; n < N; ++n) {
+            const std::uint32_t t0 = Fe32_0(x2[n]);
+            const std::uint32_t t1 = Fe32_3(x3[n]);
+            x0[n] = std::rotr(x0[n] ^ (t0 + t1 + K[k + 2]), 1);
+            x1[n] = std::rotl(x1[n], 1) ^ (t0 + 2 * t1 + K[k + 3]);
+        }
+    }
+    for (int n = 0; n < N; ++n) {
+        Pack::storeLE32(x2[n] ^ K[OUTPUT_WHITEN], out[n]);
+        Pack::storeLE32(x3[n] ^ K[OUTPUT_WHITEN + 1], out[n] + 4);
+        Pack::storeLE32(x0[n] ^ K[OUTPUT_WHITEN + 2], out[n] + 8);
+        Pack::storeLE32(x1[n] ^ K[OUTPUT_WHITEN + 3], out[n] + 12);
+    }
 }
 
 void TwofishEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {

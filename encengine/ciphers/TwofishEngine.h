@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "encengine/ciphers/BlockKernels.h"
 #include "encengine/foundation/BlockCipher.h"
 
 namespace encengine {
@@ -12,7 +13,8 @@ namespace encengine {
 // key is set. Keys of 8 to 39 bytes are used in whole 64-bit units; for keys of 16, 24 and 32
 // bytes the results are the published cipher's. An 8- to 15-byte key runs the h function with
 // its one key word directly (two q stages), not as the published cipher's zero-padded 16 bytes.
-class TwofishEngine final : public BlockCipher {
+// The modes' whole-block paths run several independent blocks through the rounds together.
+class TwofishEngine final : public BlockCipher, public BlockKernels<TwofishEngine, 16, 4> {
 public:
     TwofishEngine() = default;
     ~TwofishEngine() override;
@@ -32,6 +34,8 @@ public:
     static constexpr int MAX_KEY_BITS = 256;
 
 private:
+    friend class BlockKernels<TwofishEngine, 16, 4>;
+
     static constexpr int INPUT_WHITEN = 0;
     static constexpr int OUTPUT_WHITEN = INPUT_WHITEN + BLOCK_SIZE / 4;
     static constexpr int ROUND_SUBKEYS = OUTPUT_WHITEN + BLOCK_SIZE / 4;
@@ -41,8 +45,16 @@ private:
     static constexpr int SK_ROTL = 9;
 
     void setKey(const ByteArray& key);
-    void encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
+    // N independent blocks through the rounds at once.
+    template <int N>
+    void encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept;
     void decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
+
+    void requireKeyed() const;
+    void applyOne(const std::int8_t* in, std::int8_t* out) const noexcept;
+    void applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
+                  std::int8_t* outB) const noexcept;
+    void applyWide(const std::int8_t* in, std::int8_t* out) const noexcept;
 
     std::uint32_t Fe32_0(std::uint32_t x) const noexcept {
         return gSBox[0][x & 0xFF] ^ gSBox[1][(x >> 8) & 0xFF] ^ gSBox[2][(x >> 16) & 0xFF] ^

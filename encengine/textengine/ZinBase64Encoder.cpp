@@ -106,35 +106,19 @@ int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, OutputSt
             written += 3;
             i = next(i);
         }
-        // The last block: the four raw characters before the end, "." marking a short group.
+        // The last block: the four raw characters before the end. "." third means one byte
+        // from the first two characters (the fourth is not looked at), "." fourth two bytes
+        // from the first three.
         const Unit* last = data + finish;
-        const std::int32_t c3 = codeOf(last[2]), c4 = codeOf(last[3]);
-        const std::int32_t x1 = lookup(decodingTable, codeOf(last[0]));
-        const std::int32_t x2 = lookup(decodingTable, codeOf(last[1]));
-        if (c3 == kPadding) {
-            if ((x1 | x2) < 0) throw DataFormatError("invalid characters encountered at end of base64 data");
-            w.put((x1 << 2) | (x2 >> 4));
-            written += 1;
-        } else {
-            const std::int32_t x3 = lookup(decodingTable, c3);
-            if (c4 == kPadding) {
-                if ((x1 | x2 | x3) < 0) {
-                    throw DataFormatError("invalid characters encountered at end of base64 data");
-                }
-                w.put((x1 << 2) | (x2 >> 4));
-                w.put((x2 << 4) | (x3 >> 2));
-                written += 2;
-            } else {
-                const std::int32_t x4 = lookup(decodingTable, c4);
-                if ((x1 | x2 | x3 | x4) < 0) {
-                    throw DataFormatError("invalid characters encountered at end of base64 data");
-                }
-                w.put((x1 << 2) | (x2 >> 4));
-                w.put((x2 << 4) | (x3 >> 2));
-                w.put((x3 << 6) | x4);
-                written += 3;
-            }
-        }
+        const int used = codeOf(last[2]) == kPadding ? 2 : codeOf(last[3]) == kPadding ? 3 : 4;
+        std::int32_t x[4] = {0, 0, 0, 0};
+        std::int32_t all = 0;
+        for (int k = 0; k < used; ++k) all |= x[k] = lookup(decodingTable, codeOf(last[k]));
+        if (all < 0) throw DataFormatError("invalid characters encountered at end of base64 data");
+        w.put((x[0] << 2) | (x[1] >> 4));
+        if (used > 2) w.put((x[1] << 4) | (x[2] >> 2));
+        if (used > 3) w.put((x[2] << 6) | x[3]);
+        written += used - 1;
     } catch (const Exception&) {
         w.flush();
         throw;

@@ -9,6 +9,19 @@ namespace {
 
 using namespace test;
 
+BlockCipherContract contract() {
+    BlockCipherContract c;
+    c.make = [] { return std::make_shared<BlowfishEngine>(); };
+    c.keySizes = {1, 32, 56};
+    c.notInitialisedMessage = "Blowfish not initialised";
+    c.wrongParametersMessage = "invalid parameter passed to Blowfish init - ParametersWithIV";
+    c.badKeySize = 0;
+    return c;
+}
+
+ENCENGINE_BLOCK_CIPHER_CONTRACT(Blowfish, contract())
+ENCENGINE_EAX_CONTRACT(Blowfish, contract(), 64)
+
 ByteArray encrypt(const ByteArray& key, const ByteArray& block) {
     BlowfishEngine engine;
     return processOne(engine, true, keyParam(key), block);
@@ -22,13 +35,13 @@ ByteArray repeated(const ByteArray& unit, std::size_t length) {
 
 // The schedule takes the key cyclically and only its first 72 bytes.
 TEST(BlowfishEngine, KeyIsTakenCyclicallyUpTo72Bytes) {
-    const ByteArray block = pattern(8, 1);
+    const ByteArray block = pseudoRandomBytes(8, 1);
     const ByteArray k{0x5a};
     const ByteArray abc = bytesOf("abc");
     EXPECT_EQ(encrypt(k, block), encrypt(repeated(k, 4), block));
     EXPECT_EQ(encrypt(abc, block), encrypt(repeated(abc, 72), block));
 
-    ByteArray longKey = pattern(80, 3);
+    ByteArray longKey = pseudoRandomBytes(80, 3);
     ByteArray sameStart = longKey;
     sameStart[72] ^= 1;
     sameStart.resize(75);
@@ -39,19 +52,19 @@ TEST(BlowfishEngine, KeyIsTakenCyclicallyUpTo72Bytes) {
 }
 
 TEST(BlowfishEngine, CatalogueKeyLengthsRoundTrip) {
-    const ByteArray block = pattern(8, 2);
+    const ByteArray block = pseudoRandomBytes(8, 2);
     for (int length : {32, 56}) {
         SCOPED_TRACE(length);
         BlowfishEngine engine;
-        const ByteArray encrypted = processOne(engine, true, keyParam(pattern(length, 4)), block);
+        const ByteArray encrypted = processOne(engine, true, keyParam(pseudoRandomBytes(length, 4)), block);
         EXPECT_NE(encrypted, block);
-        EXPECT_EQ(processOne(engine, false, keyParam(pattern(length, 4)), encrypted), block);
+        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, 4)), encrypted), block);
     }
 }
 
 TEST(BlowfishEngine, EmptyKeyIsAnIndexError) {
     BlowfishEngine engine;
-    expectFailure([&] { engine.init(true, keyParam({})); }, typeid(IndexError), "Blowfish key must not be empty");
+    EXPECT_TRUE(raises<IndexError>([&] { engine.init(true, keyParam({})); }, "Blowfish key must not be empty"));
 }
 
 }  // namespace

@@ -42,33 +42,22 @@ const std::vector<Kind>& kinds() {
     return all;
 }
 
-TEST(EngineFailures, MessagesAndClasses) {
+// The edges of the buffer checks (the shared contract covers the short-buffer messages).
+TEST(EngineFailures, BufferEdges) {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.name);
         auto engine = k.make();
+        engine->init(true, keyParam(pseudoRandomBytes(k.keyLength, 1)));
         const int b = engine->getBlockSize();
-        ByteArray none;
-        // Not being keyed is reported before the buffers are looked at.
-        expectFailure([&] { engine->processBlock(none, 0, none, 0); }, typeid(InvalidStateError),
-                      k.notInitialised);
-
-        auto withIV = std::make_shared<ParametersWithIV>(keyParam(pattern(k.keyLength, 1)), ByteArray(8));
-        const std::string wrongKind = k.name == "Shacal2" ? "only simple KeyParameter expected."
-                                                          : "invalid parameter passed to " + k.name +
-                                                                " init - ParametersWithIV";
-        expectFailure([&] { engine->init(true, withIV); }, typeid(InvalidArgumentError), wrongKind);
-
-        engine->init(true, keyParam(pattern(k.keyLength, 1)));
         ByteArray in(b + 3), out(b + 3);
         EXPECT_EQ(engine->processBlock(in, 3, out, 3), b);  // the block ends exactly at the array end
-        expectFailure([&] { engine->processBlock(in, 4, out, 0); }, typeid(DataLengthException),
-                      "input buffer too short");
-        expectFailure([&] { engine->processBlock(in, 0, out, 4); }, typeid(OutputLengthException),
-                      "output buffer too short");
-        // An offset whose sum with the block size wraps around is an index error, not a read.
-        expectFailure([&] { engine->processBlock(in, 0x7FFFFFFF, out, 0); }, typeid(IndexError), "");
-        expectFailure([&] { engine->processBlock(in, -1, out, 0); }, typeid(IndexError), "");
-        expectFailure([&] { engine->processBlock(in, 0, out, -1); }, typeid(IndexError), "");
+        EXPECT_TRUE(raises<DataLengthException>([&] { engine->processBlock(in, 4, out, 0); }, "input buffer too short"));
+        // An offset whose sum with the block size wraps around, or a negative one, is an index
+        // error and reads nothing.
+        EXPECT_TRUE(raises<IndexError>([&] { engine->processBlock(in, 0x7FFFFFFF, out, 0); }));
+        EXPECT_TRUE(raises<IndexError>([&] { engine->processBlock(in, 0, out, 0x7FFFFFFE); }));
+        EXPECT_TRUE(raises<IndexError>([&] { engine->processBlock(in, -1, out, 0); }));
+        EXPECT_TRUE(raises<IndexError>([&] { engine->processBlock(in, 0, out, -1); }));
     }
 }
 
@@ -79,12 +68,11 @@ TEST(EngineFailures, NullParameters) {
         if (k.name == "GOST28147") {
             engine->init(true, nullptr);  // accepted, and the engine stays unkeyed
             ByteArray block(8);
-            expectFailure([&] { processOne(*engine, block); }, typeid(InvalidStateError), k.notInitialised);
+            EXPECT_TRUE(raises<InvalidStateError>([&] { processOne(*engine, block); }, k.notInitialised));
         } else if (k.name == "Shacal2") {
-            expectFailure([&] { engine->init(true, nullptr); }, typeid(InvalidArgumentError),
-                          "only simple KeyParameter expected.");
+            EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine->init(true, nullptr); }, "only simple KeyParameter expected."));
         } else {
-            expectFailure([&] { engine->init(true, nullptr); }, typeid(NullReferenceError), "");
+            EXPECT_TRUE(raises<NullReferenceError>([&] { engine->init(true, nullptr); }));
         }
     }
 }
@@ -93,24 +81,24 @@ TEST(EngineFailures, NullParameters) {
 // first key. The same refusals on a fresh engine leave it unkeyed.
 TEST(EngineFailures, RejectedInitChangesNothing) {
     auto gostWith = [](int keyLength, int sBoxLength) -> CipherParametersPtr {
-        return std::make_shared<ParametersWithSBox>(keyParam(pattern(keyLength, 9)),
+        return std::make_shared<ParametersWithSBox>(keyParam(pseudoRandomBytes(keyLength, 9)),
                                                     std::make_shared<ByteArray>(sBoxLength, 3));
     };
     const std::map<std::string, std::vector<CipherParametersPtr>> refused{
-        {"Serpent", {keyParam(pattern(5, 2)), keyParam(pattern(36, 2)), keyParam({})}},
-        {"Twofish", {keyParam(pattern(7, 2)), keyParam(pattern(40, 2))}},
+        {"Serpent", {keyParam(pseudoRandomBytes(5, 2)), keyParam(pseudoRandomBytes(36, 2)), keyParam({})}},
+        {"Twofish", {keyParam(pseudoRandomBytes(7, 2)), keyParam(pseudoRandomBytes(40, 2))}},
         {"RC6", {keyParam({})}},
         {"Blowfish", {keyParam({})}},
-        {"GOST28147", {keyParam(pattern(31, 2)), gostWith(33, 128), gostWith(32, 127)}},
-        {"Shacal2", {keyParam(pattern(20, 2)), keyParam(pattern(72, 2))}},
+        {"GOST28147", {keyParam(pseudoRandomBytes(31, 2)), gostWith(33, 128), gostWith(32, 127)}},
+        {"Shacal2", {keyParam(pseudoRandomBytes(20, 2)), keyParam(pseudoRandomBytes(72, 2))}},
     };
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.name);
         std::vector<CipherParametersPtr> bad = refused.at(k.name);
-        bad.push_back(std::make_shared<ParametersWithIV>(keyParam(pattern(k.keyLength, 2)), ByteArray(8)));
+        bad.push_back(std::make_shared<ParametersWithIV>(keyParam(pseudoRandomBytes(k.keyLength, 2)), ByteArray(8)));
         auto engine = k.make();
-        const ByteArray block = pattern(engine->getBlockSize(), 5);
-        const ByteArray expected = processOne(*engine, true, keyParam(pattern(k.keyLength, 1)), block);
+        const ByteArray block = pseudoRandomBytes(engine->getBlockSize(), 5);
+        const ByteArray expected = processOne(*engine, true, keyParam(pseudoRandomBytes(k.keyLength, 1)), block);
         for (std::size_t i = 0; i < bad.size(); ++i) {
             SCOPED_TRACE("refused parameters #" + std::to_string(i));
             EXPECT_THROW(engine->init(false, bad[i]), RuntimeError);

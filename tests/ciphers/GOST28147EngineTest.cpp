@@ -11,6 +11,19 @@ namespace {
 
 using namespace test;
 
+BlockCipherContract contract() {
+    BlockCipherContract c;
+    c.make = [] { return std::make_shared<GOST28147Engine>(); };
+    c.keySizes = {32};
+    c.notInitialisedMessage = "GOST28147 engine not initialised";
+    c.wrongParametersMessage = "invalid parameter passed to GOST28147 init - ParametersWithIV";
+    c.badKeySize = 31;
+    return c;
+}
+
+ENCENGINE_BLOCK_CIPHER_CONTRACT(GOST28147, contract())
+ENCENGINE_EAX_CONTRACT(GOST28147, contract(), 64)
+
 CipherParametersPtr withSBox(CipherParametersPtr key, const std::u16string& name) {
     return std::make_shared<ParametersWithSBox>(std::move(key),
                                                 std::make_shared<ByteArray>(GOST28147Engine::getSBox(name)));
@@ -51,42 +64,40 @@ TEST(GOST28147Engine, GetSBoxReturnsACopy) {
 }
 
 TEST(GOST28147Engine, UnknownSBoxName) {
-    expectFailure([] { GOST28147Engine::getSBox(u"E-Z"); }, typeid(InvalidArgumentError),
-                  "Unknown S-Box - possible types: \"Default\", \"E-Test\", \"E-A\", \"E-B\", \"E-C\", "
-                  "\"E-D\", \"D-Test\", \"D-A\".");
+    EXPECT_TRUE(raises<InvalidArgumentError>([] { GOST28147Engine::getSBox(u"E-Z"); }, "Unknown S-Box - possible types: \"Default\", \"E-Test\", \"E-A\", \"E-B\", \"E-C\", "
+                  "\"E-D\", \"D-Test\", \"D-A\"."));
 }
 
 TEST(GOST28147Engine, RefusedParameters) {
     const struct {
         const char* label;
         CipherParametersPtr params;
-        const std::type_info& type;
         const char* message;
     } cases[] = {
-        {"31-byte key", keyParam(pattern(31, 1)), typeid(InvalidArgumentError),
-         "Key length invalid. Key needs to be 32 byte - 256 bit!!!"},
-        {"33-byte key", keyParam(pattern(33, 1)), typeid(InvalidArgumentError),
-         "Key length invalid. Key needs to be 32 byte - 256 bit!!!"},
-        {"127-entry S-box", std::make_shared<ParametersWithSBox>(keyParam(pattern(32, 1)),
-                                                                 std::make_shared<ByteArray>(127, 1)),
-         typeid(InvalidArgumentError), "invalid S-box passed to GOST28147 init"},
-        {"no S-box", std::make_shared<ParametersWithSBox>(keyParam(pattern(32, 1)), nullptr),
-         typeid(InvalidArgumentError), "invalid S-box passed to GOST28147 init"},
-        {"S-box around an IV", withSBox(std::make_shared<ParametersWithIV>(nullptr, ByteArray(8)), u"E-A"),
-         typeid(ClassCastError), ""},
-        {"IV", std::make_shared<ParametersWithIV>(keyParam(pattern(32, 1)), ByteArray(8)),
-         typeid(InvalidArgumentError), "invalid parameter passed to GOST28147 init - ParametersWithIV"},
+        {"31-byte key", keyParam(pseudoRandomBytes(31, 1)), "Key length invalid. Key needs to be 32 byte - 256 bit!!!"},
+        {"33-byte key", keyParam(pseudoRandomBytes(33, 1)), "Key length invalid. Key needs to be 32 byte - 256 bit!!!"},
+        {"127-entry S-box",
+         std::make_shared<ParametersWithSBox>(keyParam(pseudoRandomBytes(32, 1)), std::make_shared<ByteArray>(127, 1)),
+         "invalid S-box passed to GOST28147 init"},
+        {"no S-box", std::make_shared<ParametersWithSBox>(keyParam(pseudoRandomBytes(32, 1)), nullptr),
+         "invalid S-box passed to GOST28147 init"},
+        {"IV", std::make_shared<ParametersWithIV>(keyParam(pseudoRandomBytes(32, 1)), ByteArray(8)),
+         "invalid parameter passed to GOST28147 init - ParametersWithIV"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         GOST28147Engine engine;
-        expectFailure([&] { engine.init(true, c.params); }, c.type, c.message);
+        EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine.init(true, c.params); }, c.message));
     }
+    // An S-box around parameters that are not a key.
+    GOST28147Engine engine;
+    EXPECT_TRUE(raises<ClassCastError>(
+        [&] { engine.init(true, withSBox(std::make_shared<ParametersWithIV>(nullptr, ByteArray(8)), u"E-A")); }));
 }
 
 TEST(GOST28147Engine, SBoxWithoutKeyOnlySwapsTheSBox) {
-    const ByteArray block = pattern(8, 3);
-    auto key = keyParam(pattern(32, 4));
+    const ByteArray block = pseudoRandomBytes(8, 3);
+    auto key = keyParam(pseudoRandomBytes(32, 4));
     GOST28147Engine expected;
     const ByteArray withA = processOne(expected, true, withSBox(key, u"E-A"), block);
 
@@ -95,7 +106,7 @@ TEST(GOST28147Engine, SBoxWithoutKeyOnlySwapsTheSBox) {
     engine.init(false, withSBox(nullptr, u"E-A"));  // direction and key stay
     EXPECT_EQ(processOne(engine, block), withA);
     // A later key alone keeps the chosen S-box.
-    engine.init(true, keyParam(pattern(32, 4)));
+    engine.init(true, keyParam(pseudoRandomBytes(32, 4)));
     EXPECT_EQ(processOne(engine, block), withA);
     // On a fresh engine an S-box alone sets no key.
     GOST28147Engine fresh;
@@ -104,10 +115,10 @@ TEST(GOST28147Engine, SBoxWithoutKeyOnlySwapsTheSBox) {
 }
 
 TEST(GOST28147Engine, CopiesTheCallersSBox) {
-    const ByteArray block = pattern(8, 3);
+    const ByteArray block = pseudoRandomBytes(8, 3);
     auto sBox = std::make_shared<ByteArray>(GOST28147Engine::getSBox(u"E-B"));
     GOST28147Engine engine;
-    const ByteArray before = processOne(engine, true, std::make_shared<ParametersWithSBox>(keyParam(pattern(32, 2)), sBox), block);
+    const ByteArray before = processOne(engine, true, std::make_shared<ParametersWithSBox>(keyParam(pseudoRandomBytes(32, 2)), sBox), block);
     (*sBox)[5] ^= 3;
     EXPECT_EQ(processOne(engine, block), before);
 }

@@ -9,14 +9,27 @@ namespace {
 
 using namespace test;
 
+BlockCipherContract contract() {
+    BlockCipherContract c;
+    c.make = [] { return std::make_shared<SerpentEngine>(); };
+    c.keySizes = {4, 16, 32};
+    c.notInitialisedMessage = "Serpent not initialised";
+    c.wrongParametersMessage = "invalid parameter passed to Serpent init - ParametersWithIV";
+    c.badKeySize = 36;
+    return c;
+}
+
+ENCENGINE_BLOCK_CIPHER_CONTRACT(Serpent, contract())
+ENCENGINE_EAX_CONTRACT(Serpent, contract(), 128)
+
 TEST(SerpentEngine, EveryKeyLengthFrom4To32BytesRoundTrips) {
-    const ByteArray block = pattern(16, 3);
+    const ByteArray block = pseudoRandomBytes(16, 3);
     for (int length = 4; length <= 32; length += 4) {
         SCOPED_TRACE(length);
         SerpentEngine engine;
-        const ByteArray encrypted = processOne(engine, true, keyParam(pattern(length, length)), block);
+        const ByteArray encrypted = processOne(engine, true, keyParam(pseudoRandomBytes(length, length)), block);
         EXPECT_NE(encrypted, block);
-        EXPECT_EQ(processOne(engine, false, keyParam(pattern(length, length)), encrypted), block);
+        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, length)), encrypted), block);
     }
 }
 
@@ -36,29 +49,20 @@ TEST(SerpentEngine, RefusedKeyLengths) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         SerpentEngine engine;
-        expectFailure([&] { engine.init(true, keyParam(pattern(c.length, 1))); }, typeid(InvalidArgumentError),
-                      c.message);
+        EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine.init(true, keyParam(pseudoRandomBytes(c.length, 1))); }, c.message));
     }
 }
 
 // The key is one big-endian integer, padded above its most significant bit: a 16-byte key acts as
 // the 32-byte key 00 .. 00 01 followed by the 16 key bytes.
 TEST(SerpentEngine, KeyIsOneBigEndianInteger) {
-    const ByteArray key = pattern(16, 4);
+    const ByteArray key = pseudoRandomBytes(16, 4);
     ByteArray padded(32, 0);
     padded[15] = 1;
     std::copy(key.begin(), key.end(), padded.begin() + 16);
-    const ByteArray block = pattern(16, 6);
+    const ByteArray block = pseudoRandomBytes(16, 6);
     SerpentEngine shortKey, longKey;
     EXPECT_EQ(processOne(shortKey, true, keyParam(key), block), processOne(longKey, true, keyParam(padded), block));
-}
-
-TEST(SerpentEngine, ResetChangesNothing) {
-    SerpentEngine engine;
-    const ByteArray block = pattern(16, 8);
-    const ByteArray first = processOne(engine, true, keyParam(pattern(32, 1)), block);
-    engine.reset();
-    EXPECT_EQ(processOne(engine, block), first);
 }
 
 }  // namespace

@@ -10,25 +10,37 @@ namespace {
 
 using namespace test;
 
+BlockCipherContract contract() {
+    BlockCipherContract c;
+    c.make = [] { return std::make_shared<Shacal2Engine>(); };
+    c.keySizes = {16, 64};
+    c.notInitialisedMessage = "Shacal2 not initialised";
+    c.wrongParametersMessage = "only simple KeyParameter expected.";
+    c.badKeySize = 20;
+    return c;
+}
+
+ENCENGINE_BLOCK_CIPHER_CONTRACT(Shacal2, contract())
+ENCENGINE_EAX_CONTRACT(Shacal2, contract(), 256)
+
 TEST(Shacal2Engine, KeyLengths) {
-    const ByteArray block = pattern(32, 3);
+    const ByteArray block = pseudoRandomBytes(32, 3);
     for (int length = 16; length <= 64; length += 8) {
         SCOPED_TRACE(length);
         Shacal2Engine engine;
-        const ByteArray encrypted = processOne(engine, true, keyParam(pattern(length, 2)), block);
-        EXPECT_EQ(processOne(engine, false, keyParam(pattern(length, 2)), encrypted), block);
+        const ByteArray encrypted = processOne(engine, true, keyParam(pseudoRandomBytes(length, 2)), block);
+        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, 2)), encrypted), block);
     }
     for (int length : {0, 8, 20, 63, 72}) {
         SCOPED_TRACE(length);
         Shacal2Engine engine;
-        expectFailure([&] { engine.init(true, keyParam(pattern(length, 2))); }, typeid(InvalidArgumentError),
-                      "Shacal2-key must be 16 - 64 bytes and multiple of 8");
+        EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine.init(true, keyParam(pseudoRandomBytes(length, 2))); }, "Shacal2-key must be 16 - 64 bytes and multiple of 8"));
     }
 }
 
 TEST(Shacal2Engine, ShortKeyIsTheZeroPaddedKey) {
-    const ByteArray block = pattern(32, 1);
-    const ByteArray key = pattern(16, 9);
+    const ByteArray block = pseudoRandomBytes(32, 1);
+    const ByteArray key = pseudoRandomBytes(16, 9);
     ByteArray padded = key;
     padded.resize(64, 0);
     Shacal2Engine a, b;

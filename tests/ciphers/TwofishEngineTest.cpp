@@ -9,19 +9,32 @@ namespace {
 
 using namespace test;
 
+BlockCipherContract contract() {
+    BlockCipherContract c;
+    c.make = [] { return std::make_shared<TwofishEngine>(); };
+    c.keySizes = {8, 16, 24, 32};
+    c.notInitialisedMessage = "Twofish not initialised";
+    c.wrongParametersMessage = "invalid parameter passed to Twofish init - ParametersWithIV";
+    c.badKeySize = 7;
+    return c;
+}
+
+ENCENGINE_BLOCK_CIPHER_CONTRACT(Twofish, contract())
+ENCENGINE_EAX_CONTRACT(Twofish, contract(), 128)
+
 ByteArray encrypt(const ByteArray& key, const ByteArray& block) {
     TwofishEngine engine;
     return processOne(engine, true, keyParam(key), block);
 }
 
 TEST(TwofishEngine, EveryKeyLengthFrom8To39BytesRoundTrips) {
-    const ByteArray block = pattern(16, 3);
+    const ByteArray block = pseudoRandomBytes(16, 3);
     for (int length = 8; length <= 39; ++length) {
         SCOPED_TRACE(length);
         TwofishEngine engine;
-        const ByteArray encrypted = processOne(engine, true, keyParam(pattern(length, length)), block);
+        const ByteArray encrypted = processOne(engine, true, keyParam(pseudoRandomBytes(length, length)), block);
         EXPECT_NE(encrypted, block);
-        EXPECT_EQ(processOne(engine, false, keyParam(pattern(length, length)), encrypted), block);
+        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, length)), encrypted), block);
     }
 }
 
@@ -36,15 +49,14 @@ TEST(TwofishEngine, RefusedKeyLengths) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         TwofishEngine engine;
-        expectFailure([&] { engine.init(true, keyParam(pattern(c.length, 1))); }, typeid(InvalidArgumentError),
-                      c.message);
+        EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine.init(true, keyParam(pseudoRandomBytes(c.length, 1))); }, c.message));
     }
 }
 
 TEST(TwofishEngine, KeyBytesPastTheLast64BitUnitAreIgnored) {
-    const ByteArray block = pattern(16, 2);
-    const ByteArray key33 = pattern(33, 7);
-    const ByteArray key20 = pattern(20, 7);
+    const ByteArray block = pseudoRandomBytes(16, 2);
+    const ByteArray key33 = pseudoRandomBytes(33, 7);
+    const ByteArray key20 = pseudoRandomBytes(20, 7);
     EXPECT_EQ(encrypt(key20, block), encrypt(ByteArray(key20.begin(), key20.begin() + 16), block));
     EXPECT_EQ(encrypt(key33, block), encrypt(ByteArray(key33.begin(), key33.begin() + 32), block));
 }
@@ -52,8 +64,8 @@ TEST(TwofishEngine, KeyBytesPastTheLast64BitUnitAreIgnored) {
 // An 8-byte key runs the h function with its one key word; the published cipher would pad it with
 // zeros to 16 bytes instead (and a 16-byte key gives the published results, see the vectors).
 TEST(TwofishEngine, EightByteKeyIsNotTheZeroPaddedKey) {
-    const ByteArray block = pattern(16, 2);
-    const ByteArray key = pattern(8, 5);
+    const ByteArray block = pseudoRandomBytes(16, 2);
+    const ByteArray key = pseudoRandomBytes(8, 5);
     ByteArray padded = key;
     padded.resize(16, 0);
     EXPECT_NE(encrypt(key, block), encrypt(padded, block));
@@ -62,8 +74,8 @@ TEST(TwofishEngine, EightByteKeyIsNotTheZeroPaddedKey) {
 // The engine keeps the parameter object's key array: reset runs the schedule again from what the
 // array holds then.
 TEST(TwofishEngine, ResetReadsTheKeptKeyArrayAgain) {
-    const ByteArray block = pattern(16, 4);
-    auto param = std::make_shared<KeyParameter>(pattern(32, 1));
+    const ByteArray block = pseudoRandomBytes(16, 4);
+    auto param = std::make_shared<KeyParameter>(pseudoRandomBytes(32, 1));
     TwofishEngine engine;
     const ByteArray before = processOne(engine, true, param, block);
     engine.reset();
@@ -77,10 +89,10 @@ TEST(TwofishEngine, ResetReadsTheKeptKeyArrayAgain) {
 
 // After a refused key, reset still works from the last accepted one.
 TEST(TwofishEngine, ResetAfterARefusedKeyKeepsTheAcceptedKey) {
-    const ByteArray block = pattern(16, 4);
+    const ByteArray block = pseudoRandomBytes(16, 4);
     TwofishEngine engine;
-    const ByteArray before = processOne(engine, true, keyParam(pattern(24, 1)), block);
-    EXPECT_THROW(engine.init(true, keyParam(pattern(4, 1))), InvalidArgumentError);
+    const ByteArray before = processOne(engine, true, keyParam(pseudoRandomBytes(24, 1)), block);
+    EXPECT_THROW(engine.init(true, keyParam(pseudoRandomBytes(4, 1))), InvalidArgumentError);
     engine.reset();
     EXPECT_EQ(processOne(engine, block), before);
 }

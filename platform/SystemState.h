@@ -1,0 +1,26 @@
+// The moment's system state, as the entropy text reads it: clocks, thread, free memory and
+// object identities.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+class SystemState {
+public:
+    SystemState() = delete;
+
+    // Wall-clock time in milliseconds since 1970-01-01 00:00 UTC.
+    static std::int64_t currentTimeMillis() noexcept;
+    // A monotonic clock in nanoseconds from an arbitrary origin.
+    static std::int64_t nanoTime() noexcept;
+    // The calling thread's identifier in the system's thread facility.
+    static std::int64_t currentThreadId() noexcept;
+    // Free physical memory in bytes: free pages times the page size. RuntimeError when the
+    // system does not say.
+    static std::int64_t freeMemory();
+    // An object's identity hash: its address cut to a signed 32-bit value.
+    static std::int32_t identityHash(const void* object) noexcept;
+};
+
+}  // namespace platform
