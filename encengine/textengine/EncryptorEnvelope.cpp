@@ -71,14 +71,16 @@ struct SecretCopy {
 std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t encoding, std::int32_t spacing,
                                         bool compress) {
     Lock guard(instanceLock);
-    const ByteArray envelope = encryptStringToBytesVer3(text, compress);
     std::u16string printable;
-    if (encoding == 1) {
-        printable = Base32EAM::encode(envelope);
-    } else if (encoding == 2) {
-        printable = ZinBase10::encode(envelope);
-    } else {
-        printable = Strings::fromByteArray(ZinBase64::encode(envelope)) + u"!";
+    {
+        const ByteArray envelope = encryptStringToBytesVer3(text, compress);
+        if (encoding == 1) {
+            printable = Base32EAM::encode(envelope);
+        } else if (encoding == 2) {
+            printable = ZinBase10::encode(envelope);
+        } else {
+            printable = Strings::fromByteArray(ZinBase64::encode(envelope)) + u"!";
+        }
     }
     if (spacing > 0) printable = Helpers::insertTextPeriodically(printable, u" ", spacing);
     if (decryptString(printable) != text::trim(text)) {
@@ -93,7 +95,7 @@ std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t
 
 ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool compress) {
     Lock guard(instanceLock);
-    const ByteArray plain = Strings::toUTF8ByteArray(text::trim(text));
+    ByteArray plain = Strings::toUTF8ByteArray(text::trim(text));
     // The code is read once: the header, the keys and the cipher all follow this one row.
     const std::int32_t code = encryptAlgorithmCode;
     const AlgorithmBean& row = rowOf(code);
@@ -106,7 +108,7 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool c
         payload = compressByteArrayLZMA(plain, true);
         zipped = lastEncZipped;
     } else {
-        payload = plain;
+        payload = std::move(plain);
         lastEncZipped = false;
     }
     const auto header = static_cast<std::int8_t>((zipped ? 0x80 : 0) | (kVersion3 << 4) | (code & 0x0F));
@@ -125,7 +127,7 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text) { retu
 
 std::u16string Encryptor::decryptString(const std::u16string& text) {
     Lock guard(instanceLock);
-    const std::u16string s = text::removeWhitespace(text::trim(text));
+    const std::u16string s = text::strip(text);
     const std::u16string head = s.substr(0, std::min<std::size_t>(s.size(), 1000));
     if ((!s.empty() && s.back() == u'!') || containsUnit(head, u'-')) return decryptStringVerX(s, head);
     return decryptStringVerAlt(s);
@@ -133,19 +135,25 @@ std::u16string Encryptor::decryptString(const std::u16string& text) {
 
 std::u16string Encryptor::decryptStringVerX(const std::u16string& text, const std::u16string& head) {
     Lock guard(instanceLock);
-    std::u16string s = text;
-    // Older printable forms put a prefix before the base-64 text, ending in "=" or "/".
+    // Older printable forms put a prefix before the base-64 text, ending in "=" or "/", and
+    // wrote "-" between pieces. The usual text needs none of this and is not copied.
+    std::u16string changed;
+    const std::u16string* s = &text;
     if (containsUnit(head, u'=')) {
-        s = s.substr(s.rfind(u'=') + 1);
+        changed = text.substr(text.rfind(u'=') + 1);
+        s = &changed;
     } else if (containsUnit(head, u'/')) {
-        s = s.substr(s.rfind(u'/') + 1);
+        changed = text.substr(text.rfind(u'/') + 1);
+        s = &changed;
     }
     if (containsUnit(head, u'-')) {
-        s.erase(std::remove(s.begin(), s.end(), u'-'), s.end());
-        std::replace(s.begin(), s.end(), u'~', u']');
-        std::replace(s.begin(), s.end(), u'.', u')');
+        if (s != &changed) changed = text;
+        s = &changed;
+        changed.erase(std::remove(changed.begin(), changed.end(), u'-'), changed.end());
+        std::replace(changed.begin(), changed.end(), u'~', u']');
+        std::replace(changed.begin(), changed.end(), u'.', u')');
     }
-    ByteArray bytes = Strings::toUTF8ByteArray(text::removeWhitespace(text::trim(s)));
+    ByteArray bytes = text::needsStrip(*s) ? Strings::toUTF8ByteArray(text::strip(*s)) : Strings::toUTF8ByteArray(*s);
     if (bytes.empty()) throw IndexError("empty encrypted text");
     if (bytes.back() == '!') bytes.pop_back();
     return decryptStringFromBytesVerX(ZinBase64::decode(bytes));

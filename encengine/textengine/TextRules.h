@@ -23,13 +23,27 @@ constexpr bool isWhitespace(char16_t c) noexcept {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-inline std::u16string removeWhitespace(const std::u16string& s) {
+// Trimmed, and without white space anywhere.
+inline std::u16string strip(const std::u16string& s) {
+    std::size_t first = 0, last = s.size();
+    while (first < last && s[first] <= u' ') ++first;
+    while (last > first && s[last - 1] <= u' ') --last;
     std::u16string out;
-    out.reserve(s.size());
-    for (char16_t c : s) {
-        if (!isWhitespace(c)) out.push_back(c);
+    out.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
+        if (!isWhitespace(s[i])) out.push_back(s[i]);
     }
     return out;
+}
+
+// Whether strip would change the text.
+inline bool needsStrip(const std::u16string& s) {
+    if (s.empty()) return false;
+    if (s.front() <= u' ' || s.back() <= u' ') return true;
+    for (char16_t c : s) {
+        if (isWhitespace(c)) return true;
+    }
+    return false;
 }
 
 // The bytes of an ASCII literal.
