@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "encengine/ciphers/AESFastEngine.h"
 #include "encengine/ciphers/EAXBlockCipher.h"
 #include "encengine/ciphers/SICBlockCipher.h"
@@ -193,46 +194,9 @@ static void BM_CTR_AES256_Botan(benchmark::State& state) {
 BENCHMARK(BM_CTR_AES256_Botan);
 #endif
 
-namespace {
-
-// Collects each run's time (the median when repetitions are asked for) and prints ours/peer.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            const bool aggregate = run.run_type == Run::RT_Aggregate;
-            if (aggregate && run.aggregate_name != "median") continue;
-            std::string name = run.run_name.str();
-            times[name] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\nratio ours/Botan (time; below 1: ours is faster)\n");
-        for (const auto& [name, t] : times) {
-            for (const char* ours : {"_Ours", "_Tables"}) {
-                const auto at = name.find(ours);
-                if (at == std::string::npos) continue;
-                std::string peer = name;
-                peer.replace(at, std::string(ours).size(), "_Botan");
-                const auto it = times.find(peer);
-                if (it != times.end()) std::printf("  %-36s %.2f\n", name.c_str(), t / it->second);
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    encengine::bench::RatioReporter reporter({"_Ours", "_Tables"}, {"_Botan"},
+                                             encengine::bench::RatioReporter::Clock::real,
+                                             "ratio ours/Botan (time; below 1: ours is faster)");
+    return encengine::bench::runWithRatios(argc, argv, reporter);
 }

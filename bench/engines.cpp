@@ -5,12 +5,11 @@
 // machine may be shared; every benchmark runs on one thread).
 #include <benchmark/benchmark.h>
 
-#include <iostream>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "bench/RatioReporter.h"
 #include "encengine/ciphers/BlowfishEngine.h"
 #include "encengine/ciphers/EAXBlockCipher.h"
 #include "encengine/ciphers/GOST28147Engine.h"
@@ -106,36 +105,6 @@ void cryptoppRC6(benchmark::State& state) {
 }
 #endif
 
-// Collects the median time of each benchmark (or its only run) and prints ours / peer per row.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::cout << "\nratio ours / peer (median CPU times):\n";
-        for (const auto& [name, time] : times) {
-            const auto slash = name.rfind("/ours");
-            if (slash == std::string::npos) continue;
-            const std::string row = name.substr(0, slash);
-            for (const auto& [peerName, peerTime] : times) {
-                if (peerName.rfind(row + "/", 0) == 0 && peerName != name) {
-                    std::cout << "  " << row << ": " << time / peerTime << " (" << peerName.substr(row.size() + 1)
-                              << ")\n";
-                }
-            }
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,10 +129,8 @@ int main(int argc, char** argv) {
 #ifdef ENCENGINE_HAVE_CRYPTOPP
     add("RC6-256/Crypto++", [](benchmark::State& s) { cryptoppRC6(s); });
 #endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    encengine::bench::RatioReporter reporter({"/ours"}, {"/Botan", "/Crypto++"},
+                                             encengine::bench::RatioReporter::Clock::cpu,
+                                             "ratio ours / peer (median CPU times; below 1: ours is faster)");
+    return encengine::bench::runWithRatios(argc, argv, reporter);
 }

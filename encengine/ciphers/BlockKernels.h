@@ -6,18 +6,17 @@
 // (they do not depend on each other), so an engine whose rounds leave the processor idle between
 // dependent steps gets the second block almost for free.
 //
-// The engine `E` provides, for the direction of its last init and with unchecked pointers:
-//   void requireKeyed() const;                                   what processBlock raises unkeyed
-//   void applyOne(const int8_t* in, int8_t* out) const;          one block
-//   void applyTwo(const int8_t* inA, int8_t* outA,
-//                 const int8_t* inB, int8_t* outB) const;        two independent blocks
-//   void applyWide(const int8_t* in, int8_t* out) const;         Wide consecutive blocks
-// Each reads its input blocks whole before writing any output. The engine derives from
-// BlockKernels<E, blockSize, Wide> and makes it a friend.
+// The engine `E` derives from BlockKernels<E, blockSize, Wide>, makes it a friend and provides
+//   void requireKeyed() const;   raises what processBlock raises on an unkeyed engine
+//   template <int N> void processLanes(const std::int8_t* const* in, std::int8_t* const* out) const;
+// where processLanes applies F, the block function of the engine's current direction, to the N
+// independent blocks in[0..N-1] (N is 1, 2 or Wide), with unchecked pointers, reading every input
+// block whole before writing any output. Its processBlock is processChecked.
 #pragma once
 
 #include <cstring>
 
+#include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/ciphers/MultiBlockCipher.h"
 #include "encengine/foundation/Types.h"
 
@@ -37,11 +36,17 @@ public:
                 std::memcpy(counters + w * B, counter, B);
                 increment(counter);
             }
-            engine.applyWide(counters, stream);
+            const std::int8_t* ins[Wide];
+            std::int8_t* outs[Wide];
+            for (int w = 0; w < Wide; ++w) {
+                ins[w] = counters + w * B;
+                outs[w] = stream + w * B;
+            }
+            engine.template processLanes<Wide>(ins, outs);
             for (int w = 0; w < Wide; ++w) xorOut(in + w * B, stream + w * B, out + w * B);
         }
         for (; blocks > 0; --blocks, in += B, out += B) {
-            engine.applyOne(counter, stream);
+            applyOne(engine, counter, stream);
             increment(counter);
             xorOut(in, stream, out);
         }
@@ -53,7 +58,7 @@ public:
         engine.requireKeyed();
         for (; blocks > 0; --blocks, in += B) {
             for (int i = 0; i < B; ++i) chain[i] ^= in[i];
-            engine.applyOne(chain, chain);
+            applyOne(engine, chain, chain);
         }
     }
 
@@ -66,7 +71,9 @@ public:
         std::int8_t data[B];
         for (; blocks > 0; --blocks, in += B, out += B) {
             for (int i = 0; i < B; ++i) chain[i] ^= pending[i];
-            engine.applyTwo(chain, chain, counter, stream);
+            const std::int8_t* ins[2] = {chain, counter};
+            std::int8_t* outs[2] = {chain, stream};
+            engine.template processLanes<2>(ins, outs);
             increment(counter);
             std::memcpy(data, in, B);
             if (!macOutput) std::memcpy(pending, data, B);
@@ -77,8 +84,23 @@ public:
         secureWipe(stream, sizeof stream);
     }
 
+protected:
+    // processBlock: the key check first, then the buffer checks, then one block.
+    int processChecked(const ByteArray& in, int inOff, ByteArray& out, int outOff) const {
+        self().requireKeyed();
+        checkBlockBuffers(in, inOff, out, outOff, B);
+        const std::int8_t* source = in.data() + inOff;
+        std::int8_t* target = out.data() + outOff;
+        self().template processLanes<1>(&source, &target);
+        return B;
+    }
+
 private:
     const E& self() const noexcept { return static_cast<const E&>(*this); }
+
+    static void applyOne(const E& engine, const std::int8_t* in, std::int8_t* out) noexcept {
+        engine.template processLanes<1>(&in, &out);
+    }
 
     // The counter as one unsigned big-endian integer, wrapping from all 0xFF to zero.
     static void increment(std::int8_t* counter) noexcept {

@@ -266,39 +266,15 @@ void BlowfishEngine::requireKeyed() const {
 }
 
 int BlowfishEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
-    requireKeyed();
-    checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
-    applyOne(in.data() + inOff, out.data() + outOff);
-    return BLOCK_SIZE;
+    return processChecked(in, inOff, out, outOff);
 }
 
-void BlowfishEngine::applyOne(const std::int8_t* in, std::int8_t* out) const noexcept {
+template <int N>
+void BlowfishEngine::processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
     if (encrypting) {
-        encryptBlocks<1>(&in, &out);
+        encryptBlocks<N>(in, out);
     } else {
-        decryptBlock(in, out);
-    }
-}
-
-void BlowfishEngine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
-                              std::int8_t* outB) const noexcept {
-    if (encrypting) {
-        const std::int8_t* in[2] = {inA, inB};
-        std::int8_t* out[2] = {outA, outB};
-        encryptBlocks<2>(in, out);
-    } else {
-        decryptBlock(inA, outA);
-        decryptBlock(inB, outB);
-    }
-}
-
-void BlowfishEngine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
-    if (encrypting) {
-        const std::int8_t* ins[4] = {in, in + 8, in + 16, in + 24};
-        std::int8_t* outs[4] = {out, out + 8, out + 16, out + 24};
-        encryptBlocks<4>(ins, outs);
-    } else {
-        for (int i = 0; i < 4 * BLOCK_SIZE; i += BLOCK_SIZE) decryptBlock(in + i, out + i);
+        for (int n = 0; n < N; ++n) decryptBlock(in[n], out[n]);
     }
 }
 
@@ -346,5 +322,10 @@ void BlowfishEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const
     Pack::storeBE32(xr, out);
     Pack::storeBE32(xl, out + 4);
 }
+
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void BlowfishEngine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void BlowfishEngine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void BlowfishEngine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
 
 }  // namespace encengine

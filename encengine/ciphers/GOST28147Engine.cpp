@@ -213,23 +213,12 @@ void GOST28147Engine::requireKeyed() const {
 }
 
 int GOST28147Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
-    requireKeyed();
-    checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
-    applyOne(in.data() + inOff, out.data() + outOff);
-    return BLOCK_SIZE;
+    return processChecked(in, inOff, out, outOff);
 }
 
-void GOST28147Engine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
-                               std::int8_t* outB) const noexcept {
-    const std::int8_t* in[2] = {inA, inB};
-    std::int8_t* out[2] = {outA, outB};
-    GOST28147Func<2>(in, out);
-}
-
-void GOST28147Engine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
-    const std::int8_t* ins[4] = {in, in + 8, in + 16, in + 24};
-    std::int8_t* outs[4] = {out, out + 8, out + 16, out + 24};
-    GOST28147Func<4>(ins, outs);
+template <int N>
+void GOST28147Engine::processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+    GOST28147Func<N>(in, out);
 }
 
 std::uint32_t GOST28147Engine::GOST28147_mainStep(std::uint32_t n1, std::uint32_t key) const noexcept {
@@ -277,5 +266,10 @@ void GOST28147Engine::GOST28147Func(const std::int8_t* const* in, std::int8_t* c
         Pack::storeLE32(n1[n], out[n] + 4);
     }
 }
+
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void GOST28147Engine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void GOST28147Engine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void GOST28147Engine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
 
 }  // namespace encengine

@@ -50,10 +50,8 @@ private:
     void GOST28147Func(const std::int8_t* const* in, std::int8_t* const* out) const noexcept;
 
     void requireKeyed() const;
-    void applyOne(const std::int8_t* in, std::int8_t* out) const noexcept { GOST28147Func<1>(&in, &out); }
-    void applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
-                  std::int8_t* outB) const noexcept;
-    void applyWide(const std::int8_t* in, std::int8_t* out) const noexcept;
+    template <int N>
+    void processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept;
 
     std::array<std::uint32_t, 8> workingKey{};
     bool keyed = false;

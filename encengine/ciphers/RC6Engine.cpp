@@ -52,39 +52,15 @@ void RC6Engine::requireKeyed() const {
 }
 
 int RC6Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
-    requireKeyed();
-    checkBlockBuffers(in, inOff, out, outOff, getBlockSize());
-    applyOne(in.data() + inOff, out.data() + outOff);
-    return BLOCK_SIZE;
+    return processChecked(in, inOff, out, outOff);
 }
 
-void RC6Engine::applyOne(const std::int8_t* in, std::int8_t* out) const noexcept {
+template <int N>
+void RC6Engine::processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
     if (forEncryption) {
-        encryptBlocks<1>(&in, &out);
+        encryptBlocks<N>(in, out);
     } else {
-        decryptBlock(in, out);
-    }
-}
-
-void RC6Engine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
-                         std::int8_t* outB) const noexcept {
-    if (forEncryption) {
-        const std::int8_t* in[2] = {inA, inB};
-        std::int8_t* out[2] = {outA, outB};
-        encryptBlocks<2>(in, out);
-    } else {
-        decryptBlock(inA, outA);
-        decryptBlock(inB, outB);
-    }
-}
-
-void RC6Engine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
-    if (forEncryption) {
-        const std::int8_t* ins[4] = {in, in + 16, in + 32, in + 48};
-        std::int8_t* outs[4] = {out, out + 16, out + 32, out + 48};
-        encryptBlocks<4>(ins, outs);
-    } else {
-        for (int i = 0; i < 4 * BLOCK_SIZE; i += BLOCK_SIZE) decryptBlock(in + i, out + i);
+        for (int n = 0; n < N; ++n) decryptBlock(in[n], out[n]);
     }
 }
 
@@ -140,5 +116,10 @@ void RC6Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const noex
     Pack::storeLE32(C, out + 8);
     Pack::storeLE32(D - S[1], out + 12);
 }
+
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void RC6Engine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void RC6Engine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void RC6Engine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
 
 }  // namespace encengine

@@ -43,10 +43,8 @@ private:
     void decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
 
     void requireKeyed() const;
-    void applyOne(const std::int8_t* in, std::int8_t* out) const noexcept;
-    void applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
-                  std::int8_t* outB) const noexcept;
-    void applyWide(const std::int8_t* in, std::int8_t* out) const noexcept;
+    template <int N>
+    void processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept;
 
     std::array<std::uint32_t, TABLE_WORDS> _S{};
     bool keyed = false;

@@ -716,45 +716,24 @@ void SerpentEngine::requireKeyed() const {
 }
 
 int SerpentEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
-    requireKeyed();
-    checkBlockBuffers(in, inOff, out, outOff, BLOCK_SIZE);
-    applyOne(in.data() + inOff, out.data() + outOff);
-    return BLOCK_SIZE;
+    return processChecked(in, inOff, out, outOff);
 }
 
-void SerpentEngine::applyOne(const std::int8_t* in, std::int8_t* out) const noexcept {
-    if (encrypting) {
-        encryptBlock(in, out);
-    } else {
-        decryptBlock(in, out);
-    }
-}
-
-void SerpentEngine::applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
-                             std::int8_t* outB) const noexcept {
-    if (encrypting) {
-        const std::int8_t* in[2] = {inA, inB};
-        std::int8_t* out[2] = {outA, outB};
+// One block runs the scalar formulas; two or eight go through the vector paths.
+template <int N>
+void SerpentEngine::processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+    static_assert(N == 1 || N == 2 || N == 8);
+    if (!encrypting) {
+        for (int n = 0; n < N; ++n) decryptBlock(in[n], out[n]);
+    } else if constexpr (N == 1) {
+        encryptBlock(in[0], out[0]);
+    } else if constexpr (N == 2) {
         encrypt2(wKey.data(), in, out);
     } else {
-        decryptBlock(inA, outA);
-        decryptBlock(inB, outB);
+        encrypt8(wKey.data(), in, out);
     }
 }
 
-void SerpentEngine::applyWide(const std::int8_t* in, std::int8_t* out) const noexcept {
-    if (encrypting) {
-        const std::int8_t* ins[8];
-        std::int8_t* outs[8];
-        for (int n = 0; n < 8; ++n) {
-            ins[n] = in + BLOCK_SIZE * n;
-            outs[n] = out + BLOCK_SIZE * n;
-        }
-        encrypt8(wKey.data(), ins, outs);
-    } else {
-        for (int i = 0; i < 8 * BLOCK_SIZE; i += BLOCK_SIZE) decryptBlock(in + i, out + i);
-    }
-}
 
 void SerpentEngine::encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
     std::uint32_t x0, x1, x2, x3;
@@ -769,5 +748,10 @@ void SerpentEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
     decryptWords(wKey.data(), x0, x1, x2, x3);
     storeBlock(x0, x1, x2, x3, out);
 }
+
+// The widths the whole-block paths use, instantiated here where the rounds are defined.
+template void SerpentEngine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void SerpentEngine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void SerpentEngine::processLanes<8>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
 
 }  // namespace encengine

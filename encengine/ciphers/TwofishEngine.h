@@ -51,10 +51,8 @@ private:
     void decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
 
     void requireKeyed() const;
-    void applyOne(const std::int8_t* in, std::int8_t* out) const noexcept;
-    void applyTwo(const std::int8_t* inA, std::int8_t* outA, const std::int8_t* inB,
-                  std::int8_t* outB) const noexcept;
-    void applyWide(const std::int8_t* in, std::int8_t* out) const noexcept;
+    template <int N>
+    void processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept;
 
     std::uint32_t Fe32_0(std::uint32_t x) const noexcept {
         return gSBox[0][x & 0xFF] ^ gSBox[1][(x >> 8) & 0xFF] ^ gSBox[2][(x >> 16) & 0xFF] ^

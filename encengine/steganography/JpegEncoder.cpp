@@ -4,6 +4,7 @@
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Strings.h"
+#include "encengine/steganography/F5Embedding.h"
 
 namespace encengine {
 
@@ -19,8 +20,8 @@ JpegEncoder::JpegEncoder(const RawImage& image, int quality, OutputStream& out,
 
 JpegEncoder::~JpegEncoder() { secureWipe(password); }
 
-void JpegEncoder::hideData(IntArray&) {
-    if (embeddedData) throw UnsupportedOperationError("F5 embedding is not built yet");
+void JpegEncoder::hideData(IntArray& coeff) {
+    if (embeddedData) n = F5Embedding::embed(coeff, password, *embeddedData);
 }
 
 void JpegEncoder::Compress() {

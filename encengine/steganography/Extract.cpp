@@ -1,0 +1,136 @@
+#include "encengine/steganography/Extract.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "encengine/foundation/Exceptions.h"
+#include "encengine/steganography/F5Embedding.h"
+#include "encengine/steganography/F5RandomPW.h"
+#include "encengine/steganography/HuffmanDecode.h"
+#include "encengine/steganography/Permutation.h"
+
+namespace encengine {
+
+namespace {
+
+ByteArray readWholeFile(const std::string& path) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw IOError("cannot open " + path + ": " + std::strerror(errno));
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info{};
+    if (::fstat(fd, &info) != 0) throw IOError("cannot read " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw IOError("cannot read " + path + ": not a regular file");
+    ByteArray carrier(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < carrier.size()) {
+        const ssize_t n = ::read(fd, carrier.data() + done, carrier.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw IOError("cannot read " + path + ": " + std::strerror(errno));
+        }
+        if (n == 0) {
+            carrier.resize(done);  // the file shrank meanwhile
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return carrier;
+}
+
+}  // namespace
+
+ByteArray Extract::go(const ByteArray& key, const std::string& path) {
+    HuffmanDecode decoder(readWholeFile(path));
+    const CoeffWrapper coeff = decoder.decode();
+    return fromCoefficients(key, coeff);
+}
+
+ByteArray Extract::fromCoefficients(const ByteArray& key, const CoeffWrapper& coeff) {
+    const std::array<std::uint8_t, 64>& deZigZag = HuffmanDecode::deZigZag();
+    const int size = coeff.getSize();
+    F5RandomPW random(key);
+    const Permutation permutation(size, random);
+
+    // The permutation counts positions in the writer's row-major blocks; the decoded entries
+    // are in zig-zag order. DC and zero coefficients carry nothing.
+    int i = 0;
+    const auto bitAt = [&](int p) {
+        const int r = p & 63;
+        if (r == 0) return -1;
+        return coeff.bitAt(static_cast<std::size_t>(p - r + deZigZag[static_cast<std::size_t>(r)]));
+    };
+
+    // Status word: the first 32 usable coefficients, least significant bit first. Running
+    // out here is an index error of the permutation.
+    std::uint32_t word = 0;
+    for (int b = 0; b < 32;) {
+        const int bit = bitAt(permutation.getShuffled(i++));
+        if (bit < 0) continue;
+        word |= static_cast<std::uint32_t>(bit) << b++;
+    }
+    const auto b0 = static_cast<std::uint32_t>(random.getNextByte());
+    const auto b1 = static_cast<std::uint32_t>(random.getNextByte());
+    const auto b2 = static_cast<std::uint32_t>(random.getNextByte());
+    const auto b3 = static_cast<std::uint32_t>(random.getNextByte());
+    const std::uint32_t x = word ^ b0 ^ (b1 << 8) ^ (b2 << 16);
+    const auto w = static_cast<std::int32_t>(x ^ (b3 << 24));
+    const int length = static_cast<int>(x & 0x7FFFFF);
+    const int k = (w >> 24) % 32;  // -31 ... 31; the writer stores 0 ... 7
+    if (length == 0) return ByteArray();
+
+    ByteArray out;
+    out.reserve(static_cast<std::size_t>(std::min(length, size / 8 + 1)));
+    int current = 0;
+    int filled = 0;
+    // Adds a bit to the current byte; true once the announced length is complete.
+    const auto push = [&](int bit) {
+        current |= bit << filled;
+        if (++filled < 8) return false;
+        out.push_back(static_cast<std::int8_t>((current ^ random.getNextByte()) & 0xFF));
+        current = 0;
+        filled = 0;
+        return static_cast<int>(out.size()) == length;
+    };
+
+    const IntArray& order = permutation.order();
+    const int s = k & 31;
+    const bool complete = [&] {
+        if (s >= 1 && s <= 30) {
+            // Matrix decoding: 2^s - 1 usable coefficients per codeword, k bits from their hash.
+            const int limit = 1 << s;
+            for (;;) {
+                int hash = 0;
+                for (int code = 1; code < limit;) {
+                    if (i >= size) return false;
+                    const int bit = bitAt(order[static_cast<std::size_t>(i++)]);
+                    if (bit < 0) continue;
+                    if (bit == 1) hash ^= code;
+                    ++code;
+                }
+                for (int b = 0; b < k; ++b) {
+                    if (push((hash >> b) & 1)) return true;
+                }
+            }
+        }
+        for (;;) {
+            if (i >= size) return false;
+            const int bit = bitAt(order[static_cast<std::size_t>(i++)]);
+            if (bit >= 0 && push(bit)) return true;
+        }
+    }();
+    if (complete) return out;
+    throw InvalidStateError("1000::Incomplete file: only " + std::to_string(out.size()) + " of " +
+                            std::to_string(length) + " bytes extracted");
+}
+
+}  // namespace encengine
