@@ -6,10 +6,9 @@
 // After the runs, each pair's ratio ours/peer is printed (medians when repetitions are asked for).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <random>
-#include <string>
+
+#include "bench/RatioReporter.h"
 
 #include "encengine/ciphers/EAXBlockCipher.h"
 #include "encengine/ciphers/SkeinDigest.h"
@@ -53,6 +52,18 @@ void eaxThreefish(benchmark::State& state, int bits, int macBits) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kMiB);
 }
 
+void skeinMiB(benchmark::State& state, int bits) {
+    SkeinDigest digest(bits, bits);
+    const ByteArray message = randomBytes(kMiB, 5);
+    ByteArray out(static_cast<std::size_t>(bits / 8));
+    for (auto _ : state) {
+        digest.update(message, 0, kMiB);
+        digest.doFinal(out, 0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kMiB);
+}
+
 }  // namespace
 
 static void BM_Threefish512_Blocks_Ours(benchmark::State& state) {
@@ -68,30 +79,9 @@ static void BM_Threefish512_Blocks_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Threefish512_Blocks_Ours);
 
-static void BM_Skein512_1MiB_Ours(benchmark::State& state) {
-    SkeinDigest digest(512, 512);
-    const ByteArray message = randomBytes(kMiB, 5);
-    ByteArray out(64);
-    for (auto _ : state) {
-        digest.update(message, 0, kMiB);
-        digest.doFinal(out, 0);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kMiB);
-}
+static void BM_Skein512_1MiB_Ours(benchmark::State& s) { skeinMiB(s, 512); }
+static void BM_Skein1024_1MiB_Ours(benchmark::State& s) { skeinMiB(s, 1024); }
 BENCHMARK(BM_Skein512_1MiB_Ours);
-
-static void BM_Skein1024_1MiB_Ours(benchmark::State& state) {
-    SkeinDigest digest(1024, 1024);
-    const ByteArray message = randomBytes(kMiB, 5);
-    ByteArray out(128);
-    for (auto _ : state) {
-        digest.update(message, 0, kMiB);
-        digest.doFinal(out, 0);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kMiB);
-}
 BENCHMARK(BM_Skein1024_1MiB_Ours);
 
 static void BM_Skein1024_64B_Latency_Ours(benchmark::State& state) {
@@ -160,40 +150,8 @@ static void BM_EAX_Threefish512_1MiB_Botan(benchmark::State& state) {
 BENCHMARK(BM_EAX_Threefish512_1MiB_Botan);
 #endif
 
-namespace {
-
-// Collects each run's time (the median when repetitions are asked for) and prints ours/peer.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            times[run.run_name.str()] = run.GetAdjustedRealTime();
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        std::printf("\nratio ours/Botan (time; below 1: ours is faster)\n");
-        for (const auto& [name, t] : times) {
-            const auto at = name.rfind("_Ours");
-            if (at == std::string::npos) continue;
-            const auto it = times.find(name.substr(0, at) + "_Botan");
-            if (it != times.end()) std::printf("  %-36s %.2f\n", name.c_str(), t / it->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    encengine::bench::RatioReporter reporter({"_Ours"}, {"_Botan"}, encengine::bench::RatioReporter::Clock::real,
+                                             "ratio ours/Botan (time; below 1: ours is faster)");
+    return encengine::bench::runWithRatios(argc, argv, reporter);
 }

@@ -7,9 +7,6 @@
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
 
-// The chain and message words go through general registers one at a time (see ThreefishEngine).
-#pragma GCC optimize("no-tree-vectorize")
-
 namespace encengine {
 
 namespace {

@@ -1,5 +1,6 @@
 #include "encengine/ciphers/ThreefishEngine.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <utility>
@@ -59,6 +60,8 @@ constexpr bool isIdentity(const std::array<int, Nw>& at) {
 
 // The round functions of one block size, straight-line: eight rounds and two subkey injections
 // per loop step, words in local variables. C supplies words, rounds, rotation and permutation.
+// Encryption, the direction Skein and the modes run, has its loop unrolled completely, so that
+// the subkey indices become constants; decryption keeps the loop.
 template <class C>
 struct Rounds {
     static constexpr int Nw = C::words;
@@ -95,7 +98,6 @@ struct Rounds {
                                                      std::index_sequence<I...>) {
         const u64* k = kw + modKey[static_cast<std::size_t>(s)];
         const u64* tw = t + MOD3[static_cast<std::size_t>(s)];
-
         ((v[at[P][I]] += k[I]), ...);
         v[at[P][Nw - 3]] += tw[0];
         v[at[P][Nw - 2]] += tw[1];
@@ -128,7 +130,7 @@ struct Rounds {
     [[gnu::always_inline]] static inline void encryptWords(const u64* kw, const u64* t, u64* v) {
         constexpr auto words = std::make_index_sequence<Nw>{};
         inject<0>(v, kw, t, 0, words);
-#pragma GCC unroll 16
+#pragma GCC unroll 10
         for (int s = 1; s < subkeys; s += 2) {
             round<0>(v);
             round<1>(v);
@@ -299,8 +301,29 @@ void ThreefishEngine::ThreefishCipher::checkArrays(int words, const LongArray& i
     if (out.size() < static_cast<std::size_t>(words)) throw DataLengthException("Output buffer too short");
 }
 
+namespace {
+
+// The round functions of a nested cipher class, from its words, rounds, rotations and
+// permutation.
+template <class Self>
+class RoundFunctions : public ThreefishEngine::ThreefishCipher {
+public:
+    using ThreefishCipher::ThreefishCipher;
+
+    void encryptBlock(const LongArray& in, LongArray& out) override {
+        checkArrays(Self::words, in, out);
+        Rounds<Self>::encrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
+    }
+    void decryptBlock(const LongArray& in, LongArray& out) override {
+        checkArrays(Self::words, in, out);
+        Rounds<Self>::decrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
+    }
+};
+
+}  // namespace
+
 // Skein 1.3, table 4 (rotation constants R(d,j)) and table 3 (word permutation).
-class ThreefishEngine::Threefish256Cipher final : public ThreefishEngine::ThreefishCipher {
+class ThreefishEngine::Threefish256Cipher final : public RoundFunctions<ThreefishEngine::Threefish256Cipher> {
 public:
     static constexpr int ROTATION_0_0 = 14, ROTATION_0_1 = 16;
     static constexpr int ROTATION_1_0 = 52, ROTATION_1_1 = 57;
@@ -319,19 +342,10 @@ public:
         {ROTATION_6_0, ROTATION_6_1}, {ROTATION_7_0, ROTATION_7_1}};
     static constexpr std::array<int, 4> permutation = {0, 3, 2, 1};
 
-    using ThreefishCipher::ThreefishCipher;
-
-    void encryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish256Cipher>::encrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
-    void decryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish256Cipher>::decrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
+    using RoundFunctions::RoundFunctions;
 };
 
-class ThreefishEngine::Threefish512Cipher final : public ThreefishEngine::ThreefishCipher {
+class ThreefishEngine::Threefish512Cipher final : public RoundFunctions<ThreefishEngine::Threefish512Cipher> {
 public:
     static constexpr int ROTATION_0_0 = 46, ROTATION_0_1 = 36, ROTATION_0_2 = 19, ROTATION_0_3 = 37;
     static constexpr int ROTATION_1_0 = 33, ROTATION_1_1 = 27, ROTATION_1_2 = 14, ROTATION_1_3 = 42;
@@ -355,19 +369,10 @@ public:
         {ROTATION_7_0, ROTATION_7_1, ROTATION_7_2, ROTATION_7_3}};
     static constexpr std::array<int, 8> permutation = {2, 1, 4, 7, 6, 5, 0, 3};
 
-    using ThreefishCipher::ThreefishCipher;
-
-    void encryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish512Cipher>::encrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
-    void decryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish512Cipher>::decrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
+    using RoundFunctions::RoundFunctions;
 };
 
-class ThreefishEngine::Threefish1024Cipher final : public ThreefishEngine::ThreefishCipher {
+class ThreefishEngine::Threefish1024Cipher final : public RoundFunctions<ThreefishEngine::Threefish1024Cipher> {
 public:
     static constexpr int ROTATION_0_0 = 24, ROTATION_0_1 = 13, ROTATION_0_2 = 8, ROTATION_0_3 = 47;
     static constexpr int ROTATION_0_4 = 8, ROTATION_0_5 = 17, ROTATION_0_6 = 22, ROTATION_0_7 = 37;
@@ -399,16 +404,7 @@ public:
         {ROTATION_7_0, ROTATION_7_1, ROTATION_7_2, ROTATION_7_3, ROTATION_7_4, ROTATION_7_5, ROTATION_7_6, ROTATION_7_7}};
     static constexpr std::array<int, 16> permutation = {0, 9, 2, 13, 6, 11, 4, 15, 10, 7, 12, 3, 14, 5, 8, 1};
 
-    using ThreefishCipher::ThreefishCipher;
-
-    void encryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish1024Cipher>::encrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
-    void decryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish1024Cipher>::decrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
+    using RoundFunctions::RoundFunctions;
 };
 
 namespace {

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <map>
 #include <functional>
-#include <random>
 
 #include "encengine/ciphers/SkeinDigest.h"
 #include "encengine/ciphers/SkeinEngine.h"
@@ -16,6 +15,7 @@
 #include "encengine/foundation/HMac.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/Strings.h"
+#include "tests/common/BlockCipherContract.h"
 #include "tests/common/TestSupport.h"
 
 #ifdef ENCENGINE_HAVE_BOTAN
@@ -30,12 +30,7 @@ namespace {
 using test::bytesOf;
 using test::toHex;
 
-ByteArray randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    ByteArray out(n);
-    for (auto& b : out) b = static_cast<std::int8_t>(gen());
-    return out;
-}
+ByteArray randomBytes(std::size_t n, unsigned seed) { return test::pseudoRandomBytes(n, seed); }
 
 ByteArray katMessage(std::size_t length) {
     ByteArray m(length);

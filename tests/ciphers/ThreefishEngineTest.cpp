@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 
 #include "encengine/ciphers/CMac.h"
 #include "encengine/ciphers/EAXBlockCipher.h"
@@ -43,12 +42,7 @@ ByteArray run(ThreefishEngine& engine, const ByteArray& in) {
     return out;
 }
 
-ByteArray randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    ByteArray out(n);
-    for (auto& b : out) b = static_cast<std::int8_t>(gen());
-    return out;
-}
+ByteArray randomBytes(std::size_t n, unsigned seed) { return test::pseudoRandomBytes(n, seed); }
 
 // Published vectors, each checked in both directions; where the tweak is zero, a plain key on a
 // fresh engine must give the same result, since a fresh engine has a zero tweak.
