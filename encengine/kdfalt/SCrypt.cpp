@@ -22,41 +22,43 @@ constexpr std::size_t SUB_BLOCK_WORDS = 16;
 
 // Y = scryptBlockMix(B), or of B XOR C when withXor, without forming the XOR first. The output
 // of sub-block i goes straight to its place in Y (even ones to the first half, odd ones to the
-// second), so no copy back is needed; Y must not overlap B or C.
+// second), so no copy back is needed; Y must not overlap B or C. X1 and X2 (16 words each) are
+// the scratch, so that their owner can wipe them.
 template <bool withXor>
-inline void blockMixInto(const Word* B, const Word* C, Word* Y, std::size_t r) noexcept {
-    alignas(64) Word last[SUB_BLOCK_WORDS];
-    alignas(64) Word X2[SUB_BLOCK_WORDS];
+inline void blockMixInto(const Word* B, const Word* C, Word* Y, std::size_t r, Word* X1, Word* X2) noexcept {
     const std::size_t lastOff = (2 * r - 1) * SUB_BLOCK_WORDS;
     for (std::size_t k = 0; k < SUB_BLOCK_WORDS; ++k) {
-        last[k] = withXor ? B[lastOff + k] ^ C[lastOff + k] : B[lastOff + k];
+        X1[k] = withXor ? B[lastOff + k] ^ C[lastOff + k] : B[lastOff + k];
     }
-    const Word* X1 = last;
+    const Word* previous = X1;
     for (std::size_t i = 0; i < 2 * r; ++i) {
         const Word* sub = B + i * SUB_BLOCK_WORDS;
         if constexpr (withXor) {
             const Word* subC = C + i * SUB_BLOCK_WORDS;
-            for (std::size_t k = 0; k < SUB_BLOCK_WORDS; ++k) X2[k] = X1[k] ^ sub[k] ^ subC[k];
+            for (std::size_t k = 0; k < SUB_BLOCK_WORDS; ++k) X2[k] = previous[k] ^ sub[k] ^ subC[k];
         } else {
-            for (std::size_t k = 0; k < SUB_BLOCK_WORDS; ++k) X2[k] = X1[k] ^ sub[k];
+            for (std::size_t k = 0; k < SUB_BLOCK_WORDS; ++k) X2[k] = previous[k] ^ sub[k];
         }
         Word* out = Y + (i & 1 ? r * SUB_BLOCK_WORDS : 0) + (i / 2) * SUB_BLOCK_WORDS;
         Salsa20Engine::salsaCore(8, std::span<const Word, 16>(X2, 16), std::span<Word, 16>(out, 16));
-        X1 = out;
+        previous = out;
     }
 }
 
-// The scratch of one scryptROMix: the table V of N blocks, then X and Y.
+// The scratch of one scryptROMix: the table V of N blocks, then X and Y, then the two 16-word
+// buffers of the mix.
 struct RomixMemory {
     WorkingMemory memory;
     Word* V = nullptr;
     Word* X = nullptr;
     Word* Y = nullptr;
+    Word* X1 = nullptr;
+    Word* X2 = nullptr;
 
     RomixMemory(int N, std::size_t r) {
         const std::size_t words = 32 * r;
         const std::uint64_t blocks = static_cast<std::uint64_t>(N) + 2;
-        memory = WorkingMemory(blocks * words, sizeof(Word), false);
+        memory = WorkingMemory(blocks * words + 2 * SUB_BLOCK_WORDS, sizeof(Word), false);
         if (!memory) {
             throw InvalidArgumentError("scrypt working memory of " +
                                        std::to_string(blocks * words * sizeof(Word)) +
@@ -65,6 +67,8 @@ struct RomixMemory {
         V = memory.as<Word>();
         X = V + static_cast<std::size_t>(N) * words;
         Y = X + words;
+        X1 = Y + words;
+        X2 = X1 + SUB_BLOCK_WORDS;
     }
     // The table holds every intermediate block of the passphrase's mixing.
     ~RomixMemory() { memory.wipe(); }
@@ -79,16 +83,16 @@ void romix(Word* block, int N, std::size_t r, RomixMemory& work) noexcept {
     Word* V = work.V;
     std::memcpy(V, block, words * sizeof(Word));
     for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(N); ++i) {
-        blockMixInto<false>(V + i * words, nullptr, V + (i + 1) * words, r);
+        blockMixInto<false>(V + i * words, nullptr, V + (i + 1) * words, r, work.X1, work.X2);
     }
     Word* X = work.X;
     Word* Y = work.Y;
-    blockMixInto<false>(V + (static_cast<std::size_t>(N) - 1) * words, nullptr, X, r);
+    blockMixInto<false>(V + (static_cast<std::size_t>(N) - 1) * words, nullptr, X, r, work.X1, work.X2);
     const auto mask = static_cast<Word>(N - 1);
     for (int n = 0; n < N; ++n) {
         // The first word of the last 64-byte sub-block.
         const std::size_t j = X[words - SUB_BLOCK_WORDS] & mask;
-        blockMixInto<true>(X, V + j * words, Y, r);
+        blockMixInto<true>(X, V + j * words, Y, r, work.X1, work.X2);
         std::swap(X, Y);
     }
     std::memcpy(block, X, words * sizeof(Word));
@@ -199,8 +203,7 @@ void SCrypt::BlockMix(IntArray& B, IntArray& X1, IntArray& X2, IntArray& Y, int 
         X2.size() != SUB_BLOCK_WORDS) {
         throw InvalidArgumentError("BlockMix needs B and Y of 32 * r words and X1, X2 of 16 words");
     }
-    // X1 and X2 are the caller's scratch; the mix keeps its 16-word buffers on the stack.
-    blockMixInto<false>(words(B), nullptr, words(Y), static_cast<std::size_t>(r));
+    blockMixInto<false>(words(B), nullptr, words(Y), static_cast<std::size_t>(r), words(X1), words(X2));
     std::copy(Y.begin(), Y.end(), B.begin());
 }
 

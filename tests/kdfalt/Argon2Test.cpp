@@ -7,6 +7,7 @@
 #include "encengine/kdfalt/Argon2.h"
 #include "encengine/kdfalt/Argon2Exception.h"
 #include "encengine/kdfalt/Argon2Factory.h"
+#include "encengine/kdfalt/Argon2Provider.h"
 #include "encengine/kdfalt/FillMemory.h"
 #include "encengine/kdfalt/FillSegment.h"
 #include "encengine/kdfalt/Instance.h"
@@ -70,6 +71,26 @@ TEST(Argon2, DefaultsAgreeWithTheLibrary) {
     EXPECT_EQ(toHex(Argon2().hashBytes(shared(password), shared(salt))), text);
     EXPECT_EQ(Argon2().hash(u"correct horse", u"battery staple"), text);
     EXPECT_GT(argon2.getDuration(), 0.0);
+}
+
+TEST(Argon2Provider, Argon2idWithTheEngineCostAsTheLibraryComputesIt) {
+    const ByteArray password = test::bytesOf("pass phrase");
+    const ByteArray salt(16, 0x11);
+    const Argon2Params te = Argon2Params::getParametersForTE(3);
+    EXPECT_EQ(toHex(Argon2Provider::Argon2idHash(password, salt, te, 32)),
+              toHex(libargon2Raw(2, te.getT(), te.getM(), te.getH(), password, salt, 32)));
+    const Argon2Params custom = Argon2Params::createCustomParameters(2, 100, 3);
+    EXPECT_EQ(toHex(Argon2Provider::Argon2idHash(password, salt, custom, 70)),
+              toHex(libargon2Raw(2, 2, 100, 3, password, salt, 70)));
+    // The caller's arrays stay as they were.
+    EXPECT_EQ(password, test::bytesOf("pass phrase"));
+    EXPECT_EQ(salt, ByteArray(16, 0x11));
+
+    EXPECT_THROW(Argon2Provider::Argon2idHash(nullptr, &salt, &te, 32), NullReferenceError);
+    EXPECT_THROW(Argon2Provider::Argon2idHash(&password, nullptr, &te, 32), NullReferenceError);
+    EXPECT_THROW(Argon2Provider::Argon2idHash(&password, &salt, nullptr, 32), NullReferenceError);
+    // An object made without values holds -1 everywhere, which validation refuses.
+    EXPECT_THROW(Argon2Provider::Argon2idHash(password, salt, Argon2Params(), 32), Argon2InvalidParameterException);
 }
 
 TEST(Argon2, EmptyPasswordIsHashed) {
