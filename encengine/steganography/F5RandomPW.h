@@ -33,6 +33,11 @@ public:
 
     // A value 0 ... max - 1 from the next four bytes; max must be at least 1.
     int getNextValue(int max) {
+        if (bufferCounter <= 507) {  // all four bytes in the current refill
+            const std::int8_t* b = buffer.data() + bufferCounter + 1;
+            bufferCounter += 4;
+            return valueOf(b[0], b[1], b[2], b[3], max);
+        }
         const int b0 = getNextByte();
         const int b1 = getNextByte();
         const int b2 = getNextByte();

@@ -295,19 +295,25 @@ TEST(F5Extraction, SteganogramFilesRoundTripAndStayValidJpegs) {
     EXPECT_THROW(Extract::go(test::bytesOf("k"), std::filesystem::temp_directory_path().string()), IOError);
 }
 
+ByteArray keyOf(int i) {
+    ByteArray key = test::bytesOf("parallel key");
+    key.push_back(static_cast<std::int8_t>(i));
+    return key;
+}
+
 TEST(F5Extraction, ExtractionsRunSideBySide) {
     std::vector<std::string> paths;
     std::vector<ByteArray> payloads;
     for (int i = 0; i < 4; ++i) {
         paths.push_back(test::tempPath("parallel.jpg"));
         payloads.push_back(payloadOf(100 + 50 * i, i));
-        Embed::go(test::bytesOf("k" + std::to_string(i)), payloads[i], test::texturedPicture(200, 150, i + 1), paths[i], 85);
+        Embed::go(keyOf(i), payloads[i], test::texturedPicture(200, 150, i + 1), paths[i], 85);
     }
     std::vector<ByteArray> results(4);
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
-            for (int round = 0; round < 3; ++round) results[i] = Extract::go(test::bytesOf("k" + std::to_string(i)), paths[i]);
+            for (int round = 0; round < 3; ++round) results[i] = Extract::go(keyOf(i), paths[i]);
         });
     }
     for (auto& t : threads) t.join();
