@@ -13,9 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,8 +158,8 @@ void writeWithLibjpeg() {
     std::fclose(file);
 }
 
-// Runs a command, returns its exit status and (through `peakKiB`) its peak resident memory.
-int runProcess(const std::vector<std::string>& argv, long* peakKiB = nullptr) {
+// Runs a command and returns its exit status.
+int runProcess(const std::vector<std::string>& argv) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<char*> args;
@@ -171,10 +169,22 @@ int runProcess(const std::vector<std::string>& argv, long* peakKiB = nullptr) {
         ::_exit(127);
     }
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (peakKiB != nullptr) *peakKiB = usage.ru_maxrss;
+    ::waitpid(pid, &status, 0);
     return status;
+}
+
+// Peak resident memory of a command in MiB, as /usr/bin/time reports it. (The kernel's own
+// figure for a child of this process would include this process's memory at the fork.)
+double peakMiB(const std::vector<std::string>& argv) {
+    std::vector<std::string> timed{"/usr/bin/time", "-f", "%M", "-o", work("rss")};
+    timed.insert(timed.end(), argv.begin(), argv.end());
+    if (runProcess(timed) != 0) {
+        std::fprintf(stderr, "measuring the memory of %s failed\n", argv[0].c_str());
+        return -1;
+    }
+    double kib = -1;
+    std::ifstream(work("rss")) >> kib;
+    return kib / 1024.0;
 }
 
 std::vector<std::string> steghideEmbedCommand() {
@@ -187,34 +197,28 @@ std::vector<std::string> steghideExtractCommand() {
             work("steghide.out"), "-f", "-q"};
 }
 
-// Peak resident memory of `operation` in a forked child, beyond that of an idle child.
-long peakOfChild(const std::function<void()>& operation) {
-    const auto measure = [](const std::function<void()>& run) {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            run();
-            ::_exit(0);
-        }
-        int status = 0;
-        rusage usage{};
-        ::wait4(pid, &status, 0, &usage);
-        return usage.ru_maxrss;
-    };
-    return measure(operation) - measure([] {});
+// Peak memory of one of our operations, run alone in a fresh process (this program again):
+// the whole process, and what the operation adds to loading the photograph.
+void reportPeak(benchmark::State& state, const std::string& operation) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const double peak = peakMiB({self, "--peak-of=" + operation, work("ours.jpg")});
+    const double idle = peakMiB({self, "--peak-of=none", work("ours.jpg")});
+    state.counters["peak_MiB"] = peak;
+    state.counters["extra_MiB"] = peak - idle;
 }
 
 void BM_Embed_Ours(benchmark::State& state) {
     image();
     payload();
     for (auto _ : state) embedOurs();
-    state.counters["extra_MiB"] = static_cast<double>(peakOfChild(embedOurs)) / 1024.0;
+    reportPeak(state, "embed");
 }
 BENCHMARK(BM_Embed_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Embed_Cjpeg(benchmark::State& state) {
     photo();
     for (auto _ : state) writeWithLibjpeg();
-    state.counters["extra_MiB"] = static_cast<double>(peakOfChild(writeWithLibjpeg)) / 1024.0;
+    reportPeak(state, "libjpeg");
 }
 BENCHMARK(BM_Embed_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -223,14 +227,12 @@ void BM_Embed_Steghide(benchmark::State& state) {
     for (auto _ : state) {
         if (runProcess(steghideEmbedCommand()) != 0) state.SkipWithError("steghide embed failed");
     }
-    long peak = 0;
-    runProcess(steghideEmbedCommand(), &peak);
-    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["peak_MiB"] = peakMiB(steghideEmbedCommand());
 }
 BENCHMARK(BM_Embed_Steghide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void extractOurs() {
-    if (encengine::Extract::go(key(), work("ours.jpg")) != payload()) {
+void extractOurs(const std::string& path) {
+    if (encengine::Extract::go(key(), path) != payload()) {
         std::fprintf(stderr, "extraction gave other bytes\n");
         std::exit(1);
     }
@@ -238,8 +240,8 @@ void extractOurs() {
 
 void BM_Extract_Ours(benchmark::State& state) {
     embedOurs();
-    for (auto _ : state) extractOurs();
-    state.counters["extra_MiB"] = static_cast<double>(peakOfChild(extractOurs)) / 1024.0;
+    for (auto _ : state) extractOurs(work("ours.jpg"));
+    reportPeak(state, "extract");
 }
 BENCHMARK(BM_Extract_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -249,15 +251,24 @@ void BM_Extract_Steghide(benchmark::State& state) {
     for (auto _ : state) {
         if (runProcess(steghideExtractCommand()) != 0) state.SkipWithError("steghide extract failed");
     }
-    long peak = 0;
-    runProcess(steghideExtractCommand(), &peak);
-    state.counters["peak_MiB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["peak_MiB"] = peakMiB(steghideExtractCommand());
 }
 BENCHMARK(BM_Extract_Steghide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]).rfind("--peak-of=", 0) == 0) {
+        // One operation in this fresh process, for peakOf; argv[2] is the parent's steganogram.
+        const std::string operation = std::string(argv[1]).substr(10);
+        image();
+        payload();
+        if (operation == "embed") embedOurs();
+        if (operation == "libjpeg") writeWithLibjpeg();
+        if (operation == "extract") extractOurs(argv[2]);
+        std::filesystem::remove_all(std::filesystem::path(work("x")).parent_path());
+        return 0;
+    }
     encengine::bench::RatioReporter reporter({"_Ours"}, {"_Cjpeg", "_Steghide"},
                                              encengine::bench::RatioReporter::Clock::real,
                                              "ratio ours/peer (wall time; below 1: ours is faster)");

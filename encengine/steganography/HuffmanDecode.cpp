@@ -298,8 +298,8 @@ void HuffmanDecode::decodeBlock(int dcSlot, int acSlot, std::int32_t& pred) {
 void HuffmanDecode::startScan() {
     if (!frameSeen) throw DataFormatError("JPEG has no baseline frame header (SOF0)");
     if (!scanSeen) throw DataFormatError("JPEG has no scan (SOS)");
-    if (scanDecoded) throw InvalidStateError("the JPEG scan has already been decoded");
-    scanDecoded = true;
+    if (scanStarted) throw InvalidStateError("the JPEG scan has already been decoded");
+    scanStarted = true;
     if (X <= 0 || Y <= 0) {
         throw DataFormatError("JPEG frame of " + std::to_string(X) + " x " + std::to_string(Y) + " pixels");
     }
@@ -360,8 +360,8 @@ void HuffmanDecode::checkEnd() {
     std::cerr << "file does not end with EOI\n";
 }
 
-template <typename Sink>
-void HuffmanDecode::decodeScan(Sink&& sink) {
+std::int64_t HuffmanDecode::prepareScan() {
+    if (scanBlocks > 0) return scanBlocks;
     startScan();
     readScanHeader();
     if (Ns < Nf) {
@@ -376,6 +376,17 @@ void HuffmanDecode::decodeScan(Sink&& sink) {
         throw DataFormatError("JPEG frame of " + std::to_string(X) + " x " + std::to_string(Y) +
                               " pixels is larger than its data");
     }
+    scanBlocks = blocks;
+    return blocks;
+}
+
+int HuffmanDecode::getCoefficientCount() { return static_cast<int>(prepareScan() * 64); }
+
+template <typename Sink>
+void HuffmanDecode::decodeScan(Sink&& sink) {
+    if (scanDecoded) throw InvalidStateError("the JPEG scan has already been decoded");
+    const std::int64_t blocks = prepareScan();
+    scanDecoded = true;
     std::int64_t mcus = blocks;
     std::vector<int> perMcu(static_cast<std::size_t>(Nf), 1);
     if (Nf > 1) {

@@ -4,7 +4,7 @@
 
 namespace encengine {
 
-Permutation::Permutation(int size, F5RandomPW& random) : shuffled(static_cast<std::size_t>(size > 0 ? size : 0)) {
+Permutation::Permutation(int size, F5RandomPW& random, const std::atomic<bool>* cancelled) : shuffled(static_cast<std::size_t>(size > 0 ? size : 0)) {
     for (int i = 0; i < size; ++i) shuffled[static_cast<std::size_t>(i)] = i;
     // The last draw has max 1: it always gives 0 and still takes its four bytes.
     // The draws do not depend on the array, so a batch of them is made first and its targets
@@ -13,6 +13,10 @@ Permutation::Permutation(int size, F5RandomPW& random) : shuffled(static_cast<st
     std::int32_t* a = shuffled.data();
     int targets[kBatch];
     for (int m = size; m >= 1;) {
+        if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed)) {
+            shuffled.clear();
+            return;
+        }
         const int count = m < kBatch ? m : kBatch;
         for (int j = 0; j < count; ++j) {
             targets[j] = random.getNextValue(m - j);
