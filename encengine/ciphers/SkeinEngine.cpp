@@ -132,17 +132,13 @@ std::string SkeinEngine::UbiTweak::toString() const {
 // ---------------------------------------------------------------------------------------------
 
 SkeinEngine::UBI::UBI(SkeinEngine& engine, int blockSize)
-    : engine(engine), currentBlock(static_cast<std::size_t>(blockSize)), message(static_cast<std::size_t>(blockSize / 8)) {}
+    : engine(engine), currentBlock(static_cast<std::size_t>(blockSize)) {}
 
-SkeinEngine::UBI::~UBI() {
-    secureWipe(currentBlock);
-    secureWipe(message);
-}
+SkeinEngine::UBI::~UBI() { secureWipe(currentBlock); }
 
 void SkeinEngine::UBI::reset(const UBI& other) {
     currentBlock = other.currentBlock;
     currentOffset = other.currentOffset;
-    message = other.message;
     tweak.reset(other.tweak);
 }
 
@@ -156,19 +152,26 @@ void SkeinEngine::UBI::update(const ByteArray& value, int offset, int len, LongA
     if (len <= 0) return;
     checkRange(value, offset, len);
     const auto blockSize = static_cast<int>(currentBlock.size());
-    const std::int8_t* in = value.data() + offset;
     while (len > 0) {
         // A full block is processed only once more input arrives: the last block of any input
         // is left for doFinal, which marks it Final.
         if (currentOffset == blockSize) {
-            processBlock(output);
+            processBlock(currentBlock, 0, output);
             tweak.setFirst(false);
             currentOffset = 0;
         }
+        // Whole blocks followed by more input go straight from the caller's array.
+        while (currentOffset == 0 && len > blockSize) {
+            tweak.advancePosition(blockSize);
+            processBlock(value, offset, output);
+            tweak.setFirst(false);
+            offset += blockSize;
+            len -= blockSize;
+        }
         const int count = std::min(len, blockSize - currentOffset);
-        std::memcpy(currentBlock.data() + currentOffset, in, static_cast<std::size_t>(count));
+        std::memcpy(currentBlock.data() + currentOffset, value.data() + offset, static_cast<std::size_t>(count));
         currentOffset += count;
-        in += count;
+        offset += count;
         len -= count;
         tweak.advancePosition(count);
     }
@@ -177,18 +180,12 @@ void SkeinEngine::UBI::update(const ByteArray& value, int offset, int len, LongA
 void SkeinEngine::UBI::doFinal(LongArray& output) {
     std::fill(currentBlock.begin() + currentOffset, currentBlock.end(), 0);
     tweak.setFinal(true);
-    processBlock(output);
+    processBlock(currentBlock, 0, output);
 }
 
-void SkeinEngine::UBI::processBlock(LongArray& output) {
-    // The chain is the key, whichever array receives the result.
-    engine.threefish.init(true, &engine.chain, &tweak.getWords());
-    const std::int8_t* block = currentBlock.data();
-    for (std::size_t i = 0; i < message.size(); ++i) {
-        message[i] = static_cast<std::int64_t>(Pack::loadLE64(block + 8 * i));
-    }
-    engine.threefish.processBlock(message, output);
-    for (std::size_t i = 0; i < message.size(); ++i) output[i] ^= message[i];
+void SkeinEngine::UBI::processBlock(const ByteArray& block, int off, LongArray& output) {
+    // The chain is the key, whichever array receives the result: output = E(m) XOR m.
+    engine.threefish.encryptFeedForward(engine.chain, tweak.getWords(), block, off, output);
 }
 
 // ---------------------------------------------------------------------------------------------

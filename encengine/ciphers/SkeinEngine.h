@@ -98,13 +98,13 @@ public:
         void doFinal(LongArray& output);
 
     private:
-        void processBlock(LongArray& output);
+        // Chains the block at block[off] into output, keyed with the engine's chain.
+        void processBlock(const ByteArray& block, int off, LongArray& output);
 
         SkeinEngine& engine;
         UbiTweak tweak;
         ByteArray currentBlock;
         int currentOffset = 0;
-        LongArray message;
     };
 
     // blockSizeBits: 256, 512 or 1024; outputSizeBits: a multiple of 8, 0 allowed.

@@ -1,5 +1,6 @@
 #include "encengine/ciphers/ThreefishEngine.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <utility>
@@ -8,6 +9,11 @@
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/Pack.h"
 #include "encengine/foundation/TweakableBlockCipherParameters.h"
+
+// Block and key words move between memory and general registers one at a time. Vectorised
+// copies of a few words, just written or soon read as single words, stall store forwarding and
+// cost more than the copies themselves.
+#pragma GCC optimize("no-tree-vectorize")
 
 namespace encengine {
 
@@ -54,6 +60,8 @@ constexpr bool isIdentity(const std::array<int, Nw>& at) {
 
 // The round functions of one block size, straight-line: eight rounds and two subkey injections
 // per loop step, words in local variables. C supplies words, rounds, rotation and permutation.
+// Encryption, the direction Skein and the modes run, has its loop unrolled completely, so that
+// the subkey indices become constants; decryption keeps the loop.
 template <class C>
 struct Rounds {
     static constexpr int Nw = C::words;
@@ -106,11 +114,23 @@ struct Rounds {
         v[at[P][Nw - 1]] -= static_cast<u64>(s);
     }
 
-    static void encrypt(const u64* kw, const u64* t, const std::int64_t* in, std::int64_t* out) {
+    template <std::size_t... I>
+    [[gnu::always_inline]] static inline void load(u64* v, const std::int64_t* in, std::index_sequence<I...>) {
+        ((v[I] = static_cast<u64>(in[I])), ...);
+    }
+    template <std::size_t... I>
+    [[gnu::always_inline]] static inline void copy(const u64* from, u64* to, std::index_sequence<I...>) {
+        ((to[I] = from[I]), ...);
+    }
+    template <std::size_t... I>
+    [[gnu::always_inline]] static inline void store(const u64* v, std::int64_t* out, std::index_sequence<I...>) {
+        ((out[I] = static_cast<std::int64_t>(v[I])), ...);
+    }
+
+    [[gnu::always_inline]] static inline void encryptWords(const u64* kw, const u64* t, u64* v) {
         constexpr auto words = std::make_index_sequence<Nw>{};
-        u64 v[Nw];
-        for (int i = 0; i < Nw; ++i) v[i] = static_cast<u64>(in[i]);
         inject<0>(v, kw, t, 0, words);
+#pragma GCC unroll 10
         for (int s = 1; s < subkeys; s += 2) {
             round<0>(v);
             round<1>(v);
@@ -123,13 +143,10 @@ struct Rounds {
             round<7>(v);
             inject<8>(v, kw, t, s + 1, words);
         }
-        for (int i = 0; i < Nw; ++i) out[i] = static_cast<std::int64_t>(v[i]);
     }
 
-    static void decrypt(const u64* kw, const u64* t, const std::int64_t* in, std::int64_t* out) {
+    [[gnu::always_inline]] static inline void decryptWords(const u64* kw, const u64* t, u64* v) {
         constexpr auto words = std::make_index_sequence<Nw>{};
-        u64 v[Nw];
-        for (int i = 0; i < Nw; ++i) v[i] = static_cast<u64>(in[i]);
         for (int s = subkeys - 1; s > 1; s -= 2) {
             eject<8>(v, kw, t, s, words);
             unround<7>(v);
@@ -143,7 +160,131 @@ struct Rounds {
             unround<0>(v);
         }
         eject<0>(v, kw, t, 0, words);
-        for (int i = 0; i < Nw; ++i) out[i] = static_cast<std::int64_t>(v[i]);
+    }
+
+    // Out of line, so that each size has one copy of its unrolled rounds per direction. The words
+    // are worked on in a local array, which the compiler keeps in registers: `block` might alias
+    // the schedules as far as it knows.
+    [[gnu::noinline]] static void encryptInPlace(const u64* kw, const u64* t, u64* block) {
+        u64 v[Nw];
+        copy(block, v, std::make_index_sequence<Nw>{});
+        encryptWords(kw, t, v);
+        copy(v, block, std::make_index_sequence<Nw>{});
+    }
+    [[gnu::noinline]] static void decryptInPlace(const u64* kw, const u64* t, u64* block) {
+        u64 v[Nw];
+        copy(block, v, std::make_index_sequence<Nw>{});
+        decryptWords(kw, t, v);
+        copy(v, block, std::make_index_sequence<Nw>{});
+    }
+
+    static void encrypt(const u64* kw, const u64* t, const std::int64_t* in, std::int64_t* out) {
+        constexpr auto words = std::make_index_sequence<Nw>{};
+        u64 v[Nw];
+        load(v, in, words);
+        encryptInPlace(kw, t, v);
+        store(v, out, words);
+    }
+
+    static void decrypt(const u64* kw, const u64* t, const std::int64_t* in, std::int64_t* out) {
+        constexpr auto words = std::make_index_sequence<Nw>{};
+        u64 v[Nw];
+        load(v, in, words);
+        decryptInPlace(kw, t, v);
+        store(v, out, words);
+    }
+
+    // Skein's UBI step in one piece: the key and tweak schedules as setKey and setTweak build
+    // them, then out = E(block) XOR block, block being Nw little-endian words.
+    template <std::size_t... I>
+    static void feedForward(u64* kw, u64* t, const u64* key, const u64* tweak, const std::int8_t* block,
+                            std::int64_t* out, std::index_sequence<I...>) {
+        u64 parity = static_cast<u64>(ThreefishEngine::C_240);
+        ((kw[I] = key[I], kw[Nw + 1 + I] = key[I], parity ^= key[I]), ...);
+        kw[Nw] = parity;
+        t[0] = t[3] = tweak[0];
+        t[1] = t[4] = tweak[1];
+        t[2] = tweak[0] ^ tweak[1];
+        const u64 m[Nw] = {Pack::loadLE64(block + 8 * I)...};
+        u64 v[Nw] = {m[I]...};
+        encryptWords(kw, t, v);  // inlined: Skein's chain stays in registers from block to result
+        ((out[I] = static_cast<std::int64_t>(v[I] ^ m[I])), ...);
+    }
+};
+
+// The whole-block paths over one block size; f is the block function of the engine's direction.
+template <class C>
+struct Kernels {
+    static constexpr int Nw = C::words;
+    static constexpr int B = 8 * Nw;
+    using F = void (*)(const u64*, const u64*, u64*);
+    static constexpr auto words = std::make_index_sequence<Nw>{};
+
+    template <std::size_t... I>
+    static void loadBytes(u64* v, const std::int8_t* p, std::index_sequence<I...>) {
+        ((v[I] = Pack::loadLE64(p + 8 * I)), ...);
+    }
+    template <std::size_t... I>
+    static void storeBytes(const u64* v, std::int8_t* p, std::index_sequence<I...>) {
+        (Pack::storeLE64(v[I], p + 8 * I), ...);
+    }
+    template <std::size_t... I>
+    static void xorInto(u64* v, const u64* w, std::index_sequence<I...>) {
+        ((v[I] ^= w[I]), ...);
+    }
+    static void increment(std::int8_t* counter) {
+        for (int i = B - 1; i >= 0; --i) {
+            if (++counter[i] != 0) break;
+        }
+    }
+
+    static void ctr(F f, const u64* kw, const u64* t, std::int8_t* counter, const std::int8_t* in, std::int8_t* out,
+                    std::size_t blocks) {
+        u64 ks[Nw], data[Nw];
+        for (std::size_t b = 0; b < blocks; ++b, in += B, out += B) {
+            loadBytes(ks, counter, words);
+            f(kw, t, ks);
+            increment(counter);
+            loadBytes(data, in, words);
+            xorInto(data, ks, words);
+            storeBytes(data, out, words);
+        }
+        secureWipe(ks, sizeof ks);
+    }
+
+    static void cbcMac(F f, const u64* kw, const u64* t, std::int8_t* chain, const std::int8_t* in,
+                       std::size_t blocks) {
+        u64 c[Nw], data[Nw];
+        loadBytes(c, chain, words);
+        for (std::size_t b = 0; b < blocks; ++b, in += B) {
+            loadBytes(data, in, words);
+            xorInto(c, data, words);
+            f(kw, t, c);
+        }
+        storeBytes(c, chain, words);
+    }
+
+    static void ctrCbcMac(F f, const u64* kw, const u64* t, std::int8_t* counter, std::int8_t* chain,
+                          std::int8_t* pending, const std::int8_t* in, std::int8_t* out, std::size_t blocks,
+                          bool macOutput) {
+        u64 c[Nw], p[Nw], ks[Nw], data[Nw];
+        loadBytes(c, chain, words);
+        loadBytes(p, pending, words);
+        for (std::size_t b = 0; b < blocks; ++b, in += B, out += B) {
+            xorInto(c, p, words);
+            f(kw, t, c);
+            loadBytes(ks, counter, words);
+            f(kw, t, ks);
+            increment(counter);
+            loadBytes(data, in, words);
+            if (!macOutput) std::copy(data, data + Nw, p);
+            xorInto(data, ks, words);
+            if (macOutput) std::copy(data, data + Nw, p);
+            storeBytes(data, out, words);
+        }
+        storeBytes(c, chain, words);
+        storeBytes(p, pending, words);
+        secureWipe(ks, sizeof ks);
     }
 };
 
@@ -160,8 +301,29 @@ void ThreefishEngine::ThreefishCipher::checkArrays(int words, const LongArray& i
     if (out.size() < static_cast<std::size_t>(words)) throw DataLengthException("Output buffer too short");
 }
 
+namespace {
+
+// The round functions of a nested cipher class, from its words, rounds, rotations and
+// permutation.
+template <class Self>
+class RoundFunctions : public ThreefishEngine::ThreefishCipher {
+public:
+    using ThreefishCipher::ThreefishCipher;
+
+    void encryptBlock(const LongArray& in, LongArray& out) override {
+        checkArrays(Self::words, in, out);
+        Rounds<Self>::encrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
+    }
+    void decryptBlock(const LongArray& in, LongArray& out) override {
+        checkArrays(Self::words, in, out);
+        Rounds<Self>::decrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
+    }
+};
+
+}  // namespace
+
 // Skein 1.3, table 4 (rotation constants R(d,j)) and table 3 (word permutation).
-class ThreefishEngine::Threefish256Cipher final : public ThreefishEngine::ThreefishCipher {
+class ThreefishEngine::Threefish256Cipher final : public RoundFunctions<ThreefishEngine::Threefish256Cipher> {
 public:
     static constexpr int ROTATION_0_0 = 14, ROTATION_0_1 = 16;
     static constexpr int ROTATION_1_0 = 52, ROTATION_1_1 = 57;
@@ -180,19 +342,10 @@ public:
         {ROTATION_6_0, ROTATION_6_1}, {ROTATION_7_0, ROTATION_7_1}};
     static constexpr std::array<int, 4> permutation = {0, 3, 2, 1};
 
-    using ThreefishCipher::ThreefishCipher;
-
-    void encryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish256Cipher>::encrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
-    void decryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish256Cipher>::decrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
+    using RoundFunctions::RoundFunctions;
 };
 
-class ThreefishEngine::Threefish512Cipher final : public ThreefishEngine::ThreefishCipher {
+class ThreefishEngine::Threefish512Cipher final : public RoundFunctions<ThreefishEngine::Threefish512Cipher> {
 public:
     static constexpr int ROTATION_0_0 = 46, ROTATION_0_1 = 36, ROTATION_0_2 = 19, ROTATION_0_3 = 37;
     static constexpr int ROTATION_1_0 = 33, ROTATION_1_1 = 27, ROTATION_1_2 = 14, ROTATION_1_3 = 42;
@@ -216,19 +369,10 @@ public:
         {ROTATION_7_0, ROTATION_7_1, ROTATION_7_2, ROTATION_7_3}};
     static constexpr std::array<int, 8> permutation = {2, 1, 4, 7, 6, 5, 0, 3};
 
-    using ThreefishCipher::ThreefishCipher;
-
-    void encryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish512Cipher>::encrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
-    void decryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish512Cipher>::decrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
+    using RoundFunctions::RoundFunctions;
 };
 
-class ThreefishEngine::Threefish1024Cipher final : public ThreefishEngine::ThreefishCipher {
+class ThreefishEngine::Threefish1024Cipher final : public RoundFunctions<ThreefishEngine::Threefish1024Cipher> {
 public:
     static constexpr int ROTATION_0_0 = 24, ROTATION_0_1 = 13, ROTATION_0_2 = 8, ROTATION_0_3 = 47;
     static constexpr int ROTATION_0_4 = 8, ROTATION_0_5 = 17, ROTATION_0_6 = 22, ROTATION_0_7 = 37;
@@ -260,16 +404,7 @@ public:
         {ROTATION_7_0, ROTATION_7_1, ROTATION_7_2, ROTATION_7_3, ROTATION_7_4, ROTATION_7_5, ROTATION_7_6, ROTATION_7_7}};
     static constexpr std::array<int, 16> permutation = {0, 9, 2, 13, 6, 11, 4, 15, 10, 7, 12, 3, 14, 5, 8, 1};
 
-    using ThreefishCipher::ThreefishCipher;
-
-    void encryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish1024Cipher>::encrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
-    void decryptBlock(const LongArray& in, LongArray& out) override {
-        checkArrays(words, in, out);
-        Rounds<Threefish1024Cipher>::decrypt(wordPtr(kw), wordPtr(t), in.data(), out.data());
-    }
+    using RoundFunctions::RoundFunctions;
 };
 
 namespace {
@@ -402,6 +537,67 @@ int ThreefishEngine::processBlock(const LongArray& in, LongArray& out) {
         cipher->decryptBlock(in, out);
     }
     return blocksizeWords;
+}
+
+// Calls run with the Rounds and Kernels of this engine's size.
+template <class Run>
+void ThreefishEngine::withSize(Run run) {
+    switch (blocksizeWords) {
+        case 4: run(Rounds<Threefish256Cipher>{}, Kernels<Threefish256Cipher>{}); break;
+        case 8: run(Rounds<Threefish512Cipher>{}, Kernels<Threefish512Cipher>{}); break;
+        default: run(Rounds<Threefish1024Cipher>{}, Kernels<Threefish1024Cipher>{}); break;
+    }
+}
+
+void ThreefishEngine::encryptFeedForward(const LongArray& key, const LongArray& tweak, const ByteArray& block,
+                                         int off, LongArray& out) {
+    if (key.size() != static_cast<std::size_t>(blocksizeWords)) {
+        throw InvalidArgumentError("Threefish key must be same size as block (" + std::to_string(blocksizeWords) +
+                                   " words)");
+    }
+    if (tweak.size() != TWEAK_SIZE_WORDS) {
+        throw InvalidArgumentError("Tweak must be " + std::to_string(TWEAK_SIZE_WORDS) + " words.");
+    }
+    checkRange(block, off, blocksizeBytes);
+    if (out.size() != static_cast<std::size_t>(blocksizeWords)) throw DataLengthException("Output buffer too short");
+
+    forEncryption = true;
+    keySet = true;
+    auto* k = reinterpret_cast<u64*>(kw.data());
+    auto* tw = reinterpret_cast<u64*>(t.data());
+    const std::int8_t* m = block.data() + off;
+    withSize([&](auto rounds, auto) {
+        rounds.feedForward(k, tw, wordPtr(key), wordPtr(tweak), m, out.data(),
+                           std::make_index_sequence<decltype(rounds)::Nw>{});
+    });
+}
+
+void ThreefishEngine::ctrBlocks(std::int8_t* counter, const std::int8_t* in, std::int8_t* out, std::size_t blocks) {
+    if (!keySet) throw InvalidStateError("Threefish engine not initialised");
+    withSize([&](auto rounds, auto kernels) {
+        using R = decltype(rounds);
+        kernels.ctr(forEncryption ? &R::encryptInPlace : &R::decryptInPlace, wordPtr(kw), wordPtr(t), counter, in,
+                    out, blocks);
+    });
+}
+
+void ThreefishEngine::cbcMacBlocks(std::int8_t* chain, const std::int8_t* in, std::size_t blocks) {
+    if (!keySet) throw InvalidStateError("Threefish engine not initialised");
+    withSize([&](auto rounds, auto kernels) {
+        using R = decltype(rounds);
+        kernels.cbcMac(forEncryption ? &R::encryptInPlace : &R::decryptInPlace, wordPtr(kw), wordPtr(t), chain, in,
+                       blocks);
+    });
+}
+
+void ThreefishEngine::ctrCbcMacBlocks(std::int8_t* counter, std::int8_t* chain, std::int8_t* pending,
+                                      const std::int8_t* in, std::int8_t* out, std::size_t blocks, bool macOutput) {
+    if (!keySet) throw InvalidStateError("Threefish engine not initialised");
+    withSize([&](auto rounds, auto kernels) {
+        using R = decltype(rounds);
+        kernels.ctrCbcMac(forEncryption ? &R::encryptInPlace : &R::decryptInPlace, wordPtr(kw), wordPtr(t), counter,
+                          chain, pending, in, out, blocks, macOutput);
+    });
 }
 
 std::int64_t ThreefishEngine::bytesToWord(const ByteArray& bytes, int off) {

@@ -10,12 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "encengine/ciphers/MultiBlockCipher.h"
 #include "encengine/foundation/BlockCipher.h"
 #include "encengine/foundation/Types.h"
 
 namespace encengine {
 
-class ThreefishEngine final : public BlockCipher {
+class ThreefishEngine final : public BlockCipher, public MultiBlockCipher {
 public:
     static constexpr int BLOCKSIZE_256 = 256;
     static constexpr int BLOCKSIZE_512 = 512;
@@ -74,6 +75,18 @@ public:
     // One block of exactly Nw words; `in` and `out` may be the same array. Returns Nw.
     int processBlock(const LongArray& in, LongArray& out);
 
+    // Whole-block paths for the counter mode, CMAC and EAX (see MultiBlockCipher).
+    void ctrBlocks(std::int8_t* counter, const std::int8_t* in, std::int8_t* out, std::size_t blocks) override;
+    void cbcMacBlocks(std::int8_t* chain, const std::int8_t* in, std::size_t blocks) override;
+    void ctrCbcMacBlocks(std::int8_t* counter, std::int8_t* chain, std::int8_t* pending, const std::int8_t* in,
+                         std::int8_t* out, std::size_t blocks, bool macOutput) override;
+
+    // Skein's UBI compression step: keys the engine for encryption with `key` and `tweak`, as the
+    // word-level init does, then writes E(m) XOR m to out, m being the Nw little-endian words at
+    // block[off]. `out` may be `key`.
+    void encryptFeedForward(const LongArray& key, const LongArray& tweak, const ByteArray& block, int off,
+                            LongArray& out);
+
     static std::int64_t bytesToWord(const ByteArray& bytes, int off);
     static void wordToBytes(std::int64_t word, ByteArray& bytes, int off);
     // Rotation counts are taken modulo 64.
@@ -81,6 +94,8 @@ public:
     static std::int64_t xorRotr(std::int64_t x, int n, std::int64_t xorWith) noexcept;
 
 private:
+    template <class Run>
+    void withSize(Run run);
     void setKey(const LongArray& key);
     void setTweak(const LongArray& tweak);
 

@@ -66,10 +66,11 @@ struct BlockBuffer {
         }
     }
 
-    // Appends the padding byte 0x80 and zeros up to lengthOffset, compressing a block first when
-    // the length field no longer fits; the caller then writes the length and compresses.
+    // FIPS 180-4 padding: the byte 0x80, zeros, and the big-endian bit length (its last
+    // lengthBytes bytes of the block), over one or two final blocks.
     template <typename Compress>
-    void pad(std::size_t lengthOffset, Compress&& compress) {
+    void finish(const std::uint8_t* length, std::size_t lengthBytes, Compress&& compress) {
+        const std::size_t lengthOffset = BlockBytes - lengthBytes;
         block[pos++] = 0x80;
         if (pos > lengthOffset) {
             std::fill(block.begin() + static_cast<std::ptrdiff_t>(pos), block.end(), 0);
@@ -78,7 +79,9 @@ struct BlockBuffer {
         }
         std::fill(block.begin() + static_cast<std::ptrdiff_t>(pos),
                   block.begin() + static_cast<std::ptrdiff_t>(lengthOffset), 0);
-        pos = lengthOffset;
+        std::memcpy(block.data() + lengthOffset, length, lengthBytes);
+        compress(block.data(), std::size_t{1});
+        pos = 0;
     }
 
     void clear() noexcept {

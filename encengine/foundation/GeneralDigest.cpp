@@ -1,6 +1,5 @@
 #include "encengine/foundation/GeneralDigest.h"
 
-
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
 
@@ -59,12 +58,10 @@ void GeneralDigest::update(const ByteArray& in, int inOff, int len) {
 }
 
 void GeneralDigest::finish() {
-    const std::uint64_t bitLength = byteCount << 3;
-    auto compress = [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); };
-    buffer.pad(56, compress);
-    Pack::storeBE64(bitLength, buffer.block.data() + 56);
-    compress(buffer.block.data(), 1);
-    buffer.pos = 0;
+    std::uint8_t bitLength[8];
+    Pack::storeBE64(byteCount << 3, bitLength);
+    buffer.finish(bitLength, sizeof bitLength,
+                  [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); });
 }
 
 int GeneralDigest::doFinal(ByteArray& out, int outOff) {

@@ -46,36 +46,47 @@ constexpr std::array<int, 25> keccakInitializeRhoOffsets() {
 constexpr std::array<std::uint64_t, 24> KeccakRoundConstants = keccakInitializeRoundConstants();
 constexpr std::array<int, 25> KeccakRhoOffsets = keccakInitializeRhoOffsets();
 
-// One round on lanes held in a local array; with every loop unrolled all indices and rotation
-// amounts are constants, so the lanes live in registers.
-[[gnu::always_inline]] inline void keccakRound(std::uint64_t* A, std::uint64_t roundConstant) {
-    std::uint64_t C[5], D[5], B[25];
-    // theta
-#pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x) C[x] = A[x] ^ A[x + 5] ^ A[x + 10] ^ A[x + 15] ^ A[x + 20];
+// One round from the lanes A into E, output row by row: each row of E takes its five lanes
+// from A through theta, rho and pi and is finished by chi at once, so only one row of
+// intermediate values is live. C holds the column parities of A on entry and those of E on
+// return (theta's first step of the next round, gathered while E is written). With every loop
+// unrolled all indices and rotation amounts are constants and the lanes live in registers.
+[[gnu::always_inline]] inline void keccakRound(const std::uint64_t* A, std::uint64_t* E,
+                                               std::uint64_t* C, std::uint64_t roundConstant) {
+    std::uint64_t D[5];
 #pragma GCC unroll 5
     for (int x = 0; x < 5; ++x) D[x] = C[(x + 4) % 5] ^ std::rotl(C[(x + 1) % 5], 1);
-    // rho and pi: lane (x, y) moves to (y, 2x + 3y)
-#pragma GCC unroll 25
-    for (int i = 0; i < 25; ++i) {
-        const int x = i % 5, y = i / 5;
-        B[y + 5 * ((2 * x + 3 * y) % 5)] = std::rotl(A[i] ^ D[x], KeccakRhoOffsets[static_cast<std::size_t>(i)]);
+#pragma GCC unroll 5
+    for (int x = 0; x < 5; ++x) C[x] = 0;
+#pragma GCC unroll 5
+    for (int y = 0; y < 5; ++y) {
+        // pi: lane (x, y) of the output comes from lane (x + 3y, x) of the input.
+        std::uint64_t B[5];
+#pragma GCC unroll 5
+        for (int x = 0; x < 5; ++x) {
+            const int source = (x + 3 * y) % 5 + 5 * x;
+            B[x] = std::rotl(A[source] ^ D[source % 5], KeccakRhoOffsets[static_cast<std::size_t>(source)]);
+        }
+#pragma GCC unroll 5
+        for (int x = 0; x < 5; ++x) {
+            std::uint64_t lane = B[x] ^ (~B[(x + 1) % 5] & B[(x + 2) % 5]);
+            if (x == 0 && y == 0) lane ^= roundConstant;
+            E[x + 5 * y] = lane;
+            C[x] ^= lane;
+        }
     }
-    // chi
-#pragma GCC unroll 25
-    for (int i = 0; i < 25; ++i) {
-        const int x = i % 5, row = i - x;
-        A[i] = B[i] ^ (~B[row + (x + 1) % 5] & B[row + (x + 2) % 5]);
-    }
-    // iota
-    A[0] ^= roundConstant;
 }
 
 [[gnu::always_inline]] inline void permutationBody(std::uint64_t* lanes) {
-    std::uint64_t A[25];
+    std::uint64_t A[25], E[25], C[5];
     std::memcpy(A, lanes, sizeof A);
-#pragma GCC unroll 2
-    for (int round = 0; round < 24; ++round) keccakRound(A, KeccakRoundConstants[static_cast<std::size_t>(round)]);
+#pragma GCC unroll 5
+    for (int x = 0; x < 5; ++x) C[x] = A[x] ^ A[x + 5] ^ A[x + 10] ^ A[x + 15] ^ A[x + 20];
+    // Two rounds per step, so that A and E trade places without a copy.
+    for (int round = 0; round < 24; round += 2) {
+        keccakRound(A, E, C, KeccakRoundConstants[static_cast<std::size_t>(round)]);
+        keccakRound(E, A, C, KeccakRoundConstants[static_cast<std::size_t>(round + 1)]);
+    }
     std::memcpy(lanes, A, sizeof A);
 }
 

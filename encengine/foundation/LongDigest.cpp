@@ -172,14 +172,12 @@ void LongDigest::update(const ByteArray& in, int inOff, int len) {
 
 void LongDigest::finish() {
     adjustByteCounts();
-    const std::uint64_t lowBitLength = byteCount1 << 3;
-    const std::uint64_t hiBitLength = byteCount2;
-    auto compressOne = [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); };
-    buffer.pad(112, compressOne);
-    Pack::storeBE64(hiBitLength, buffer.block.data() + 112);
-    Pack::storeBE64(lowBitLength, buffer.block.data() + 120);
-    compressOne(buffer.block.data(), 1);
-    buffer.pos = 0;
+    // The 128-bit bit length: byteCount2 is its high word, byteCount1 * 8 its low word.
+    std::uint8_t bitLength[16];
+    Pack::storeBE64(byteCount2, bitLength);
+    Pack::storeBE64(byteCount1 << 3, bitLength + 8);
+    buffer.finish(bitLength, sizeof bitLength,
+                  [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); });
 }
 
 int LongDigest::doFinal(ByteArray& out, int outOff) {

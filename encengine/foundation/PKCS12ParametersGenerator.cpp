@@ -73,10 +73,14 @@ ByteArray PKCS12ParametersGenerator::generateDerivedKey(std::int8_t idByte, int 
     return dKey;
 }
 
-CipherParametersPtr PKCS12ParametersGenerator::generateDerivedParameters(int keySize) {
+CipherParametersPtr PKCS12ParametersGenerator::keyParameter(std::int8_t idByte, int keySize) {
     const int keyLength = bytesOf(keySize);
-    ByteArray dKey = generateDerivedKey(KEY_MATERIAL, keyLength);
+    ByteArray dKey = generateDerivedKey(idByte, keyLength);
     return split(dKey, keyLength, -1);
+}
+
+CipherParametersPtr PKCS12ParametersGenerator::generateDerivedParameters(int keySize) {
+    return keyParameter(KEY_MATERIAL, keySize);
 }
 
 CipherParametersPtr PKCS12ParametersGenerator::generateDerivedParameters(int keySize, int ivSize) {
@@ -92,9 +96,7 @@ CipherParametersPtr PKCS12ParametersGenerator::generateDerivedParameters(int key
 }
 
 CipherParametersPtr PKCS12ParametersGenerator::generateDerivedMacParameters(int keySize) {
-    const int keyLength = bytesOf(keySize);
-    ByteArray dKey = generateDerivedKey(MAC_MATERIAL, keyLength);
-    return split(dKey, keyLength, -1);
+    return keyParameter(MAC_MATERIAL, keySize);
 }
 
 }  // namespace encengine

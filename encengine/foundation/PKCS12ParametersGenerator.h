@@ -26,6 +26,8 @@ public:
 
 private:
     ByteArray generateDerivedKey(std::int8_t idByte, int n);
+    // A KeyParameter of keySize / 8 bytes derived with idByte.
+    CipherParametersPtr keyParameter(std::int8_t idByte, int keySize);
 
     DigestPtr digest;
     // The digest's output and block lengths in bytes.

@@ -5,7 +5,6 @@
 #include <ctime>
 #include <map>
 #include <functional>
-#include <random>
 
 #include "encengine/ciphers/SkeinDigest.h"
 #include "encengine/ciphers/SkeinEngine.h"
@@ -13,13 +12,16 @@
 #include "encengine/ciphers/SkeinParameters.h"
 #include "encengine/ciphers/ThreefishEngine.h"
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/HMac.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/Strings.h"
+#include "tests/common/BlockCipherContract.h"
 #include "tests/common/TestSupport.h"
 
 #ifdef ENCENGINE_HAVE_BOTAN
 #include <botan/block_cipher.h>
 #include <botan/hash.h>
+#include <botan/mac.h>
 #endif
 
 namespace encengine {
@@ -28,12 +30,7 @@ namespace {
 using test::bytesOf;
 using test::toHex;
 
-ByteArray randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    ByteArray out(n);
-    for (auto& b : out) b = static_cast<std::int8_t>(gen());
-    return out;
-}
+ByteArray randomBytes(std::size_t n, unsigned seed) { return test::pseudoRandomBytes(n, seed); }
 
 ByteArray katMessage(std::size_t length) {
     ByteArray m(length);
@@ -257,7 +254,60 @@ TEST(SkeinMac, Skein512MatchesReferenceOverBotanThreefish) {
     }
 }
 
+
+// HMAC over Skein-512 against Botan's, with keys shorter and longer than the 64-byte block.
+TEST(SkeinDigest, HmacOverSkein512MatchesBotan) {
+    for (std::size_t keyLength : {1u, 64u, 65u, 300u}) {
+        SCOPED_TRACE(keyLength);
+        const ByteArray key = randomBytes(keyLength, 70), message = randomBytes(200, 71);
+        HMac hmac(std::make_shared<SkeinDigest>(512, 512));
+        hmac.init(std::make_shared<KeyParameter>(key));
+        ByteArray ours(64);
+        for (int round = 0; round < 2; ++round) {  // the second message starts from the saved state
+            hmac.update(message, 0, 200);
+            hmac.doFinal(ours, 0);
+        }
+        auto botan = Botan::MessageAuthenticationCode::create_or_throw("HMAC(Skein-512)");
+        botan->set_key(reinterpret_cast<const uint8_t*>(key.data()), key.size());
+        botan->update(reinterpret_cast<const uint8_t*>(message.data()), message.size());
+        const auto expected = botan->final();
+        EXPECT_EQ(toHex(ours), toHex(ByteArray(expected.begin(), expected.end())));
+    }
+}
+
 #endif  // ENCENGINE_HAVE_BOTAN
+
+// HMAC over Skein-1024, as the session keys use it: a pad length of 128 bytes and keyed states
+// restored through Memoable for every message, checked against RFC 2104 written out with fresh
+// digests, over several messages and after a reset mid-message.
+TEST(SkeinDigest, HmacOverSkein1024RestoresItsStates) {
+    const ByteArray key = randomBytes(40, 80);
+    const auto reference = [&key](const ByteArray& message) {
+        ByteArray block = key;
+        block.resize(128, 0);
+        ByteArray inner = block, outer = block;
+        for (auto& b : inner) b ^= 0x36;
+        for (auto& b : outer) b ^= 0x5C;
+        inner.insert(inner.end(), message.begin(), message.end());
+        const ByteArray innerHash = skein(1024, 1024, inner);
+        outer.insert(outer.end(), innerHash.begin(), innerHash.end());
+        return skein(1024, 1024, outer);
+    };
+    HMac hmac(std::make_shared<SkeinDigest>(1024, 1024));
+    EXPECT_EQ(hmac.getAlgorithmName(), "Skein-1024-1024/HMAC");
+    EXPECT_EQ(hmac.getMacSize(), 128);
+    hmac.init(std::make_shared<KeyParameter>(key));
+    ByteArray tag(128);
+    for (std::size_t length : {0u, 1u, 128u, 129u, 1000u}) {
+        SCOPED_TRACE(length);
+        const ByteArray message = randomBytes(length, 81 + static_cast<unsigned>(length));
+        hmac.update(bytesOf("dropped by reset"), 0, 16);
+        hmac.reset();
+        hmac.update(message, 0, static_cast<int>(length));
+        EXPECT_EQ(hmac.doFinal(tag, 0), 128);
+        EXPECT_EQ(toHex(tag), toHex(reference(message)));
+    }
+}
 
 // A personalisation-only set gives the configuration block followed by the personalisation
 // block, with no key block: the same as Skein-512 with that personalisation.

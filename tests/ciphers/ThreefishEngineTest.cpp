@@ -1,22 +1,32 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 
+#include "encengine/ciphers/CMac.h"
+#include "encengine/ciphers/EAXBlockCipher.h"
+#include "encengine/ciphers/SICBlockCipher.h"
 #include "encengine/ciphers/ThreefishEngine.h"
+#include "encengine/foundation/AEADParameters.h"
+#include "encengine/foundation/ParametersWithIV.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/TweakableBlockCipherParameters.h"
+#include "tests/common/BlockCipherContract.h"
+#include "tests/common/Expect.h"
+#include "tests/common/TestCiphers.h"
 #include "tests/common/TestSupport.h"
 
 #ifdef ENCENGINE_HAVE_BOTAN
+#include <botan/aead.h>
 #include <botan/block_cipher.h>
 #endif
 
 namespace encengine {
 namespace {
 
+
 using test::hex;
+using test::toHex;
 
 CipherParametersPtr keyParam(const ByteArray& key) { return std::make_shared<KeyParameter>(key); }
 
@@ -32,12 +42,7 @@ ByteArray run(ThreefishEngine& engine, const ByteArray& in) {
     return out;
 }
 
-ByteArray randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    ByteArray out(n);
-    for (auto& b : out) b = static_cast<std::int8_t>(gen());
-    return out;
-}
+ByteArray randomBytes(std::size_t n, unsigned seed) { return test::pseudoRandomBytes(n, seed); }
 
 // Published vectors, each checked in both directions; where the tweak is zero, a plain key on a
 // fresh engine must give the same result, since a fresh engine has a zero tweak.
@@ -177,47 +182,47 @@ public:
     std::string getClassName() const override { return "OtherParameters"; }
 };
 
-template <class E>
-void expectError(const std::function<void()>& action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "no exception, expected: " << message;
-    } catch (const E& e) {
-        EXPECT_EQ(e.getMessage(), message);
-    }
-}
-
 TEST(ThreefishEngine, Failures) {
     ThreefishEngine engine(1024);
     ByteArray block(128), small(127);
     LongArray words(16), longer(17);
 
-    expectError<InvalidArgumentError>([] { ThreefishEngine bad(128); },
-                                      "Invalid blocksize - Threefish is defined with block size of 256, 512, or 1024 bits");
-    expectError<InvalidStateError>([&] { engine.processBlock(block, 0, block, 0); }, "Threefish engine not initialised");
-    expectError<InvalidStateError>([&] { engine.processBlock(words, words); }, "Threefish engine not initialised");
-    expectError<InvalidArgumentError>([&] { engine.init(true, std::make_shared<OtherParameters>()); },
-                                      "Invalid parameter passed to Threefish init - OtherParameters");
-    expectError<InvalidArgumentError>([&] { engine.init(true, keyParam(ByteArray(64))); },
-                                      "Threefish key must be same size as block (128 bytes)");
-    expectError<InvalidArgumentError>([&] { engine.init(true, tweakParam(ByteArray(128), ByteArray(15))); },
-                                      "Threefish tweak must be 16 bytes");
-    expectError<InvalidArgumentError>([&] { engine.init(true, &longer, nullptr); },
-                                      "Threefish key must be same size as block (16 words)");
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([] { ThreefishEngine bad(128); },
+                                      "Invalid blocksize - Threefish is defined with block size of 256, 512, or 1024 bits"));
+    EXPECT_TRUE(test::raises<InvalidStateError>([&] { engine.processBlock(block, 0, block, 0); }, "Threefish engine not initialised"));
+    EXPECT_TRUE(test::raises<InvalidStateError>([&] { engine.processBlock(words, words); }, "Threefish engine not initialised"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, std::make_shared<OtherParameters>()); },
+                                      "Invalid parameter passed to Threefish init - OtherParameters"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, keyParam(ByteArray(64))); },
+                                      "Threefish key must be same size as block (128 bytes)"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, tweakParam(ByteArray(128), ByteArray(15))); },
+                                      "Threefish tweak must be 16 bytes"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, &longer, nullptr); },
+                                      "Threefish key must be same size as block (16 words)"));
     const LongArray threeWords(3);
-    expectError<InvalidArgumentError>([&] { engine.init(true, nullptr, &threeWords); }, "Tweak must be 2 words.");
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, nullptr, &threeWords); }, "Tweak must be 2 words."));
     EXPECT_THROW(engine.init(true, nullptr), NullReferenceError);
     EXPECT_THROW(engine.init(true, std::make_shared<TweakableBlockCipherParameters>(nullptr, ByteArray(16))),
                  NullReferenceError);
 
     engine.init(true, keyParam(ByteArray(128)));
-    expectError<DataLengthException>([&] { engine.processBlock(small, 0, small, 0); }, "Output buffer too short");
-    expectError<DataLengthException>([&] { engine.processBlock(small, 0, block, 0); }, "Input buffer too short");
-    expectError<DataLengthException>([&] { engine.processBlock(block, 1, block, 0); }, "Input buffer too short");
-    expectError<DataLengthException>([&] { engine.processBlock(longer, words); }, "Input buffer too short");
-    expectError<DataLengthException>([&] { engine.processBlock(words, longer); }, "Output buffer too short");
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(small, 0, small, 0); }, "Output buffer too short"));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(small, 0, block, 0); }, "Input buffer too short"));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(block, 1, block, 0); }, "Input buffer too short"));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(longer, words); }, "Input buffer too short"));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(words, longer); }, "Output buffer too short"));
     EXPECT_THROW(engine.processBlock(block, -1, block, 0), IndexError);
     EXPECT_THROW(engine.processBlock(block, 0, block, -1), IndexError);
+
+    // Skein's step checks what the word-level init and processBlock check, and the block's range.
+    const LongArray tweak(2);
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.encryptFeedForward(longer, tweak, block, 0, words); },
+                                                   "Threefish key must be same size as block (16 words)"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.encryptFeedForward(words, threeWords, block, 0, words); },
+                                                   "Tweak must be 2 words."));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.encryptFeedForward(words, tweak, block, 0, longer); },
+                                                  "Output buffer too short"));
+    EXPECT_THROW(engine.encryptFeedForward(words, tweak, block, 1, words), IndexError);
 
     ByteArray eight(8);
     EXPECT_THROW(ThreefishEngine::bytesToWord(eight, 1), InvalidArgumentError);
@@ -240,6 +245,182 @@ TEST(ThreefishEngine, WordHelpers) {
     EXPECT_EQ(ThreefishEngine::xorRotr(x, 1, 1), 0x4000000000000000LL);
     EXPECT_EQ(ThreefishEngine::xorRotr(x, 64, 0), x);
 }
+
+}  // namespace
+}  // namespace encengine
+
+namespace encengine {
+namespace {
+
+test::BlockCipherContract threefishContract(int bits) {
+    test::BlockCipherContract c;
+    c.make = [bits] { return std::make_shared<ThreefishEngine>(bits); };
+    c.keySizes = {bits / 8};
+    c.notInitialisedMessage = "Threefish engine not initialised";
+    c.wrongParametersMessage = "Invalid parameter passed to Threefish init - ParametersWithIV";
+    c.badKeySize = bits / 8 + 1;
+    return c;
+}
+
+// The shared engine contract, for every size, with plain keys and with tweaked ones. Use before
+// init and short buffers are in Failures: Threefish checks the output buffer before the key.
+TEST(ThreefishContract, EverySizeWithAndWithoutTweak) {
+    for (int bits : {256, 512, 1024}) {
+        for (bool withTweak : {false, true}) {
+            SCOPED_TRACE(std::to_string(bits) + (withTweak ? " with tweak" : ""));
+            auto c = threefishContract(bits);
+            if (withTweak) c.keyParameters = [](const ByteArray& key) { return tweakParam(key, randomBytes(16, 77)); };
+            test::checkDecryptInvertsEncrypt(c);
+            test::checkInPlace(c);
+            test::checkResetChangesNothing(c);
+            test::checkFailedInitKeepsKey(c);
+        }
+    }
+}
+
+// The catalogue's cipher: Threefish-1024 under EAX with a 32-byte tag.
+TEST(ThreefishEAX, Threefish1024With256BitTag) { test::checkEAXRoundTripAndTamper(threefishContract(1024), 256); }
+
+// The whole-block paths give what one processBlock per block gives, in both directions, with
+// the output written over the input.
+TEST(ThreefishEngine, WholeBlockPathsMatchSingleBlocks) {
+    for (int bits : {256, 512, 1024}) {
+        for (bool forEncryption : {true, false}) {
+            SCOPED_TRACE(std::to_string(bits) + (forEncryption ? " encrypting" : " decrypting"));
+            const auto bs = static_cast<std::size_t>(bits / 8);
+            ThreefishEngine engine(bits);
+            engine.init(forEncryption, tweakParam(randomBytes(bs, 41), randomBytes(16, 42)));
+            const auto f = [&](const ByteArray& block) {
+                ByteArray out(bs);
+                engine.processBlock(block, 0, out, 0);
+                return out;
+            };
+            const auto xorOf = [](ByteArray a, const ByteArray& b) {
+                for (std::size_t i = 0; i < a.size(); ++i) a[i] ^= b[i];
+                return a;
+            };
+            const auto blockAt = [bs](const ByteArray& data, std::size_t i) {
+                return ByteArray(data.begin() + static_cast<std::ptrdiff_t>(i * bs),
+                                 data.begin() + static_cast<std::ptrdiff_t>((i + 1) * bs));
+            };
+            const std::size_t blocks = 3;
+            const ByteArray data = randomBytes(blocks * bs, 43);
+            ByteArray counter(bs, 0);
+            counter[bs - 1] = -2;  // the increment carries into the next byte
+            const ByteArray chain0 = randomBytes(bs, 44), pending0 = randomBytes(bs, 45);
+
+            // Expected, block by block.
+            ByteArray ctrOut, ctr = counter, chain = chain0, pending = pending0, macChain = chain0, both;
+            const auto increment = [](ByteArray& c) {
+                for (std::size_t i = c.size(); i-- > 0;) {
+                    if (++c[i] != 0) break;
+                }
+            };
+            for (std::size_t i = 0; i < blocks; ++i) {
+                const ByteArray out = xorOf(blockAt(data, i), f(ctr));
+                increment(ctr);
+                ctrOut.insert(ctrOut.end(), out.begin(), out.end());
+                macChain = f(xorOf(macChain, blockAt(data, i)));
+                chain = f(xorOf(chain, pending));
+                pending = out;  // the MAC covers the output
+                both.insert(both.end(), out.begin(), out.end());
+            }
+
+            ByteArray inPlace = data, counterCopy = counter;
+            engine.ctrBlocks(counterCopy.data(), inPlace.data(), inPlace.data(), blocks);
+            EXPECT_EQ(toHex(inPlace), toHex(ctrOut));
+            EXPECT_EQ(toHex(counterCopy), toHex(ctr));
+
+            ByteArray macState = chain0;
+            engine.cbcMacBlocks(macState.data(), data.data(), blocks);
+            EXPECT_EQ(toHex(macState), toHex(macChain));
+
+            ByteArray combined = data, c2 = counter, ch2 = chain0, p2 = pending0;
+            engine.ctrCbcMacBlocks(c2.data(), ch2.data(), p2.data(), combined.data(), combined.data(), blocks, true);
+            EXPECT_EQ(toHex(combined), toHex(both));
+            EXPECT_EQ(toHex(ch2), toHex(chain));
+            EXPECT_EQ(toHex(p2), toHex(pending));
+        }
+    }
+    ThreefishEngine fresh(512);
+    ByteArray block(64);
+    EXPECT_TRUE(test::raises<InvalidStateError>([&] { fresh.ctrBlocks(block.data(), block.data(), block.data(), 1); },
+                                                "Threefish engine not initialised"));
+}
+
+// EAX, counter mode and CMAC over the engine's whole-block paths give what they give over one
+// block at a time; the last block of the decrypting EAX run goes through macOutput = false.
+TEST(ThreefishEngine, ModesOverWholeBlockPathsMatchTheGenericRoute) {
+    for (int bits : {256, 512, 1024}) {
+        SCOPED_TRACE(bits);
+        const auto bs = static_cast<std::size_t>(bits / 8);
+        const auto key = std::make_shared<KeyParameter>(randomBytes(bs, 51));
+        const ByteArray message = randomBytes(bs * 9 + 7, 52), nonce = randomBytes(20, 53);
+        const auto engines = [bits] {
+            return std::vector<BlockCipherPtr>{
+                std::make_shared<ThreefishEngine>(bits),
+                std::make_shared<test::ForwardingBlockCipher>(std::make_shared<ThreefishEngine>(bits))};
+        };
+        std::vector<std::string> sealed, opened, ctr, mac;
+        for (const auto& engine : engines()) {
+            EAXBlockCipher eax(engine);
+            eax.init(true, std::make_shared<AEADParameters>(key, 256, std::make_shared<ByteArray>(nonce)));
+            ByteArray out(static_cast<std::size_t>(eax.getOutputSize(static_cast<int>(message.size()))));
+            eax.doFinal(out, eax.processBytes(message, 0, static_cast<int>(message.size()), out, 0));
+            sealed.push_back(toHex(out));
+
+            eax.init(false, std::make_shared<AEADParameters>(key, 256, std::make_shared<ByteArray>(nonce)));
+            ByteArray back(static_cast<std::size_t>(eax.getOutputSize(static_cast<int>(out.size()))));
+            eax.doFinal(back, eax.processBytes(out, 0, static_cast<int>(out.size()), back, 0));
+            opened.push_back(toHex(back));
+        }
+        for (const auto& engine : engines()) {
+            SICBlockCipher sic(engine);
+            sic.init(true, std::make_shared<ParametersWithIV>(key, ByteArray(bs, -1)));
+            ByteArray out(message.size());
+            sic.processBytes(message, 0, static_cast<int>(message.size()), out, 0);
+            ctr.push_back(toHex(out));
+        }
+        for (const auto& engine : engines()) {
+            CMac cmac(engine);
+            cmac.init(key);
+            cmac.update(message, 0, static_cast<int>(message.size()));
+            ByteArray out(static_cast<std::size_t>(cmac.getMacSize()));
+            cmac.doFinal(out, 0);
+            mac.push_back(toHex(out));
+        }
+        EXPECT_EQ(sealed[0], sealed[1]);
+        EXPECT_EQ(opened[0], toHex(message));
+        EXPECT_EQ(opened[1], toHex(message));
+        EXPECT_EQ(ctr[0], ctr[1]);
+        EXPECT_EQ(mac[0], mac[1]);
+    }
+}
+
+#ifdef ENCENGINE_HAVE_BOTAN
+// EAX over Threefish-512 against Botan's, with a 32-byte tag and associated data.
+TEST(ThreefishEAX, Threefish512MatchesBotan) {
+    for (std::size_t length : {0u, 1u, 64u, 65u, 1000u}) {
+        SCOPED_TRACE(length);
+        const ByteArray key = randomBytes(64, 61), nonce = randomBytes(16, 62), ad = randomBytes(9, 63);
+        const ByteArray message = randomBytes(length, 64);
+        EAXBlockCipher eax(std::make_shared<ThreefishEngine>(512));
+        eax.init(true, std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(key), 256,
+                                                        std::make_shared<ByteArray>(nonce),
+                                                        std::make_shared<ByteArray>(ad)));
+        ByteArray ours(static_cast<std::size_t>(eax.getOutputSize(static_cast<int>(length))));
+        eax.doFinal(ours, eax.processBytes(message, 0, static_cast<int>(length), ours, 0));
+
+        auto botan = Botan::AEAD_Mode::create_or_throw("Threefish-512/EAX(32)", Botan::ENCRYPTION);
+        botan->set_key(reinterpret_cast<const uint8_t*>(key.data()), key.size());
+        botan->set_associated_data(reinterpret_cast<const uint8_t*>(ad.data()), ad.size());
+        botan->start(reinterpret_cast<const uint8_t*>(nonce.data()), nonce.size());
+        Botan::secure_vector<uint8_t> buffer(message.begin(), message.end());
+        botan->finish(buffer);
+        EXPECT_EQ(toHex(ours), toHex(ByteArray(buffer.begin(), buffer.end())));
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace encengine
