@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -154,12 +154,15 @@ std::pair<long, long> incompleteCounts(const std::function<void()>& run) {
     try {
         run();
     } catch (const InvalidStateError& e) {
-        std::smatch m;
-        const std::string message = e.what();
-        if (std::regex_match(message, m, std::regex("1000::Incomplete file: only (\\d+) of (\\d+) bytes extracted"))) {
-            return {std::stol(m[1]), std::stol(m[2])};
+        long found = -1, announced = -1;
+        char tail[32] = {};
+        if (std::sscanf(e.what(), "1000::Incomplete file: only %ld of %ld bytes %31s", &found, &announced, tail) == 3 &&
+            std::string(tail) == "extracted" &&
+            e.getMessage() == "1000::Incomplete file: only " + std::to_string(found) + " of " +
+                                  std::to_string(announced) + " bytes extracted") {
+            return {found, announced};
         }
-        ADD_FAILURE() << message;
+        ADD_FAILURE() << e.what();
     }
     return {-1, -1};
 }
