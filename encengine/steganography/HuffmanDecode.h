@@ -94,6 +94,7 @@ private:
 
     template <typename Sink>
     void decodeScan(Sink&& sink);
+    void decodeOneComponent(BlockBuffer& buffer, bool dequantise, bool printBlockNumbers);
 
     ByteArrayInputStream dis;
 
