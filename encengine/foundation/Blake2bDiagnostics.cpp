@@ -25,7 +25,9 @@ void Blake2bDiagnostics::LittleEndian::writeInt(std::int32_t value, ByteArray& b
     Pack::intToLittleEndian(value, bytes, offset);
 }
 
-std::string Blake2bDiagnostics::LittleEndian::toHexStr(const ByteArray& bytes) { return toHexStr(bytes, false); }
+std::string Blake2bDiagnostics::LittleEndian::toHexStr(const ByteArray& bytes) {
+    return toHexStr(bytes, false);
+}
 
 std::string Blake2bDiagnostics::LittleEndian::toHexStr(const ByteArray& bytes, bool upperCase) {
     const std::array<char, 16>& digits = upperCase ? HEX_digits : hex_digits;
@@ -49,7 +51,8 @@ void Blake2bDiagnostics::Debug::dumpState(const Blake2bMachine& machine, const s
     std::cout << "-- END MARK =================\n";
 }
 
-void Blake2bDiagnostics::Debug::dumpArray(const std::string& label, const std::uint64_t* words, std::size_t count) {
+void Blake2bDiagnostics::Debug::dumpArray(const std::string& label, const std::uint64_t* words,
+                                          std::size_t count) {
     std::cout << "-- " << label << " -- :\n{\n";
     char line[48];
     for (std::size_t i = 0; i < count; ++i) {
@@ -60,7 +63,8 @@ void Blake2bDiagnostics::Debug::dumpArray(const std::string& label, const std::u
     std::cout << "}\n";
 }
 
-void Blake2bDiagnostics::Debug::dumpBuffer(std::ostream& out, const char* label, const ByteArray& bytes) {
+void Blake2bDiagnostics::Debug::dumpBuffer(std::ostream& out, const char* label,
+                                           const ByteArray& bytes) {
     dumpBuffer(out, label, bytes, 0, static_cast<int>(bytes.size()));
 }
 
@@ -68,12 +72,13 @@ void Blake2bDiagnostics::Debug::dumpBuffer(std::ostream& out, const ByteArray& b
     dumpBuffer(out, nullptr, bytes, 0, static_cast<int>(bytes.size()));
 }
 
-void Blake2bDiagnostics::Debug::dumpBuffer(std::ostream& out, const ByteArray& bytes, int offset, int length) {
+void Blake2bDiagnostics::Debug::dumpBuffer(std::ostream& out, const ByteArray& bytes, int offset,
+                                           int length) {
     dumpBuffer(out, nullptr, bytes, offset, length);
 }
 
-void Blake2bDiagnostics::Debug::dumpBuffer(std::ostream& out, const char* label, const ByteArray& bytes, int offset,
-                                           int length) {
+void Blake2bDiagnostics::Debug::dumpBuffer(std::ostream& out, const char* label,
+                                           const ByteArray& bytes, int offset, int length) {
     checkRange(bytes, offset, length);
     if (label != nullptr) out << "-- " << label << " -- :\n";
     out << "{\n    ";
@@ -92,7 +97,8 @@ std::string Blake2bDiagnostics::Assert::assertFail(const std::string& name, std:
     std::string out;
     int numbers = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
+        if (format[i] == '%' && i + 1 < format.size() &&
+            (format[i + 1] == 's' || format[i + 1] == 'd')) {
             out += format[i + 1] == 's' ? name : std::to_string(numbers++ == 0 ? value : bound);
             ++i;
         } else {

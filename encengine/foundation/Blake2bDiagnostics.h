@@ -33,12 +33,14 @@ struct Blake2bDiagnostics {
     public:
         // To standard output: the counter, chain value, flags and buffer fill of a machine.
         static void dumpState(const Blake2bMachine& machine, const std::string& mark);
-        static void dumpArray(const std::string& label, const std::uint64_t* words, std::size_t count);
+        static void dumpArray(const std::string& label, const std::uint64_t* words,
+                              std::size_t count);
         // To the given stream; a null label prints no title.
         static void dumpBuffer(std::ostream& out, const char* label, const ByteArray& bytes);
         static void dumpBuffer(std::ostream& out, const ByteArray& bytes);
         static void dumpBuffer(std::ostream& out, const ByteArray& bytes, int offset, int length);
-        static void dumpBuffer(std::ostream& out, const char* label, const ByteArray& bytes, int offset, int length);
+        static void dumpBuffer(std::ostream& out, const char* label, const ByteArray& bytes,
+                               int offset, int length);
     };
 
     class Assert final {
@@ -50,8 +52,8 @@ struct Blake2bDiagnostics {
 
         // Reports the failure on the error console, under the library's name, and returns the
         // format filled with name, value and bound.
-        static std::string assertFail(const std::string& name, std::int64_t value, const std::string& format,
-                                      std::int64_t bound);
+        static std::string assertFail(const std::string& name, std::int64_t value,
+                                      const std::string& format, std::int64_t bound);
     };
 };
 

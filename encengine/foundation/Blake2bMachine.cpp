@@ -16,7 +16,8 @@ Blake2bMachine::Blake2bMachine(Blake2bParameterBlock::Ptr p) : param(std::move(p
     outlen = param->getDigestLength();
     const int depth = param->getDepth();
     if (depth > 1) {
-        last_node = param->getNodeDepth() == depth - 1 || param->getNodeOffset() == param->getFanout() - 1;
+        last_node =
+            param->getNodeDepth() == depth - 1 || param->getNodeOffset() == param->getFanout() - 1;
     }
     initialize();
 }
@@ -92,7 +93,8 @@ ByteArray Blake2bMachine::finish() {
 void Blake2bMachine::hashout(ByteArray& output, int offset, int length) {
     const int written = std::clamp(length, 0, Spec::max_digest_bytes);
     // An empty output may have no storage at all.
-    if (written > 0) core.writeOutput(reinterpret_cast<std::uint8_t*>(output.data()) + offset, written);
+    if (written > 0)
+        core.writeOutput(reinterpret_cast<std::uint8_t*>(output.data()) + offset, written);
     if (length > Spec::max_digest_bytes) {
         reset();
         throw IndexError("BLAKE2b digest length " + std::to_string(length) + " is above 64");

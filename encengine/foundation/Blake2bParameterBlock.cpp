@@ -38,7 +38,8 @@ const ByteArray& Blake2bParameterBlock::default_bytes() {
 const std::array<std::uint64_t, 8>& Blake2bParameterBlock::default_h() {
     static const std::array<std::uint64_t, 8> chain = [] {
         std::array<std::uint64_t, 8> h{};
-        for (std::size_t i = 0; i < 8; ++i) h[i] = Spec::IV[i] ^ Pack::loadLE64(unsignedBytes(default_bytes()) + 8 * i);
+        for (std::size_t i = 0; i < 8; ++i)
+            h[i] = Spec::IV[i] ^ Pack::loadLE64(unsignedBytes(default_bytes()) + 8 * i);
         return h;
     }();
     return chain;
@@ -49,7 +50,9 @@ Blake2bParameterBlock::Blake2bParameterBlock() : h(default_h()) {}
 Blake2bParameterBlock::Blake2bParameterBlock(const Blake2bParameterBlock& other)
     : hasKey_(other.hasKey_), key_bytes(other.key_bytes), bytes(other.block()), h(other.h) {}
 
-Blake2bParameterBlock::~Blake2bParameterBlock() { secureWipe(key_bytes); }
+Blake2bParameterBlock::~Blake2bParameterBlock() {
+    secureWipe(key_bytes);
+}
 
 void Blake2bParameterBlock::lazyInitBytes() {
     if (!bytes) bytes = default_bytes();
@@ -92,11 +95,14 @@ Blake2bParameterBlock& Blake2bParameterBlock::setDigestLength(int length) {
     return *this;
 }
 
-Blake2bParameterBlock& Blake2bParameterBlock::setKey(const KeyParameter& key) { return setKey(key.getKey()); }
+Blake2bParameterBlock& Blake2bParameterBlock::setKey(const KeyParameter& key) {
+    return setKey(key.getKey());
+}
 
 Blake2bParameterBlock& Blake2bParameterBlock::setKey(const ByteArray& key) {
     // The key block is the first message block, so a key must fit its 128 bytes.
-    checkRange(static_cast<std::size_t>(Spec::block_bytes), 0, static_cast<std::int64_t>(key.size()));
+    checkRange(static_cast<std::size_t>(Spec::block_bytes), 0,
+               static_cast<std::int64_t>(key.size()));
     ByteArray block(Spec::block_bytes, 0);
     std::copy(key.begin(), key.end(), block.begin());
     secureWipe(key_bytes);
@@ -175,8 +181,10 @@ Blake2bParameterBlock::Ptr Blake2bParameterBlock::withKey(const ByteArray& key, 
     return param;
 }
 
-Blake2bParameterBlock::Ptr Blake2bParameterBlock::treeNode(int depth, int fanout, int leafLength, int innerLength,
-                                                           int nodeDepth, std::int64_t nodeOffset, int digestLength) {
+Blake2bParameterBlock::Ptr Blake2bParameterBlock::treeNode(int depth, int fanout, int leafLength,
+                                                           int innerLength, int nodeDepth,
+                                                           std::int64_t nodeOffset,
+                                                           int digestLength) {
     auto param = std::make_shared<Blake2bParameterBlock>();
     param->setDepth(depth).setFanout(fanout).setLeafLength(leafLength).setInnerLength(innerLength);
     param->setNodeDepth(nodeDepth).setNodeOffset(nodeOffset).setDigestLength(digestLength);

@@ -33,7 +33,8 @@ public:
         static constexpr std::int64_t max_node_offset = -1;       // 0xFFFFFFFFFFFFFFFF
         static constexpr int max_tree_inner_length = 255;
         static constexpr const std::array<std::uint64_t, 8>& IV = Blake2bCore::IV;
-        static constexpr const std::array<std::array<std::uint8_t, 16>, 12>& sigma = Blake2bCore::SIGMA;
+        static constexpr const std::array<std::array<std::uint8_t, 16>, 12>& sigma =
+            Blake2bCore::SIGMA;
     };
     // Byte offsets of the fields.
     struct Xoff {
@@ -114,8 +115,8 @@ public:
     static Ptr withDigestLength(int digestLength);
     static Ptr withKey(const ByteArray& key);
     static Ptr withKey(const ByteArray& key, int digestLength);
-    static Ptr treeNode(int depth, int fanout, int leafLength, int innerLength, int nodeDepth, std::int64_t nodeOffset,
-                        int digestLength);
+    static Ptr treeNode(int depth, int fanout, int leafLength, int innerLength, int nodeDepth,
+                        std::int64_t nodeOffset, int digestLength);
 
 private:
     void store(int offset, const std::uint8_t* data, int length);

@@ -5,8 +5,8 @@
 
 namespace encengine::argon2 {
 
-ByteArray Argon2Provider::Argon2idHash(const ByteArray* password, const ByteArray* salt, const Argon2Params* params,
-                                       int outputLength) {
+ByteArray Argon2Provider::Argon2idHash(const ByteArray* password, const ByteArray* salt,
+                                       const Argon2Params* params, int outputLength) {
     if (password == nullptr) throw NullReferenceError("password");
     if (salt == nullptr) throw NullReferenceError("salt");
     if (params == nullptr) throw NullReferenceError("Argon2 parameters");

@@ -50,13 +50,19 @@ public:
 
     void reset() override { machine.reset(); }
     // A zero or negative length does nothing; otherwise the range must lie inside input.
-    void update(const ByteArray& input, int offset, int length) override { machine.update(input, offset, length); }
+    void update(const ByteArray& input, int offset, int length) override {
+        machine.update(input, offset, length);
+    }
     // A null input raises InvalidArgumentError "input buffer (b) is null", whatever the length.
     void update(const ByteArray* input, int offset, int length);
     void update(std::int8_t b) override { machine.update(b); }
-    void update(const ByteArray& input) override { machine.update(input, 0, static_cast<int>(input.size())); }
+    void update(const ByteArray& input) override {
+        machine.update(input, 0, static_cast<int>(input.size()));
+    }
     // At most 64 bytes; more raise IndexError after the 64 are written.
-    void digest(ByteArray& output, int offset, int length) override { machine.finish(output, offset, length); }
+    void digest(ByteArray& output, int offset, int length) override {
+        machine.finish(output, offset, length);
+    }
     ByteArray digest() override { return machine.finish(); }
     ByteArray digest(const ByteArray& input) override;
 
@@ -73,7 +79,9 @@ class Blake2b::Digest final : public Blake2b::Engine {
 public:
     // 64 bytes over a default block.
     static Digest newInstance() { return Digest(std::make_shared<Param>()); }
-    static Digest newInstance(int digestLength) { return Digest(Param::withDigestLength(digestLength)); }
+    static Digest newInstance(int digestLength) {
+        return Digest(Param::withDigestLength(digestLength));
+    }
     // Over the given block, kept by reference.
     static Digest newInstance(ParamPtr param) { return Digest(std::move(param)); }
 
@@ -85,8 +93,12 @@ private:
 class Blake2b::Mac final : public Blake2b::Engine {
 public:
     static Mac newInstance(const ByteArray& key) { return Mac(Param::withKey(key)); }
-    static Mac newInstance(const ByteArray& key, int digestLength) { return Mac(Param::withKey(key, digestLength)); }
-    static Mac newInstance(const KeyParameter& key, int digestLength) { return newInstance(key.getKey(), digestLength); }
+    static Mac newInstance(const ByteArray& key, int digestLength) {
+        return Mac(Param::withKey(key, digestLength));
+    }
+    static Mac newInstance(const KeyParameter& key, int digestLength) {
+        return newInstance(key.getKey(), digestLength);
+    }
     static Mac newInstance(ParamPtr param) { return Mac(std::move(param)); }
 
 private:
@@ -97,14 +109,19 @@ private:
 class Blake2b::Tree {
 public:
     Tree(int depth, int fanout, int leaf_length, int inner_length, int digest_length)
-        : depth(depth), fanout(fanout), leaf_length(leaf_length), inner_length(inner_length),
+        : depth(depth),
+          fanout(fanout),
+          leaf_length(leaf_length),
+          inner_length(inner_length),
           digest_length(digest_length) {}
 
     Digest getNode(int nodeDepth, int offset) const {
-        return Digest::newInstance(Param::treeNode(depth, fanout, leaf_length, inner_length, nodeDepth, offset, inner_length));
+        return Digest::newInstance(Param::treeNode(depth, fanout, leaf_length, inner_length,
+                                                   nodeDepth, offset, inner_length));
     }
     Digest getRoot() const {
-        return Digest::newInstance(Param::treeNode(depth, fanout, leaf_length, inner_length, depth - 1, 0, digest_length));
+        return Digest::newInstance(
+            Param::treeNode(depth, fanout, leaf_length, inner_length, depth - 1, 0, digest_length));
     }
 
 private:
@@ -120,7 +137,9 @@ class Blake2b::Engine::Debug : public Blake2bDiagnostics::Debug {
 public:
     using Blake2bDiagnostics::Debug::dumpState;
     // To standard output.
-    static void dumpState(const Engine& engine, const std::string& mark) { dumpState(engine.machine, mark); }
+    static void dumpState(const Engine& engine, const std::string& mark) {
+        dumpState(engine.machine, mark);
+    }
 };
 
 }  // namespace encengine

@@ -25,7 +25,8 @@ constexpr std::size_t SUB_BLOCK_WORDS = 16;
 // second), so no copy back is needed; Y must not overlap B or C. X1 and X2 (16 words each) are
 // the scratch, so that their owner can wipe them.
 template <bool withXor>
-inline void blockMixInto(const Word* B, const Word* C, Word* Y, std::size_t r, Word* X1, Word* X2) noexcept {
+inline void blockMixInto(const Word* B, const Word* C, Word* Y, std::size_t r, Word* X1,
+                         Word* X2) noexcept {
     const std::size_t lastOff = (2 * r - 1) * SUB_BLOCK_WORDS;
     for (std::size_t k = 0; k < SUB_BLOCK_WORDS; ++k) {
         X1[k] = withXor ? B[lastOff + k] ^ C[lastOff + k] : B[lastOff + k];
@@ -35,12 +36,15 @@ inline void blockMixInto(const Word* B, const Word* C, Word* Y, std::size_t r, W
         const Word* sub = B + i * SUB_BLOCK_WORDS;
         if constexpr (withXor) {
             const Word* subC = C + i * SUB_BLOCK_WORDS;
-            for (std::size_t k = 0; k < SUB_BLOCK_WORDS; ++k) X2[k] = previous[k] ^ sub[k] ^ subC[k];
+            for (std::size_t k = 0; k < SUB_BLOCK_WORDS; ++k)
+                X2[k] = previous[k] ^ sub[k] ^ subC[k];
         } else {
-            for (std::size_t k = 0; k < SUB_BLOCK_WORDS; ++k) X2[k] = previous[k] ^ sub[k];
+            for (std::size_t k = 0; k < SUB_BLOCK_WORDS; ++k)
+                X2[k] = previous[k] ^ sub[k];
         }
         Word* out = Y + (i & 1 ? r * SUB_BLOCK_WORDS : 0) + (i / 2) * SUB_BLOCK_WORDS;
-        Salsa20Engine::salsaCore(8, std::span<const Word, 16>(X2, 16), std::span<Word, 16>(out, 16));
+        Salsa20Engine::salsaCore(8, std::span<const Word, 16>(X2, 16),
+                                 std::span<Word, 16>(out, 16));
         previous = out;
     }
 }
@@ -87,7 +91,8 @@ void romix(Word* block, int N, std::size_t r, RomixMemory& work) noexcept {
     }
     Word* X = work.X;
     Word* Y = work.Y;
-    blockMixInto<false>(V + (static_cast<std::size_t>(N) - 1) * words, nullptr, X, r, work.X1, work.X2);
+    blockMixInto<false>(V + (static_cast<std::size_t>(N) - 1) * words, nullptr, X, r, work.X1,
+                        work.X2);
     const auto mask = static_cast<Word>(N - 1);
     for (int n = 0; n < N; ++n) {
         // The first word of the last 64-byte sub-block.
@@ -99,7 +104,9 @@ void romix(Word* block, int N, std::size_t r, RomixMemory& work) noexcept {
 }
 
 // Signed and unsigned 32-bit words may alias each other.
-Word* words(IntArray& a) noexcept { return reinterpret_cast<Word*>(a.data()); }
+Word* words(IntArray& a) noexcept {
+    return reinterpret_cast<Word*>(a.data());
+}
 
 // 2147483647 / (1024 * r), in 64 bits so that a large r cannot overflow the divisor.
 std::int64_t maxParallelism(int r) {
@@ -109,9 +116,9 @@ std::int64_t maxParallelism(int r) {
 void checkParallelism(int r, int p) {
     const std::int64_t bound = maxParallelism(r);
     if (p < 1 || p > bound) {
-        throw InvalidArgumentError("Parallelisation parameter p must be >= 1 and <= " +
-                                   std::to_string(bound) + " (based on block size r of " +
-                                   std::to_string(r) + ")");
+        throw InvalidArgumentError(
+            "Parallelisation parameter p must be >= 1 and <= " + std::to_string(bound) +
+            " (based on block size r of " + std::to_string(r) + ")");
     }
 }
 
@@ -135,7 +142,8 @@ ByteArray SCrypt::generate(const ByteArray* P, const ByteArray* S, int N, int r,
     if (S == nullptr) throw InvalidArgumentError("Salt S must be provided.");
     if (N <= 1) throw InvalidArgumentError("Cost parameter N must be > 1.");
     // Only the smallest block size is capped (at 64 KiB of table per block mix).
-    if (r == 1 && N >= 65536) throw InvalidArgumentError("Cost parameter N must be > 1 and < 65536.");
+    if (r == 1 && N >= 65536)
+        throw InvalidArgumentError("Cost parameter N must be > 1 and < 65536.");
     if (r < 1) throw InvalidArgumentError("Block size r must be >= 1.");
     checkParallelism(r, p);
     if (dkLen < 1) throw InvalidArgumentError("Generated key length dkLen must be >= 1.");
@@ -160,15 +168,18 @@ ByteArray SCrypt::MFcrypt(const ByteArray& P, const ByteArray& S, int N, int r, 
     bytes = SingleIterationPBKDF2(P, S, p * r * 128);
     B.resize(bytes.size() / 4);
     Pack::littleEndianToInt(bytes, 0, B);
-    for (int i = 0; i < p; ++i) romix(words(B) + static_cast<std::size_t>(i) * blockWords, N, static_cast<std::size_t>(r), work);
+    for (int i = 0; i < p; ++i)
+        romix(words(B) + static_cast<std::size_t>(i) * blockWords, N, static_cast<std::size_t>(r),
+              work);
     Pack::intToLittleEndian(B, bytes, 0);
     return SingleIterationPBKDF2(P, bytes, dkLen);
 }
 
 void SCrypt::checkPbkdf2Length(std::int64_t length) {
     if (length > MAX_PBKDF2_LENGTH) {
-        throw InvalidArgumentError("PBKDF2 output of " + std::to_string(length) + " bytes exceeds " +
-                                   std::to_string(MAX_PBKDF2_LENGTH) + " bytes");
+        throw InvalidArgumentError("PBKDF2 output of " + std::to_string(length) +
+                                   " bytes exceeds " + std::to_string(MAX_PBKDF2_LENGTH) +
+                                   " bytes");
     }
 }
 
@@ -184,7 +195,8 @@ ByteArray SCrypt::SingleIterationPBKDF2(const ByteArray& P, const ByteArray& S, 
     };
     PKCS5S2ParametersGenerator generator(std::make_shared<SHA256Digest>());
     generator.init(wipedCopy(P), wipedCopy(S), 1);
-    const auto key = std::static_pointer_cast<KeyParameter>(generator.generateDerivedMacParameters(dkLen * 8));
+    const auto key =
+        std::static_pointer_cast<KeyParameter>(generator.generateDerivedMacParameters(dkLen * 8));
     return key->getKey();
 }
 
@@ -203,14 +215,16 @@ void SCrypt::BlockMix(IntArray& B, IntArray& X1, IntArray& X2, IntArray& Y, int 
         X2.size() != SUB_BLOCK_WORDS) {
         throw InvalidArgumentError("BlockMix needs B and Y of 32 * r words and X1, X2 of 16 words");
     }
-    blockMixInto<false>(words(B), nullptr, words(Y), static_cast<std::size_t>(r), words(X1), words(X2));
+    blockMixInto<false>(words(B), nullptr, words(Y), static_cast<std::size_t>(r), words(X1),
+                        words(X2));
     std::copy(Y.begin(), Y.end(), B.begin());
 }
 
 void SCrypt::Xor(const IntArray& a, const IntArray& b, int bOff, IntArray& output) {
     checkRange(a, 0, static_cast<std::int64_t>(output.size()));
     checkRange(b, bOff, static_cast<std::int64_t>(output.size()));
-    for (std::size_t i = output.size(); i-- > 0;) output[i] = a[i] ^ b[static_cast<std::size_t>(bOff) + i];
+    for (std::size_t i = output.size(); i-- > 0;)
+        output[i] = a[i] ^ b[static_cast<std::size_t>(bOff) + i];
 }
 
 void SCrypt::Clear(ByteArray* array) noexcept {
@@ -223,7 +237,8 @@ void SCrypt::Clear(IntArray* array) noexcept {
 
 void SCrypt::ClearAll(std::vector<IntArray>* arrays) noexcept {
     if (arrays == nullptr) return;
-    for (IntArray& array : *arrays) secureWipe(array);
+    for (IntArray& array : *arrays)
+        secureWipe(array);
 }
 
 }  // namespace encengine

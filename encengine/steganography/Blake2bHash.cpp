@@ -15,7 +15,8 @@ ByteArray Blake2bHash::Engine::doFinal(const ByteArray& input) {
     return doFinal();
 }
 
-std::shared_ptr<Blake2bHash::Mac> Blake2bHash::Mac::newInstance(const KeyParameterPtr& key, int digestLength) {
+std::shared_ptr<Blake2bHash::Mac> Blake2bHash::Mac::newInstance(const KeyParameterPtr& key,
+                                                                int digestLength) {
     if (!key) throw NullReferenceError("Blake2bHash key is null");
     return newInstance(key->getKey(), digestLength);
 }

@@ -51,12 +51,18 @@ public:
 
     void reset() override { machine.reset(); }
     // A zero or negative length does nothing; otherwise the range must lie inside input.
-    void update(const ByteArray& input, int offset, int length) override { machine.update(input, offset, length); }
+    void update(const ByteArray& input, int offset, int length) override {
+        machine.update(input, offset, length);
+    }
     void update(std::int8_t b) override { machine.update(b); }
-    void update(const ByteArray& input) override { machine.update(input, 0, static_cast<int>(input.size())); }
+    void update(const ByteArray& input) override {
+        machine.update(input, 0, static_cast<int>(input.size()));
+    }
     // Writes the first `length` bytes of the digest (at most 64; more raises IndexError after
     // the 64 bytes are written).
-    void doFinal(ByteArray& output, int offset, int length) override { machine.finish(output, offset, length); }
+    void doFinal(ByteArray& output, int offset, int length) override {
+        machine.finish(output, offset, length);
+    }
     int doFinal(ByteArray& output, int offset) override;
     ByteArray doFinal() override { return machine.finish(); }
     ByteArray doFinal(const ByteArray& input) override;
@@ -91,7 +97,9 @@ public:
     using Engine::doFinal;
     using Engine::update;
     void update(std::int8_t b) override { Engine::update(b); }
-    void update(const ByteArray& input, int offset, int length) override { Engine::update(input, offset, length); }
+    void update(const ByteArray& input, int offset, int length) override {
+        Engine::update(input, offset, length);
+    }
     int doFinal(ByteArray& output, int offset) override { return Engine::doFinal(output, offset); }
     void reset() override { Engine::reset(); }
     std::string getAlgorithmName() const override { return Engine::getAlgorithmName(); }
@@ -110,13 +118,17 @@ public:
 // Keyed digests (RFC 7693, 2.5).
 class Blake2bHash::Mac final : public Blake2bHash::Engine {
 public:
-    static std::shared_ptr<Mac> newInstance(const ByteArray& key) { return newInstance(Param::withKey(key)); }
+    static std::shared_ptr<Mac> newInstance(const ByteArray& key) {
+        return newInstance(Param::withKey(key));
+    }
     static std::shared_ptr<Mac> newInstance(const ByteArray& key, int digestLength) {
         return newInstance(Param::withKey(key, digestLength));
     }
     // A null key object raises NullReferenceError.
     static std::shared_ptr<Mac> newInstance(const KeyParameterPtr& key, int digestLength);
-    static std::shared_ptr<Mac> newInstance(ParamPtr param) { return std::make_shared<Mac>(Token(), std::move(param)); }
+    static std::shared_ptr<Mac> newInstance(ParamPtr param) {
+        return std::make_shared<Mac>(Token(), std::move(param));
+    }
 
     class Token {
         Token() = default;
@@ -130,14 +142,19 @@ public:
 class Blake2bHash::Tree {
 public:
     Tree(int depth, int fanout, int leaf_length, int inner_length, int digest_length)
-        : depth(depth), fanout(fanout), leaf_length(leaf_length), inner_length(inner_length),
+        : depth(depth),
+          fanout(fanout),
+          leaf_length(leaf_length),
+          inner_length(inner_length),
           digest_length(digest_length) {}
 
     std::shared_ptr<Digest> getNode(int nodeDepth, int offset) const {
-        return Digest::newInstance(Param::treeNode(depth, fanout, leaf_length, inner_length, nodeDepth, offset, inner_length));
+        return Digest::newInstance(Param::treeNode(depth, fanout, leaf_length, inner_length,
+                                                   nodeDepth, offset, inner_length));
     }
     std::shared_ptr<Digest> getRoot() const {
-        return Digest::newInstance(Param::treeNode(depth, fanout, leaf_length, inner_length, depth - 1, 0, digest_length));
+        return Digest::newInstance(
+            Param::treeNode(depth, fanout, leaf_length, inner_length, depth - 1, 0, digest_length));
     }
 
 private:
@@ -153,7 +170,9 @@ class Blake2bHash::Engine::Debug : public Blake2bDiagnostics::Debug {
 public:
     using Blake2bDiagnostics::Debug::dumpState;
     // To standard output.
-    static void dumpState(const Engine& engine, const std::string& mark) { dumpState(engine.machine, mark); }
+    static void dumpState(const Engine& engine, const std::string& mark) {
+        dumpState(engine.machine, mark);
+    }
 };
 
 }  // namespace encengine

@@ -8,6 +8,8 @@
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/kdfalt/Blake2b.h"
 #include "encengine/steganography/Blake2bHash.h"
+#include "tests/common/Blake2bRecords.h"
+#include "tests/common/Expect.h"
 #include "tests/common/TestSupport.h"
 
 namespace encengine {
@@ -15,37 +17,20 @@ namespace {
 
 using test::toHex;
 
-ByteArray message(std::size_t n) {
-    ByteArray m(n);
-    for (std::size_t i = 0; i < n; ++i) m[i] = static_cast<std::int8_t>((i * 7 + 3) & 0xFF);
-    return m;
-}
-
-Blake2b::ParamPtr paramOf(const test::VectorRecord& r) {
-    auto param = std::make_shared<Blake2b::Param>();
-    if (r.has("digest")) param->setDigestLength(static_cast<int>(r.number("digest")));
-    if (r.has("key")) param->setKey(r.bytes("key"));
-    if (r.has("salt")) param->setSalt(r.bytes("salt"));
-    if (r.has("person")) param->setPersonal(r.bytes("person"));
-    if (r.has("fanout")) param->setFanout(static_cast<int>(r.number("fanout")));
-    if (r.has("depth")) param->setDepth(static_cast<int>(r.number("depth")));
-    if (r.has("leaf")) param->setLeafLength(static_cast<int>(r.number("leaf")));
-    if (r.has("nodeoffset")) param->setNodeOffset(r.number("nodeoffset"));
-    if (r.has("nodedepth")) param->setNodeDepth(static_cast<int>(r.number("nodedepth")));
-    if (r.has("inner")) param->setInnerLength(static_cast<int>(r.number("inner")));
-    return param;
-}
+using test::blake2bMessage;
 
 TEST(Blake2b, HashlibVectorsThroughEveryDigestForm) {
     for (const auto& r : test::readVectorFile("steganography/blake2bhash.vec")) {
         SCOPED_TRACE("record at line " + std::to_string(r.line));
-        const auto param = paramOf(r);
-        const ByteArray msg = message(static_cast<std::size_t>(r.number("msglen")));
+        const auto param = test::blake2bParamOf(r);
+        const ByteArray msg = blake2bMessage(static_cast<std::size_t>(r.number("msglen")));
         const std::string expected = r.text("out");
-        Blake2b::Engine engine = param->hasKey() ? static_cast<Blake2b::Engine>(Blake2b::Mac::newInstance(param))
-                                                 : static_cast<Blake2b::Engine>(Blake2b::Digest::newInstance(param));
+        Blake2b::Engine engine =
+            param->hasKey() ? static_cast<Blake2b::Engine>(Blake2b::Mac::newInstance(param))
+                            : static_cast<Blake2b::Engine>(Blake2b::Digest::newInstance(param));
         EXPECT_EQ(toHex(engine.digest(msg)), expected);
-        for (const std::int8_t b : msg) engine.update(b);
+        for (const std::int8_t b : msg)
+            engine.update(b);
         EXPECT_EQ(toHex(engine.digest()), expected);
         engine.update(&msg, 0, static_cast<int>(msg.size()));
         ByteArray out(3 + expected.size() / 2);
@@ -55,9 +40,10 @@ TEST(Blake2b, HashlibVectorsThroughEveryDigestForm) {
 }
 
 TEST(Blake2b, SameDigestsAsTheKeyStreamLibrary) {
-    const ByteArray msg = message(300);
+    const ByteArray msg = blake2bMessage(300);
     for (const int length : {1, 20, 32, 64}) {
-        EXPECT_EQ(Blake2b::Digest::newInstance(length).digest(msg), Blake2bHash::Digest::newInstance(length)->doFinal(msg));
+        EXPECT_EQ(Blake2b::Digest::newInstance(length).digest(msg),
+                  Blake2bHash::Digest::newInstance(length)->doFinal(msg));
         EXPECT_EQ(Blake2b::Mac::newInstance(ByteArray(length, 9), length).digest(msg),
                   Blake2bHash::Mac::newInstance(ByteArray(length, 9), length)->doFinal(msg));
     }
@@ -77,12 +63,8 @@ TEST(Blake2b, DigestFormsAndFailures) {
     EXPECT_EQ(abc32.size(), 32U);
     EXPECT_NE(abc32, ByteArray(abc.begin(), abc.begin() + 32));
 
-    try {
-        digest.update(nullptr, 0, 0);
-        FAIL() << "accepted";
-    } catch (const InvalidArgumentError& e) {
-        EXPECT_EQ(e.getMessage(), "input buffer (b) is null");
-    }
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { digest.update(nullptr, 0, 0); },
+                                                   "input buffer (b) is null"));
     EXPECT_THROW(Blake2b::Digest::newInstance(100).digest(), IndexError);
     EXPECT_TRUE(Blake2b::Digest::newInstance(0).digest().empty());
 }
@@ -97,7 +79,8 @@ TEST(Blake2b, NamesOfTheNestedClasses) {
     Blake2b::Engine::Debug::dumpState(Blake2b::Digest::newInstance(), "fresh");
     EXPECT_EQ(testing::internal::GetCapturedStdout().rfind("-- MARK == @ fresh @", 0), 0U);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(Blake2b::Engine::Assert::assertFail("depth", 0, Blake2b::Engine::Assert::inclusiveLowerBound, 1),
+    EXPECT_EQ(Blake2b::Engine::Assert::assertFail("depth", 0,
+                                                  Blake2b::Engine::Assert::inclusiveLowerBound, 1),
               "'depth' 0 is < 1");
     testing::internal::GetCapturedStderr();
 }
