@@ -295,6 +295,14 @@ TEST(F5Extraction, SteganogramFilesRoundTripAndStayValidJpegs) {
         std::filesystem::remove(again);
     }
     EXPECT_THROW(Extract::go(test::bytesOf("k"), test::tempPath("missing.jpg")), IOError);
+    // A damaged file fails in the decoder; the permutation drawn meanwhile is abandoned.
+    const std::string cut = test::tempPath("cut.jpg");
+    Embed::go(test::bytesOf("k"), payloadOf(100, 0), test::texturedPicture(640, 480), cut, 90);
+    ByteArray half = test::readFile(cut);
+    half.resize(half.size() / 2);
+    test::writeFile(cut, half);
+    EXPECT_THROW(Extract::go(test::bytesOf("k"), cut), DataFormatError);
+    std::filesystem::remove(cut);
     EXPECT_THROW(Extract::go(test::bytesOf("k"), std::filesystem::temp_directory_path().string()), IOError);
 }
 
