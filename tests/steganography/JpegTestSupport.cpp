@@ -282,13 +282,19 @@ RawImage forestPhotograph() {
 }
 
 std::string tempPath(const std::string& name) {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("encengine-stego-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
+    // One directory per test process, removed when the process ends.
+    static const struct TempDir {
+        std::filesystem::path path;
+        TempDir() : path(std::filesystem::temp_directory_path() / ("encengine-stego-" + std::to_string(::getpid()))) {
+            std::filesystem::create_directories(path);
+        }
+        ~TempDir() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } dir;
     static int counter = 0;
-    return (dir / (std::to_string(++counter) + "-" + name)).string();
+    return (dir.path / (std::to_string(++counter) + "-" + name)).string();
 }
 
 ByteArray readFile(const std::string& path) {
