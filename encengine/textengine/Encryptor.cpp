@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 
 #include "encengine/ciphers/SkeinDigest.h"
 #include "encengine/foundation/Arrays.h"
@@ -234,6 +235,8 @@ void Encryptor::wipeMasterKeys() {
 ByteArray Encryptor::getRandomBA(int n) {
     checkArrayLength(n);
     if (n == 0) return {};
+    // Skein's output length is counted in bits, in an int.
+    if (n > std::numeric_limits<int>::max() / 8) throw InvalidArgumentError("too many random bytes asked for");
     const ByteArray seed = ThreadedSeedGenerator().generateSeed(64, true);
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::system_clock::now().time_since_epoch());

@@ -107,6 +107,7 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool c
     if (compress) {
         payload = compressByteArrayLZMA(plain, true);
         zipped = lastEncZipped;
+        ByteArray().swap(plain);
     } else {
         payload = std::move(plain);
         lastEncZipped = false;
@@ -198,9 +199,10 @@ std::u16string Encryptor::decryptStringFromBytesVerX(const ByteArray& bytes) {
 std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header) {
     Lock guard(instanceLock);
     // Set first and kept whatever follows, so a failure reports the envelope's algorithm.
+    const std::int32_t code = header & 0x0F;
     lastDecZipped = (header & 0x80) != 0;
-    decryptAlgorithmCode = header & 0x0F;
-    const auto found = availableAlgorithms.find(decryptAlgorithmCode);
+    decryptAlgorithmCode = code;
+    const auto found = availableAlgorithms.find(code);
     if (found == availableAlgorithms.end()) throw UnknownAlgorithmError();
     const AlgorithmBean& row = *found->second;
     const int saltLength = saltLengthOf(row);
