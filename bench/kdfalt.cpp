@@ -32,7 +32,8 @@ constexpr int scryptP = 1;
 constexpr int scryptKeyLength = 64;
 
 const ByteArray& password() {
-    static const ByteArray bytes = {'c', 'o', 'r', 'r', 'e', 'c', 't', ' ', 'h', 'o', 'r', 's', 'e'};
+    static const ByteArray bytes = {'c', 'o', 'r', 'r', 'e', 'c', 't',
+                                    ' ', 'h', 'o', 'r', 's', 'e'};
     return bytes;
 }
 
@@ -41,7 +42,9 @@ const ByteArray& salt() {
     return bytes;
 }
 
-const std::uint8_t* raw(const ByteArray& bytes) { return reinterpret_cast<const std::uint8_t*>(bytes.data()); }
+const std::uint8_t* raw(const ByteArray& bytes) {
+    return reinterpret_cast<const std::uint8_t*>(bytes.data());
+}
 
 void BM_Argon2id_Ours(benchmark::State& state) {
     for (auto _ : state) {
@@ -52,7 +55,8 @@ void BM_Argon2id_Ours(benchmark::State& state) {
             .setParallelism(argon2P)
             .setOutputLength(argon2TagLength);
         // hash wipes its inputs, so each run gets fresh copies.
-        const ByteArray tag = argon2.hashBytes(std::make_shared<ByteArray>(password()), std::make_shared<ByteArray>(salt()));
+        const ByteArray tag = argon2.hashBytes(std::make_shared<ByteArray>(password()),
+                                               std::make_shared<ByteArray>(salt()));
         benchmark::DoNotOptimize(tag.data());
     }
 }
@@ -61,8 +65,9 @@ BENCHMARK(BM_Argon2id_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Argon2id_Peer(benchmark::State& state) {
     ByteArray tag(argon2TagLength);
     for (auto _ : state) {
-        const int rc = argon2id_hash_raw(argon2T, argon2M, argon2P, password().data(), password().size(),
-                                         salt().data(), salt().size(), tag.data(), tag.size());
+        const int rc =
+            argon2id_hash_raw(argon2T, argon2M, argon2P, password().data(), password().size(),
+                              salt().data(), salt().size(), tag.data(), tag.size());
         if (rc != ARGON2_OK) state.SkipWithError(argon2_error_message(rc));
         benchmark::DoNotOptimize(tag.data());
     }
@@ -71,7 +76,8 @@ BENCHMARK(BM_Argon2id_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SCrypt_Ours(benchmark::State& state) {
     for (auto _ : state) {
-        const ByteArray key = encengine::SCrypt::generate(password(), salt(), scryptN, scryptR, scryptP, scryptKeyLength);
+        const ByteArray key = encengine::SCrypt::generate(password(), salt(), scryptN, scryptR,
+                                                          scryptP, scryptKeyLength);
         benchmark::DoNotOptimize(key.data());
     }
 }
@@ -79,7 +85,8 @@ BENCHMARK(BM_SCrypt_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SCryptX_Ours(benchmark::State& state) {
     for (auto _ : state) {
-        const ByteArray key = encengine::SCryptX::scryptJ(password(), salt(), scryptN, scryptR, scryptP, scryptKeyLength);
+        const ByteArray key = encengine::SCryptX::scryptJ(password(), salt(), scryptN, scryptR,
+                                                          scryptP, scryptKeyLength);
         benchmark::DoNotOptimize(key.data());
     }
 }
@@ -88,8 +95,9 @@ BENCHMARK(BM_SCryptX_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SCrypt_Peer(benchmark::State& state) {
     ByteArray key(scryptKeyLength);
     for (auto _ : state) {
-        const int rc = libscrypt_scrypt(raw(password()), password().size(), raw(salt()), salt().size(), scryptN,
-                                        scryptR, scryptP, reinterpret_cast<std::uint8_t*>(key.data()), key.size());
+        const int rc = libscrypt_scrypt(raw(password()), password().size(), raw(salt()),
+                                        salt().size(), scryptN, scryptR, scryptP,
+                                        reinterpret_cast<std::uint8_t*>(key.data()), key.size());
         if (rc != 0) state.SkipWithError("libscrypt_scrypt failed");
         benchmark::DoNotOptimize(key.data());
     }
@@ -115,7 +123,8 @@ public:
                                          std::pair{"BM_SCryptX_Ours", "BM_SCrypt_Peer"}}) {
             const auto o = times.find(ours);
             const auto p = times.find(peer);
-            if (o != times.end() && p != times.end()) std::printf("  %-20s %.2f\n", ours, o->second / p->second);
+            if (o != times.end() && p != times.end())
+                std::printf("  %-20s %.2f\n", ours, o->second / p->second);
         }
     }
 

@@ -23,6 +23,10 @@ public:
     // A uniformly distributed value in [0, bound); bound must be positive.
     std::int32_t nextInt(std::int32_t bound);
 
+    // Additional seed material. The system source cannot be seeded from outside, so the
+    // material is accepted and the bytes still come from the kernel alone.
+    virtual void setSeed(const std::vector<std::int8_t>& seed) { (void)seed; }
+
     // `size` fresh bytes from the system source, for seeding other generators.
     std::vector<std::int8_t> generateSeed(std::size_t size);
 };

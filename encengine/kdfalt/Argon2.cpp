@@ -65,7 +65,8 @@ void Argon2::argon2_hash() {
     Initialize::initialize(instance, *this);
     FillMemory::fillMemoryBlocks(instance);
     Finalize::finalize(instance, *this);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now() - start);
     duration = static_cast<double>(elapsed.count()) / 1e9;
 }
 
@@ -80,7 +81,9 @@ std::string Argon2::getOutputString() const {
     return Util::bytesToHexString(*output);
 }
 
-void Argon2::printSummary() const { printSummary(std::cout); }
+void Argon2::printSummary() const {
+    printSummary(std::cout);
+}
 
 void Argon2::printSummary(std::ostream& out) const {
     if (encodedOnly) {
@@ -107,7 +110,9 @@ ByteArray Argon2::toByteArray(const CharArray& chars, const std::string& charset
     return Strings::toUTF8ByteArray(chars);
 }
 
-ByteArray Argon2::hexStringToByteArray(const std::string& text) { return Util::hexStringToByteArray(text); }
+ByteArray Argon2::hexStringToByteArray(const std::string& text) {
+    return Util::hexStringToByteArray(text);
+}
 
 int Argon2::getPasswordLength() const {
     if (!password) throw NullReferenceError("password");

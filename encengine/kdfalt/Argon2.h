@@ -121,7 +121,9 @@ public:
     int getSaltLength() const;
     // 0 when absent.
     int getSecretLength() const noexcept { return secret ? static_cast<int>(secret->size()) : 0; }
-    int getAdditionalLength() const noexcept { return additional ? static_cast<int>(additional->size()) : 0; }
+    int getAdditionalLength() const noexcept {
+        return additional ? static_cast<int>(additional->size()) : 0;
+    }
     double getDuration() const noexcept { return duration; }
 
 private:

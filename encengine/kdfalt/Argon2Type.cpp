@@ -6,9 +6,12 @@ namespace encengine::argon2 {
 
 std::string Argon2Type::name() const {
     switch (value) {
-        case Argon2d: return "Argon2d";
-        case Argon2i: return "Argon2i";
-        case Argon2id: return "Argon2id";
+        case Argon2d:
+            return "Argon2d";
+        case Argon2i:
+            return "Argon2i";
+        case Argon2id:
+            return "Argon2id";
     }
     return {};
 }

@@ -18,7 +18,9 @@ public:
     std::string name() const;
 
     // In ordinal order.
-    static constexpr std::array<Argon2Type, 3> values() noexcept { return {Argon2d, Argon2i, Argon2id}; }
+    static constexpr std::array<Argon2Type, 3> values() noexcept {
+        return {Argon2d, Argon2i, Argon2id};
+    }
     // The constant of exactly that name; any other name raises InvalidArgumentError.
     static Argon2Type valueOf(const std::string& name);
 

@@ -21,13 +21,16 @@ struct Block {
     void copyBlock(const Block& other) noexcept { v = other.v; }
     // this = a ^ b, and this = a ^ b ^ c. (`xor` itself is an operator token in C++.)
     void xorBlocks(const Block& a, const Block& b) noexcept {
-        for (std::size_t i = 0; i < v.size(); ++i) v[i] = a.v[i] ^ b.v[i];
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = a.v[i] ^ b.v[i];
     }
     void xorBlocks(const Block& a, const Block& b, const Block& c) noexcept {
-        for (std::size_t i = 0; i < v.size(); ++i) v[i] = a.v[i] ^ b.v[i] ^ c.v[i];
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] = a.v[i] ^ b.v[i] ^ c.v[i];
     }
     void xorWith(const Block& other) noexcept {
-        for (std::size_t i = 0; i < v.size(); ++i) v[i] ^= other.v[i];
+        for (std::size_t i = 0; i < v.size(); ++i)
+            v[i] ^= other.v[i];
     }
     void clear() noexcept { secureWipe(v.data(), sizeof v); }
     // Lower-case hexadecimal of the byte form.

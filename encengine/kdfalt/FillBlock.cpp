@@ -12,19 +12,20 @@ namespace encengine::argon2 {
 namespace {
 
 void fillBlockPortable(const Block& X, const Block& Y, Block& current, bool withXor) {
-    // Two scratch blocks on the stack: R = X ^ Y and Z = P applied to the rows, then the columns, of R.
+    // Two scratch blocks on the stack: R = X ^ Y and Z = P applied to the rows, then the columns,
+    // of R.
     Block R = X;
     R.xorWith(Y);
     Block Z = R;
     for (int i = 0; i < 8; ++i) {
         const int r = 16 * i;
-        Functions::roundFunction(Z, r, r + 1, r + 2, r + 3, r + 4, r + 5, r + 6, r + 7, r + 8, r + 9, r + 10,
-                                 r + 11, r + 12, r + 13, r + 14, r + 15);
+        Functions::roundFunction(Z, r, r + 1, r + 2, r + 3, r + 4, r + 5, r + 6, r + 7, r + 8,
+                                 r + 9, r + 10, r + 11, r + 12, r + 13, r + 14, r + 15);
     }
     for (int i = 0; i < 8; ++i) {
         const int c = 2 * i;
-        Functions::roundFunction(Z, c, c + 1, c + 16, c + 17, c + 32, c + 33, c + 48, c + 49, c + 64, c + 65,
-                                 c + 80, c + 81, c + 96, c + 97, c + 112, c + 113);
+        Functions::roundFunction(Z, c, c + 1, c + 16, c + 17, c + 32, c + 33, c + 48, c + 49,
+                                 c + 64, c + 65, c + 80, c + 81, c + 96, c + 97, c + 112, c + 113);
     }
     if (withXor) {
         current.xorBlocks(R, Z, current);
@@ -45,7 +46,9 @@ ENCENGINE_AVX2 __m256i blaMka(__m256i a, __m256i b) {
     return _mm256_add_epi64(_mm256_add_epi64(a, b), _mm256_add_epi64(product, product));
 }
 
-ENCENGINE_AVX2 __m256i rotr32(__m256i x) { return _mm256_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1)); }
+ENCENGINE_AVX2 __m256i rotr32(__m256i x) {
+    return _mm256_shuffle_epi32(x, _MM_SHUFFLE(2, 3, 0, 1));
+}
 
 ENCENGINE_AVX2 __m256i rotr24(__m256i x) {
     const __m256i bytes = _mm256_setr_epi8(3, 4, 5, 6, 7, 0, 1, 2, 11, 12, 13, 14, 15, 8, 9, 10,  //
@@ -59,7 +62,9 @@ ENCENGINE_AVX2 __m256i rotr16(__m256i x) {
     return _mm256_shuffle_epi8(x, bytes);
 }
 
-ENCENGINE_AVX2 __m256i rotr63(__m256i x) { return _mm256_xor_si256(_mm256_srli_epi64(x, 63), _mm256_add_epi64(x, x)); }
+ENCENGINE_AVX2 __m256i rotr63(__m256i x) {
+    return _mm256_xor_si256(_mm256_srli_epi64(x, 63), _mm256_add_epi64(x, x));
+}
 
 ENCENGINE_AVX2 void gb(__m256i& a, __m256i& b, __m256i& c, __m256i& d) {
     a = blaMka(a, b);
@@ -95,7 +100,8 @@ ENCENGINE_AVX2 void storePairs(__m256i v, std::uint64_t* lo, std::uint64_t* hi) 
     _mm_store_si128(reinterpret_cast<__m128i*>(hi), _mm256_extracti128_si256(v, 1));
 }
 
-[[gnu::target("avx2")]] void fillBlockAvx2(const Block& X, const Block& Y, Block& current, bool withXor) {
+[[gnu::target("avx2")]] void fillBlockAvx2(const Block& X, const Block& Y, Block& current,
+                                           bool withXor) {
     const auto* x = reinterpret_cast<const __m256i*>(X.v.data());
     const auto* y = reinterpret_cast<const __m256i*>(Y.v.data());
     auto* out = reinterpret_cast<__m256i*>(current.v.data());

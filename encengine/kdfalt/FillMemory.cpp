@@ -10,7 +10,9 @@
 
 namespace encengine::argon2 {
 
-void FillMemory::SegmentTask::run() { FillSegment::fillSegment(instance, position); }
+void FillMemory::SegmentTask::run() {
+    FillSegment::fillSegment(instance, position);
+}
 
 void FillMemory::fillMemoryBlocks(Instance& instance) {
     if (instance.getLanes() == 1) {
@@ -57,7 +59,8 @@ void FillMemory::fillMemoryBlockMultiThreaded(Instance& instance) {
 
 void FillMemory::joinThreads(Instance& instance, std::vector<std::future<void>>& futures) {
     // Every task ends before the memory may be wiped.
-    for (auto& future : futures) future.wait();
+    for (auto& future : futures)
+        future.wait();
     for (auto& future : futures) {
         try {
             future.get();

@@ -17,7 +17,8 @@ public:
     // One segment to fill.
     class SegmentTask {
     public:
-        SegmentTask(const Instance& instance, const Position& position) : instance(instance), position(position) {}
+        SegmentTask(const Instance& instance, const Position& position)
+            : instance(instance), position(position) {}
         void run();
 
     private:

@@ -21,8 +21,8 @@ public:
     static bool isDataIndependentAddressing(const Instance& instance, const Position& position);
     // The input block (pass, lane, slice, m', passes, type, counter 0); in the first slice of
     // the first pass also the first address block.
-    static void initAddressBlocks(const Instance& instance, const Position& position, const Block& zeroBlock,
-                                  Block& inputBlock, Block& addressBlock);
+    static void initAddressBlocks(const Instance& instance, const Position& position,
+                                  const Block& zeroBlock, Block& inputBlock, Block& addressBlock);
     // From the second pass on, except with version 0x10: XOR into the old block.
     static bool isWithXor(const Instance& instance, const Position& position);
     // The block before currentOffset in its lane, cyclically.
@@ -32,12 +32,14 @@ public:
     static int getStartingIndex(const Position& position);
     // counter + 1, then address = G(zero, G(zero, input)).
     static void nextAddresses(const Block& zeroBlock, Block& inputBlock, Block& addressBlock);
-    static std::uint64_t getPseudoRandom(const Instance& instance, const Position& position, Block& addressBlock,
-                                         Block& inputBlock, const Block& zeroBlock, int prevOffset,
+    static std::uint64_t getPseudoRandom(const Instance& instance, const Position& position,
+                                         Block& addressBlock, Block& inputBlock,
+                                         const Block& zeroBlock, int prevOffset,
                                          bool dataIndependentAddressing);
-    static int getRefLane(const Instance& instance, const Position& position, std::uint64_t pseudoRandom);
-    static int getRefIndex(const Instance& instance, const Position& position, std::uint64_t pseudoRandom,
-                           bool sameLane);
+    static int getRefLane(const Instance& instance, const Position& position,
+                          std::uint64_t pseudoRandom);
+    static int getRefIndex(const Instance& instance, const Position& position,
+                           std::uint64_t pseudoRandom, bool sameLane);
 };
 
 }  // namespace encengine::argon2

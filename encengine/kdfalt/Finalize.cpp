@@ -13,7 +13,8 @@ void Finalize::finalize(Instance& instance, Argon2& argon2) {
         finalBlock.xorWith(memory[lane * laneLength + laneLength - 1]);
     }
     ByteArray finalBytes = finalBlock.toBytes();
-    argon2.setOutput(std::make_shared<ByteArray>(Functions::blake2bLong(finalBytes, argon2.getOutputLength())));
+    argon2.setOutput(
+        std::make_shared<ByteArray>(Functions::blake2bLong(finalBytes, argon2.getOutputLength())));
     secureWipe(finalBytes);
     if (argon2.isClearMemory()) {
         instance.clear();

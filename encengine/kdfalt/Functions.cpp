@@ -8,8 +8,9 @@
 
 namespace encengine::argon2 {
 
-ByteArray Functions::initialHash(const ByteArray& lanes, const ByteArray& outputLength, const ByteArray& memory,
-                                 const ByteArray& iterations, const ByteArray& version, const ByteArray& type,
+ByteArray Functions::initialHash(const ByteArray& lanes, const ByteArray& outputLength,
+                                 const ByteArray& memory, const ByteArray& iterations,
+                                 const ByteArray& version, const ByteArray& type,
                                  const ByteArray& passwordLength, const ByteArray& password,
                                  const ByteArray& saltLength, const ByteArray& salt,
                                  const ByteArray& secretLength, const ByteArray* secret,
@@ -17,8 +18,8 @@ ByteArray Functions::initialHash(const ByteArray& lanes, const ByteArray& output
     auto param = std::make_shared<Blake2b::Param>();
     param->setDigestLength(Constants::ARGON2_PREHASH_DIGEST_LENGTH);
     auto digest = Blake2b::Digest::newInstance(param);
-    for (const ByteArray* part : {&lanes, &outputLength, &memory, &iterations, &version, &type, &passwordLength,
-                                  &password, &saltLength, &salt, &secretLength}) {
+    for (const ByteArray* part : {&lanes, &outputLength, &memory, &iterations, &version, &type,
+                                  &passwordLength, &password, &saltLength, &salt, &secretLength}) {
         digest.update(*part);
     }
     if (secret != nullptr) digest.update(*secret);

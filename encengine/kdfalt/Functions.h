@@ -15,8 +15,9 @@ public:
 
     // H0 (RFC 9106, 3.2): BLAKE2b-512 over the arguments in order; secret and additional are
     // left out when absent (their lengths, 0, are still absorbed).
-    static ByteArray initialHash(const ByteArray& lanes, const ByteArray& outputLength, const ByteArray& memory,
-                                 const ByteArray& iterations, const ByteArray& version, const ByteArray& type,
+    static ByteArray initialHash(const ByteArray& lanes, const ByteArray& outputLength,
+                                 const ByteArray& memory, const ByteArray& iterations,
+                                 const ByteArray& version, const ByteArray& type,
                                  const ByteArray& passwordLength, const ByteArray& password,
                                  const ByteArray& saltLength, const ByteArray& salt,
                                  const ByteArray& secretLength, const ByteArray* secret,
@@ -29,8 +30,9 @@ public:
     static ByteArray blake2b(const ByteArray& input, const ByteArray* prefix, int outputLength);
 
     // P on the 16 words of the block at the given indexes (RFC 9106, 3.6).
-    [[gnu::always_inline]] static inline void roundFunction(Block& block, int v0, int v1, int v2, int v3, int v4,
-                                                            int v5, int v6, int v7, int v8, int v9, int v10, int v11,
+    [[gnu::always_inline]] static inline void roundFunction(Block& block, int v0, int v1, int v2,
+                                                            int v3, int v4, int v5, int v6, int v7,
+                                                            int v8, int v9, int v10, int v11,
                                                             int v12, int v13, int v14, int v15) {
         F(block, v0, v4, v8, v12);
         F(block, v1, v5, v9, v13);

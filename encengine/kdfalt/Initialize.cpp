@@ -17,8 +17,9 @@ void Initialize::initialize(Instance& instance, const Argon2& argon2) {
     ByteArray initialHash = Functions::initialHash(
         le32(argon2.getLanes()), le32(argon2.getOutputLength()), le32(argon2.getMemory()),
         le32(argon2.getIterations()), le32(argon2.getVersion()), le32(argon2.getType().ordinal()),
-        le32(argon2.getPasswordLength()), *argon2.getPassword(), le32(argon2.getSaltLength()), *argon2.getSalt(),
-        le32(argon2.getSecretLength()), secret, le32(argon2.getAdditionalLength()), additional);
+        le32(argon2.getPasswordLength()), *argon2.getPassword(), le32(argon2.getSaltLength()),
+        *argon2.getSalt(), le32(argon2.getSecretLength()), secret,
+        le32(argon2.getAdditionalLength()), additional);
     fillFirstBlocks(instance, initialHash);
     secureWipe(initialHash);
 }
@@ -29,10 +30,13 @@ void Initialize::fillFirstBlocks(Instance& instance, const ByteArray& initialHas
     Block* memory = instance.getMemory();
     for (int lane = 0; lane < instance.getLanes(); ++lane) {
         const ByteArray laneBytes = Util::intToLittleEndianBytes(lane);
-        std::copy(laneBytes.begin(), laneBytes.end(), zeroHashLong.begin() + Constants::ARGON2_PREHASH_DIGEST_LENGTH + 4);
-        std::copy(laneBytes.begin(), laneBytes.end(), oneHashLong.begin() + Constants::ARGON2_PREHASH_DIGEST_LENGTH + 4);
+        std::copy(laneBytes.begin(), laneBytes.end(),
+                  zeroHashLong.begin() + Constants::ARGON2_PREHASH_DIGEST_LENGTH + 4);
+        std::copy(laneBytes.begin(), laneBytes.end(),
+                  oneHashLong.begin() + Constants::ARGON2_PREHASH_DIGEST_LENGTH + 4);
 
-        const std::size_t first = static_cast<std::size_t>(lane) * static_cast<std::size_t>(instance.getLaneLength());
+        const std::size_t first =
+            static_cast<std::size_t>(lane) * static_cast<std::size_t>(instance.getLaneLength());
         ByteArray blockBytes = Functions::blake2bLong(zeroHashLong, Constants::ARGON2_BLOCK_SIZE);
         memory[first].fromBytes(blockBytes);
         secureWipe(blockBytes);

@@ -14,7 +14,8 @@ Instance::Instance(const Argon2& argon2)
       clearOnDestruction(argon2.isClearMemory()) {
     int blocks = argon2.getMemory();
     // Two blocks per segment at least: the first blocks of each lane are given, the rest derived.
-    if (blocks < 2 * Constants::ARGON2_SYNC_POINTS * lanes) blocks = 2 * Constants::ARGON2_SYNC_POINTS * lanes;
+    if (blocks < 2 * Constants::ARGON2_SYNC_POINTS * lanes)
+        blocks = 2 * Constants::ARGON2_SYNC_POINTS * lanes;
     segmentLength = blocks / (lanes * Constants::ARGON2_SYNC_POINTS);
     laneLength = segmentLength * Constants::ARGON2_SYNC_POINTS;
     initMemory(laneLength * lanes);
@@ -29,12 +30,15 @@ void Instance::initMemory(int n) {
     // lane by H', the others by G without XOR in the first pass).
     WorkingMemory blocks(static_cast<std::uint64_t>(n < 0 ? 0 : n), sizeof(Block), false);
     if (n > 0 && !blocks) {
-        throw Argon2Exception("Argon2 working memory of " + std::to_string(n) + " KiB cannot be allocated");
+        throw Argon2Exception("Argon2 working memory of " + std::to_string(n) +
+                              " KiB cannot be allocated");
     }
     if (clearOnDestruction) memory.wipe();
     memory = std::move(blocks);
 }
 
-void Instance::clear() noexcept { memory.release(true); }
+void Instance::clear() noexcept {
+    memory.release(true);
+}
 
 }  // namespace encengine::argon2

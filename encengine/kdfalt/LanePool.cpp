@@ -13,14 +13,17 @@ LanePool::LanePool(int threads) {
             this->threads.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
             if (this->threads.empty()) {
-                throw Argon2Exception("cannot start the threads to fill the lanes", std::current_exception());
+                throw Argon2Exception("cannot start the threads to fill the lanes",
+                                      std::current_exception());
             }
             break;
         }
     }
 }
 
-LanePool::~LanePool() { shutdownNow(); }
+LanePool::~LanePool() {
+    shutdownNow();
+}
 
 std::future<void> LanePool::submit(std::function<void()> task) {
     std::packaged_task<void()> packaged(std::move(task));

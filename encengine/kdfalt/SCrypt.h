@@ -14,15 +14,18 @@ public:
 
     // Checks the parameters, then MFcrypt. P and S may not be null. N need not be a power of
     // two: the table index is the mixing word AND (N - 1), whatever N is.
-    static ByteArray generate(const ByteArray* P, const ByteArray* S, int N, int r, int p, int dkLen);
-    static ByteArray generate(const ByteArray& P, const ByteArray& S, int N, int r, int p, int dkLen) {
+    static ByteArray generate(const ByteArray* P, const ByteArray* S, int N, int r, int p,
+                              int dkLen);
+    static ByteArray generate(const ByteArray& P, const ByteArray& S, int N, int r, int p,
+                              int dkLen) {
         return generate(&P, &S, N, r, p, dkLen);
     }
 
     // scrypt without generate's checks. Values that cannot be computed at all still fail
     // cleanly: r < 1 or p < 1 (InvalidArgumentError), N or dkLen below 0
     // (NegativeArraySizeError), working memory beyond the machine (InvalidArgumentError).
-    static ByteArray MFcrypt(const ByteArray& P, const ByteArray& S, int N, int r, int p, int dkLen);
+    static ByteArray MFcrypt(const ByteArray& P, const ByteArray& S, int N, int r, int p,
+                             int dkLen);
 
     // PBKDF2-HMAC-SHA256 with one iteration, up to MAX_PBKDF2_LENGTH bytes.
     static ByteArray SingleIterationPBKDF2(const ByteArray& P, const ByteArray& S, int dkLen);

@@ -25,11 +25,15 @@ constexpr std::size_t SUB_BLOCK = 64;
 
 // The Salsa20/8 core of in XOR mix (both 64 bytes), written to out: four double rounds on the
 // words, then the input words added back. out may be in or mix.
-[[gnu::always_inline]] inline void salsa8(const std::int8_t* in, const std::int8_t* mix, std::int8_t* out) noexcept {
+[[gnu::always_inline]] inline void salsa8(const std::int8_t* in, const std::int8_t* mix,
+                                          std::int8_t* out) noexcept {
     std::uint32_t w[16];
-    for (int i = 0; i < 16; ++i) w[i] = Pack::loadLE32(in + 4 * i) ^ Pack::loadLE32(mix + 4 * i);
-    std::uint32_t x0 = w[0], x1 = w[1], x2 = w[2], x3 = w[3], x4 = w[4], x5 = w[5], x6 = w[6], x7 = w[7];
-    std::uint32_t x8 = w[8], x9 = w[9], x10 = w[10], x11 = w[11], x12 = w[12], x13 = w[13], x14 = w[14], x15 = w[15];
+    for (int i = 0; i < 16; ++i)
+        w[i] = Pack::loadLE32(in + 4 * i) ^ Pack::loadLE32(mix + 4 * i);
+    std::uint32_t x0 = w[0], x1 = w[1], x2 = w[2], x3 = w[3], x4 = w[4], x5 = w[5], x6 = w[6],
+                  x7 = w[7];
+    std::uint32_t x8 = w[8], x9 = w[9], x10 = w[10], x11 = w[11], x12 = w[12], x13 = w[13],
+                  x14 = w[14], x15 = w[15];
     for (int doubleRound = 0; doubleRound < 4; ++doubleRound) {
         quarter(x0, x4, x8, x12);  // columns
         quarter(x5, x9, x13, x1);
@@ -40,12 +44,15 @@ constexpr std::size_t SUB_BLOCK = 64;
         quarter(x10, x11, x8, x9);
         quarter(x15, x12, x13, x14);
     }
-    const std::uint32_t x[16] = {x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, x10, x11, x12, x13, x14, x15};
-    for (int i = 0; i < 16; ++i) Pack::storeLE32(x[i] + w[i], out + 4 * i);
+    const std::uint32_t x[16] = {x0, x1, x2,  x3,  x4,  x5,  x6,  x7,
+                                 x8, x9, x10, x11, x12, x13, x14, x15};
+    for (int i = 0; i < 16; ++i)
+        Pack::storeLE32(x[i] + w[i], out + 4 * i);
 }
 
 inline void xorBytes(const std::int8_t* s, std::int8_t* d, std::size_t len) noexcept {
-    for (std::size_t i = 0; i < len; ++i) d[i] = static_cast<std::int8_t>(d[i] ^ s[i]);
+    for (std::size_t i = 0; i < len; ++i)
+        d[i] = static_cast<std::int8_t>(d[i] ^ s[i]);
 }
 
 // scryptBlockMix of the 2r sub-blocks at in (XOR the block at with, when given) into out.
@@ -53,13 +60,15 @@ inline void xorBytes(const std::int8_t* s, std::int8_t* d, std::size_t len) noex
 // otherwise outputs follow each other in order and the caller interleaves them. Sub-block i is
 // read before output i is written.
 template <bool interleaved, bool withXor>
-inline void blockmix(const std::int8_t* in, const std::int8_t* with, std::int8_t* out, std::size_t r) noexcept {
+inline void blockmix(const std::int8_t* in, const std::int8_t* with, std::int8_t* out,
+                     std::size_t r) noexcept {
     alignas(64) std::int8_t X[SUB_BLOCK];
     const std::size_t last = (2 * r - 1) * SUB_BLOCK;
     std::memcpy(X, in + last, SUB_BLOCK);
     if constexpr (withXor) xorBytes(with + last, X, SUB_BLOCK);
     for (std::size_t i = 0; i < 2 * r; ++i) {
-        const std::size_t place = interleaved ? (i & 1 ? r * SUB_BLOCK : 0) + (i / 2) * SUB_BLOCK : i * SUB_BLOCK;
+        const std::size_t place =
+            interleaved ? (i & 1 ? r * SUB_BLOCK : 0) + (i / 2) * SUB_BLOCK : i * SUB_BLOCK;
         std::int8_t* target = out + place;
         if constexpr (withXor) {
             alignas(64) std::int8_t sub[SUB_BLOCK];
@@ -102,7 +111,8 @@ void romix(std::int8_t* block, std::size_t r, int N, std::int8_t* V, std::int8_t
 
 ByteArray SCryptX::scryptJ(const ByteArray& passwd, const ByteArray& salt, int N, int r, int p,
                            int dkLen) {
-    if (N < 2 || (N & (N - 1)) != 0) throw InvalidArgumentError("N must be a power of 2 greater than 1");
+    if (N < 2 || (N & (N - 1)) != 0)
+        throw InvalidArgumentError("N must be a power of 2 greater than 1");
     // 16777215 = 2147483647 / 128: V (128 * r * N bytes) and B (128 * r * p) stay below 2^31.
     if (r == 0) throw ArithmeticError("/ by zero");
     if (N > 16777215 / r) throw InvalidArgumentError("Parameter N is too large");
@@ -114,7 +124,8 @@ ByteArray SCryptX::scryptJ(const ByteArray& passwd, const ByteArray& salt, int N
 
     const auto blockBytes = 128 * static_cast<std::size_t>(r);
     // V, then XY (two blocks); in 64 bits, since XY alone can pass 2^31 bytes.
-    const std::uint64_t total = static_cast<std::uint64_t>(blockBytes) * (static_cast<std::uint64_t>(N) + 2);
+    const std::uint64_t total =
+        static_cast<std::uint64_t>(blockBytes) * (static_cast<std::uint64_t>(N) + 2);
     WorkingMemory work(total, 1, false);
     if (!work) {
         throw InvalidArgumentError("scrypt working memory of " + std::to_string(total) +
@@ -124,7 +135,9 @@ ByteArray SCryptX::scryptJ(const ByteArray& passwd, const ByteArray& salt, int N
     std::int8_t* XY = V + static_cast<std::size_t>(N) * blockBytes;
 
     ByteArray B = SingleIterationPBKDF2(passwd, salt, p * 128 * r);
-    for (int i = 0; i < p; ++i) romix(B.data() + static_cast<std::size_t>(i) * blockBytes, static_cast<std::size_t>(r), N, V, XY);
+    for (int i = 0; i < p; ++i)
+        romix(B.data() + static_cast<std::size_t>(i) * blockBytes, static_cast<std::size_t>(r), N,
+              V, XY);
     return SingleIterationPBKDF2(passwd, B, dkLen);
 }
 
@@ -150,7 +163,8 @@ void SCryptX::blockmix_salsa8(ByteArray& BY, int Bi, int Yi, int r) {
         std::memmove(b + i * SUB_BLOCK, y + 2 * i * SUB_BLOCK, SUB_BLOCK);
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(r); ++i) {
-        std::memmove(b + (static_cast<std::size_t>(r) + i) * SUB_BLOCK, y + (2 * i + 1) * SUB_BLOCK, SUB_BLOCK);
+        std::memmove(b + (static_cast<std::size_t>(r) + i) * SUB_BLOCK, y + (2 * i + 1) * SUB_BLOCK,
+                     SUB_BLOCK);
     }
 }
 
@@ -165,8 +179,8 @@ void SCryptX::blockxor(const ByteArray& S, int Si, ByteArray& D, int Di, int len
     checkRange(D, Di, len);
     // Front to back, as overlapping ranges of one array would see it byte by byte.
     for (int i = 0; i < len; ++i) {
-        D[static_cast<std::size_t>(Di + i)] =
-            static_cast<std::int8_t>(D[static_cast<std::size_t>(Di + i)] ^ S[static_cast<std::size_t>(Si + i)]);
+        D[static_cast<std::size_t>(Di + i)] = static_cast<std::int8_t>(
+            D[static_cast<std::size_t>(Di + i)] ^ S[static_cast<std::size_t>(Si + i)]);
     }
 }
 

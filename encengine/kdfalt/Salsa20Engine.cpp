@@ -9,7 +9,9 @@ namespace encengine {
 
 namespace {
 
-constexpr std::uint32_t rotl32(std::uint32_t v, int n) noexcept { return std::rotl(v, n); }
+constexpr std::uint32_t rotl32(std::uint32_t v, int n) noexcept {
+    return std::rotl(v, n);
+}
 
 // Wrap-around increment of a signed 32-bit counter word.
 constexpr std::int32_t incremented(std::int32_t word) noexcept {
@@ -36,7 +38,8 @@ Salsa20Engine::~Salsa20Engine() {
 
 void Salsa20Engine::init(bool /*forEncryption*/, const CipherParametersPtr& params) {
     const auto ivParams = std::dynamic_pointer_cast<ParametersWithIV>(params);
-    if (!ivParams) throw InvalidArgumentError(getAlgorithmName() + " Init parameters must include an IV");
+    if (!ivParams)
+        throw InvalidArgumentError(getAlgorithmName() + " Init parameters must include an IV");
 
     const ByteArray& iv = ivParams->getIV();
     if (iv.size() != static_cast<std::size_t>(getNonceSize())) {
@@ -54,8 +57,9 @@ void Salsa20Engine::init(bool /*forEncryption*/, const CipherParametersPtr& para
     } else if (const auto key = std::dynamic_pointer_cast<KeyParameter>(keyParam)) {
         setKey(&key->getKey(), iv);
     } else {
-        throw InvalidArgumentError(getAlgorithmName() +
-                                   " Init parameters must contain a KeyParameter (or null for re-init)");
+        throw InvalidArgumentError(
+            getAlgorithmName() +
+            " Init parameters must contain a KeyParameter (or null for re-init)");
     }
 
     reset();
@@ -80,7 +84,8 @@ std::int8_t Salsa20Engine::returnByte(std::int8_t in) {
     return out;
 }
 
-int Salsa20Engine::processBytes(const ByteArray& in, int inOff, int len, ByteArray& out, int outOff) {
+int Salsa20Engine::processBytes(const ByteArray& in, int inOff, int len, ByteArray& out,
+                                int outOff) {
     if (!initialised) throw InvalidStateError(getAlgorithmName() + " not initialised");
     if (static_cast<std::int64_t>(inOff) + len > static_cast<std::int64_t>(in.size())) {
         throw DataLengthException("input buffer too short");
@@ -134,7 +139,8 @@ std::int64_t Salsa20Engine::skip(std::int64_t numberOfBytes) {
         const bool borrow = index < rest;
         // The whole move is checked first: a refused skip leaves position and key stream alone.
         const auto counter = static_cast<std::uint64_t>(getCounter());
-        if (counter < blocks || (borrow && counter - blocks == 0)) throw InvalidStateError(reducePastZero);
+        if (counter < blocks || (borrow && counter - blocks == 0))
+            throw InvalidStateError(reducePastZero);
         setCounter(counter - blocks - (borrow ? 1U : 0U));
         index = (index - rest) & 63;
     }
@@ -153,7 +159,8 @@ std::int64_t Salsa20Engine::getPosition() const {
 }
 
 std::int64_t Salsa20Engine::getCounter() const {
-    return static_cast<std::int64_t>((static_cast<std::uint64_t>(engineState[9]) << 32) | engineState[8]);
+    return static_cast<std::int64_t>((static_cast<std::uint64_t>(engineState[9]) << 32) |
+                                     engineState[8]);
 }
 
 void Salsa20Engine::setCounter(std::uint64_t counter) noexcept {
@@ -161,7 +168,9 @@ void Salsa20Engine::setCounter(std::uint64_t counter) noexcept {
     engineState[9] = static_cast<std::uint32_t>(counter >> 32);
 }
 
-void Salsa20Engine::resetCounter() { engineState[8] = engineState[9] = 0; }
+void Salsa20Engine::resetCounter() {
+    engineState[8] = engineState[9] = 0;
+}
 
 void Salsa20Engine::advanceCounter() {
     if (++engineState[8] == 0) ++engineState[9];
@@ -205,10 +214,13 @@ void Salsa20Engine::setKey(const ByteArray* keyBytes, const ByteArray& ivBytes) 
 
 void Salsa20Engine::generateKeyStream(std::array<std::int8_t, 64>& output) {
     salsaCore(rounds, engineState, x);
-    for (std::size_t i = 0; i < STATE_SIZE; ++i) Pack::storeLE32(x[i], output.data() + 4 * i);
+    for (std::size_t i = 0; i < STATE_SIZE; ++i)
+        Pack::storeLE32(x[i], output.data() + 4 * i);
 }
 
-void Salsa20Engine::resetLimitCounter() { cW0 = cW1 = cW2 = 0; }
+void Salsa20Engine::resetLimitCounter() {
+    cW0 = cW1 = cW2 = 0;
+}
 
 bool Salsa20Engine::limitExceeded() {
     cW0 = incremented(cW0);
@@ -224,7 +236,8 @@ bool Salsa20Engine::limitExceeded() {
 
 bool Salsa20Engine::limitExceeded(int len) {
     const std::int32_t before = cW0;
-    cW0 = static_cast<std::int32_t>(static_cast<std::uint32_t>(cW0) + static_cast<std::uint32_t>(len));
+    cW0 = static_cast<std::int32_t>(static_cast<std::uint32_t>(cW0) +
+                                    static_cast<std::uint32_t>(len));
     if (before < 0 && cW0 >= 0) {
         cW1 = incremented(cW1);
         if (cW1 == 0) {
@@ -239,7 +252,9 @@ void Salsa20Engine::salsaCore(int rounds, const IntArray& input, IntArray& x) {
     if (input.size() != STATE_SIZE || x.size() != STATE_SIZE) throw InvalidArgumentError();
     if (rounds % 2 != 0) throw InvalidArgumentError("Number of rounds must be even");
     // Signed and unsigned 32-bit words may alias each other.
-    salsaCore(rounds, std::span<const std::uint32_t, 16>(reinterpret_cast<const std::uint32_t*>(input.data()), 16),
+    salsaCore(rounds,
+              std::span<const std::uint32_t, 16>(
+                  reinterpret_cast<const std::uint32_t*>(input.data()), 16),
               std::span<std::uint32_t, 16>(reinterpret_cast<std::uint32_t*>(x.data()), 16));
 }
 

@@ -16,7 +16,9 @@ int digit(char c) noexcept {
 
 }  // namespace
 
-std::string Util::bytesToHexString(const ByteArray& bytes) { return Blake2b::Engine::LittleEndian::toHexStr(bytes); }
+std::string Util::bytesToHexString(const ByteArray& bytes) {
+    return Blake2b::Engine::LittleEndian::toHexStr(bytes);
+}
 
 ByteArray Util::hexStringToByteArray(const std::string& text) {
     ByteArray bytes((text.size() + 1) / 2);
@@ -27,10 +29,16 @@ ByteArray Util::hexStringToByteArray(const std::string& text) {
     return bytes;
 }
 
-std::int64_t Util::littleEndianBytesToLong(const ByteArray& bytes) { return Pack::littleEndianToLong(bytes, 0); }
+std::int64_t Util::littleEndianBytesToLong(const ByteArray& bytes) {
+    return Pack::littleEndianToLong(bytes, 0);
+}
 
-ByteArray Util::intToLittleEndianBytes(std::int32_t a) { return Pack::intToLittleEndian(a); }
+ByteArray Util::intToLittleEndianBytes(std::int32_t a) {
+    return Pack::intToLittleEndian(a);
+}
 
-ByteArray Util::longToLittleEndianBytes(std::int64_t a) { return Pack::longToLittleEndian(a); }
+ByteArray Util::longToLittleEndianBytes(std::int64_t a) {
+    return Pack::longToLittleEndian(a);
+}
 
 }  // namespace encengine::argon2

@@ -16,14 +16,17 @@ WorkingMemory::WorkingMemory(std::uint64_t count, std::size_t elementSize, bool 
     const std::uint64_t total = count * elementSize;
     if (total > physicalMemory() || total > std::numeric_limits<std::size_t>::max()) return;
     // 64-byte alignment keeps every 1 KiB block on whole cache lines.
-    const std::size_t rounded = (static_cast<std::size_t>(total) + 63) & ~static_cast<std::size_t>(63);
+    const std::size_t rounded =
+        (static_cast<std::size_t>(total) + 63) & ~static_cast<std::size_t>(63);
     memory = std::aligned_alloc(64, rounded);
     if (memory == nullptr) return;
     size = static_cast<std::size_t>(total);
     if (zeroed) std::memset(memory, 0, size);
 }
 
-WorkingMemory::~WorkingMemory() { std::free(memory); }
+WorkingMemory::~WorkingMemory() {
+    std::free(memory);
+}
 
 void WorkingMemory::wipe() noexcept {
     if (memory != nullptr) secureWipe(memory, size);

@@ -1,8 +1,5 @@
 #include "encengine/steganography/DCT.h"
 
-#include <cmath>
-
-#include "encengine/foundation/Types.h"
 
 namespace encengine {
 
@@ -108,10 +105,12 @@ void DCT::quantizeBlock(const Block& input, int code, std::int32_t* output) cons
     const std::array<double, 64>& divisors = Divisors[static_cast<std::size_t>(code)];
     for (int i = 0; i < 64; ++i) {
         const double x = input[i] * divisors[i];
-        // Exact "round half up": x - floor(x) is exact for every value a block can reach,
-        // where floor(x + 0.5) would misround 0.49999999999999994.
-        const double f = std::floor(x);
-        output[i] = doubleToInt(x - f >= 0.5 ? f + 1.0 : f);
+        // Exact "round half up": with f = floor(x), x - f is exact for every value a block can
+        // reach (|x| < 2^11), where floor(x + 0.5) would misround 0.49999999999999994.
+        // A transformed block of 8-bit samples stays far inside the 32-bit range.
+        std::int32_t t = static_cast<std::int32_t>(x);        // toward zero
+        t -= static_cast<std::int32_t>(static_cast<double>(t) > x);  // floor for negative x
+        output[i] = t + static_cast<std::int32_t>(x - static_cast<double>(t) >= 0.5);
     }
 }
 

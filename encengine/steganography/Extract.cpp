@@ -1,6 +1,10 @@
 #include "encengine/steganography/Extract.h"
 
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <system_error>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -47,19 +51,55 @@ ByteArray readWholeFile(const std::string& path) {
     return carrier;
 }
 
+// The key stream and the order it gives to `size` coefficients.
+struct KeyedOrder {
+    std::unique_ptr<F5RandomPW> random;
+    std::unique_ptr<Permutation> permutation;
+};
+
+KeyedOrder keyedOrder(const ByteArray& key, int size, const std::atomic<bool>* cancelled) {
+    KeyedOrder order;
+    order.random = std::make_unique<F5RandomPW>(key);
+    order.permutation = std::make_unique<Permutation>(size, *order.random, cancelled);
+    return order;
+}
+
 }  // namespace
 
 ByteArray Extract::go(const ByteArray& key, const std::string& path) {
     HuffmanDecode decoder(readWholeFile(path));
+    // The permutation depends only on the key and the coefficient count, which the frame
+    // header gives (checked against the data first), so it is drawn while the scan decodes.
+    const int size = decoder.getCoefficientCount();
+    std::atomic<bool> cancelled{false};
+    std::future<KeyedOrder> pending;
+    try {
+        pending = std::async(std::launch::async, keyedOrder, std::cref(key), size, &cancelled);
+    } catch (const std::system_error&) {
+        // No thread to be had: drawn after the decoding instead.
+    }
+    // A failed decode stops the drawing before the future's destructor waits for it.
+    struct CancelOnExit {
+        std::atomic<bool>& flag;
+        ~CancelOnExit() { flag = true; }
+    } cancelOnExit{cancelled};
     const CoeffWrapper coeff = decoder.decode();
-    return fromCoefficients(key, coeff);
+    KeyedOrder order = pending.valid() ? pending.get() : keyedOrder(key, size, nullptr);
+    return walk(coeff, *order.random, *order.permutation);
 }
 
 ByteArray Extract::fromCoefficients(const ByteArray& key, const CoeffWrapper& coeff) {
+    KeyedOrder order = keyedOrder(key, coeff.getSize(), nullptr);
+    return walk(coeff, *order.random, *order.permutation);
+}
+
+ByteArray Extract::walk(const CoeffWrapper& coeff, F5RandomPW& random, const Permutation& permutation) {
     const std::array<std::uint8_t, 64>& deZigZag = HuffmanDecode::deZigZag();
     const int size = coeff.getSize();
-    F5RandomPW random(key);
-    const Permutation permutation(size, random);
+    if (permutation.size() != size) {
+        throw InvalidStateError("permutation of " + std::to_string(permutation.size()) + " for " +
+                                std::to_string(size) + " coefficients");
+    }
 
     // The permutation counts positions in the writer's row-major blocks; the decoded entries
     // are in zig-zag order. DC and zero coefficients carry nothing.

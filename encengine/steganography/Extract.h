@@ -10,6 +10,9 @@
 
 namespace encengine {
 
+class F5RandomPW;
+class Permutation;
+
 class Extract {
 public:
     // The payload hidden under `key` in the JPEG file at `path`: exactly the announced number
@@ -21,6 +24,10 @@ public:
 
     // The same walk over coefficients already decoded (scan order, zig-zag within a block).
     static ByteArray fromCoefficients(const ByteArray& key, const CoeffWrapper& coeff);
+
+private:
+    // Status word and payload from coefficients, key stream and order.
+    static ByteArray walk(const CoeffWrapper& coeff, F5RandomPW& random, const Permutation& permutation);
 };
 
 }  // namespace encengine

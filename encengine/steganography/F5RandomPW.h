@@ -1,10 +1,20 @@
 // The F5 key stream: a digest-based generator over BLAKE2b-512, seeded once with the F5 key
-// and read byte by byte through a 512-byte buffer. The embedder and the extractor must draw
-// from it in the same order with the same arithmetic; stored steganograms depend on every
-// detail, the signed bytes of getNextValue included.
+// and read byte by byte in 512-byte refills. The embedder and the extractor must draw from it
+// in the same order with the same arithmetic; stored steganograms depend on every detail, the
+// signed bytes of getNextValue included.
+//
+// The generator is a serial chain of digests, the costliest part of a steganogram, so a worker
+// thread computes the refills ahead of the reader (a few chunks, bounded). The bytes are the
+// same as when each refill is made on demand: refill r is always the generator's r-th
+// nextBytes of 512 bytes.
 #pragma once
 
+#include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "encengine/foundation/DigestRandomGenerator.h"
 #include "encengine/foundation/Types.h"
@@ -25,14 +35,18 @@ public:
         if (bufferCounter < 511) {
             ++bufferCounter;
         } else {
-            drg.nextBytes(buffer);
-            bufferCounter = 0;
+            refill();
         }
-        return buffer[static_cast<std::size_t>(bufferCounter)];
+        return buffer[bufferCounter];
     }
 
     // A value 0 ... max - 1 from the next four bytes; max must be at least 1.
     int getNextValue(int max) {
+        if (bufferCounter <= 507) {  // all four bytes in the current refill
+            const std::int8_t* b = buffer + bufferCounter + 1;
+            bufferCounter += 4;
+            return valueOf(b[0], b[1], b[2], b[3], max);
+        }
         const int b0 = getNextByte();
         const int b1 = getNextByte();
         const int b2 = getNextByte();
@@ -52,9 +66,34 @@ public:
     }
 
 private:
-    DigestRandomGenerator drg;
-    ByteArray buffer;
-    int bufferCounter = 512;
+    static constexpr int kRefill = 512;
+    static constexpr int kRefillsPerChunk = 64;
+    static constexpr int kChunks = 4;
+
+    // Points buffer at the next refill, waiting for the worker when it is behind.
+    void refill();
+    void fillChunk(ByteArray& chunk);
+    void produce();
+
+    // The reader's fields and the generator (written by the worker) live on separate cache
+    // lines, so that neither thread's writes slow the other down.
+    alignas(64) const std::int8_t* buffer = nullptr;
+    int bufferCounter = 511;  // so that the first request refills
+    alignas(64) DigestRandomGenerator drg;
+
+    // Chunks of refills, written by the worker and read in order; `produced` and `consumed`
+    // count chunks, and chunk c lives in slot c % kChunks.
+    std::array<ByteArray, kChunks> chunks;
+    int refillsLeft = 0;  // in the chunk being read
+    bool holding = false;
+    std::uint64_t produced = 0;
+    std::uint64_t consumed = 0;
+    alignas(64) bool stopping = false;
+    bool synchronous = false;  // no worker thread could be started
+    std::exception_ptr failure;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::thread worker;
 };
 
 }  // namespace encengine

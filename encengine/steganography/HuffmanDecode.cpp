@@ -298,8 +298,8 @@ void HuffmanDecode::decodeBlock(int dcSlot, int acSlot, std::int32_t& pred) {
 void HuffmanDecode::startScan() {
     if (!frameSeen) throw DataFormatError("JPEG has no baseline frame header (SOF0)");
     if (!scanSeen) throw DataFormatError("JPEG has no scan (SOS)");
-    if (scanDecoded) throw InvalidStateError("the JPEG scan has already been decoded");
-    scanDecoded = true;
+    if (scanStarted) throw InvalidStateError("the JPEG scan has already been decoded");
+    scanStarted = true;
     if (X <= 0 || Y <= 0) {
         throw DataFormatError("JPEG frame of " + std::to_string(X) + " x " + std::to_string(Y) + " pixels");
     }
@@ -360,8 +360,8 @@ void HuffmanDecode::checkEnd() {
     std::cerr << "file does not end with EOI\n";
 }
 
-template <typename Sink>
-void HuffmanDecode::decodeScan(Sink&& sink) {
+std::int64_t HuffmanDecode::prepareScan() {
+    if (scanBlocks > 0) return scanBlocks;
     startScan();
     readScanHeader();
     if (Ns < Nf) {
@@ -376,6 +376,17 @@ void HuffmanDecode::decodeScan(Sink&& sink) {
         throw DataFormatError("JPEG frame of " + std::to_string(X) + " x " + std::to_string(Y) +
                               " pixels is larger than its data");
     }
+    scanBlocks = blocks;
+    return blocks;
+}
+
+int HuffmanDecode::getCoefficientCount() { return static_cast<int>(prepareScan() * 64); }
+
+template <typename Sink>
+void HuffmanDecode::decodeScan(Sink&& sink) {
+    if (scanDecoded) throw InvalidStateError("the JPEG scan has already been decoded");
+    const std::int64_t blocks = prepareScan();
+    scanDecoded = true;
     std::int64_t mcus = blocks;
     std::vector<int> perMcu(static_cast<std::size_t>(Nf), 1);
     if (Nf > 1) {
@@ -429,7 +440,7 @@ IntArray HuffmanDecode::decodeCoefficients() {
     return out;
 }
 
-void HuffmanDecode::HuffDecode(BlockBuffer& buffer) {
+void HuffmanDecode::decodeOneComponent(BlockBuffer& buffer, bool dequantise, bool printBlockNumbers) {
     startScan();
     readScanHeader();
     if (Ns < 1) throw IndexError("JPEG scan without components");
@@ -443,32 +454,19 @@ void HuffmanDecode::HuffDecode(BlockBuffer& buffer) {
         decodeBlock(dcSlot, acSlot, PRED);
         Block& out = buffer[static_cast<std::size_t>(b)];
         for (int z = 0; z < 64; ++z) {
-            out[deZZ()[z][0]][deZZ()[z][1]] = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(ZZ[z]) * static_cast<std::uint32_t>(QNT[0][z]));
+            out[deZZ()[z][0]][deZZ()[z][1]] =
+                dequantise ? static_cast<std::int32_t>(static_cast<std::uint32_t>(ZZ[z]) * static_cast<std::uint32_t>(QNT[0][z]))
+                           : ZZ[z];
         }
+        if (printBlockNumbers) std::cout << b << ' ';
     }
+    if (printBlockNumbers) std::cout << std::flush;
     closeStream();
 }
 
-void HuffmanDecode::rawDecode(BlockBuffer& buffer) {
-    startScan();
-    readScanHeader();
-    if (Ns < 1) throw IndexError("JPEG scan without components");
-    const std::int64_t blocks = getBlockCount() / 6;
-    const int dcSlot = Td[0] == 0 ? 0 : 2;
-    const int acSlot = Ta[0] == 0 ? 1 : 3;
-    PRED = 0;
-    CNT = 0;
-    for (std::int64_t b = 0; b < blocks; ++b) {
-        checkIndex(buffer.size(), b);
-        decodeBlock(dcSlot, acSlot, PRED);
-        Block& out = buffer[static_cast<std::size_t>(b)];
-        for (int z = 0; z < 64; ++z) out[deZZ()[z][0]][deZZ()[z][1]] = ZZ[z];
-        std::cout << b << ' ';
-    }
-    std::cout << std::flush;
-    closeStream();
-}
+void HuffmanDecode::HuffDecode(BlockBuffer& buffer) { decodeOneComponent(buffer, true, false); }
+
+void HuffmanDecode::rawDecode(BlockBuffer& buffer) { decodeOneComponent(buffer, false, true); }
 
 void HuffmanDecode::RGBdecode(BlockBuffer& buffer) {
     if (!Cb || !Cr) throw NullReferenceError("RGBdecode needs the Cb and Cr arrays");

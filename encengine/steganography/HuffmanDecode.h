@@ -29,6 +29,9 @@ public:
     // segments and for data that ends inside a segment.
     explicit HuffmanDecode(ByteArray data);
 
+    // The number of coefficients decode will deliver (64 per block of the frame), after the
+    // checks that decode makes before it reads any block; raises what decode would raise then.
+    int getCoefficientCount();
     // Decodes the scan: one flag pair per coefficient, exactly the blocks the frame holds.
     CoeffWrapper decode();
     // The same scan as quantised values: 64 zig-zag entries per block, blocks in scan order.
@@ -84,12 +87,14 @@ private:
     void useSlot(int slot);
     void readScanHeader();
     void startScan();
+    std::int64_t prepareScan();
     void readRestartMarker();
     void checkEnd();
     void decodeBlock(int dcSlot, int acSlot, std::int32_t& pred);
 
     template <typename Sink>
     void decodeScan(Sink&& sink);
+    void decodeOneComponent(BlockBuffer& buffer, bool dequantise, bool printBlockNumbers);
 
     ByteArrayInputStream dis;
 
@@ -101,7 +106,9 @@ private:
     int Ls = 0, Ns = 0, Ss = 0, Se = 0, Ah = 0, Al = 0;
     std::vector<int> Cs, Td, Ta;
     bool scanSeen = false;
+    bool scanStarted = false;
     bool scanDecoded = false;
+    std::int64_t scanBlocks = 0;  // set once the scan header has been read and checked
     // DHT, DQT and DRI.
     int Lh = 0, Tc = 0, Th = 0;
     std::array<Slot, 4> slots;

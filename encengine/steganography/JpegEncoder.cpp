@@ -151,12 +151,14 @@ IntArray JpegEncoder::quantizedCoefficients() {
                     for (int j = 0; j < hs; ++j) {
                         const int row0 = 8 * vs * r + 8 * i;
                         const int col0 = 8 * hs * c + 8 * j;
+                        const bool inside = row0 + 7 <= lastRow[k] && col0 + 7 <= lastColumn[k];
                         for (int a = 0; a < 8; ++a) {
-                            const int ia = std::min(row0 + a, lastRow[k]);
-                            for (int b = 0; b < 8; ++b) {
-                                const int ib = std::min(col0 + b, lastColumn[k]);
-                                samples[8 * a + b] = plane.at(ia, ib);
+                            const float* line = &plane.at(std::min(row0 + a, lastRow[k]), 0);
+                            if (inside) {
+                                std::copy(line + col0, line + col0 + 8, samples.begin() + 8 * a);
+                                continue;
                             }
+                            for (int b = 0; b < 8; ++b) samples[8 * a + b] = line[std::min(col0 + b, lastColumn[k])];
                         }
                         dct.quantizeBlock(dct.forwardDCT(samples), JpegInfo::QtableNumber[k], coeff.data() + pos);
                         pos += 64;

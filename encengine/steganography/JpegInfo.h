@@ -74,6 +74,8 @@ public:
 
 private:
     void getYCCArray(const RawImage& image);
+    // One output row of the 2 x 2 filter from two input rows.
+    static void downsampleRows(const float* top, const float* bottom, float* out, int width);
 };
 
 }  // namespace encengine

@@ -12,7 +12,8 @@ namespace {
 
 ByteArray randomBytes(std::mt19937& random, int length) {
     ByteArray bytes(static_cast<std::size_t>(length));
-    for (auto& b : bytes) b = static_cast<std::int8_t>(random());
+    for (auto& b : bytes)
+        b = static_cast<std::int8_t>(random());
     return bytes;
 }
 
@@ -61,9 +62,10 @@ std::vector<test::Argon2Call> randomCalls() {
 
 TEST(Argon2Differential, AgreesWithLibargon2) {
     for (const auto& call : randomCalls()) {
-        SCOPED_TRACE(testing::Message() << "type " << call.type << ", version " << call.version << ", lanes "
-                                        << call.lanes << ", " << call.memoryKiB << " KiB, t " << call.iterations
-                                        << ", " << call.outputLength << " bytes");
+        SCOPED_TRACE(testing::Message()
+                     << "type " << call.type << ", version " << call.version << ", lanes "
+                     << call.lanes << ", " << call.memoryKiB << " KiB, t " << call.iterations
+                     << ", " << call.outputLength << " bytes");
         Argon2 argon2;
         argon2.setType(Argon2Type::values()[static_cast<std::size_t>(call.type)])
             .setVersion(call.version)

@@ -7,10 +7,12 @@
 #include "encengine/kdfalt/Argon2.h"
 #include "encengine/kdfalt/Argon2Exception.h"
 #include "encengine/kdfalt/Argon2Factory.h"
+#include "encengine/kdfalt/Argon2Provider.h"
 #include "encengine/kdfalt/FillMemory.h"
 #include "encengine/kdfalt/FillSegment.h"
 #include "encengine/kdfalt/Instance.h"
 #include "encengine/kdfalt/Util.h"
+#include "tests/common/Expect.h"
 #include "tests/common/TestSupport.h"
 #include "tests/kdfalt/Peers.h"
 
@@ -20,11 +22,13 @@ namespace {
 using test::hex;
 using test::toHex;
 
-ByteArrayPtr shared(const ByteArray& bytes) { return std::make_shared<ByteArray>(bytes); }
+ByteArrayPtr shared(const ByteArray& bytes) {
+    return std::make_shared<ByteArray>(bytes);
+}
 
 // Without secret and associated data, version 0x13.
-ByteArray libargon2Raw(int type, int t, int m, int p, const ByteArray& password, const ByteArray& salt,
-                       int outputLength) {
+ByteArray libargon2Raw(int type, int t, int m, int p, const ByteArray& password,
+                       const ByteArray& salt, int outputLength) {
     test::Argon2Call call;
     call.type = type;
     call.iterations = t;
@@ -54,7 +58,8 @@ TEST(Argon2, Rfc9106Vectors) {
             .setAdditional(additional);
         EXPECT_EQ(argon2.hash(password, salt), v.text("tag"));
         // Every input array the caller handed over is wiped.
-        for (const auto& input : {password, salt, secret, additional}) EXPECT_EQ(*input, ByteArray(input->size()));
+        for (const auto& input : {password, salt, secret, additional})
+            EXPECT_EQ(*input, ByteArray(input->size()));
     }
 }
 
@@ -72,12 +77,34 @@ TEST(Argon2, DefaultsAgreeWithTheLibrary) {
     EXPECT_GT(argon2.getDuration(), 0.0);
 }
 
+TEST(Argon2Provider, Argon2idWithTheEngineCostAsTheLibraryComputesIt) {
+    const ByteArray password = test::bytesOf("pass phrase");
+    const ByteArray salt(16, 0x11);
+    const Argon2Params te = Argon2Params::getParametersForTE(3);
+    EXPECT_EQ(toHex(Argon2Provider::Argon2idHash(password, salt, te, 32)),
+              toHex(libargon2Raw(2, te.getT(), te.getM(), te.getH(), password, salt, 32)));
+    const Argon2Params custom = Argon2Params::createCustomParameters(2, 100, 3);
+    EXPECT_EQ(toHex(Argon2Provider::Argon2idHash(password, salt, custom, 70)),
+              toHex(libargon2Raw(2, 2, 100, 3, password, salt, 70)));
+    // The caller's arrays stay as they were.
+    EXPECT_EQ(password, test::bytesOf("pass phrase"));
+    EXPECT_EQ(salt, ByteArray(16, 0x11));
+
+    EXPECT_THROW(Argon2Provider::Argon2idHash(nullptr, &salt, &te, 32), NullReferenceError);
+    EXPECT_THROW(Argon2Provider::Argon2idHash(&password, nullptr, &te, 32), NullReferenceError);
+    EXPECT_THROW(Argon2Provider::Argon2idHash(&password, &salt, nullptr, 32), NullReferenceError);
+    // An object made without values holds -1 everywhere, which validation refuses.
+    EXPECT_THROW(Argon2Provider::Argon2idHash(password, salt, Argon2Params(), 32),
+                 Argon2InvalidParameterException);
+}
+
 TEST(Argon2, EmptyPasswordIsHashed) {
     const ByteArray salt = test::bytesOf("saltsalt");
     const auto password = shared(ByteArray());
     Argon2 argon2;
     argon2.setType(Argon2Type::Argon2id).setMemoryInKiB(64).setParallelism(2).setIterations(1);
-    EXPECT_EQ(argon2.hash(password, shared(salt)), toHex(libargon2Raw(2, 1, 64, 2, ByteArray(), salt, 32)));
+    EXPECT_EQ(argon2.hash(password, shared(salt)),
+              toHex(libargon2Raw(2, 1, 64, 2, ByteArray(), salt, 32)));
     EXPECT_TRUE(password->empty());
 }
 
@@ -122,14 +149,18 @@ TEST(Argon2, ValidationInCheckOrder) {
         {1, 8, 1, true, true, -4, Constants::Messages::OUTLEN_MIN_MSG},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.lanes << " lanes, " << c.memory << " KiB, " << c.iterations
-                                        << " passes, " << c.outputLength << " bytes");
+        SCOPED_TRACE(testing::Message()
+                     << c.lanes << " lanes, " << c.memory << " KiB, " << c.iterations << " passes, "
+                     << c.outputLength << " bytes");
         Argon2 argon2;
         argon2.setOutput(shared({9}));
         const auto password = shared({1, 2, 3});
         if (c.password) argon2.setPassword(password);
         if (c.salt) argon2.setSalt(shared({4, 5}));
-        argon2.setParallelism(c.lanes).setMemoryInKiB(c.memory).setIterations(c.iterations).setOutputLength(c.outputLength);
+        argon2.setParallelism(c.lanes)
+            .setMemoryInKiB(c.memory)
+            .setIterations(c.iterations)
+            .setOutputLength(c.outputLength);
         try {
             argon2.hash();
             FAIL() << "accepted";
@@ -150,13 +181,11 @@ TEST(Argon2, ValidationInCheckOrder) {
 TEST(Argon2, MemoryThatCannotBeHadIsAnError) {
     const auto password = shared({1, 2, 3});
     Argon2 argon2;
-    argon2.setMemoryInKiB(std::numeric_limits<int>::max()).setPassword(password).setSalt(shared({1}));
-    try {
-        argon2.hash();
-        FAIL() << "accepted";
-    } catch (const Argon2Exception& e) {
-        EXPECT_EQ(e.getMessage(), "Argon2 working memory of 2147483644 KiB cannot be allocated");
-    }
+    argon2.setMemoryInKiB(std::numeric_limits<int>::max())
+        .setPassword(password)
+        .setSalt(shared({1}));
+    EXPECT_TRUE(test::raises<Argon2Exception>(
+        [&] { argon2.hash(); }, "Argon2 working memory of 2147483644 KiB cannot be allocated"));
     EXPECT_EQ(*password, ByteArray(3));
 }
 
@@ -185,7 +214,8 @@ TEST(Argon2, XorIntoOldBlocksFromTheSecondPassExceptVersion10) {
 TEST(Argon2, TypesAndSettings) {
     EXPECT_EQ(Argon2Type::values()[2].name(), "Argon2id");
     EXPECT_EQ(Argon2Type::valueOf("Argon2d").ordinal(), 0);
-    for (const char* name : {"argon2i", "Argon2", ""}) EXPECT_THROW(Argon2Type::valueOf(name), InvalidArgumentError);
+    for (const char* name : {"argon2i", "Argon2", ""})
+        EXPECT_THROW(Argon2Type::valueOf(name), InvalidArgumentError);
 
     Argon2 argon2;
     EXPECT_EQ(argon2.setMemory(12).getMemory(), 4096);
@@ -204,9 +234,10 @@ TEST(Argon2, PrintSummary) {
     argon2.setOutput(shared({0x0a, -1}));
     std::ostringstream all;
     argon2.printSummary(all);
-    EXPECT_EQ(all.str(),
-              "Type:\t\tArgon2i\nIterations:\t3\nMemory:\t\t4096 KiB\nParallelism:\t1\nHash:\t\t0aff\n"
-              "Encoded:\t \n0 seconds\n");
+    EXPECT_EQ(
+        all.str(),
+        "Type:\t\tArgon2i\nIterations:\t3\nMemory:\t\t4096 KiB\nParallelism:\t1\nHash:\t\t0aff\n"
+        "Encoded:\t \n0 seconds\n");
     std::ostringstream raw;
     argon2.setRawOnly(true);
     argon2.printSummary(raw);

@@ -9,7 +9,9 @@ namespace encengine::test {
 
 namespace {
 
-std::uint8_t* bytes(ByteArray& a) { return reinterpret_cast<std::uint8_t*>(a.data()); }
+std::uint8_t* bytes(ByteArray& a) {
+    return reinterpret_cast<std::uint8_t*>(a.data());
+}
 
 }  // namespace
 
@@ -41,12 +43,13 @@ ByteArray libargon2(const Argon2Call& call) {
     return out;
 }
 
-ByteArray libscrypt(const ByteArray& password, const ByteArray& salt, std::uint64_t N, std::uint32_t r,
-                    std::uint32_t p, std::size_t dkLen) {
+ByteArray libscrypt(const ByteArray& password, const ByteArray& salt, std::uint64_t N,
+                    std::uint32_t r, std::uint32_t p, std::size_t dkLen) {
     ByteArray out(dkLen);
-    const int rc = libscrypt_scrypt(reinterpret_cast<const std::uint8_t*>(password.data()), password.size(),
-                                    reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(), N, r, p,
-                                    bytes(out), out.size());
+    const int rc =
+        libscrypt_scrypt(reinterpret_cast<const std::uint8_t*>(password.data()), password.size(),
+                         reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(), N, r, p,
+                         bytes(out), out.size());
     EXPECT_EQ(rc, 0);
     return out;
 }

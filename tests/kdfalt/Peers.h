@@ -25,7 +25,7 @@ struct Argon2Call {
 ByteArray libargon2(const Argon2Call& call);
 
 // libscrypt_scrypt; fails the test on an error.
-ByteArray libscrypt(const ByteArray& password, const ByteArray& salt, std::uint64_t N, std::uint32_t r,
-                    std::uint32_t p, std::size_t dkLen);
+ByteArray libscrypt(const ByteArray& password, const ByteArray& salt, std::uint64_t N,
+                    std::uint32_t r, std::uint32_t p, std::size_t dkLen);
 
 }  // namespace encengine::test

@@ -7,6 +7,7 @@
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/ParametersWithIV.h"
 #include "encengine/kdfalt/Salsa20Engine.h"
+#include "tests/common/Expect.h"
 #include "tests/common/TestSupport.h"
 
 namespace encengine {
@@ -19,7 +20,9 @@ CipherParametersPtr keyAndIV(const ByteArray& key, const ByteArray& iv) {
     return std::make_shared<ParametersWithIV>(std::make_shared<KeyParameter>(key), iv);
 }
 
-CipherParametersPtr ivOnly(const ByteArray& iv) { return std::make_shared<ParametersWithIV>(nullptr, iv); }
+CipherParametersPtr ivOnly(const ByteArray& iv) {
+    return std::make_shared<ParametersWithIV>(nullptr, iv);
+}
 
 ByteArray keyStream(Salsa20Engine& engine, std::size_t length) {
     const ByteArray zeros(length);
@@ -31,12 +34,12 @@ ByteArray keyStream(Salsa20Engine& engine, std::size_t length) {
 // Exposes the state words and the byte counter.
 class OpenSalsa20 : public Salsa20Engine {
 public:
-    using Salsa20Engine::Salsa20Engine;
     using Salsa20Engine::cW0;
     using Salsa20Engine::cW1;
     using Salsa20Engine::cW2;
     using Salsa20Engine::engineState;
     using Salsa20Engine::getCounter;
+    using Salsa20Engine::Salsa20Engine;
 };
 
 class Salsa20Vectors : public testing::TestWithParam<const char*> {};
@@ -55,10 +58,13 @@ TEST_P(Salsa20Vectors, KeyStreamBothWaysAndEverySplit) {
         EXPECT_EQ(toHex(keyStream(engine, expected.size())), toHex(expected));
         EXPECT_EQ(engine.getPosition(), v.number("position") + length);
 
-        // Stepping back over the same bytes and decrypting the key stream gives zeros, byte by byte.
+        // Stepping back over the same bytes and decrypting the key stream gives zeros, byte by
+        // byte.
         engine.skip(-static_cast<std::int64_t>(length));
         ByteArray plain(expected.size());
-        for (int i = 0; i < length; ++i) plain[static_cast<std::size_t>(i)] = engine.returnByte(expected[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < length; ++i)
+            plain[static_cast<std::size_t>(i)] =
+                engine.returnByte(expected[static_cast<std::size_t>(i)]);
         EXPECT_EQ(plain, ByteArray(expected.size()));
 
         // In place, in uneven pieces, reached by skipping from the start.
@@ -114,9 +120,10 @@ TEST(Salsa20Engine, StateLayoutForBothKeySizes) {
 
     const ByteArray key16(key32.begin(), key32.begin() + 16);
     engine.init(false, keyAndIV(key16, hex("a0a1a2a3a4a5a6a7")));
-    EXPECT_EQ(engine.engineState[5], 0x3120646eU);  // "nd 1"
+    EXPECT_EQ(engine.engineState[5], 0x3120646eU);   // "nd 1"
     EXPECT_EQ(engine.engineState[10], 0x79622d36U);  // "6-by"
-    for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(engine.engineState[11 + i], engine.engineState[1 + i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(engine.engineState[11 + i], engine.engineState[1 + i]);
 }
 
 TEST(Salsa20Engine, NamesAndRounds) {
@@ -125,12 +132,8 @@ TEST(Salsa20Engine, NamesAndRounds) {
     EXPECT_EQ(Salsa20Engine(2).getAlgorithmName(), "Salsa20/2");
     for (const int rounds : {0, -2, 7, 21}) {
         SCOPED_TRACE(rounds);
-        try {
-            Salsa20Engine engine(rounds);
-            FAIL() << "accepted";
-        } catch (const InvalidArgumentError& e) {
-            EXPECT_EQ(e.getMessage(), "'rounds' must be a positive, even number");
-        }
+        EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { Salsa20Engine engine(rounds); },
+                                                       "'rounds' must be a positive, even number"));
     }
 }
 
@@ -153,7 +156,8 @@ TEST(Salsa20Engine, FailedInitLeavesTheEngineAsItWas) {
         bool stateError;
     };
     const std::vector<Case> cases = {
-        {std::make_shared<KeyParameter>(key), "Salsa20/12 Init parameters must include an IV", false},
+        {std::make_shared<KeyParameter>(key), "Salsa20/12 Init parameters must include an IV",
+         false},
         {nullptr, "Salsa20/12 Init parameters must include an IV", false},
         {keyAndIV(key, ByteArray(10)), "Salsa20/12 requires exactly 8 bytes of IV", false},
         {keyAndIV(key, ByteArray()), "Salsa20/12 requires exactly 8 bytes of IV", false},
@@ -169,12 +173,8 @@ TEST(Salsa20Engine, FailedInitLeavesTheEngineAsItWas) {
                 engine.init(true, keyAndIV(key, iv));
                 keyStream(engine, 30);
             }
-            try {
-                engine.init(true, c.params);
-                FAIL() << "accepted";
-            } catch (const InvalidArgumentError& e) {
-                EXPECT_EQ(e.getMessage(), c.message);
-            }
+            EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, c.params); },
+                                                           c.message));
             if (started) {
                 const ByteArray rest = keyStream(engine, 70);
                 EXPECT_EQ(rest, ByteArray(expected.begin() + 30, expected.end()));
@@ -189,7 +189,8 @@ TEST(Salsa20Engine, FailedInitLeavesTheEngineAsItWas) {
         fresh.init(true, ivOnly(iv));
         FAIL() << "accepted";
     } catch (const InvalidStateError& e) {
-        EXPECT_EQ(e.getMessage(), "Salsa20/12 KeyParameter can not be null for first initialisation");
+        EXPECT_EQ(e.getMessage(),
+                  "Salsa20/12 KeyParameter can not be null for first initialisation");
     }
 }
 
@@ -208,15 +209,10 @@ TEST(Salsa20Engine, ReinitialisingWithoutKeyChangesOnlyTheIV) {
 TEST(Salsa20Engine, UninitialisedEngineRefusesToEncrypt) {
     Salsa20Engine engine;
     ByteArray buffer(4);
-    for (const auto& call : std::vector<std::function<void()>>{
-             [&] { engine.processBytes(buffer, 0, 4, buffer, 0); },
-             [&] { engine.returnByte(0); }}) {
-        try {
-            call();
-            FAIL() << "accepted";
-        } catch (const InvalidStateError& e) {
-            EXPECT_EQ(e.getMessage(), "Salsa20 not initialised");
-        }
+    for (const auto& call :
+         std::vector<std::function<void()>>{[&] { engine.processBytes(buffer, 0, 4, buffer, 0); },
+                                            [&] { engine.returnByte(0); }}) {
+        EXPECT_TRUE(test::raises<InvalidStateError>([&] { call(); }, "Salsa20 not initialised"));
     }
 }
 
@@ -227,18 +223,10 @@ TEST(Salsa20Engine, BufferChecks) {
     ByteArray out(10);
     EXPECT_EQ(engine.processBytes(in, 10, 0, out, 10), 0);
     EXPECT_EQ(engine.getPosition(), 0);
-    try {
-        engine.processBytes(in, 5, 6, out, 0);
-        FAIL();
-    } catch (const DataLengthException& e) {
-        EXPECT_EQ(e.getMessage(), "input buffer too short");
-    }
-    try {
-        engine.processBytes(in, 0, 6, out, 5);
-        FAIL();
-    } catch (const OutputLengthException& e) {
-        EXPECT_EQ(e.getMessage(), "output buffer too short");
-    }
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBytes(in, 5, 6, out, 0); },
+                                                  "input buffer too short"));
+    EXPECT_TRUE(test::raises<OutputLengthException>([&] { engine.processBytes(in, 0, 6, out, 5); },
+                                                    "output buffer too short"));
     EXPECT_THROW(engine.processBytes(in, -1, 2, out, 0), IndexError);
     EXPECT_THROW(engine.processBytes(in, 0, -1, out, 0), IndexError);
     EXPECT_EQ(out, ByteArray(10));
@@ -251,12 +239,8 @@ TEST(Salsa20Engine, SkipAndSeek) {
     const ByteArray stream = keyStream(engine, 256);
 
     engine.reset();
-    try {
-        engine.skip(-1);
-        FAIL();
-    } catch (const InvalidStateError& e) {
-        EXPECT_EQ(e.getMessage(), "attempt to reduce counter past zero.");
-    }
+    EXPECT_TRUE(test::raises<InvalidStateError>([&] { engine.skip(-1); },
+                                                "attempt to reduce counter past zero."));
     EXPECT_EQ(engine.getPosition(), 0);
     EXPECT_EQ(engine.skip(64), 64);
     EXPECT_EQ(engine.getPosition(), 64);
@@ -290,12 +274,8 @@ TEST(Salsa20Engine, ByteLimitPerIV) {
     engine.cW0 = -1;
     engine.cW1 = -1;
     engine.cW2 = 31;
-    try {
-        engine.returnByte(0);
-        FAIL();
-    } catch (const MaxBytesExceededException& e) {
-        EXPECT_EQ(e.getMessage(), "2^70 byte limit per IV; Change IV");
-    }
+    EXPECT_TRUE(test::raises<MaxBytesExceededException>([&] { engine.returnByte(0); },
+                                                        "2^70 byte limit per IV; Change IV"));
 
     engine.reset();
     EXPECT_EQ(engine.cW2, 0);
@@ -303,12 +283,9 @@ TEST(Salsa20Engine, ByteLimitPerIV) {
     engine.cW1 = -1;
     engine.cW2 = 31;
     EXPECT_EQ(engine.processBytes(buffer, 0, 4, buffer, 0), 4);
-    try {
-        engine.processBytes(buffer, 0, 10, buffer, 0);
-        FAIL();
-    } catch (const MaxBytesExceededException& e) {
-        EXPECT_EQ(e.getMessage(), "2^70 byte limit per IV would be exceeded; Change IV");
-    }
+    EXPECT_TRUE(test::raises<MaxBytesExceededException>(
+        [&] { engine.processBytes(buffer, 0, 10, buffer, 0); },
+        "2^70 byte limit per IV would be exceeded; Change IV"));
     EXPECT_EQ(engine.cW2, 32);
 
     // Skipping does not count.
@@ -319,10 +296,12 @@ TEST(Salsa20Engine, ByteLimitPerIV) {
 
 TEST(Salsa20Engine, CoreChecksAndZeroRounds) {
     IntArray input(16);
-    for (std::uint32_t i = 0; i < 16; ++i) input[i] = static_cast<std::int32_t>(i * 0x10000001U);
+    for (std::uint32_t i = 0; i < 16; ++i)
+        input[i] = static_cast<std::int32_t>(i * 0x10000001U);
     IntArray x(16);
     Salsa20Engine::salsaCore(0, input, x);
-    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(x[i], static_cast<std::int32_t>(2U * static_cast<std::uint32_t>(input[i])));
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(x[i], static_cast<std::int32_t>(2U * static_cast<std::uint32_t>(input[i])));
     Salsa20Engine::salsaCore(-4, input, x);
     EXPECT_EQ(x[3], 2 * input[3]);
 
@@ -337,12 +316,8 @@ TEST(Salsa20Engine, CoreChecksAndZeroRounds) {
             EXPECT_FALSE(e.hasMessage());
         }
     }
-    try {
-        Salsa20Engine::salsaCore(7, input, x);
-        FAIL();
-    } catch (const InvalidArgumentError& e) {
-        EXPECT_EQ(e.getMessage(), "Number of rounds must be even");
-    }
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { Salsa20Engine::salsaCore(7, input, x); },
+                                                   "Number of rounds must be even"));
 }
 
 }  // namespace

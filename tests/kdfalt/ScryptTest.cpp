@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/kdfalt/SCrypt.h"
 #include "encengine/kdfalt/SCryptX.h"
+#include "tests/common/Expect.h"
 #include "tests/common/TestSupport.h"
 #include "tests/kdfalt/Peers.h"
 
@@ -21,23 +20,13 @@ struct Params {
     int dkLen;
 };
 
-template <typename Error>
-void expectError(const std::function<void()>& call, const std::string& message) {
-    try {
-        call();
-        FAIL() << "accepted";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.getMessage(), message);
-    }
-}
-
 TEST(SCrypt, GenerateChecksInOrder) {
     const ByteArray P = bytesOf("pw");
     const ByteArray S = bytesOf("salt");
-    expectError<InvalidArgumentError>([&] { SCrypt::generate(nullptr, nullptr, 0, 0, 0, 0); },
-                                      "Passphrase P must be provided.");
-    expectError<InvalidArgumentError>([&] { SCrypt::generate(&P, nullptr, 0, 0, 0, 0); },
-                                      "Salt S must be provided.");
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [&] { SCrypt::generate(nullptr, nullptr, 0, 0, 0, 0); }, "Passphrase P must be provided."));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [&] { SCrypt::generate(&P, nullptr, 0, 0, 0, 0); }, "Salt S must be provided."));
     struct Case {
         Params params;
         std::string message;
@@ -48,18 +37,23 @@ TEST(SCrypt, GenerateChecksInOrder) {
         {{65536, 1, 0, 0}, "Cost parameter N must be > 1 and < 65536."},
         {{16, 0, 0, 0}, "Block size r must be >= 1."},
         {{16, -8, 1, 64}, "Block size r must be >= 1."},
-        {{16, 8, 0, 0}, "Parallelisation parameter p must be >= 1 and <= 262143 (based on block size r of 8)"},
-        {{16, 1, 2097152, 64}, "Parallelisation parameter p must be >= 1 and <= 2097151 (based on block size r of 1)"},
+        {{16, 8, 0, 0},
+         "Parallelisation parameter p must be >= 1 and <= 262143 (based on block size r of 8)"},
+        {{16, 1, 2097152, 64},
+         "Parallelisation parameter p must be >= 1 and <= 2097151 (based on block size r of 1)"},
         // Block sizes whose bound 2147483647 / (1024 r) is 0; 1024 r would overflow 32 bits.
-        {{16, 2097152, 1, 64}, "Parallelisation parameter p must be >= 1 and <= 0 (based on block size r of 2097152)"},
-        {{16, 4194304, 1, 64}, "Parallelisation parameter p must be >= 1 and <= 0 (based on block size r of 4194304)"},
+        {{16, 2097152, 1, 64},
+         "Parallelisation parameter p must be >= 1 and <= 0 (based on block size r of 2097152)"},
+        {{16, 4194304, 1, 64},
+         "Parallelisation parameter p must be >= 1 and <= 0 (based on block size r of 4194304)"},
         {{16, 1, 1, 0}, "Generated key length dkLen must be >= 1."},
         {{16, 1, 1, -1}, "Generated key length dkLen must be >= 1."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        expectError<InvalidArgumentError>(
-            [&] { SCrypt::generate(P, S, c.params.N, c.params.r, c.params.p, c.params.dkLen); }, c.message);
+        EXPECT_TRUE(test::raises<InvalidArgumentError>(
+            [&] { SCrypt::generate(P, S, c.params.N, c.params.r, c.params.p, c.params.dkLen); },
+            c.message));
     }
 }
 
@@ -67,29 +61,34 @@ TEST(SCrypt, AcceptedCostBounds) {
     const ByteArray P = bytesOf("pw");
     const ByteArray S = bytesOf("salt");
     // The smallest block size takes N up to 32768, larger ones go further.
-    EXPECT_EQ(toHex(SCrypt::generate(P, S, 32768, 1, 1, 16)), toHex(test::libscrypt(P, S, 32768, 1, 1, 16)));
-    EXPECT_EQ(toHex(SCrypt::generate(P, S, 65536, 2, 1, 16)), toHex(test::libscrypt(P, S, 65536, 2, 1, 16)));
+    EXPECT_EQ(toHex(SCrypt::generate(P, S, 32768, 1, 1, 16)),
+              toHex(test::libscrypt(P, S, 32768, 1, 1, 16)));
+    EXPECT_EQ(toHex(SCrypt::generate(P, S, 65536, 2, 1, 16)),
+              toHex(test::libscrypt(P, S, 65536, 2, 1, 16)));
 }
 
 TEST(SCrypt, WorkingMemoryBeyondTheMachineIsRefused) {
     // 2^30 blocks of 1 KiB (r = 8).
-    expectError<InvalidArgumentError>([] { SCrypt::generate(bytesOf("pw"), bytesOf("s"), 1 << 30, 8, 1, 32); },
-                                      "scrypt working memory of 1099511629824 bytes cannot be allocated");
-    expectError<InvalidArgumentError>([] { SCrypt::MFcrypt(bytesOf("pw"), bytesOf("s"), 16, 0, 1, 32); },
-                                      "Block size r must be >= 1.");
-    EXPECT_THROW(SCrypt::MFcrypt(bytesOf("pw"), bytesOf("s"), -1, 1, 1, 32), NegativeArraySizeError);
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [] { SCrypt::generate(bytesOf("pw"), bytesOf("s"), 1 << 30, 8, 1, 32); },
+        "scrypt working memory of 1099511629824 bytes cannot be allocated"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [] { SCrypt::MFcrypt(bytesOf("pw"), bytesOf("s"), 16, 0, 1, 32); },
+        "Block size r must be >= 1."));
+    EXPECT_THROW(SCrypt::MFcrypt(bytesOf("pw"), bytesOf("s"), -1, 1, 1, 32),
+                 NegativeArraySizeError);
 }
 
 TEST(SCrypt, Pbkdf2OutputsBeyondTheGeneratorAreRefusedUpFront) {
     // 2^28 bytes are 2^31 bits, one more than the generator counts.
     const std::string message = "PBKDF2 output of 268435456 bytes exceeds 268435455 bytes";
-    expectError<InvalidArgumentError>([] { SCrypt::generate(bytesOf("pw"), bytesOf("s"), 1 << 20, 8, 1, 1 << 28); },
-                                      message);
-    expectError<InvalidArgumentError>([] { SCryptX::scryptJ(bytesOf("pw"), bytesOf("s"), 1 << 20, 8, 1, 1 << 28); },
-                                      message);
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [] { SCrypt::generate(bytesOf("pw"), bytesOf("s"), 1 << 20, 8, 1, 1 << 28); }, message));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [] { SCryptX::scryptJ(bytesOf("pw"), bytesOf("s"), 1 << 20, 8, 1, 1 << 28); }, message));
     // B of p * 128 * r bytes.
-    expectError<InvalidArgumentError>([] { SCryptX::scryptJ(bytesOf("pw"), bytesOf("s"), 2, 8, 262144, 32); },
-                                      message);
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [] { SCryptX::scryptJ(bytesOf("pw"), bytesOf("s"), 2, 8, 262144, 32); }, message));
 }
 
 TEST(SCryptX, ChecksInOrder) {
@@ -114,12 +113,11 @@ TEST(SCryptX, ChecksInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const auto call = [&] { SCryptX::scryptJ(P, S, c.params.N, c.params.r, c.params.p, c.params.dkLen); };
-        if (c.arithmetic) {
-            expectError<ArithmeticError>(call, c.message);
-        } else {
-            expectError<InvalidArgumentError>(call, c.message);
-        }
+        const auto call = [&] {
+            SCryptX::scryptJ(P, S, c.params.N, c.params.r, c.params.p, c.params.dkLen);
+        };
+        EXPECT_TRUE(c.arithmetic ? test::raises<ArithmeticError>(call, c.message)
+                                 : test::raises<InvalidArgumentError>(call, c.message));
     }
     EXPECT_THROW(SCryptX::scryptJ(P, S, 16, 1, 1, -1), NegativeArraySizeError);
     EXPECT_TRUE(SCryptX::scryptJ(P, S, 16, 1, 1, 0).empty());
@@ -128,10 +126,10 @@ TEST(SCryptX, ChecksInOrder) {
 TEST(SCrypt, CostThatIsNoPowerOfTwo) {
     for (const auto& v : test::readVectorFile("scrypt/non-power-of-two.vec")) {
         SCOPED_TRACE("N = " + v.text("N"));
-        const ByteArray out = SCrypt::generate(bytesOf(v.text("P")), bytesOf(v.text("S")),
-                                               static_cast<int>(v.number("N")), static_cast<int>(v.number("r")),
-                                               static_cast<int>(v.number("p")),
-                                               static_cast<int>(v.text("output").size() / 2));
+        const ByteArray out = SCrypt::generate(
+            bytesOf(v.text("P")), bytesOf(v.text("S")), static_cast<int>(v.number("N")),
+            static_cast<int>(v.number("r")), static_cast<int>(v.number("p")),
+            static_cast<int>(v.text("output").size() / 2));
         EXPECT_EQ(toHex(out), v.text("output"));
     }
 }
@@ -148,8 +146,9 @@ TEST(ScryptDifferential, BothAgreeWithHashlibAndLibscrypt) {
         const auto dkLen = static_cast<int>(expected.size() / 2);
         EXPECT_EQ(toHex(SCrypt::generate(P, S, N, r, p, dkLen)), expected);
         EXPECT_EQ(toHex(SCryptX::scryptJ(P, S, N, r, p, dkLen)), expected);
-        EXPECT_EQ(toHex(test::libscrypt(P, S, static_cast<std::uint64_t>(N), static_cast<std::uint32_t>(r),
-                                        static_cast<std::uint32_t>(p), static_cast<std::size_t>(dkLen))),
+        EXPECT_EQ(toHex(test::libscrypt(
+                      P, S, static_cast<std::uint64_t>(N), static_cast<std::uint32_t>(r),
+                      static_cast<std::uint32_t>(p), static_cast<std::size_t>(dkLen))),
                   expected);
     }
 }

@@ -42,7 +42,9 @@ void checkRecord(const test::VectorRecord& v) {
         ByteArray BY(5 + 3 * input.size());
         std::copy(input.begin(), input.end(), BY.begin() + 5);
         SCryptX::blockmix_salsa8(BY, 5, 5 + static_cast<int>(2 * input.size()), r);
-        EXPECT_EQ(toHex(ByteArray(BY.begin() + 5, BY.begin() + 5 + static_cast<long>(input.size()))), expected);
+        EXPECT_EQ(
+            toHex(ByteArray(BY.begin() + 5, BY.begin() + 5 + static_cast<long>(input.size()))),
+            expected);
     } else if (kind == "romix") {
         const int r = static_cast<int>(v.number("r"));
         const int N = static_cast<int>(v.number("N"));
@@ -52,7 +54,9 @@ void checkRecord(const test::VectorRecord& v) {
         IntArray B(16 + block.size() + 16);
         std::copy(block.begin(), block.end(), B.begin() + 16);
         SCrypt::SMix(B, 16, N, r);
-        EXPECT_EQ(toHex(Pack::intToLittleEndian(IntArray(B.begin() + 16, B.begin() + 16 + static_cast<long>(block.size())))), expected);
+        EXPECT_EQ(toHex(Pack::intToLittleEndian(
+                      IntArray(B.begin() + 16, B.begin() + 16 + static_cast<long>(block.size())))),
+                  expected);
         EXPECT_EQ(IntArray(B.begin(), B.begin() + 16), IntArray(16));
         EXPECT_EQ(IntArray(B.end() - 16, B.end()), IntArray(16));
 
@@ -63,10 +67,11 @@ void checkRecord(const test::VectorRecord& v) {
         SCryptX::smix(bytes, 64, r, N, V, XY);
         EXPECT_EQ(toHex(ByteArray(bytes.begin() + 64, bytes.end())), expected);
     } else if (kind == "pbkdf2") {
-        const ByteArray out = SCrypt::SingleIterationPBKDF2(bytesOf(v.text("P")), bytesOf(v.text("S")),
-                                                            static_cast<int>(expected.size() / 2));
+        const ByteArray out = SCrypt::SingleIterationPBKDF2(
+            bytesOf(v.text("P")), bytesOf(v.text("S")), static_cast<int>(expected.size() / 2));
         EXPECT_EQ(toHex(out), expected);
-        EXPECT_EQ(SCryptX::SingleIterationPBKDF2(bytesOf(v.text("P")), bytesOf(v.text("S")), 64), out);
+        EXPECT_EQ(SCryptX::SingleIterationPBKDF2(bytesOf(v.text("P")), bytesOf(v.text("S")), 64),
+                  out);
     } else if (kind == "scrypt") {
         const ByteArray P = bytesOf(v.text("P"));
         const ByteArray S = bytesOf(v.text("S"));

@@ -6,6 +6,7 @@
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/steganography/Blake2bHash.h"
+#include "tests/common/Blake2bRecords.h"
 #include "tests/common/TestSupport.h"
 
 namespace encengine {
@@ -13,29 +14,15 @@ namespace {
 
 using Param = Blake2bHash::Param;
 
-ByteArray message(std::size_t n) {
-    ByteArray m(n);
-    for (std::size_t i = 0; i < n; ++i) m[i] = static_cast<std::int8_t>((i * 7 + 3) & 0xFF);
-    return m;
-}
+using test::blake2bMessage;
 
 TEST(Blake2bHash, MatchesHashlibForEveryParameterBlockField) {
     const auto records = test::readVectorFile("steganography/blake2bhash.vec");
     ASSERT_GT(records.size(), 30u);
     for (const auto& r : records) {
         SCOPED_TRACE("record at line " + std::to_string(r.line));
-        auto param = std::make_shared<Param>();
-        if (r.has("digest")) param->setDigestLength(static_cast<int>(r.number("digest")));
-        if (r.has("key")) param->setKey(r.bytes("key"));
-        if (r.has("salt")) param->setSalt(r.bytes("salt"));
-        if (r.has("person")) param->setPersonal(r.bytes("person"));
-        if (r.has("fanout")) param->setFanout(static_cast<int>(r.number("fanout")));
-        if (r.has("depth")) param->setDepth(static_cast<int>(r.number("depth")));
-        if (r.has("leaf")) param->setLeafLength(static_cast<int>(r.number("leaf")));
-        if (r.has("nodeoffset")) param->setNodeOffset(r.number("nodeoffset"));
-        if (r.has("nodedepth")) param->setNodeDepth(static_cast<int>(r.number("nodedepth")));
-        if (r.has("inner")) param->setInnerLength(static_cast<int>(r.number("inner")));
-        const ByteArray msg = message(static_cast<std::size_t>(r.number("msglen")));
+        const auto param = test::blake2bParamOf(r);
+        const ByteArray msg = blake2bMessage(static_cast<std::size_t>(r.number("msglen")));
         const ByteArray expected = r.bytes("out");
 
         std::shared_ptr<Blake2bHash> hash;
@@ -138,7 +125,7 @@ TEST(Blake2bHash, ParameterBlockDefaultsCloneAndChainValue) {
 TEST(Blake2bHash, TreeNodesCarryTheLastNodeFlagAtTheRootAndTheLastOffset) {
     // Records 2 to 4 of the vector file hold these three nodes for depth 2; the tree builds
     // the same blocks (leaf length 0).
-    const ByteArray msg = message(300);
+    const ByteArray msg = blake2bMessage(300);
     for (int depth : {2, 200}) {
         const Blake2bHash::Tree tree(depth, 2, 0, 64, 64);
         for (const auto& r : test::readVectorFile("steganography/blake2bhash.vec")) {

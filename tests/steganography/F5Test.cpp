@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <thread>
 
@@ -154,12 +154,15 @@ std::pair<long, long> incompleteCounts(const std::function<void()>& run) {
     try {
         run();
     } catch (const InvalidStateError& e) {
-        std::smatch m;
-        const std::string message = e.what();
-        if (std::regex_match(message, m, std::regex("1000::Incomplete file: only (\\d+) of (\\d+) bytes extracted"))) {
-            return {std::stol(m[1]), std::stol(m[2])};
+        long found = -1, announced = -1;
+        char tail[32] = {};
+        if (std::sscanf(e.what(), "1000::Incomplete file: only %ld of %ld bytes %31s", &found, &announced, tail) == 3 &&
+            std::string(tail) == "extracted" &&
+            e.getMessage() == "1000::Incomplete file: only " + std::to_string(found) + " of " +
+                                  std::to_string(announced) + " bytes extracted") {
+            return {found, announced};
         }
-        ADD_FAILURE() << message;
+        ADD_FAILURE() << e.what();
     }
     return {-1, -1};
 }
@@ -292,7 +295,21 @@ TEST(F5Extraction, SteganogramFilesRoundTripAndStayValidJpegs) {
         std::filesystem::remove(again);
     }
     EXPECT_THROW(Extract::go(test::bytesOf("k"), test::tempPath("missing.jpg")), IOError);
+    // A damaged file fails in the decoder; the permutation drawn meanwhile is abandoned.
+    const std::string cut = test::tempPath("cut.jpg");
+    Embed::go(test::bytesOf("k"), payloadOf(100, 0), test::texturedPicture(640, 480), cut, 90);
+    ByteArray half = test::readFile(cut);
+    half.resize(half.size() / 2);
+    test::writeFile(cut, half);
+    EXPECT_THROW(Extract::go(test::bytesOf("k"), cut), DataFormatError);
+    std::filesystem::remove(cut);
     EXPECT_THROW(Extract::go(test::bytesOf("k"), std::filesystem::temp_directory_path().string()), IOError);
+}
+
+ByteArray keyOf(int i) {
+    ByteArray key = test::bytesOf("parallel key");
+    key.push_back(static_cast<std::int8_t>(i));
+    return key;
 }
 
 TEST(F5Extraction, ExtractionsRunSideBySide) {
@@ -301,13 +318,13 @@ TEST(F5Extraction, ExtractionsRunSideBySide) {
     for (int i = 0; i < 4; ++i) {
         paths.push_back(test::tempPath("parallel.jpg"));
         payloads.push_back(payloadOf(100 + 50 * i, i));
-        Embed::go(test::bytesOf("k" + std::to_string(i)), payloads[i], test::texturedPicture(200, 150, i + 1), paths[i], 85);
+        Embed::go(keyOf(i), payloads[i], test::texturedPicture(200, 150, i + 1), paths[i], 85);
     }
     std::vector<ByteArray> results(4);
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
-            for (int round = 0; round < 3; ++round) results[i] = Extract::go(test::bytesOf("k" + std::to_string(i)), paths[i]);
+            for (int round = 0; round < 3; ++round) results[i] = Extract::go(keyOf(i), paths[i]);
         });
     }
     for (auto& t : threads) t.join();

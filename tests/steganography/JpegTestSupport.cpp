@@ -44,6 +44,28 @@ std::uint32_t nextRandom(std::uint32_t& state) {
 
 int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
+// Runs `body` on a libjpeg decompressor reading `jpeg`; returns libjpeg's error message, or the
+// empty text, and the number of warnings.
+template <typename Body>
+std::string withDecompressor(const ByteArray& jpeg, long& warnings, Body body) {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    cinfo.err = jpeg_std_error(&err.pub);
+    err.pub.error_exit = onError;
+    err.pub.emit_message = onMessage;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return err.message;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
+    jpeg_read_header(&cinfo, TRUE);
+    body(cinfo);
+    warnings = err.pub.num_warnings;
+    jpeg_destroy_decompress(&cinfo);
+    return "";
+}
+
 }  // namespace
 
 std::vector<std::int32_t> LibjpegCoefficients::scanOrderZigZag() const {
@@ -82,28 +104,15 @@ std::vector<std::int32_t> LibjpegCoefficients::scanOrderZigZag() const {
 
 LibjpegCoefficients readCoefficients(const ByteArray& jpeg) {
     LibjpegCoefficients out;
-    jpeg_decompress_struct cinfo{};
-    ErrorManager err{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = onError;
-    err.pub.emit_message = onMessage;
-    if (setjmp(err.jump)) {
-        out.error = err.message;
-        jpeg_destroy_decompress(&cinfo);
-        return out;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo);
-    out.width = static_cast<int>(cinfo.image_width);
-    out.height = static_cast<int>(cinfo.image_height);
-    out.components = cinfo.num_components;
-    for (int t = 0; t < 4; ++t) {
-        if (cinfo.quant_tbl_ptrs[t] == nullptr) continue;
-        for (int i = 0; i < 64; ++i) out.quant[t].push_back(cinfo.quant_tbl_ptrs[t]->quantval[i]);
-    }
-    for (int t = 0; t < 2; ++t) {
+    out.error = withDecompressor(jpeg, out.warnings, [&out](jpeg_decompress_struct& cinfo) {
+        jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo);
+        out.width = static_cast<int>(cinfo.image_width);
+        out.height = static_cast<int>(cinfo.image_height);
+        out.components = cinfo.num_components;
+        for (int t = 0; t < 4; ++t) {
+            if (cinfo.quant_tbl_ptrs[t] == nullptr) continue;
+            for (int i = 0; i < 64; ++i) out.quant[t].push_back(cinfo.quant_tbl_ptrs[t]->quantval[i]);
+        }
         const auto copy = [](JHUFF_TBL* table, std::vector<int>& bits, std::vector<int>& values) {
             if (table == nullptr) return;
             int count = 0;
@@ -113,72 +122,53 @@ LibjpegCoefficients readCoefficients(const ByteArray& jpeg) {
             }
             for (int i = 0; i < count; ++i) values.push_back(table->huffval[i]);
         };
-        copy(cinfo.dc_huff_tbl_ptrs[t], out.dcBits[t], out.dcValues[t]);
-        copy(cinfo.ac_huff_tbl_ptrs[t], out.acBits[t], out.acValues[t]);
-    }
-    int hmax = 1, vmax = 1;
-    for (int k = 0; k < cinfo.num_components; ++k) {
-        hmax = std::max(hmax, cinfo.comp_info[k].h_samp_factor);
-        vmax = std::max(vmax, cinfo.comp_info[k].v_samp_factor);
-    }
-    for (int k = 0; k < cinfo.num_components; ++k) {
-        const jpeg_component_info& comp = cinfo.comp_info[k];
-        out.h.push_back(comp.h_samp_factor);
-        out.v.push_back(comp.v_samp_factor);
-        // The coefficient arrays are padded to whole MCUs, dummy blocks included.
-        int wide = static_cast<int>(comp.width_in_blocks);
-        int high = static_cast<int>(comp.height_in_blocks);
-        if (cinfo.num_components > 1) {
-            wide = (wide + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
-            high = (high + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
+        for (int t = 0; t < 2; ++t) {
+            copy(cinfo.dc_huff_tbl_ptrs[t], out.dcBits[t], out.dcValues[t]);
+            copy(cinfo.ac_huff_tbl_ptrs[t], out.acBits[t], out.acValues[t]);
         }
-        out.blocksWide.push_back(wide);
-        out.blocksHigh.push_back(high);
-        std::vector<std::array<std::int32_t, 64>> blocks;
-        for (int r = 0; r < high; ++r) {
-            JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[k],
-                                                              static_cast<JDIMENSION>(r), 1, FALSE);
-            for (int c = 0; c < wide; ++c) {
-                std::array<std::int32_t, 64> block{};
-                for (int i = 0; i < 64; ++i) block[i] = row[0][c][i];
-                blocks.push_back(block);
+        for (int k = 0; k < cinfo.num_components; ++k) {
+            const jpeg_component_info& comp = cinfo.comp_info[k];
+            out.h.push_back(comp.h_samp_factor);
+            out.v.push_back(comp.v_samp_factor);
+            // The coefficient arrays are padded to whole MCUs, dummy blocks included.
+            int wide = static_cast<int>(comp.width_in_blocks);
+            int high = static_cast<int>(comp.height_in_blocks);
+            if (cinfo.num_components > 1) {
+                wide = (wide + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
+                high = (high + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
+            }
+            out.blocksWide.push_back(wide);
+            out.blocksHigh.push_back(high);
+            out.blocks.emplace_back();
+            for (int r = 0; r < high; ++r) {
+                JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[k],
+                                                                  static_cast<JDIMENSION>(r), 1, FALSE);
+                for (int c = 0; c < wide; ++c) {
+                    std::array<std::int32_t, 64> block{};
+                    for (int i = 0; i < 64; ++i) block[i] = row[0][c][i];
+                    out.blocks.back().push_back(block);
+                }
             }
         }
-        out.blocks.push_back(std::move(blocks));
-    }
-    jpeg_finish_decompress(&cinfo);
-    out.warnings = err.pub.num_warnings;
-    jpeg_destroy_decompress(&cinfo);
+        jpeg_finish_decompress(&cinfo);
+    });
     return out;
 }
 
 LibjpegPixels decodePixels(const ByteArray& jpeg) {
     LibjpegPixels out;
-    jpeg_decompress_struct cinfo{};
-    ErrorManager err{};
-    cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = onError;
-    err.pub.emit_message = onMessage;
-    if (setjmp(err.jump)) {
-        out.error = err.message;
-        jpeg_destroy_decompress(&cinfo);
-        return out;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size());
-    jpeg_read_header(&cinfo, TRUE);
-    jpeg_start_decompress(&cinfo);
-    out.width = static_cast<int>(cinfo.output_width);
-    out.height = static_cast<int>(cinfo.output_height);
-    out.components = cinfo.output_components;
-    out.samples.resize(static_cast<std::size_t>(out.width) * out.height * out.components);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = out.samples.data() + static_cast<std::size_t>(cinfo.output_scanline) * out.width * out.components;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    out.warnings = err.pub.num_warnings;
-    jpeg_destroy_decompress(&cinfo);
+    out.error = withDecompressor(jpeg, out.warnings, [&out](jpeg_decompress_struct& cinfo) {
+        jpeg_start_decompress(&cinfo);
+        out.width = static_cast<int>(cinfo.output_width);
+        out.height = static_cast<int>(cinfo.output_height);
+        out.components = cinfo.output_components;
+        out.samples.resize(static_cast<std::size_t>(out.width) * out.height * out.components);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = out.samples.data() + static_cast<std::size_t>(cinfo.output_scanline) * out.width * out.components;
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+    });
     return out;
 }
 
@@ -292,13 +282,19 @@ RawImage forestPhotograph() {
 }
 
 std::string tempPath(const std::string& name) {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("encengine-stego-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
+    // One directory per test process, removed when the process ends.
+    static const struct TempDir {
+        std::filesystem::path path;
+        TempDir() : path(std::filesystem::temp_directory_path() / ("encengine-stego-" + std::to_string(::getpid()))) {
+            std::filesystem::create_directories(path);
+        }
+        ~TempDir() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } dir;
     static int counter = 0;
-    return (dir / (std::to_string(++counter) + "-" + name)).string();
+    return (dir.path / (std::to_string(++counter) + "-" + name)).string();
 }
 
 ByteArray readFile(const std::string& path) {

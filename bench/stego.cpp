@@ -1,0 +1,278 @@
+// Steganograms of a 2560 x 1600 photograph with a 2 KB payload: Embed::go (pixels to JPEG with
+// F5) beside libjpeg writing the same pixels with its float DCT (what `cjpeg -dct float` runs)
+// and beside `steghide embed` of the same payload into the photograph; Extract::go beside
+// `steghide extract`. Times are wall-clock (steghide runs as a process). After the table the
+// ratios ours / peer are printed, and the peak memory of each operation.
+//
+// Needs the photograph and steghide: run bench/stego-setup first (it installs Debian's
+// plasma-workspace-wallpapers and steghide). ENCENGINE_STEGO_PHOTO names another JPEG.
+#include <benchmark/benchmark.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <jpeglib.h>
+
+#include "bench/RatioReporter.h"
+#include "encengine/steganography/Embed.h"
+#include "encengine/steganography/Extract.h"
+#include "encengine/steganography/RawImage.h"
+
+namespace {
+
+using encengine::ByteArray;
+
+constexpr int kQuality = 80;
+
+std::string photoPath() {
+    const char* env = std::getenv("ENCENGINE_STEGO_PHOTO");
+    return env != nullptr ? env : "/usr/share/wallpapers/Path/contents/images/2560x1600.jpg";
+}
+
+std::string work(const std::string& name) {
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("encengine-bench-stego-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        return d;
+    }();
+    return (dir / name).string();
+}
+
+struct Photo {
+    int width = 0;
+    int height = 0;
+    std::vector<unsigned char> rgb;
+};
+
+struct JpegError {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void onJpegError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+
+const Photo& photo() {
+    static const Photo p = [] {
+        Photo out;
+        FILE* file = std::fopen(photoPath().c_str(), "rb");
+        if (file == nullptr) {
+            std::fprintf(stderr, "no photograph at %s: run bench/stego-setup\n", photoPath().c_str());
+            std::exit(1);
+        }
+        jpeg_decompress_struct cinfo{};
+        JpegError err{};
+        cinfo.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = onJpegError;
+        if (setjmp(err.jump)) {
+            std::fprintf(stderr, "cannot decode %s\n", photoPath().c_str());
+            std::exit(1);
+        }
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, file);
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&cinfo);
+        out.width = static_cast<int>(cinfo.output_width);
+        out.height = static_cast<int>(cinfo.output_height);
+        out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = out.rgb.data() + static_cast<std::size_t>(cinfo.output_scanline) * out.width * 3;
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(file);
+        return out;
+    }();
+    return p;
+}
+
+const encengine::RawImage& image() {
+    static const encengine::RawImage raw = [] {
+        const Photo& p = photo();
+        encengine::IntArray pixels(static_cast<std::size_t>(p.width) * p.height);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = p.rgb[3 * i] << 16 | p.rgb[3 * i + 1] << 8 | p.rgb[3 * i + 2];
+        }
+        return encengine::RawImage(std::move(pixels), p.width, p.height);
+    }();
+    return raw;
+}
+
+const ByteArray& key() {
+    static const ByteArray k = [] {
+        ByteArray out(64);
+        for (int i = 0; i < 64; ++i) out[i] = static_cast<std::int8_t>(i * 37 + 11);
+        return out;
+    }();
+    return k;
+}
+
+const ByteArray& payload() {
+    static const ByteArray data = [] {
+        ByteArray out(2048);
+        std::uint32_t x = 2463534242u;
+        for (auto& b : out) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            b = static_cast<std::int8_t>(x);
+        }
+        std::ofstream(work("payload.bin"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+        return out;
+    }();
+    return data;
+}
+
+void embedOurs() { encengine::Embed::go(key(), payload(), image(), work("ours.jpg"), kQuality); }
+
+void writeWithLibjpeg() {
+    const Photo& p = photo();
+    FILE* file = std::fopen(work("libjpeg.jpg").c_str(), "wb");
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = static_cast<JDIMENSION>(p.width);
+    cinfo.image_height = static_cast<JDIMENSION>(p.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);  // 4:2:0, Annex K Huffman tables, like cjpeg
+    jpeg_set_quality(&cinfo, kQuality, TRUE);
+    cinfo.dct_method = JDCT_FLOAT;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(p.rgb.data()) + static_cast<std::size_t>(cinfo.next_scanline) * p.width * 3;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(file);
+}
+
+// Runs a command and returns its exit status.
+int runProcess(const std::vector<std::string>& argv) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// Peak resident memory of a command in MiB, as /usr/bin/time reports it. (The kernel's own
+// figure for a child of this process would include this process's memory at the fork.)
+double peakMiB(const std::vector<std::string>& argv) {
+    std::vector<std::string> timed{"/usr/bin/time", "-f", "%M", "-o", work("rss")};
+    timed.insert(timed.end(), argv.begin(), argv.end());
+    if (runProcess(timed) != 0) {
+        std::fprintf(stderr, "measuring the memory of %s failed\n", argv[0].c_str());
+        return -1;
+    }
+    double kib = -1;
+    std::ifstream(work("rss")) >> kib;
+    return kib / 1024.0;
+}
+
+std::vector<std::string> steghideEmbedCommand() {
+    return {"steghide", "embed", "-cf", photoPath(), "-ef", work("payload.bin"), "-sf", work("steghide.jpg"),
+            "-p", "bench password", "-f", "-q"};
+}
+
+std::vector<std::string> steghideExtractCommand() {
+    return {"steghide", "extract", "-sf", work("steghide.jpg"), "-p", "bench password", "-xf",
+            work("steghide.out"), "-f", "-q"};
+}
+
+// Peak memory of one of our operations, run alone in a fresh process (this program again):
+// the whole process, and what the operation adds to loading the photograph.
+void reportPeak(benchmark::State& state, const std::string& operation) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const double peak = peakMiB({self, "--peak-of=" + operation, work("ours.jpg")});
+    const double idle = peakMiB({self, "--peak-of=none", work("ours.jpg")});
+    state.counters["peak_MiB"] = peak;
+    state.counters["extra_MiB"] = peak - idle;
+}
+
+void BM_Embed_Ours(benchmark::State& state) {
+    image();
+    payload();
+    for (auto _ : state) embedOurs();
+    reportPeak(state, "embed");
+}
+BENCHMARK(BM_Embed_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Embed_Cjpeg(benchmark::State& state) {
+    photo();
+    for (auto _ : state) writeWithLibjpeg();
+    reportPeak(state, "libjpeg");
+}
+BENCHMARK(BM_Embed_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Embed_Steghide(benchmark::State& state) {
+    payload();
+    for (auto _ : state) {
+        if (runProcess(steghideEmbedCommand()) != 0) state.SkipWithError("steghide embed failed");
+    }
+    state.counters["peak_MiB"] = peakMiB(steghideEmbedCommand());
+}
+BENCHMARK(BM_Embed_Steghide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void extractOurs(const std::string& path) {
+    if (encengine::Extract::go(key(), path) != payload()) {
+        std::fprintf(stderr, "extraction gave other bytes\n");
+        std::exit(1);
+    }
+}
+
+void BM_Extract_Ours(benchmark::State& state) {
+    embedOurs();
+    for (auto _ : state) extractOurs(work("ours.jpg"));
+    reportPeak(state, "extract");
+}
+BENCHMARK(BM_Extract_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Extract_Steghide(benchmark::State& state) {
+    payload();
+    runProcess(steghideEmbedCommand());
+    for (auto _ : state) {
+        if (runProcess(steghideExtractCommand()) != 0) state.SkipWithError("steghide extract failed");
+    }
+    state.counters["peak_MiB"] = peakMiB(steghideExtractCommand());
+}
+BENCHMARK(BM_Extract_Steghide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]).rfind("--peak-of=", 0) == 0) {
+        // One operation in this fresh process, for peakOf; argv[2] is the parent's steganogram.
+        const std::string operation = std::string(argv[1]).substr(10);
+        image();
+        payload();
+        if (operation == "embed") embedOurs();
+        if (operation == "libjpeg") writeWithLibjpeg();
+        if (operation == "extract") extractOurs(argv[2]);
+        std::filesystem::remove_all(std::filesystem::path(work("x")).parent_path());
+        return 0;
+    }
+    encengine::bench::RatioReporter reporter({"_Ours"}, {"_Cjpeg", "_Steghide"},
+                                             encengine::bench::RatioReporter::Clock::real,
+                                             "ratio ours/peer (wall time; below 1: ours is faster)");
+    const int result = encengine::bench::runWithRatios(argc, argv, reporter);
+    std::filesystem::remove_all(std::filesystem::path(work("x")).parent_path());
+    return result;
+}

@@ -1,0 +1,253 @@
+// The session object of the text engine. Built from the session password, it derives once what
+// depends on the password alone (the master keys of the current format, their integrity value,
+// the key vault of the oldest format, the password's strength weight) and then encrypts texts
+// into printable envelopes and decrypts them back, with a fresh salt and fresh message keys for
+// every message. The password itself is not kept.
+//
+// The current envelope (format version 3), before its printable form:
+//
+//     salt (S bytes) | EAX ciphertext of the payload | EAX tag (T bytes) | header byte
+//
+// with S = min(block bits, 256) / 8 and T the tag of the algorithm's catalogue row. The header
+// byte holds the compression flag in bit 7, the format version in bits 6..4 and the algorithm
+// code in bits 3..0; EAX authenticates the salt and the header byte with the payload. The
+// payload is the UTF-8 text or its LZMA stream (see LzmaStream). Message key and nonce come from
+// Argon2id over the master key and the salt, expanded by HKDF over SHA3-512.
+//
+// Threads: the text operations serialise on the instance's re-entrant lock, and so do the
+// operations that read or replace the master keys. The algorithm codes and compression flags
+// are atomic, so the accessors may run on another thread during a text operation; an operation
+// reads the encryption code once, so an envelope never mixes two algorithms.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "encengine/foundation/Types.h"
+#include "encengine/textengine/AlgorithmBean.h"
+#include "encengine/textengine/AlgorithmCatalogue.h"
+
+namespace encengine {
+
+class Encryptor {
+public:
+    using AlgorithmBean = encengine::AlgorithmBean;
+    using Row = AlgorithmCatalogue::Row;
+
+    // The keys of one message. Zero-filled when released.
+    struct MessageKeys {
+        ByteArray key;
+        ByteArray nonce;
+        std::optional<ByteArray> authKey;
+
+        MessageKeys() = default;
+        MessageKeys(MessageKeys&&) = default;
+        MessageKeys& operator=(MessageKeys&&) = default;
+        MessageKeys(const MessageKeys&) = delete;
+        MessageKeys& operator=(const MessageKeys&) = delete;
+        ~MessageKeys();
+    };
+
+    // Purposes (which application the keys are for): 1 password vault, 2 text encryption, 3 file
+    // encryption; a negative purpose builds no master key. 0 or above 3 is an
+    // InvalidArgumentError, raised before anything is derived. The code-point flag governs only
+    // the key vault of the oldest format; the current master keys always use the converted
+    // password (see convertToCodePoints).
+    Encryptor(const std::u16string& password, std::int32_t algorithmCode, std::int32_t purpose,
+              bool codePointFlag);
+    // Purpose 2.
+    Encryptor(const std::u16string& password, std::int32_t algorithmCode, bool codePointFlag);
+    // Purpose 2, no code-point conversion for the vault.
+    Encryptor(const std::u16string& password, std::int32_t algorithmCode);
+    Encryptor(const Encryptor&) = delete;
+    Encryptor& operator=(const Encryptor&) = delete;
+    // Zero-fills the master keys and the vault.
+    ~Encryptor();
+
+    // --- catalogue -------------------------------------------------------------------------------
+
+    const std::map<std::int32_t, Row>& getAvailableAlgorithms() const noexcept { return availableAlgorithms; }
+    // Puts every catalogue row under its code (the rows never change, so a repeated call
+    // changes nothing).
+    void setAvailableAlgorithms();
+    static const AlgorithmCatalogue::CodeBooks& getAlgorithmsCodeBooks();
+    static const std::vector<Row>& algorithmsCodeBook();
+    // Null for a code outside the catalogue.
+    static Row getAlgorithmBean(std::int32_t code);
+    static std::int32_t positionToAlgCode(std::int32_t position);
+
+    // --- session accessors -----------------------------------------------------------------------
+
+    // 64 upper-case hexadecimal digits of SHA3-256 of the Skein password hash: equal passwords
+    // give equal values in every object. NullReferenceError after wipeMasterKeys.
+    std::u16string getCurrentKeyHash() const;
+    // The strength weight 0..5 of the password as given.
+    std::int32_t getCurrentPasswordStrenght() const noexcept { return currentPasswordStrength; }
+    std::int32_t getEncryptAlgorithmCode() const noexcept { return encryptAlgorithmCode; }
+    std::int32_t getDecryptAlgorithmCode() const noexcept { return decryptAlgorithmCode; }
+    // Not checked: a code without a row fails at the next use.
+    void changeCurrentAlgorithm(std::int32_t code) noexcept { encryptAlgorithmCode = code; }
+    // The row's display texts; NullReferenceError for a code without a row. The short comment
+    // carries " NC" when the row has native code.
+    std::u16string getEncryptAlgorithmComment() const;
+    std::u16string getDecryptAlgorithmComment() const;
+    std::u16string getEncryptAlgorithmShortComment() const;
+    std::u16string getDecryptAlgorithmShortComment() const;
+    bool isEncNativeCodeAvailable() const;
+    bool isDecNativeCodeAvailable() const;
+    // Whether the password gives this session's Skein password hash; false after wiping.
+    bool verifyCurrentPassword(const std::u16string& password) const;
+
+    // Every UTF-16 unit whose code point lies outside 32..126 becomes the decimal digits of the
+    // code point; a surrogate pair gives the supplementary code point and then, visited on its
+    // own, the low surrogate's value. So "é" and "233" convert alike, on purpose: stored texts
+    // depend on it.
+    static std::u16string convertToCodePoints(const std::u16string& text);
+    // (Re)computes the three master hashes and the integrity value from the trimmed, converted
+    // password, zero-filling the ones it replaces.
+    void generateL0PasswordHash(const std::u16string& password);
+    // Zero-fills and drops the three master hashes and the key vault. Text operations then fail
+    // with FatalError "MKE Error: Master Key is NULL".
+    void wipeMasterKeys();
+
+    // CRC-32 of a file's bytes; IOError when it cannot be opened or read.
+    static std::int64_t getCRC32(const std::filesystem::path& file);
+    // n random bytes: a seed of the threaded seed generator, the clock, the system's secure
+    // random bytes and the system-state digest, mixed by SHA3-512 and Skein-1024. Failures
+    // propagate.
+    static ByteArray getRandomBA(int n);
+
+    // --- text operations (each takes the instance lock) -----------------------------------------
+
+    // encoding 1: base-32, 2: decimal, any other: base-64 followed by "!"; a blank every
+    // `spacing` characters when spacing > 0. The result is decrypted once more and compared with
+    // the trimmed text: Exception "Unexpected error during encryption process - CODE BTV31." when
+    // they differ. A text holding an unpaired surrogate has no UTF-8 form: InvalidStateError
+    // "invalid UTF-16 codepoint", before anything is derived.
+    std::u16string encryptString(const std::u16string& text, std::int32_t encoding, std::int32_t spacing,
+                                 bool compress);
+    std::u16string encryptString(const std::u16string& text, std::int32_t encoding, std::int32_t spacing);
+    // The version-3 envelope of the trimmed text; with compress, LZMA when that is shorter.
+    ByteArray encryptStringToBytesVer3(const std::u16string& text, bool compress);
+    ByteArray encryptStringToBytesVer3(const std::u16string& text);
+
+    // Recognises the printable form and the format version from the text itself; white space
+    // anywhere is ignored.
+    std::u16string decryptString(const std::u16string& text);
+    // The base-64 branch, for a text without white space and its first 1000 units.
+    std::u16string decryptStringVerX(const std::u16string& text, const std::u16string& head);
+    // The decimal, base-32 and oldest branch.
+    std::u16string decryptStringVerAlt(const std::u16string& text);
+    // By the format version in the last byte: 3, 2, or DataFormatError "3000::" + version.
+    std::u16string decryptStringFromBytesVerX(const ByteArray& bytes);
+    std::u16string decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header);
+
+    // --- older formats ---------------------------------------------------------------------------
+
+    // The version-2 envelope: the layout of version 3 with scrypt keys, no associated data and
+    // Deflate in place of LZMA.
+    std::u16string decryptStringFromBytesVer2(const ByteArray& bytes, std::int8_t header);
+    // The oldest printable form: URL-safe base-64 ending in a one-letter algorithm code, CBC
+    // under the key vault.
+    std::u16string decryptStringVer1(const std::u16string& text);
+    // Fills the key vault: PKCS #12 over SHA-1, Skein-1024 and XOR folds of the trimmed
+    // password (converted when the flag is set).
+    void generatePBKeys1024Max(const std::u16string& password, bool codePointFlag);
+
+    // --- per-message keys (no lock of their own beyond reading the master keys) ------------------
+
+    // Argon2id (libargon2, version 1.3) over the master key with the costs of
+    // Argon2Params::getParameters, then HKDF over SHA3-512 per output. FatalError "MKE Error:
+    // Master Key is NULL" when a master hash is absent, "MKE Error: Master Key verification
+    // failed." when the integrity value does not match; NullReferenceError for an absent
+    // application code or version; CryptoException when Argon2id reports a failure.
+    MessageKeys deriveParamsArgon2id(const ByteArray& salt, std::optional<std::int8_t> paramsByte,
+                                     int keyLength, int nonceLength, std::optional<int> authKeyLength,
+                                     std::optional<std::int32_t> appCode,
+                                     std::optional<std::int32_t> version) const;
+    // scrypt (libscrypt) over the password bytes given, else the Skein password hash; the costs
+    // of ScryptParams::getParameters when both codes are given, else the defaults. The first
+    // keyLength bytes are the key, the next nonceLength the nonce.
+    MessageKeys deriveParamsScrypt(const ByteArray& salt, int keyLength, int nonceLength,
+                                   std::optional<std::int32_t> appCode, std::optional<std::int32_t> version,
+                                   const ByteArray* password) const;
+
+    // EAX under the row of the encryption code / of the decryption code.
+    ByteArray encryptEAX(const ByteArray& data, const ByteArray& key, const ByteArray& nonce,
+                         const ByteArray& associatedData) const;
+    ByteArray decryptEAX(const ByteArray& data, const ByteArray& key, const ByteArray& nonce,
+                         const ByteArray& associatedData) const;
+
+    // --- compression -----------------------------------------------------------------------------
+    // The forms with a flag take no lock and belong inside a locked operation; the others take
+    // the lock. Faults raise (IOError when compressing, DataFormatError when a stream is broken);
+    // nothing partial is returned.
+
+    // With keepIfShorter, the data itself when the stream would be longer; sets lastEncZipped.
+    ByteArray compressByteArrayLZMA(const ByteArray& data, bool keepIfShorter);
+    ByteArray compressByteArrayLZMA(const ByteArray& data);
+    // With onlyIfZipped, the data itself unless the last header read said compressed.
+    ByteArray decompressByteArrayLZMA(const ByteArray& data, bool onlyIfZipped);
+    ByteArray decompressByteArrayLZMA(const ByteArray& data);
+    ByteArray zipByteArray(const ByteArray& data, bool keepIfShorter);
+    ByteArray zipByteArray(const ByteArray& data);
+    ByteArray unzipByteArray(const ByteArray& data, bool onlyIfZipped);
+    ByteArray unzipByteArray(const ByteArray& data);
+
+    // --- hashes (a fresh digest per call) --------------------------------------------------------
+
+    // 32 lower-case hexadecimal digits.
+    static std::u16string getMD5Hash(const ByteArray& data);
+    static std::u16string getMD5Hash(const std::u16string& text);
+    static ByteArray getSHA256Hash(const ByteArray& data);
+    static ByteArray getSHA512Hash(const ByteArray& data);
+    // bits: 224, 256, 384 or 512.
+    static ByteArray getSHA3Hash(const ByteArray& data, int bits);
+    // Skein with a 1024-bit state and a bits-long output.
+    static ByteArray getSkeinHash(const ByteArray& data, int bits);
+    static ByteArray getBlake2bHash(const ByteArray& data);
+    // bits: 160, 256, 384 or 512.
+    static ByteArray getBlake2Hash(const ByteArray& data, int bits);
+
+private:
+    friend struct EncryptorTestAccess;
+
+    // The row of a code; NullReferenceError when there is none.
+    const AlgorithmBean& rowOf(std::int32_t code) const;
+    ByteArray encryptEAX(const AlgorithmBean& row, ByteArray data, const ByteArray& key,
+                         const ByteArray& nonce, const ByteArray& associatedData) const;
+    ByteArray decryptEAX(const AlgorithmBean& row, const ByteArray& data, const ByteArray& key,
+                         const ByteArray& nonce, const ByteArray& associatedData) const;
+    void wipeVault();
+    // The stream, or the data itself when keepIfShorter and the stream is longer; records which
+    // in lastEncZipped.
+    ByteArray keepShorter(ByteArray stream, const ByteArray& data, bool keepIfShorter);
+
+    std::map<std::int32_t, Row> availableAlgorithms;
+    // "KS" + key bits and "IS" + block bits.
+    std::map<std::u16string, ByteArray> keysVault;
+    // Skein-1024-1024 of the converted password (128 bytes).
+    ByteArrayPtr l0PWHash;
+    // The master key of the current format: HKDF of the converted password (256 bytes).
+    ByteArrayPtr l0PWHashV3;
+    // SHA3-512 of the converted password (64 bytes).
+    ByteArrayPtr l0PWHashB;
+    // BLAKE2b-512 of l0PWHashV3 followed by l0PWHashB.
+    ByteArrayPtr masterKeyIntegrityCheck;
+    std::int32_t purpose;
+    std::atomic<std::int32_t> encryptAlgorithmCode;
+    std::atomic<std::int32_t> decryptAlgorithmCode{0};
+    std::atomic<bool> lastEncZipped{false};
+    std::atomic<bool> lastDecZipped{false};
+    std::int32_t currentPasswordStrength = 0;
+
+    mutable std::recursive_mutex instanceLock;
+};
+
+}  // namespace encengine

@@ -1,0 +1,16 @@
+// What the tests read of a session object's private state: the master hashes and the vault.
+#pragma once
+
+#include "encengine/textengine/Encryptor.h"
+
+namespace encengine {
+
+struct EncryptorTestAccess {
+    static ByteArrayPtr l0PWHash(const Encryptor& e) { return e.l0PWHash; }
+    static ByteArrayPtr l0PWHashB(const Encryptor& e) { return e.l0PWHashB; }
+    static ByteArrayPtr l0PWHashV3(const Encryptor& e) { return e.l0PWHashV3; }
+    static ByteArrayPtr integrity(const Encryptor& e) { return e.masterKeyIntegrityCheck; }
+    static const std::map<std::u16string, ByteArray>& vault(const Encryptor& e) { return e.keysVault; }
+};
+
+}  // namespace encengine
