@@ -3,6 +3,8 @@
 // inputs that reach the payload.
 #pragma once
 
+#include <string>
+
 #include "encengine/foundation/Types.h"
 
 namespace fuzz {
@@ -13,5 +15,9 @@ inline encengine::ByteArray stegoKey() {
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<std::int8_t>(0xA5 ^ (i * 37));
     return key;
 }
+
+// The password of the session whose envelopes seed the decryption target (with characters
+// outside ASCII, so the code-point conversion takes part).
+inline std::u16string sessionPassword() { return u"fuzz p\u00e4ssword \u20ac"; }
 
 }  // namespace fuzz

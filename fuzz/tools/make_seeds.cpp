@@ -19,12 +19,17 @@
 #include "encengine/steganography/Extract.h"
 #include "encengine/textengine/Base32EAM.h"
 #include "encengine/textengine/Base64.h"
+#include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/Hex.h"
+#include "encengine/textengine/LzmaStream.h"
 #include "encengine/textengine/ZinBase10.h"
 #include "encengine/textengine/ZinBase64.h"
+#include "encengine/textengine/ZlibStream.h"
 #include "fuzz/FuzzKeys.h"
 #include "tests/common/TestSupport.h"
 #include "tests/steganography/JpegTestSupport.h"
+
+#include <zlib.h>
 
 using namespace encengine;
 namespace fs = std::filesystem;
@@ -117,6 +122,84 @@ void jpegSeeds(const fs::path& root) {
     jpeg.add("cmyk", test::cmykJpeg(16, 8));
 }
 
+// A text that compresses well, with characters outside ASCII.
+std::u16string repetitiveText() {
+    std::u16string text;
+    for (int i = 0; i < 12; ++i) text += u"na\u00efve caf\u00e9 \u20ac" + std::u16string(1, u'0' + i) + u" \U0001F600 ";
+    return text;
+}
+
+// Streams of the engine's compressors over short, empty, repetitive and random data; for LZMA
+// also one with an end marker and unknown length, as `xz --format=lzma` writes it; for zlib the
+// other levels and window sizes and a stream that needs a preset dictionary.
+void compressionSeeds(const fs::path& root) {
+    const Corpus lzma(root, "lzma_decompress"), zlib(root, "zlib_inflate");
+    std::mt19937 random(19);
+    const std::vector<std::pair<std::string, ByteArray>> inputs{
+        {"empty", ByteArray()},
+        {"short", test::bytesOf("Hello")},
+        {"text", Strings::toUTF8ByteArray(repetitiveText())},
+        {"random", randomBytes(random, 300)},
+    };
+    for (const auto& [name, data] : inputs) {
+        lzma.add(name, LzmaStream::compress(data));
+        zlib.add(name, ZlibStream::deflate(data));
+    }
+    const std::string text = test::tempPath("seed.txt");
+    {
+        const ByteArray plain = Strings::toUTF8ByteArray(repetitiveText());
+        std::ofstream(text, std::ios::binary).write(reinterpret_cast<const char*>(plain.data()),
+                                                    static_cast<std::streamsize>(plain.size()));
+    }
+    if (std::system(("xz --format=lzma -6 -k -c '" + text + "' > '" + text + ".lzma'").c_str()) == 0) {
+        lzma.add("xz-end-marker", test::readFile(text + ".lzma"));
+    } else {
+        std::printf("xz not found: no end-marker LZMA seed\n");
+    }
+    fs::remove(text);
+    fs::remove(text + ".lzma");
+
+    const ByteArray plain = Strings::toUTF8ByteArray(repetitiveText());
+    const auto deflated = [&](int level, int windowBits, bool dictionary) {
+        z_stream z{};
+        if (deflateInit2(&z, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            throw std::runtime_error("deflateInit2");
+        }
+        if (dictionary) {
+            static const char words[] = "na\xc3\xafve caf\xc3\xa9";
+            deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(words), sizeof words - 1);
+        }
+        ByteArray out(deflateBound(&z, static_cast<uLong>(plain.size())));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<std::int8_t*>(plain.data()));
+        z.avail_in = static_cast<uInt>(plain.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_FINISH);
+        out.resize(z.total_out);
+        deflateEnd(&z);
+        return out;
+    };
+    zlib.add("stored", deflated(0, 15, false));
+    zlib.add("fast-window9", deflated(1, 9, false));
+    zlib.add("dictionary", deflated(6, 15, true));
+}
+
+// Envelopes of the fuzz session (fuzz::sessionPassword) for every algorithm code in every
+// printable form, and compressed ones in the base-64 form.
+void envelopeSeeds(const fs::path& root) {
+    const Corpus decrypt(root, "decrypt_string");
+    Encryptor session(fuzz::sessionPassword(), 0, 2, true);
+    const char* const forms[] = {"base64", "base32", "decimal"};
+    for (std::int32_t code = 0; code <= 9; ++code) {
+        session.changeCurrentAlgorithm(code);
+        for (int encoding = 0; encoding <= 2; ++encoding) {
+            const std::u16string text = session.encryptString(u"Hi \u00e9", encoding, encoding == 1 ? 8 : 0, false);
+            decrypt.add(std::to_string(code) + "-" + forms[encoding], text);
+        }
+        decrypt.add(std::to_string(code) + "-base64-lzma", session.encryptString(repetitiveText(), 0, 0, true));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,6 +211,8 @@ int main(int argc, char** argv) {
     try {
         codecSeeds(root);
         jpegSeeds(root);
+        compressionSeeds(root);
+        envelopeSeeds(root);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
         return 1;
