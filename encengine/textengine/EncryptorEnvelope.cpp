@@ -30,6 +30,7 @@ namespace encengine {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+using hashing::SecretCopy;
 
 constexpr int kVersion3 = 3;
 constexpr int kArgon2OutputBytes = 256;
@@ -57,12 +58,6 @@ const LinearRegex& base32Text() {
     static const LinearRegex regex(Base32EAM::getAlphabetRegex());
     return regex;
 }
-
-// A copy of a master hash taken under the lock, wiped when released.
-struct SecretCopy {
-    ByteArray bytes;
-    ~SecretCopy() { secureWipe(bytes); }
-};
 
 }  // namespace
 
