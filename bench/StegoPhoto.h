@@ -3,13 +3,13 @@
 // The photograph comes from bench/stego-setup; ENCENGINE_STEGO_PHOTO names another JPEG.
 #pragma once
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -26,14 +26,17 @@ inline std::string photoPath() {
 // A file in this process's work directory (removeWorkDirectory deletes it all).
 inline std::string work(const std::string& name) {
     static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("encengine-bench-stego-" + std::to_string(::getpid()));
+        auto d = std::filesystem::temp_directory_path() /
+                 ("encengine-bench-stego-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         return d;
     }();
     return (dir / name).string();
 }
 
-inline void removeWorkDirectory() { std::filesystem::remove_all(std::filesystem::path(work("x")).parent_path()); }
+inline void removeWorkDirectory() {
+    std::filesystem::remove_all(std::filesystem::path(work("x")).parent_path());
+}
 
 struct Photo {
     int width = 0;
@@ -48,7 +51,9 @@ struct JpegError {
     std::jmp_buf jump;
 };
 
-inline void onJpegError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
+inline void onJpegError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
 
 }  // namespace detail
 
@@ -58,7 +63,8 @@ inline const Photo& photo() {
         Photo out;
         FILE* file = std::fopen(photoPath().c_str(), "rb");
         if (file == nullptr) {
-            std::fprintf(stderr, "no photograph at %s: run bench/stego-setup\n", photoPath().c_str());
+            std::fprintf(stderr, "no photograph at %s: run bench/stego-setup\n",
+                         photoPath().c_str());
             std::exit(1);
         }
         jpeg_decompress_struct cinfo{};
@@ -78,7 +84,8 @@ inline const Photo& photo() {
         out.height = static_cast<int>(cinfo.output_height);
         out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
         while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = out.rgb.data() + static_cast<std::size_t>(cinfo.output_scanline) * out.width * 3;
+            JSAMPROW row =
+                out.rgb.data() + static_cast<std::size_t>(cinfo.output_scanline) * out.width * 3;
             jpeg_read_scanlines(&cinfo, &row, 1);
         }
         jpeg_finish_decompress(&cinfo);
@@ -107,7 +114,8 @@ inline int runProcess(const std::vector<std::string>& argv) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execvp(args[0], args.data());
         ::_exit(127);

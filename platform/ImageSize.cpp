@@ -14,7 +14,9 @@ namespace {
 using encengine::DataFormatError;
 
 // ITU-T T.81, B.1.1.3 and table B.1: the markers without a length field, and the frame markers.
-bool standalone(int marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8); }
+bool standalone(int marker) {
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+}
 
 bool frameMarker(int marker) {
     // 0xC4 (DHT), 0xC8 (JPG) and 0xCC (DAC) share the range but start no frame.
@@ -42,7 +44,8 @@ public:
 
 class FileSource final : public Source {
 public:
-    explicit FileSource(const std::filesystem::path& file) : in(file, std::ios::binary), name(file.string()) {
+    explicit FileSource(const std::filesystem::path& file)
+        : in(file, std::ios::binary), name(file.string()) {
         if (!in) throw encengine::IOError("cannot open " + name + ": " + std::strerror(errno));
     }
     int next() override {
@@ -84,26 +87,32 @@ private:
 };
 
 ImageSize read(Source& in) {
-    if (in.next() != 0xFF || in.next() != 0xD8) throw DataFormatError("not a JPEG file (no start-of-image marker)");
+    if (in.next() != 0xFF || in.next() != 0xD8)
+        throw DataFormatError("not a JPEG file (no start-of-image marker)");
     for (;;) {
         // Bytes outside a segment are skipped, as decoders do; a marker may be preceded by any
         // number of 0xFF fill bytes.
         int b = in.need("before its frame header");
-        while (b != 0xFF) b = in.need("before its frame header");
+        while (b != 0xFF)
+            b = in.need("before its frame header");
         int marker = in.need("before its frame header");
-        while (marker == 0xFF) marker = in.need("before its frame header");
+        while (marker == 0xFF)
+            marker = in.need("before its frame header");
         if (marker == 0x00 || standalone(marker)) continue;
         if (marker == 0xD9) throw DataFormatError("JPEG image ends before its frame header");
         if (marker == 0xDA) throw DataFormatError("JPEG scan comes before any frame header");
         const int length = in.need16("inside a marker segment");
-        if (length < 2) throw DataFormatError("JPEG marker segment of " + std::to_string(length) + " bytes");
+        if (length < 2)
+            throw DataFormatError("JPEG marker segment of " + std::to_string(length) + " bytes");
         if (frameMarker(marker)) {
-            if (length < 8) throw DataFormatError("JPEG frame header of " + std::to_string(length) + " bytes");
+            if (length < 8)
+                throw DataFormatError("JPEG frame header of " + std::to_string(length) + " bytes");
             in.need("inside the frame header");  // sample precision
             ImageSize size;
             size.height = in.need16("inside the frame header");
             size.width = in.need16("inside the frame header");
-            if (size.height == 0) throw DataFormatError("JPEG frame leaves its height to a DNL segment");
+            if (size.height == 0)
+                throw DataFormatError("JPEG frame leaves its height to a DNL segment");
             if (size.width == 0) throw DataFormatError("JPEG frame of width 0");
             return size;
         }

@@ -282,6 +282,15 @@ private:
     ByteArray decryptEAX(const AlgorithmBean& row, const ByteArray& data, const ByteArray& key,
                          const ByteArray& nonce, const ByteArray& associatedData) const;
     void wipeVault();
+    // An envelope of version 3 or 2 cut into salt and body at its row's salt length. Sets
+    // lastDecZipped and decryptAlgorithmCode from the header first (they stay on failure);
+    // UnknownAlgorithmError for a code without a row, IndexError for bytes shorter than the salt.
+    struct EnvelopeParts {
+        const AlgorithmBean& row;
+        ByteArray salt;
+        ByteArray body;
+    };
+    EnvelopeParts openEnvelope(const ByteArray& bytes, std::int8_t header);
     // The vault entry of a row; absent when there is none.
     std::optional<ByteArray> vaultEntry(const char16_t* prefix, int bits) const;
     // The F5 key of a steganogram of width x height, from a copy of the SHA3-512 password hash

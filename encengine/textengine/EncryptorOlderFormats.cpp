@@ -95,7 +95,6 @@ ByteArray runCbc(bool forEncryption, const ByteArray& data, const std::optional<
     return out;
 }
 
-
 }  // namespace
 
 void Encryptor::generatePBKeys1024Max(const std::u16string& password, bool codePointFlag) {
@@ -135,7 +134,8 @@ void Encryptor::generatePBKeys1024Max(const std::u16string& password, bool codeP
 // --- the vault's accessors ---------------------------------------------------------------------
 
 std::optional<ByteArray> Encryptor::vaultEntry(const char16_t* prefix, int bits) const {
-    const std::u16string name = prefix + Strings::fromByteArray(text::asciiBytes(std::to_string(bits).c_str()));
+    std::u16string name = prefix;
+    for (const char digit : std::to_string(bits)) name.push_back(static_cast<char16_t>(digit));
     Lock guard(instanceLock);
     const auto it = keysVault.find(name);
     if (it == keysVault.end()) return std::nullopt;
@@ -240,20 +240,12 @@ ByteArray Encryptor::decryptWithCRC(const ByteArray& data, std::u16string& check
 
 std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std::int8_t header) {
     Lock guard(instanceLock);
-    // Set first and kept whatever follows, as the version-3 reader does.
-    const std::int32_t code = header & 0x0F;
-    lastDecZipped = (header & 0x80) != 0;
-    decryptAlgorithmCode = code;
-    const auto found = availableAlgorithms.find(code);
-    if (found == availableAlgorithms.end()) throw UnknownAlgorithmError();
-    const AlgorithmBean& row = *found->second;
-    const int saltLength = std::min(row.getBlockSize(), 256) / 8;
-    const int length = static_cast<int>(bytes.size());
-    const ByteArray salt = Helpers::getSubarray(bytes, 0, saltLength);
-    const ByteArray body = Helpers::getSubarray(bytes, saltLength, length - 1 - saltLength);
+    const EnvelopeParts parts = openEnvelope(bytes, header);
+    const AlgorithmBean& row = parts.row;
     // The nonce is as long as the salt; the cascade, which cuts 192 nonce bytes, fails there.
-    const MessageKeys keys = deriveParamsScrypt(salt, row.getKeySize() / 8, saltLength, kAppTE, kVersion2, nullptr);
-    const ByteArray plain = EncryptorPI().decryptByteArrayEAX(keys.nonce, keys.key, body, nullptr, &row);
+    const int saltLength = static_cast<int>(parts.salt.size());
+    const MessageKeys keys = deriveParamsScrypt(parts.salt, row.getKeySize() / 8, saltLength, kAppTE, kVersion2, nullptr);
+    const ByteArray plain = EncryptorPI().decryptByteArrayEAX(keys.nonce, keys.key, parts.body, nullptr, &row);
     // The tag does not cover the header byte: a compression flag set on a plain payload fails
     // in Inflate, and one cleared on a Deflate stream leaves bytes that are no UTF-8 text.
     const ByteArray payload = unzipByteArray(plain, true);

@@ -43,12 +43,9 @@ public:
     RemoveOnFailure(const RemoveOnFailure&) = delete;
     RemoveOnFailure& operator=(const RemoveOnFailure&) = delete;
 
-    // Whether the file can be opened for writing; opening it neither truncates it nor changes
-    // what is in it. From a true answer on, a failure deletes the file.
-    bool arm() {
-        armed = std::ofstream(file, std::ios::binary | std::ios::app).is_open();
-        return armed;
-    }
+    // Arms the deletion when the file can be opened for writing. The test opens it for
+    // appending: a file already there keeps its contents, a missing one is created empty.
+    void arm() { armed = std::ofstream(file, std::ios::binary | std::ios::app).is_open(); }
     void succeeded() { armed = false; }
 
 private:
@@ -67,7 +64,8 @@ ByteArray Encryptor::steganogramKey(std::int32_t width, std::int32_t height) con
         hash.bytes = *l0PWHashB;
     }
     // No separator between the two numbers: stored steganograms were made so.
-    const ByteArray salt = text::asciiBytes((std::to_string(width) + std::to_string(height)).c_str());
+    const ByteArray salt =
+        text::asciiBytes((std::to_string(width) + std::to_string(height)).c_str());
     MessageKeys keys = deriveParamsScrypt(salt, kF5KeyLength, static_cast<int>(salt.size()), kAppTE,
                                           kScryptVersion, &hash.bytes);
     return std::move(keys.key);
@@ -92,8 +90,8 @@ void Encryptor::exportTextToSteganogram(const std::u16string& text, const RawIma
     output.succeeded();
 }
 
-std::u16string Encryptor::importTextFromSteganogram(const std::filesystem::path& file, std::int32_t width,
-                                                    std::int32_t height) {
+std::u16string Encryptor::importTextFromSteganogram(const std::filesystem::path& file,
+                                                    std::int32_t width, std::int32_t height) {
     const std::filesystem::path absolute = absolutePath(file);
     if (width < 0 || height < 0) {
         const platform::ImageSize size = platform::ImageSize::ofJpegFile(absolute);

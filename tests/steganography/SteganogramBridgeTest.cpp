@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "encengine/foundation/Exceptions.h"
@@ -16,20 +15,13 @@
 #include "tests/common/TestSupport.h"
 #include "tests/steganography/JpegTestSupport.h"
 #include "tests/textengine/EncryptorTestAccess.h"
+#include "tests/textengine/EnvelopeTestSupport.h"
 
 namespace encengine {
 namespace {
 
+using envelope_test::failsWithoutText;
 using test::raises;
-
-bool failsWithoutText(const std::function<std::u16string()>& call) {
-    try {
-        call();
-    } catch (const Exception&) {
-        return true;
-    }
-    return false;
-}
 
 const RawImage& photograph() {
     static const RawImage photo = test::forestPhotograph();
@@ -39,7 +31,8 @@ const RawImage& photograph() {
 // The F5 key of python3's hashlib.scrypt for the session password and picture size.
 ByteArray independentKey(const std::string& passwordHex, int width, int height) {
     for (const auto& r : test::readVectorFile("textengine/steganogram_keys.vec")) {
-        if (r.text("password") == passwordHex && r.number("width") == width && r.number("height") == height) {
+        if (r.text("password") == passwordHex && r.number("width") == width &&
+            r.number("height") == height) {
             return r.bytes("key");
         }
     }
@@ -56,13 +49,15 @@ TEST(SteganogramBridge, F5KeyMatchesIndependentValues) {
     }
     // No separator between the numbers: 7 x 12345 and 71 x 2345 share the salt "712345".
     const Encryptor e(u"p\u00e4ssword", 0, 2, true);
-    EXPECT_EQ(EncryptorTestAccess::steganogramKey(e, 71, 2345), independentKey("70c3a47373776f7264", 7, 12345));
+    EXPECT_EQ(EncryptorTestAccess::steganogramKey(e, 71, 2345),
+              independentKey("70c3a47373776f7264", 7, 12345));
 }
 
 TEST(SteganogramBridge, RoundTripOnThePhotograph) {
     Encryptor e(u"abc", 4, 2, true);
     const std::string path = test::tempPath("path.f5.jpg");
-    e.exportTextToSteganogram(u" \tHidden in the path, \u00e9t\u00e9 \U0001F600\n", photograph(), path, 80);
+    e.exportTextToSteganogram(u" \tHidden in the path, \u00e9t\u00e9 \U0001F600\n", photograph(),
+                              path, 80);
     const std::u16string trimmed = u"Hidden in the path, \u00e9t\u00e9 \U0001F600";
     // The export's check decrypted what it wrote.
     EXPECT_EQ(e.getDecryptAlgorithmCode(), 4);
@@ -100,23 +95,27 @@ TEST(SteganogramBridge, ImportReadsAVersion2Envelope) {
         const std::string path = test::tempPath("version2.f5.jpg");
         Embed::go(independentKey("616263", 320, 200), r.bytes("envelope"), photograph(), path, 80);
         Encryptor e(u"abc", 0, 2, true);
-        EXPECT_EQ(e.importTextFromSteganogram(path, -1, -1), Strings::fromUTF8ByteArray(r.bytes("text")));
+        EXPECT_EQ(e.importTextFromSteganogram(path, -1, -1),
+                  Strings::fromUTF8ByteArray(r.bytes("text")));
     }
 }
 
 // The file is gone after a failure once the export has opened it, whatever was there before.
 TEST(SteganogramBridge, ACarrierTooSmallFailsAndLeavesNoFile) {
     Encryptor e(u"abc", 0, 2, true);
-    for (const RawImage& carrier : {test::uniformPicture(16, 16, 0x336699), test::texturedPicture(24, 16, 2)}) {
+    for (const RawImage& carrier :
+         {test::uniformPicture(16, 16, 0x336699), test::texturedPicture(24, 16, 2)}) {
         const std::string path = test::tempPath("too-small.f5.jpg");
         test::writeFile(path, test::bytesOf("an older file"));
         try {
-            e.exportTextToSteganogram(u"a text that does not fit into so few coefficients", carrier, path, 80);
+            e.exportTextToSteganogram(u"a text that does not fit into so few coefficients", carrier,
+                                      path, 80);
             ADD_FAILURE() << "exported into " << carrier.getWidth() << "x" << carrier.getHeight();
         } catch (const IndexError&) {
             // Too few usable coefficients for the status word.
         } catch (const InvalidStateError& error) {
-            EXPECT_EQ(error.getMessage().rfind("1000::Incomplete file: only ", 0), 0u) << error.getMessage();
+            EXPECT_EQ(error.getMessage().rfind("1000::Incomplete file: only ", 0), 0u)
+                << error.getMessage();
         }
         EXPECT_FALSE(std::filesystem::exists(path));
     }
@@ -128,20 +127,25 @@ TEST(SteganogramBridge, FailuresBeforeWritingLeaveThePathAlone) {
     test::writeFile(path, test::bytesOf("precious"));
     Encryptor e(u"abc", 0, 2, true);
     // A picture the frame header cannot describe.
-    EXPECT_TRUE(raises<InvalidArgumentError>(
-        [&] { e.exportTextToSteganogram(u"text", RawImage(IntArray(65536, 7), 65536, 1), path, 80); }));
+    EXPECT_TRUE(raises<InvalidArgumentError>([&] {
+        e.exportTextToSteganogram(u"text", RawImage(IntArray(65536, 7), 65536, 1), path, 80);
+    }));
     // A text without UTF-8 form.
     EXPECT_TRUE(raises<InvalidStateError>(
         [&] { e.exportTextToSteganogram(std::u16string(1, u'\xDC00'), photograph(), path, 80); },
         "invalid UTF-16 codepoint"));
     // A directory that does not exist.
     const std::string nowhere = test::tempPath("missing-dir") + "/out.jpg";
-    EXPECT_TRUE(raises<IOError>([&] { e.exportTextToSteganogram(u"text", photograph(), nowhere, 80); }));
+    EXPECT_TRUE(
+        raises<IOError>([&] { e.exportTextToSteganogram(u"text", photograph(), nowhere, 80); }));
     EXPECT_FALSE(std::filesystem::exists(nowhere));
     // Wiped master keys stop the export and the import.
     e.wipeMasterKeys();
-    for (auto step : {+[](Encryptor& s, const std::string& p) { s.exportTextToSteganogram(u"text", photograph(), p, 80); },
-                      +[](Encryptor& s, const std::string& p) { s.importTextFromSteganogram(p, 320, 200); }}) {
+    for (auto step :
+         {+[](Encryptor&s, const std::string&p) {
+              s.exportTextToSteganogram(u"text", photograph(), p, 80);
+          },
+          +[](Encryptor&s, const std::string&p) { s.importTextFromSteganogram(p, 320, 200); }}) {
         try {
             step(e, path);
             ADD_FAILURE() << "ran without master keys";
@@ -175,8 +179,10 @@ TEST(ImageSize, SizesOfRealFiles) {
     EXPECT_EQ(size.width, decoded.width);
     EXPECT_EQ(size.height, decoded.height);
     const RawImage picture = test::texturedPicture(37, 91);
-    for (const std::string& arguments : {"-quality 75", "-progressive", "-arithmetic", "-restart 1 -optimize"}) {
-        const platform::ImageSize made = platform::ImageSize::ofJpeg(test::runCjpeg(picture, arguments));
+    for (const char* arguments :
+         {"-quality 75", "-progressive", "-arithmetic", "-restart 1 -optimize"}) {
+        const platform::ImageSize made =
+            platform::ImageSize::ofJpeg(test::runCjpeg(picture, arguments));
         EXPECT_EQ(made.width, 37) << arguments;
         EXPECT_EQ(made.height, 91) << arguments;
     }
@@ -189,12 +195,15 @@ TEST(ImageSize, SegmentsBeforeTheFrame) {
     // SOI; an APP1 segment whose contents hold a frame marker of a thumbnail; fill bytes; a
     // stray byte between segments; then the frame: 0x1234 lines of 0x0567 samples.
     const ByteArray file = test::hex(
-        "ffd8 ffe1 000b ffc0 0011 08 0001 0001 ff ff ff 00 12 ffdb 0004 0000 ffc2 000b 08 1234 0567 01 0111 00 ffda");
+        "ffd8 ffe1 000b ffc0 0011 08 0001 0001 ff ff ff 00 12 ffdb 0004 0000 ffc2 000b 08 1234 "
+        "0567 01 0111 00 ffda");
     const platform::ImageSize size = platform::ImageSize::ofJpeg(file);
     EXPECT_EQ(size.width, 0x567);
     EXPECT_EQ(size.height, 0x1234);
     // Restart and other standalone markers carry no length.
-    EXPECT_EQ(platform::ImageSize::ofJpeg(test::hex("ffd8 ffd0 ff01 ffc1 0008 08 0002 0003 01")).width, 3);
+    EXPECT_EQ(
+        platform::ImageSize::ofJpeg(test::hex("ffd8 ffd0 ff01 ffc1 0008 08 0002 0003 01")).width,
+        3);
 }
 
 TEST(ImageSize, MalformedFilesEndInAClearError) {
@@ -216,12 +225,15 @@ TEST(ImageSize, MalformedFilesEndInAClearError) {
              {"ffd8 ffc0 0008 08 0000 0010 01", "JPEG frame leaves its height to a DNL segment"},
              {"ffd8 ffc0 0008 08 0010 0000 01", "JPEG frame of width 0"},
          }) {
-        EXPECT_TRUE(raises<DataFormatError>([&] { platform::ImageSize::ofJpeg(test::hex(c.bytes)); }, c.message))
+        EXPECT_TRUE(raises<DataFormatError>(
+            [&] { platform::ImageSize::ofJpeg(test::hex(c.bytes)); }, c.message))
             << c.bytes;
     }
-    EXPECT_TRUE(raises<IOError>([] { platform::ImageSize::ofJpegFile(test::tempPath("absent.jpg")); }));
-    EXPECT_TRUE(raises<IOError>(
-        [] { platform::ImageSize::ofJpegFile(std::filesystem::path(test::tempPath("x")).parent_path()); }));
+    EXPECT_TRUE(
+        raises<IOError>([] { platform::ImageSize::ofJpegFile(test::tempPath("absent.jpg")); }));
+    EXPECT_TRUE(raises<IOError>([] {
+        platform::ImageSize::ofJpegFile(std::filesystem::path(test::tempPath("x")).parent_path());
+    }));
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ TEST(SteganogramBridgeSlow, SessionsSideBySide) {
             results[i] = e.importTextFromSteganogram(path, -1, -1) == text ? u"same" : u"different";
         });
     }
-    for (auto& t : threads) t.join();
-    for (const auto& r : results) EXPECT_EQ(r, u"same");
+    for (auto& t : threads)
+        t.join();
+    for (const auto& r : results)
+        EXPECT_EQ(r, u"same");
 }
 
 }  // namespace

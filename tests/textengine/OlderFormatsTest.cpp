@@ -6,6 +6,7 @@
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/Base64.h"
 #include "encengine/textengine/Encryptor.h"
+#include "encengine/textengine/Helpers.h"
 #include "tests/common/Expect.h"
 #include "tests/common/TestSupport.h"
 #include "tests/textengine/EncryptorTestAccess.h"
@@ -14,8 +15,8 @@
 namespace encengine {
 namespace {
 
-using test::raises;
 using envelope_test::printable;
+using test::raises;
 
 // Records of tests/data/textengine/older_formats.vec (made by older_formats.py beside it).
 std::vector<test::VectorRecord> fixtures(const char* format) {
@@ -26,9 +27,15 @@ std::vector<test::VectorRecord> fixtures(const char* format) {
     return out;
 }
 
-std::u16string passwordOf(const test::VectorRecord& r) { return Strings::fromUTF8ByteArray(r.bytes("password")); }
-std::u16string textOf(const test::VectorRecord& r) { return Strings::fromUTF8ByteArray(r.bytes("text")); }
-std::u16string printedOf(const test::VectorRecord& r) { return Strings::fromByteArray(test::bytesOf(r.text("printed"))); }
+std::u16string passwordOf(const test::VectorRecord& r) {
+    return Strings::fromUTF8ByteArray(r.bytes("password"));
+}
+std::u16string textOf(const test::VectorRecord& r) {
+    return Strings::fromUTF8ByteArray(r.bytes("text"));
+}
+std::u16string printedOf(const test::VectorRecord& r) {
+    return Strings::fromByteArray(test::bytesOf(r.text("printed")));
+}
 
 ByteArray withHeader(ByteArray envelope, int header) {
     envelope.back() = static_cast<std::int8_t>(header);
@@ -55,15 +62,17 @@ TEST(OlderFormats, ReadsVersion2EnvelopesMadeIndependently) {
 // and fails there instead of giving an empty or garbled text.
 TEST(OlderFormats, Version2Failures) {
     const auto records = fixtures("2");
-    const ByteArray plain = records.at(0).bytes("envelope");      // AES, not compressed
-    const ByteArray deflated = records.at(2).bytes("envelope");   // AES, compressed
+    const ByteArray plain = records.at(0).bytes("envelope");     // AES, not compressed
+    const ByteArray deflated = records.at(2).bytes("envelope");  // AES, compressed
     ASSERT_EQ(u8(plain.back()), 0x20);
     ASSERT_EQ(u8(deflated.back()), 0xA0);
     Encryptor e(u"abc", 0, 2, true), other(u"abd", 0, 2, true);
 
-    EXPECT_TRUE(raises<DataFormatError>([&] { e.decryptStringFromBytesVerX(withHeader(plain, 0xA0)); }));
-    EXPECT_TRUE(raises<DataFormatError>([&] { e.decryptStringFromBytesVerX(withHeader(deflated, 0x20)); },
-                                        "the decrypted payload is no UTF-8 text"));
+    EXPECT_TRUE(
+        raises<DataFormatError>([&] { e.decryptStringFromBytesVerX(withHeader(plain, 0xA0)); }));
+    EXPECT_TRUE(
+        raises<DataFormatError>([&] { e.decryptStringFromBytesVerX(withHeader(deflated, 0x20)); },
+                                "the decrypted payload is no UTF-8 text"));
     EXPECT_TRUE(raises<InvalidCipherTextException>([&] { other.decryptStringFromBytesVerX(plain); },
                                                    "mac check in EAX failed"));
     ByteArray changed = plain;
@@ -71,18 +80,19 @@ TEST(OlderFormats, Version2Failures) {
     EXPECT_TRUE(raises<InvalidCipherTextException>([&] { e.decryptStringFromBytesVerX(changed); },
                                                    "mac check in EAX failed"));
     // Another row with the same salt length: the keys and the engine differ.
-    EXPECT_TRUE(raises<InvalidCipherTextException>([&] { e.decryptStringFromBytesVerX(withHeader(plain, 0x21)); },
-                                                   "mac check in EAX failed"));
+    EXPECT_TRUE(raises<InvalidCipherTextException>(
+        [&] { e.decryptStringFromBytesVerX(withHeader(plain, 0x21)); }, "mac check in EAX failed"));
     for (int code = 10; code <= 15; ++code) {
-        EXPECT_TRUE(raises<UnknownAlgorithmError>([&] { e.decryptStringFromBytesVerX(withHeader(plain, 0x20 | code)); }));
+        EXPECT_TRUE(raises<UnknownAlgorithmError>(
+            [&] { e.decryptStringFromBytesVerX(withHeader(plain, 0x20 | code)); }));
         EXPECT_EQ(e.getDecryptAlgorithmCode(), code);
     }
     // The cascade cuts 192 nonce bytes from a 32-byte nonce.
     EXPECT_TRUE(raises<IndexError>([&] { e.decryptStringFromBytesVerX(ByteArray(80, 0x29)); }));
     // Shorter than its salt; a body shorter than its tag.
     EXPECT_TRUE(raises<IndexError>([&] { e.decryptStringFromBytesVerX(ByteArray(9, 0x20)); }));
-    EXPECT_TRUE(raises<InvalidCipherTextException>([&] { e.decryptStringFromBytesVerX(ByteArray(20, 0x20)); },
-                                                   "data too short"));
+    EXPECT_TRUE(raises<InvalidCipherTextException>(
+        [&] { e.decryptStringFromBytesVerX(ByteArray(20, 0x20)); }, "data too short"));
 }
 
 // --- version 1 ---------------------------------------------------------------------------------
@@ -94,17 +104,21 @@ TEST(OlderFormats, ReadsVersion1TextsMadeIndependently) {
         Encryptor e(passwordOf(r), 0, 2, codePoints);
         const std::u16string printed = printedOf(r);
         if (r.has("error")) {
-            EXPECT_TRUE(raises<DataFormatError>([&] { e.decryptString(printed); }, r.text("error")));
+            EXPECT_TRUE(
+                raises<DataFormatError>([&] { e.decryptString(printed); }, r.text("error")));
             continue;
         }
         EXPECT_EQ(e.decryptString(printed), textOf(r));
         EXPECT_EQ(e.getDecryptAlgorithmCode(), r.number("code"));
         // Blanks and line breaks, as a reader pastes them, do not matter.
-        EXPECT_EQ(e.decryptString(u"  " + printed.substr(0, 5) + u"\n " + printed.substr(5) + u"\r\n"), textOf(r));
+        EXPECT_EQ(
+            e.decryptString(u"  " + printed.substr(0, 5) + u"\n " + printed.substr(5) + u"\r\n"),
+            textOf(r));
         // The vault of the other conversion flag differs for a non-ASCII password.
         if (passwordOf(r) != u"abc") {
             Encryptor flipped(passwordOf(r), 0, 2, !codePoints);
-            EXPECT_TRUE(envelope_test::failsWithoutText([&] { return flipped.decryptStringVer1(printed); }));
+            EXPECT_TRUE(envelope_test::failsWithoutText(
+                [&] { return flipped.decryptStringVer1(printed); }));
         }
     }
 }
@@ -116,9 +130,9 @@ TEST(OlderFormats, ClosingLetters) {
         int code;
         bool zipped;
     };
-    for (const Case c : {Case{u't', 0, false}, Case{u'g', 0, true}, Case{u'T', 1, true}, Case{u'c', 1, false},
-                         Case{u'm', 6, false}, Case{u'Q', 6, true}, Case{u'M', 7, true}, Case{u'l', 9, false},
-                         Case{u'S', 9, true}}) {
+    for (const Case c : {Case{u't', 0, false}, Case{u'g', 0, true}, Case{u'T', 1, true},
+                         Case{u'c', 1, false}, Case{u'm', 6, false}, Case{u'Q', 6, true},
+                         Case{u'M', 7, true}, Case{u'l', 9, false}, Case{u'S', 9, true}}) {
         e.setDecryptAlgorithmCodefromOneCharCode(static_cast<std::int8_t>(c.letter));
         EXPECT_EQ(e.getDecryptAlgorithmCode(), c.code) << static_cast<char>(c.letter);
         EXPECT_EQ(EncryptorTestAccess::lastDecZipped(e), c.zipped) << static_cast<char>(c.letter);
@@ -126,11 +140,12 @@ TEST(OlderFormats, ClosingLetters) {
     }
     // A digit, a symbol, letters past code 9 and a non-ASCII byte name no algorithm; the code
     // read is kept.
-    for (const auto& [letter, code] : {std::pair{int{'7'}, -1}, std::pair{int{'_'}, -1}, std::pair{int{'d'}, 10},
-                                       std::pair{int{'L'}, 10}, std::pair{int{'G'}, 26}, std::pair{0xC3, -1}}) {
-        EXPECT_TRUE(raises<UnknownAlgorithmError>(
-            [&] { e.setDecryptAlgorithmCodefromOneCharCode(static_cast<std::int8_t>(letter)); }))
-            << letter;
+    for (const auto& [letter, code] :
+         {std::pair{int{'7'}, -1}, std::pair{int{'_'}, -1}, std::pair{int{'d'}, 10},
+          std::pair{int{'L'}, 10}, std::pair{int{'G'}, 26}, std::pair{0xC3, -1}}) {
+        EXPECT_TRUE(raises<UnknownAlgorithmError>([&] {
+            e.setDecryptAlgorithmCodefromOneCharCode(static_cast<std::int8_t>(letter));
+        })) << letter;
         EXPECT_EQ(e.getDecryptAlgorithmCode(), code) << letter;
     }
     EXPECT_TRUE(raises<IndexError>([] { Encryptor::getOneCharCode(27, true); }));
@@ -144,25 +159,31 @@ TEST(OlderFormats, Version1Failures) {
     ASSERT_EQ(plain.back(), u't');
     ASSERT_EQ(deflated.back(), u'g');
     Encryptor e(u"abc", 0, 2, true), other(u"abd", 0, 2, true);
-    const auto body = [](const std::u16string& printed) { return printed.substr(0, printed.size() - 1); };
+    const auto body = [](const std::u16string& printed) {
+        return printed.substr(0, printed.size() - 1);
+    };
 
-    EXPECT_TRUE(raises<InvalidCipherTextException>([&] { other.decryptStringVer1(plain); }, "pad block corrupted"));
+    EXPECT_TRUE(raises<InvalidCipherTextException>([&] { other.decryptStringVer1(plain); },
+                                                   "pad block corrupted"));
     // The letters of the other compression: Inflate refuses a plain payload; a Deflate stream
     // read as plain bytes fails the checksum.
     EXPECT_TRUE(raises<DataFormatError>([&] { e.decryptStringVer1(body(plain) + u"g"); }));
-    EXPECT_TRUE(raises<DataFormatError>([&] { e.decryptStringVer1(body(deflated) + u"t"); }, "Incorrect checksum"));
+    EXPECT_TRUE(raises<DataFormatError>([&] { e.decryptStringVer1(body(deflated) + u"t"); },
+                                        "Incorrect checksum"));
     // 20 bytes are no whole number of AES blocks.
     const std::u16string partial = Base64(true).encodeToString(ByteArray(20, 7)) + u"t";
     EXPECT_TRUE(raises<DataLengthException>([&] { e.decryptStringVer1(partial); },
                                             "last block incomplete in decryption"));
     EXPECT_TRUE(raises<UnknownAlgorithmError>([&] { e.decryptStringVer1(body(plain) + u"7"); }));
-    EXPECT_TRUE(raises<UnknownAlgorithmError>([&] { e.decryptStringVer1(body(plain) + u"\u00e9"); }));
+    EXPECT_TRUE(
+        raises<UnknownAlgorithmError>([&] { e.decryptStringVer1(body(plain) + u"\u00e9"); }));
     // The cascade has no vault entry and no single CBC engine.
     EXPECT_TRUE(raises<NullReferenceError>([&] { e.decryptStringVer1(body(plain) + u"l"); }));
     EXPECT_TRUE(raises<IndexError>([&] { e.decryptStringVer1(u" \t\n"); }));
     EXPECT_TRUE(raises<IndexError>([&] { e.decryptString(u""); }));
     // Plain bytes shorter than the prefix.
-    const std::u16string tiny = Base64(true).encodeToString(e.encrypt(test::bytesOf("abc"), e.getEncKey())) + u"t";
+    const std::u16string tiny =
+        Base64(true).encodeToString(e.encrypt(test::bytesOf("abc"), e.getEncKey())) + u"t";
     EXPECT_TRUE(raises<IndexError>([&] { e.decryptStringVer1(tiny); }));
 }
 
@@ -174,8 +195,8 @@ TEST(OlderFormats, ShortHashAndChecksum) {
 
     const ByteArray text = test::bytesOf("the text");
     const ByteArray h = Encryptor::getShortHash(text);
-    ByteArray data = {0x11, h[0], 0x22, h[2], 0x33, 0x44, 0x55, 0x66};
-    data.insert(data.end(), text.begin(), text.end());
+    const ByteArray data =
+        Helpers::concat(ByteArray{0x11, h[0], 0x22, h[2], 0x33, 0x44, 0x55, 0x66}, text);
     EXPECT_TRUE(Encryptor::checkMessageIntegrity(data));
     // Only bytes 1 and 3 of the prefix are read.
     for (std::size_t i = 0; i < data.size(); ++i) {
@@ -197,8 +218,9 @@ TEST(OlderFormats, VaultEntriesOfTheRows) {
         const char16_t* key;
         const char16_t* iv;
     };
-    for (const Case c : {Case{0, u"KS256", u"IS128"}, Case{3, u"KS256", u"IS64"}, Case{6, u"KS448", u"IS64"},
-                         Case{7, u"KS1024", u"IS1024"}, Case{8, u"KS512", u"IS256"}}) {
+    for (const Case c :
+         {Case{0, u"KS256", u"IS128"}, Case{3, u"KS256", u"IS64"}, Case{6, u"KS448", u"IS64"},
+          Case{7, u"KS1024", u"IS1024"}, Case{8, u"KS512", u"IS256"}}) {
         e.changeCurrentAlgorithm(c.code);
         EXPECT_EQ(e.getEncKey(), vault.at(c.key)) << c.code;
         EXPECT_EQ(e.getEncIVBytes(), vault.at(c.iv)) << c.code;
