@@ -249,7 +249,7 @@ std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std
     // The tag does not cover the header byte: a compression flag set on a plain payload fails
     // in Inflate, and one cleared on a Deflate stream leaves bytes that are no UTF-8 text.
     const ByteArray payload = unzipByteArray(plain, true);
-    if (!isWellFormedUtf8(payload)) throw DataFormatError("the decrypted payload is no UTF-8 text");
+    if (!isWellFormedUtf8(payload)) throw DataFormatError("the decrypted payload is not UTF-8 text");
     return Strings::fromUTF8ByteArray(payload);
 }
 

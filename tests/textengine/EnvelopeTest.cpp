@@ -188,7 +188,7 @@ TEST(Envelope, DamagedMasterKeysStopEverything) {
     }
 }
 
-// A payload that authenticates but is no LZMA stream is refused, never read as a shorter text.
+// A payload that authenticates but is not an LZMA stream is refused, never read as a shorter text.
 TEST(Envelope, CorruptCompressedPayloadRaises) {
     Encryptor e(u"abc", 0);
     ByteArray stream = LzmaStream::compress(test::bytesOf(std::string(3000, 'a') + "tail"));

@@ -72,7 +72,7 @@ TEST(OlderFormats, Version2Failures) {
         raises<DataFormatError>([&] { e.decryptStringFromBytesVerX(withHeader(plain, 0xA0)); }));
     EXPECT_TRUE(
         raises<DataFormatError>([&] { e.decryptStringFromBytesVerX(withHeader(deflated, 0x20)); },
-                                "the decrypted payload is no UTF-8 text"));
+                                "the decrypted payload is not UTF-8 text"));
     EXPECT_TRUE(raises<InvalidCipherTextException>([&] { other.decryptStringFromBytesVerX(plain); },
                                                    "mac check in EAX failed"));
     ByteArray changed = plain;
