@@ -8,18 +8,15 @@
 // plasma-workspace-wallpapers and steghide). ENCENGINE_STEGO_PHOTO names another JPEG.
 #include <benchmark/benchmark.h>
 
-#include <csetjmp>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <jpeglib.h>
 
 #include "bench/RatioReporter.h"
+#include "bench/StegoPhoto.h"
 #include "encengine/steganography/Embed.h"
 #include "encengine/steganography/Extract.h"
 #include "encengine/steganography/RawImage.h"
@@ -27,83 +24,14 @@
 namespace {
 
 using encengine::ByteArray;
+using encengine::bench::image;
+using encengine::bench::photo;
+using encengine::bench::Photo;
+using encengine::bench::photoPath;
+using encengine::bench::runProcess;
+using encengine::bench::work;
 
 constexpr int kQuality = 80;
-
-std::string photoPath() {
-    const char* env = std::getenv("ENCENGINE_STEGO_PHOTO");
-    return env != nullptr ? env : "/usr/share/wallpapers/Path/contents/images/2560x1600.jpg";
-}
-
-std::string work(const std::string& name) {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("encengine-bench-stego-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return (dir / name).string();
-}
-
-struct Photo {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgb;
-};
-
-struct JpegError {
-    jpeg_error_mgr pub;
-    std::jmp_buf jump;
-};
-
-void onJpegError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
-
-const Photo& photo() {
-    static const Photo p = [] {
-        Photo out;
-        FILE* file = std::fopen(photoPath().c_str(), "rb");
-        if (file == nullptr) {
-            std::fprintf(stderr, "no photograph at %s: run bench/stego-setup\n", photoPath().c_str());
-            std::exit(1);
-        }
-        jpeg_decompress_struct cinfo{};
-        JpegError err{};
-        cinfo.err = jpeg_std_error(&err.pub);
-        err.pub.error_exit = onJpegError;
-        if (setjmp(err.jump)) {
-            std::fprintf(stderr, "cannot decode %s\n", photoPath().c_str());
-            std::exit(1);
-        }
-        jpeg_create_decompress(&cinfo);
-        jpeg_stdio_src(&cinfo, file);
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_RGB;
-        jpeg_start_decompress(&cinfo);
-        out.width = static_cast<int>(cinfo.output_width);
-        out.height = static_cast<int>(cinfo.output_height);
-        out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = out.rgb.data() + static_cast<std::size_t>(cinfo.output_scanline) * out.width * 3;
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(file);
-        return out;
-    }();
-    return p;
-}
-
-const encengine::RawImage& image() {
-    static const encengine::RawImage raw = [] {
-        const Photo& p = photo();
-        encengine::IntArray pixels(static_cast<std::size_t>(p.width) * p.height);
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            pixels[i] = p.rgb[3 * i] << 16 | p.rgb[3 * i + 1] << 8 | p.rgb[3 * i + 2];
-        }
-        return encengine::RawImage(std::move(pixels), p.width, p.height);
-    }();
-    return raw;
-}
 
 const ByteArray& key() {
     static const ByteArray k = [] {
@@ -156,21 +84,6 @@ void writeWithLibjpeg() {
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     std::fclose(file);
-}
-
-// Runs a command and returns its exit status.
-int runProcess(const std::vector<std::string>& argv) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
 }
 
 // Peak resident memory of a command in MiB, as /usr/bin/time reports it. (The kernel's own
@@ -266,13 +179,13 @@ int main(int argc, char** argv) {
         if (operation == "embed") embedOurs();
         if (operation == "libjpeg") writeWithLibjpeg();
         if (operation == "extract") extractOurs(argv[2]);
-        std::filesystem::remove_all(std::filesystem::path(work("x")).parent_path());
+        encengine::bench::removeWorkDirectory();
         return 0;
     }
     encengine::bench::RatioReporter reporter({"_Ours"}, {"_Cjpeg", "_Steghide"},
                                              encengine::bench::RatioReporter::Clock::real,
                                              "ratio ours/peer (wall time; below 1: ours is faster)");
     const int result = encengine::bench::runWithRatios(argc, argv, reporter);
-    std::filesystem::remove_all(std::filesystem::path(work("x")).parent_path());
+    encengine::bench::removeWorkDirectory();
     return result;
 }

@@ -12,7 +12,7 @@ namespace encengine {
 namespace {
 
 // The initial P-array and S-boxes: the hexadecimal digits of the fractional part of pi, taken as
-// consecutive big-endian 32-bit words (Blowfish specification).
+// consecutive big-endian 32-bit words (Schneier, Fast Software Encryption 1993).
 // Words 0-17 of the fraction of pi.
 const std::uint32_t KP[18] = {
     0x243F6A88, 0x85A308D3, 0x13198A2E, 0x03707344, 0xA4093822, 0x299F31D0,

@@ -28,15 +28,15 @@ std::u16string joined(const std::u16string& parent, const std::u16string& child)
 }
 
 // The path of a "file:" URI, its %XX escapes decoded as UTF-8.
-std::u16string uriPath(const std::u16string& spec) {
-    const std::size_t colon = spec.find(u':');
-    const std::size_t slash = spec.find(u'/');
+std::u16string uriPath(const std::u16string& text) {
+    const std::size_t colon = text.find(u':');
+    const std::size_t slash = text.find(u'/');
     if (colon == std::u16string::npos || colon == 0 || (slash != std::u16string::npos && slash < colon)) {
         throw InvalidArgumentError("URI is not absolute");
     }
-    std::u16string scheme = Strings::toLowerCase(spec.substr(0, colon));
+    std::u16string scheme = Strings::toLowerCase(text.substr(0, colon));
     if (scheme != u"file") throw InvalidArgumentError("URI scheme is not \"file\"");
-    std::u16string rest = spec.substr(colon + 1);
+    std::u16string rest = text.substr(colon + 1);
     if (rest.empty() || rest[0] != u'/') throw InvalidArgumentError("URI is not hierarchical");
     if (rest.find(u'#') != std::u16string::npos) throw InvalidArgumentError("URI has a fragment component");
     if (rest.find(u'?') != std::u16string::npos) throw InvalidArgumentError("URI has a query component");
@@ -79,7 +79,7 @@ CryptFile::CryptFile(const std::u16string& pathname) : file(Helpers::toPath(norm
     processCommon();
 }
 
-CryptFile::CryptFile(const URI& uri) : file(Helpers::toPath(uriPath(uri.spec))) { processCommon(); }
+CryptFile::CryptFile(const URI& uri) : file(Helpers::toPath(uriPath(uri.text))) { processCommon(); }
 
 CryptFile::CryptFile(const std::filesystem::path& parent, const std::u16string& child)
     : file(Helpers::toPath(joined(Helpers::toText(parent), child))) {

@@ -12,7 +12,7 @@ class CryptFile {
 public:
     // A "file:" resource identifier, e.g. "file:/home/me/a%20b.enc".
     struct URI {
-        std::u16string spec;
+        std::u16string text;
     };
 
     explicit CryptFile(const std::filesystem::path& file);

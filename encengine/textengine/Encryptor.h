@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "encengine/foundation/Types.h"
+#include "encengine/steganography/RawImage.h"
 #include "encengine/textengine/AlgorithmBean.h"
 #include "encengine/textengine/AlgorithmCatalogue.h"
 
@@ -150,15 +151,71 @@ public:
 
     // --- older formats ---------------------------------------------------------------------------
 
-    // The version-2 envelope: the layout of version 3 with scrypt keys, no associated data and
-    // Deflate in place of LZMA.
+    // The version-2 envelope: the layout of version 3 with scrypt keys over the Skein password
+    // hash, a nonce as long as the salt, no associated data and Deflate in place of LZMA. Its
+    // header byte is not authenticated, so a payload that the header calls compressed must
+    // inflate, and every payload must be UTF-8: DataFormatError otherwise, never a garbled text.
     std::u16string decryptStringFromBytesVer2(const ByteArray& bytes, std::int8_t header);
-    // The oldest printable form: URL-safe base-64 ending in a one-letter algorithm code, CBC
-    // under the key vault.
+    // The oldest printable form: URL-safe base-64 ("!" for "-") of CBC under the key vault,
+    // closed by a letter naming the algorithm and the compression; the plain bytes are an
+    // 8-byte prefix with a checksum, then the text. DataFormatError "Incorrect checksum".
     std::u16string decryptStringVer1(const std::u16string& text);
     // Fills the key vault: PKCS #12 over SHA-1, Skein-1024 and XOR folds of the trimmed
     // password (converted when the flag is set).
     void generatePBKeys1024Max(const std::u16string& password, bool codePointFlag);
+
+    // The vault entries "KS" + key bits and "IS" + block bits of the row of the encryption /
+    // decryption code; absent when the vault has none (the cascade). NullReferenceError for a
+    // code without a row.
+    std::optional<ByteArray> getEncKey() const;
+    std::optional<ByteArray> getDecKey() const;
+    std::optional<ByteArray> getEncIVBytes() const;
+    std::optional<ByteArray> getDecIVBytes() const;
+    // getMD5Hash of the key; NullReferenceError when there is none.
+    std::u16string getEncKeyHash() const;
+    std::u16string getDecKeyHash() const;
+    // The closing letter of the oldest form: the code's letter, or the one 25 places on when
+    // compressed. IndexError outside the alphabet.
+    static std::u16string getOneCharCode(std::int32_t code, bool compressed);
+    // Reads a closing letter (a byte, so any non-ASCII byte is no letter): sets lastDecZipped
+    // and decryptAlgorithmCode, then raises UnknownAlgorithmError when the code has no row.
+    void setDecryptAlgorithmCodefromOneCharCode(std::int8_t letter);
+    // Whether bytes 1 and 3 of the 8-byte prefix are bytes 0 and 2 of the short hash of the
+    // text after it; IndexError for fewer than 8 bytes.
+    static bool checkMessageIntegrity(const ByteArray& data);
+    // The four 4-byte words of MD5 of the data, XOR-ed together.
+    static ByteArray getShortHash(const ByteArray& data);
+
+    // CBC with ISO 10126-2 padding under the vault's IV for the encryption / decryption code.
+    // NullReferenceError for an absent key or a code without a single engine (the cascade);
+    // every failure of the cipher propagates.
+    ByteArray encrypt(const ByteArray& data, const std::optional<ByteArray>& key) const;
+    ByteArray decrypt(const ByteArray& data, const std::optional<ByteArray>& key) const;
+    // The same under the vault key, with Deflate before encrypting / Inflate after decrypting.
+    ByteArray encrypt(const ByteArray& data, bool compress);
+    ByteArray decrypt(const ByteArray& data, bool decompress);
+    // decrypt after setting the decryption code to the encryption code.
+    ByteArray decryptUseEncAlg(const ByteArray& data, bool decompress);
+    // Byte 0 is a closing letter, the rest CBC under the vault: appends plain bytes 32..63 as
+    // text to `checks` and returns the plain bytes from 64 on. IndexError when shorter.
+    ByteArray decryptWithCRC(const ByteArray& data, std::u16string& checks);
+
+    // --- steganograms (no lock of their own: the encryption and decryption steps lock) --------
+
+    // Encrypts the trimmed text into a version-3 envelope (compression on), hides it in a JPEG
+    // of the image written to `file` at `quality`, and reads the file back: Exception "2000::
+    // Verification Failed" when that does not give the text. The F5 key is scrypt over the
+    // SHA3-512 password hash, salted with the decimal width followed directly by the decimal
+    // height (no separator: 1920 x 1080 gives "19201080", as stored steganograms expect). Any
+    // failure after the file was opened for writing deletes it and propagates; one before
+    // (wiped keys, a picture the format cannot hold) leaves whatever is at the path alone.
+    void exportTextToSteganogram(const std::u16string& text, const RawImage& image,
+                                 const std::filesystem::path& file, std::int32_t quality);
+    // The text hidden in the steganogram at `file` for a picture of width x height; a negative
+    // width or height is read from the file's frame header. Every failure of the extraction
+    // and of the decryption propagates; the envelope may be of version 3 or 2.
+    std::u16string importTextFromSteganogram(const std::filesystem::path& file, std::int32_t width,
+                                             std::int32_t height);
 
     // --- per-message keys (no lock of their own beyond reading the master keys) ------------------
 
@@ -225,6 +282,20 @@ private:
     ByteArray decryptEAX(const AlgorithmBean& row, const ByteArray& data, const ByteArray& key,
                          const ByteArray& nonce, const ByteArray& associatedData) const;
     void wipeVault();
+    // An envelope of version 3 or 2 cut into salt and body at its row's salt length. Sets
+    // lastDecZipped and decryptAlgorithmCode from the header first (they stay on failure);
+    // UnknownAlgorithmError for a code without a row, IndexError for bytes shorter than the salt.
+    struct EnvelopeParts {
+        const AlgorithmBean& row;
+        ByteArray salt;
+        ByteArray body;
+    };
+    EnvelopeParts openEnvelope(const ByteArray& bytes, std::int8_t header);
+    // The vault entry of a row; absent when there is none.
+    std::optional<ByteArray> vaultEntry(const char16_t* prefix, int bits) const;
+    // The F5 key of a steganogram of width x height, from a copy of the SHA3-512 password hash
+    // taken under the lock. FatalError "MKE Error: Master Key is NULL" after wiping.
+    ByteArray steganogramKey(std::int32_t width, std::int32_t height) const;
     // The stream, or the data itself when keepIfShorter and the stream is longer; records which
     // in lastEncZipped.
     ByteArray keepShorter(ByteArray stream, const ByteArray& data, bool keepIfShorter);

@@ -30,6 +30,7 @@ namespace encengine {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+using hashing::SecretCopy;
 
 constexpr int kVersion3 = 3;
 constexpr int kArgon2OutputBytes = 256;
@@ -57,12 +58,6 @@ const LinearRegex& base32Text() {
     static const LinearRegex regex(Base32EAM::getAlphabetRegex());
     return regex;
 }
-
-// A copy of a master hash taken under the lock, wiped when released.
-struct SecretCopy {
-    ByteArray bytes;
-    ~SecretCopy() { secureWipe(bytes); }
-};
 
 }  // namespace
 
@@ -196,8 +191,7 @@ std::u16string Encryptor::decryptStringFromBytesVerX(const ByteArray& bytes) {
     throw DataFormatError("3000::" + std::to_string(version));
 }
 
-std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header) {
-    Lock guard(instanceLock);
+Encryptor::EnvelopeParts Encryptor::openEnvelope(const ByteArray& bytes, std::int8_t header) {
     // Set first and kept whatever follows, so a failure reports the envelope's algorithm.
     const std::int32_t code = header & 0x0F;
     lastDecZipped = (header & 0x80) != 0;
@@ -207,13 +201,19 @@ std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std
     const AlgorithmBean& row = *found->second;
     const int saltLength = saltLengthOf(row);
     const int length = static_cast<int>(bytes.size());
-    const ByteArray salt = Helpers::getSubarray(bytes, 0, saltLength);
-    const ByteArray body = Helpers::getSubarray(bytes, saltLength, length - 1 - saltLength);
-    const MessageKeys keys = deriveParamsArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
-                                                  std::nullopt, kAppTE, kVersion3);
-    ByteArray associated = salt;
+    ByteArray salt = Helpers::getSubarray(bytes, 0, saltLength);
+    return {row, std::move(salt), Helpers::getSubarray(bytes, saltLength, length - 1 - saltLength)};
+}
+
+std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header) {
+    Lock guard(instanceLock);
+    const EnvelopeParts parts = openEnvelope(bytes, header);
+    const AlgorithmBean& row = parts.row;
+    const MessageKeys keys = deriveParamsArgon2id(parts.salt, std::nullopt, row.getKeySize() / 8,
+                                                  row.getBlockSize() / 8, std::nullopt, kAppTE, kVersion3);
+    ByteArray associated = parts.salt;
     associated.push_back(header);
-    const ByteArray plain = decryptEAX(row, body, keys.key, keys.nonce, associated);
+    const ByteArray plain = decryptEAX(row, parts.body, keys.key, keys.nonce, associated);
     return Strings::fromUTF8ByteArray(decompressByteArrayLZMA(plain, true));
 }
 

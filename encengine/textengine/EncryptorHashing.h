@@ -1,4 +1,5 @@
-// One digest over several arrays in a row, as the session object hashes its key material.
+// What the session object's parts share for its key material: one digest over several arrays in
+// a row, and copies that are wiped when released.
 #pragma once
 
 #include "encengine/foundation/Digest.h"
@@ -12,5 +13,12 @@ ByteArray digestOf(Digest& digest, const Arrays&... parts) {
     digest.doFinal(out, 0);
     return out;
 }
+
+// A copy of key material (a master hash taken under the lock, a derived key), wiped when
+// released.
+struct SecretCopy {
+    ByteArray bytes;
+    ~SecretCopy() { secureWipe(bytes); }
+};
 
 }  // namespace encengine::hashing

@@ -1,15 +1,22 @@
 // The session object's part for the two older formats: the key vault of the oldest format,
-// built with every session, and the readers of the version-2 envelope and of the oldest
-// printable form.
+// built with every session, its CBC wrappers, and the readers of the version-2 envelope and of
+// the oldest printable form. Nothing writes either format any more.
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
+#include "encengine/ciphers/BufferedBlockCipher.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/PKCS12ParametersGenerator.h"
 #include "encengine/foundation/SHA1Digest.h"
 #include "encengine/foundation/Strings.h"
+#include "encengine/textengine/Base64.h"
+#include "encengine/textengine/CipherProvider.h"
 #include "encengine/textengine/Encryptor.h"
+#include "encengine/textengine/EncryptorPI.h"
 #include "encengine/textengine/Helpers.h"
 #include "encengine/textengine/TextRules.h"
+#include "platform/MD5.h"
 
 namespace encengine {
 
@@ -30,6 +37,63 @@ ByteArray foldHalves(const ByteArray& a) {
     return Helpers::xorit(Helpers::getSubarray(a, 0, half), Helpers::getSubarray(a, half, half));
 }
 
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+// The closing letters of the oldest form: a code's letter, and 25 places on when compressed.
+constexpr std::string_view kOneCharCodes = "tcabnqmjsldriovwupkhxyezfgTCABNQMJSLDRIOVWUPKHXYEZFG";
+constexpr int kCompressedShift = 25;
+constexpr int kPrefixLength = 8;
+// The text engine's application code, and the format whose scrypt costs version 2 uses.
+constexpr std::int32_t kAppTE = 2;
+constexpr std::int32_t kVersion2 = 2;
+
+// RFC 3629: well-formed UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool isWellFormedUtf8(const ByteArray& bytes) {
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const int lead = u8(bytes[i]);
+        int more;
+        int low = 0x80, high = 0xBF;  // the range of the first continuation byte
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (n - i - 1 < static_cast<std::size_t>(more)) return false;
+        for (int k = 1; k <= more; ++k) {
+            const int c = u8(bytes[i + static_cast<std::size_t>(k)]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return true;
+}
+
+// CBC with ISO 10126-2 padding over the whole array, in a new array of the bytes written.
+ByteArray runCbc(bool forEncryption, const ByteArray& data, const std::optional<ByteArray>& key,
+                 const std::optional<ByteArray>& iv, std::int32_t code) {
+    if (!key) throw NullReferenceError("no key for the algorithm code " + std::to_string(code));
+    if (!iv) throw NullReferenceError("no IV for the algorithm code " + std::to_string(code));
+    const auto cipher = CipherProvider::getBufferedBlockCipher(forEncryption, *iv, *key, code);
+    const int length = static_cast<int>(data.size());
+    ByteArray out(static_cast<std::size_t>(cipher->getOutputSize(length)));
+    int n = cipher->processBytes(data, 0, length, out, 0);
+    n += cipher->doFinal(out, n);
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
 
 }  // namespace
 
@@ -67,18 +131,140 @@ void Encryptor::generatePBKeys1024Max(const std::u16string& password, bool codeP
     keysVault = std::move(vault);
 }
 
-// The readers of the two older formats are built separately; until they are, an envelope of
-// version 2 and a text of the oldest form are refused.
+// --- the vault's accessors ---------------------------------------------------------------------
+
+std::optional<ByteArray> Encryptor::vaultEntry(const char16_t* prefix, int bits) const {
+    std::u16string name = prefix;
+    for (const char digit : std::to_string(bits)) name.push_back(static_cast<char16_t>(digit));
+    Lock guard(instanceLock);
+    const auto it = keysVault.find(name);
+    if (it == keysVault.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<ByteArray> Encryptor::getEncKey() const { return vaultEntry(u"KS", rowOf(encryptAlgorithmCode).getKeySize()); }
+
+std::optional<ByteArray> Encryptor::getDecKey() const { return vaultEntry(u"KS", rowOf(decryptAlgorithmCode).getKeySize()); }
+
+std::optional<ByteArray> Encryptor::getEncIVBytes() const {
+    return vaultEntry(u"IS", rowOf(encryptAlgorithmCode).getBlockSize());
+}
+
+std::optional<ByteArray> Encryptor::getDecIVBytes() const {
+    return vaultEntry(u"IS", rowOf(decryptAlgorithmCode).getBlockSize());
+}
+
+namespace {
+
+std::u16string md5OfKey(const std::optional<ByteArray>& key) {
+    if (!key) throw NullReferenceError("no key in the vault for this algorithm");
+    return Encryptor::getMD5Hash(*key);
+}
+
+}  // namespace
+
+std::u16string Encryptor::getEncKeyHash() const { return md5OfKey(getEncKey()); }
+
+std::u16string Encryptor::getDecKeyHash() const { return md5OfKey(getDecKey()); }
+
+// --- the oldest form's pieces ------------------------------------------------------------------
+
+std::u16string Encryptor::getOneCharCode(std::int32_t code, bool compressed) {
+    const std::int64_t position = static_cast<std::int64_t>(code) + (compressed ? kCompressedShift : 0);
+    if (position < 0 || position >= static_cast<std::int64_t>(kOneCharCodes.size())) {
+        throw IndexError("no closing letter for the algorithm code " + std::to_string(code));
+    }
+    return std::u16string(1, static_cast<char16_t>(kOneCharCodes[static_cast<std::size_t>(position)]));
+}
+
+void Encryptor::setDecryptAlgorithmCodefromOneCharCode(std::int8_t letter) {
+    // A negative byte (non-ASCII) matches no letter.
+    const std::size_t found = letter < 0 ? std::string_view::npos : kOneCharCodes.find(static_cast<char>(letter));
+    const int position = found == std::string_view::npos ? -1 : static_cast<int>(found);
+    const bool zipped = position >= kCompressedShift;
+    const std::int32_t code = zipped ? position - kCompressedShift : position;
+    lastDecZipped = zipped;
+    decryptAlgorithmCode = code;
+    if (availableAlgorithms.find(code) == availableAlgorithms.end()) throw UnknownAlgorithmError();
+}
+
+bool Encryptor::checkMessageIntegrity(const ByteArray& data) {
+    if (data.size() < kPrefixLength) throw IndexError("no checksum prefix in " + std::to_string(data.size()) + " bytes");
+    const ByteArray h = getShortHash(ByteArray(data.begin() + kPrefixLength, data.end()));
+    return data[1] == h[0] && data[3] == h[2];
+}
+
+ByteArray Encryptor::getShortHash(const ByteArray& data) {
+    const platform::MD5::Digest digest = platform::MD5::digest(data.data(), data.size());
+    ByteArray folded(4, 0);
+    for (std::size_t i = 0; i < digest.size(); ++i) folded[i % 4] = static_cast<std::int8_t>(folded[i % 4] ^ digest[i]);
+    return folded;
+}
+
+// --- CBC under the vault -----------------------------------------------------------------------
+
+ByteArray Encryptor::encrypt(const ByteArray& data, const std::optional<ByteArray>& key) const {
+    const std::int32_t code = encryptAlgorithmCode;
+    return runCbc(true, data, key, vaultEntry(u"IS", rowOf(code).getBlockSize()), code);
+}
+
+ByteArray Encryptor::decrypt(const ByteArray& data, const std::optional<ByteArray>& key) const {
+    const std::int32_t code = decryptAlgorithmCode;
+    return runCbc(false, data, key, vaultEntry(u"IS", rowOf(code).getBlockSize()), code);
+}
+
+ByteArray Encryptor::encrypt(const ByteArray& data, bool compress) {
+    return encrypt(compress ? zipByteArray(data, false) : data, getEncKey());
+}
+
+ByteArray Encryptor::decrypt(const ByteArray& data, bool decompress) {
+    const ByteArray plain = decrypt(data, getDecKey());
+    return decompress ? unzipByteArray(plain, false) : plain;
+}
+
+ByteArray Encryptor::decryptUseEncAlg(const ByteArray& data, bool decompress) {
+    decryptAlgorithmCode = encryptAlgorithmCode.load();
+    return decrypt(data, decompress);
+}
+
+ByteArray Encryptor::decryptWithCRC(const ByteArray& data, std::u16string& checks) {
+    if (data.empty()) throw IndexError("no closing letter in an empty array");
+    setDecryptAlgorithmCodefromOneCharCode(data[0]);
+    const ByteArray plain = decrypt(ByteArray(data.begin() + 1, data.end()), getDecKey());
+    if (plain.size() < 64) throw IndexError("no checks in " + std::to_string(plain.size()) + " plain bytes");
+    checks += Strings::fromUTF8ByteArray(Helpers::getSubarray(plain, 32, 32));
+    return ByteArray(plain.begin() + 64, plain.end());
+}
+
+// --- the readers -------------------------------------------------------------------------------
 
 std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std::int8_t header) {
-    (void)bytes;
-    (void)header;
-    throw UnsupportedOperationError("version 2 envelopes are not readable yet");
+    Lock guard(instanceLock);
+    const EnvelopeParts parts = openEnvelope(bytes, header);
+    const AlgorithmBean& row = parts.row;
+    // The nonce is as long as the salt; the cascade, which cuts 192 nonce bytes, fails there.
+    const int saltLength = static_cast<int>(parts.salt.size());
+    const MessageKeys keys = deriveParamsScrypt(parts.salt, row.getKeySize() / 8, saltLength, kAppTE, kVersion2, nullptr);
+    const ByteArray plain = EncryptorPI().decryptByteArrayEAX(keys.nonce, keys.key, parts.body, nullptr, &row);
+    // The tag does not cover the header byte: a compression flag set on a plain payload fails
+    // in Inflate, and one cleared on a Deflate stream leaves bytes that are no UTF-8 text.
+    const ByteArray payload = unzipByteArray(plain, true);
+    if (!isWellFormedUtf8(payload)) throw DataFormatError("the decrypted payload is not UTF-8 text");
+    return Strings::fromUTF8ByteArray(payload);
 }
 
 std::u16string Encryptor::decryptStringVer1(const std::u16string& text) {
-    (void)text;
-    throw UnsupportedOperationError("texts of the oldest format are not readable yet");
+    Lock guard(instanceLock);
+    std::u16string s = text::trim(text);
+    std::replace(s.begin(), s.end(), u'!', u'-');
+    ByteArray bytes = Strings::toUTF8ByteArray(s);
+    if (bytes.empty()) throw IndexError("empty encrypted text");
+    setDecryptAlgorithmCodefromOneCharCode(bytes.back());
+    bytes.pop_back();
+    const ByteArray cipherBytes = Base64(true).decode(bytes);
+    const ByteArray data = unzipByteArray(decrypt(cipherBytes, getDecKey()), true);
+    if (!checkMessageIntegrity(data)) throw DataFormatError("Incorrect checksum");
+    return Strings::fromUTF8ByteArray(ByteArray(data.begin() + kPrefixLength, data.end()));
 }
 
 }  // namespace encengine

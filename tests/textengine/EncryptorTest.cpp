@@ -123,6 +123,15 @@ TEST(Encryptor, StrengthOfTheUntrimmedPassword) {
     EXPECT_EQ(Encryptor(u"abcdefg", 0).getCurrentPasswordStrenght(), 0);
 }
 
+// An unpaired surrogate has no UTF-8 form: the converted password serves the master keys, but a
+// vault built from the password itself refuses it.
+TEST(Encryptor, PasswordsWithAnUnpairedSurrogate) {
+    const std::u16string lone = u"pass" + std::u16string(1, u'\xDC01') + u"word";
+    const Encryptor converted(lone, 0, 2, true);
+    EXPECT_EQ(converted.getCurrentKeyHash(), Encryptor(u"pass56321word", 0, 2, true).getCurrentKeyHash());
+    EXPECT_TRUE(raises<InvalidStateError>([&] { Encryptor(lone, 0); }, "invalid UTF-16 codepoint"));
+}
+
 TEST(Encryptor, VerifiesThePassword) {
     const Encryptor e(u"p\u00e4ssword", 0, 2, true);
     EXPECT_TRUE(e.verifyCurrentPassword(u"p\u00e4ssword"));

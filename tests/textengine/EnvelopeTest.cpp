@@ -188,11 +188,11 @@ TEST(Envelope, DamagedMasterKeysStopEverything) {
     }
 }
 
-// A payload that authenticates but is no LZMA stream is refused, never read as a shorter text.
+// A payload that authenticates but is not an LZMA stream is refused, never read as a shorter text.
 TEST(Envelope, CorruptCompressedPayloadRaises) {
     Encryptor e(u"abc", 0);
     ByteArray stream = LzmaStream::compress(test::bytesOf(std::string(3000, 'a') + "tail"));
-    stream.resize(stream.size() - 6);
+    stream.erase(stream.end() - 6, stream.end());  // cut into the last range-coder bytes
     for (const ByteArray& payload : {stream, ByteArray{0x5d, 0, 0}}) {
         const ByteArray envelope = sealedEnvelope(e, payload, static_cast<std::int8_t>(0xB0));
         EXPECT_TRUE(raises<DataFormatError>([&] { e.decryptStringFromBytesVerX(envelope); }));

@@ -1,0 +1,135 @@
+#include "platform/ImageSize.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "encengine/foundation/Exceptions.h"
+
+namespace platform {
+
+namespace {
+
+using encengine::DataFormatError;
+
+// ITU-T T.81, B.1.1.3 and table B.1: the markers without a length field, and the frame markers.
+bool standalone(int marker) {
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+}
+
+bool frameMarker(int marker) {
+    // 0xC4 (DHT), 0xC8 (JPG) and 0xCC (DAC) share the range but start no frame.
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// A byte source: a file read piece by piece, or bytes in memory. next() is -1 at the end.
+class Source {
+public:
+    virtual ~Source() = default;
+    virtual int next() = 0;
+    // Skips n bytes; false when the data ends first.
+    virtual bool skip(long n) = 0;
+
+    int need(const char* where) {
+        const int b = next();
+        if (b < 0) throw DataFormatError(std::string("JPEG data ends ") + where);
+        return b;
+    }
+    int need16(const char* where) {
+        const int high = need(where);
+        return high << 8 | need(where);
+    }
+};
+
+class FileSource final : public Source {
+public:
+    explicit FileSource(const std::filesystem::path& file)
+        : in(file, std::ios::binary), name(file.string()) {
+        if (!in) throw encengine::IOError("cannot open " + name + ": " + std::strerror(errno));
+    }
+    int next() override {
+        const int b = in.get();
+        if (b == std::char_traits<char>::eof()) check();
+        return b == std::char_traits<char>::eof() ? -1 : b;
+    }
+    bool skip(long n) override {
+        in.ignore(n);
+        if (in.gcount() == n) return true;
+        check();
+        return false;
+    }
+
+private:
+    void check() {
+        if (in.bad()) throw encengine::IOError("cannot read " + name);
+    }
+    std::ifstream in;
+    std::string name;
+};
+
+class MemorySource final : public Source {
+public:
+    explicit MemorySource(const std::vector<std::int8_t>& bytes) : bytes(bytes) {}
+    int next() override { return at < bytes.size() ? bytes[at++] & 0xFF : -1; }
+    bool skip(long n) override {
+        if (static_cast<std::size_t>(n) > bytes.size() - at) {
+            at = bytes.size();
+            return false;
+        }
+        at += static_cast<std::size_t>(n);
+        return true;
+    }
+
+private:
+    const std::vector<std::int8_t>& bytes;
+    std::size_t at = 0;
+};
+
+ImageSize read(Source& in) {
+    if (in.next() != 0xFF || in.next() != 0xD8)
+        throw DataFormatError("not a JPEG file (no start-of-image marker)");
+    for (;;) {
+        // Bytes outside a segment are skipped, as decoders do; a marker may be preceded by any
+        // number of 0xFF fill bytes.
+        int b = in.need("before its frame header");
+        while (b != 0xFF)
+            b = in.need("before its frame header");
+        int marker = in.need("before its frame header");
+        while (marker == 0xFF)
+            marker = in.need("before its frame header");
+        if (marker == 0x00 || standalone(marker)) continue;
+        if (marker == 0xD9) throw DataFormatError("JPEG image ends before its frame header");
+        if (marker == 0xDA) throw DataFormatError("JPEG scan comes before any frame header");
+        const int length = in.need16("inside a marker segment");
+        if (length < 2)
+            throw DataFormatError("JPEG marker segment of " + std::to_string(length) + " bytes");
+        if (frameMarker(marker)) {
+            if (length < 8)
+                throw DataFormatError("JPEG frame header of " + std::to_string(length) + " bytes");
+            in.need("inside the frame header");  // sample precision
+            ImageSize size;
+            size.height = in.need16("inside the frame header");
+            size.width = in.need16("inside the frame header");
+            if (size.height == 0)
+                throw DataFormatError("JPEG frame leaves its height to a DNL segment");
+            if (size.width == 0) throw DataFormatError("JPEG frame of width 0");
+            return size;
+        }
+        if (!in.skip(length - 2)) throw DataFormatError("JPEG data ends inside a marker segment");
+    }
+}
+
+}  // namespace
+
+ImageSize ImageSize::ofJpegFile(const std::filesystem::path& file) {
+    FileSource in(file);
+    return read(in);
+}
+
+ImageSize ImageSize::ofJpeg(const std::vector<std::int8_t>& bytes) {
+    MemorySource in(bytes);
+    return read(in);
+}
+
+}  // namespace platform
