@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Types.h"
@@ -36,9 +38,27 @@ inline std::u16string textOf(const std::uint8_t* data, std::size_t size) {
     return text;
 }
 
+// A property that must hold for every input; a violation is a finding.
+inline void require(bool holds, const char* what) {
+    if (!holds) {
+        std::fprintf(stderr, "fuzz property violated: %s\n", what);
+        std::abort();
+    }
+}
+
 // The engine's console notes on odd input (std::cerr) would flood the fuzzer's log; sanitizer
 // reports and libFuzzer's own output do not go through the stream and still appear.
 inline void quietConsole() { std::cerr.rdbuf(nullptr); }
+
+// The input as a file, without touching the disk: one memory file per process, rewritten for each
+// input; returns its path.
+inline const std::string& inputFile(const std::uint8_t* data, std::size_t size) {
+    static const int fd = memfd_create("fuzz-input", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    require(fd >= 0 && ftruncate(fd, 0) == 0, "memory file");
+    require(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size), "memory file write");
+    return path;
+}
 
 // Runs body; an exception of the engine's family is the specified error for bad input.
 template <typename Body>
@@ -49,12 +69,5 @@ void expectEngineErrorsOnly(Body body) {
     }
 }
 
-// A property that must hold for every input; a violation is a finding.
-inline void require(bool holds, const char* what) {
-    if (!holds) {
-        std::fprintf(stderr, "fuzz property violated: %s\n", what);
-        std::abort();
-    }
-}
 
 }  // namespace fuzz

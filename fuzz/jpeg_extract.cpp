@@ -1,28 +1,14 @@
-// A JPEG file from outside through the steganogram reader: Extract::go on the file, and the
-// decoder's two outputs of the same scan, which must agree coefficient by coefficient.
-#include <sys/mman.h>
-#include <unistd.h>
-
+// A JPEG file from outside through the steganogram reader: Extract::go on the file, the
+// decoder's two outputs of the same scan, which must agree coefficient by coefficient, and the
+// frame-header reader that gives the picture's size.
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzKeys.h"
 #include "encengine/steganography/CoeffWrapper.h"
 #include "encengine/steganography/Extract.h"
 #include "encengine/steganography/HuffmanDecode.h"
+#include "platform/ImageSize.h"
 
 using namespace encengine;
-
-namespace {
-
-// The input as a file without touching the disk: one memory file per process, rewritten per run.
-const std::string& inputFile(const std::uint8_t* data, std::size_t size) {
-    static const int fd = memfd_create("fuzz-jpeg", MFD_CLOEXEC);
-    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    fuzz::require(fd >= 0 && ftruncate(fd, 0) == 0, "memory file");
-    fuzz::require(pwrite(fd, data, size, 0) == static_cast<ssize_t>(size), "memory file write");
-    return path;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietConsole();
@@ -31,10 +17,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const ByteArray key = fuzz::stegoKey();
-    const std::string& path = inputFile(data, size);
+    const std::string& path = fuzz::inputFile(data, size);
     fuzz::expectEngineErrorsOnly([&] { Extract::go(key, path); });
 
     const ByteArray bytes = fuzz::bytesOf(data, size);
+    fuzz::expectEngineErrorsOnly([&] { platform::ImageSize::ofJpeg(bytes); });
     fuzz::expectEngineErrorsOnly([&] {
         const CoeffWrapper flags = HuffmanDecode(bytes).decode();
         const IntArray values = HuffmanDecode(bytes).decodeCoefficients();

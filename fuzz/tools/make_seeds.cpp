@@ -3,6 +3,7 @@
 // (fixed pseudo-random data), so a re-run reproduces the committed files.
 //
 // Usage: fuzz_make_seeds <corpus directory>; one sub-directory per target is (re)written.
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "encengine/textengine/Base32EAM.h"
 #include "encengine/textengine/Base64.h"
 #include "encengine/textengine/Encryptor.h"
+#include "encengine/textengine/EncryptorPI.h"
 #include "encengine/textengine/Hex.h"
 #include "encengine/textengine/LzmaStream.h"
 #include "encengine/textengine/ZinBase10.h"
@@ -126,6 +128,7 @@ void jpegSeeds(const fs::path& root) {
 std::u16string repetitiveText() {
     std::u16string text;
     for (int i = 0; i < 12; ++i) text += u"na\u00efve caf\u00e9 \u20ac" + std::u16string(1, u'0' + i) + u" \U0001F600 ";
+    text.pop_back();  // no trailing blank, which encryption would trim
     return text;
 }
 
@@ -184,19 +187,91 @@ void compressionSeeds(const fs::path& root) {
     zlib.add("dictionary", deflated(6, 15, true));
 }
 
-// Envelopes of the fuzz session (fuzz::sessionPassword) for every algorithm code in every
-// printable form, and compressed ones in the base-64 form.
+// The printable forms of an envelope: base-64 with its "!", base-32, decimal.
+std::u16string printed(const ByteArray& envelope, int encoding) {
+    if (encoding == 1) return Base32EAM::encode(envelope);
+    if (encoding == 2) return ZinBase10::encode(envelope);
+    return Strings::fromByteArray(ZinBase64::encode(envelope)) + u"!";
+}
+
+// A version-2 envelope, which nothing writes any more: salt, EAX without associated data under
+// scrypt keys over the session's Skein password hash (a nonce as long as the salt), the header.
+ByteArray version2Envelope(const Encryptor& session, std::int32_t code, const ByteArray& text, bool deflate) {
+    const Encryptor::Row row = Encryptor::getAlgorithmBean(code);
+    const int saltLength = std::min(row->getBlockSize(), 256) / 8;
+    ByteArray envelope = Encryptor::getRandomBA(saltLength);
+    const auto keys = session.deriveParamsScrypt(envelope, row->getKeySize() / 8, saltLength, 2, 2, nullptr);
+    const ByteArray body = EncryptorPI().encryptByteArrayEAX(keys.nonce, keys.key,
+                                                            deflate ? ZlibStream::deflate(text) : text, nullptr, row.get());
+    envelope.insert(envelope.end(), body.begin(), body.end());
+    envelope.push_back(static_cast<std::int8_t>((deflate ? 0x80 : 0) | 0x20 | code));
+    return envelope;
+}
+
+// A text of the oldest form: an 8-byte prefix holding the short hash's bytes 0 and 2 at 1 and 3,
+// then the text, CBC under the vault (Deflate first when compressed), in URL-safe base 64 with
+// "!" for "-", closed by the algorithm's letter.
+std::u16string version1Text(Encryptor& session, std::int32_t code, const ByteArray& text, bool deflate) {
+    const ByteArray hash = Encryptor::getShortHash(text);
+    ByteArray plain{0x11, hash[0], 0x22, hash[2], 0x33, 0x44, 0x55, 0x66};
+    plain.insert(plain.end(), text.begin(), text.end());
+    session.changeCurrentAlgorithm(code);
+    std::u16string printed = Base64(true).encodeToString(session.encrypt(plain, deflate));
+    std::replace(printed.begin(), printed.end(), u'-', u'!');
+    return printed + Encryptor::getOneCharCode(code, deflate);
+}
+
+// Texts of the fuzz session (fuzz::sessionPassword): version-3 envelopes of every algorithm code
+// in every printable form, compressed ones in base 64; version-2 envelopes and texts of the
+// oldest form of every code that format can carry, plain and deflated.
 void envelopeSeeds(const fs::path& root) {
     const Corpus decrypt(root, "decrypt_string");
     Encryptor session(fuzz::sessionPassword(), 0, 2, true);
     const char* const forms[] = {"base64", "base32", "decimal"};
+    const ByteArray shortText = Strings::toUTF8ByteArray(u"Hi \u00e9");
+    const ByteArray longText = Strings::toUTF8ByteArray(repetitiveText());
     for (std::int32_t code = 0; code <= 9; ++code) {
+        const std::string name = std::to_string(code);
         session.changeCurrentAlgorithm(code);
         for (int encoding = 0; encoding <= 2; ++encoding) {
-            const std::u16string text = session.encryptString(u"Hi \u00e9", encoding, encoding == 1 ? 8 : 0, false);
-            decrypt.add(std::to_string(code) + "-" + forms[encoding], text);
+            decrypt.add("v3-" + name + "-" + forms[encoding],
+                        session.encryptString(u"Hi \u00e9", encoding, encoding == 1 ? 8 : 0, false));
         }
-        decrypt.add(std::to_string(code) + "-base64-lzma", session.encryptString(repetitiveText(), 0, 0, true));
+        decrypt.add("v3-" + name + "-base64-lzma", session.encryptString(repetitiveText(), 0, 0, true));
+        // The cascade cuts more nonce than version 2 derives, and has no key in the vault.
+        if (code == 9) continue;
+        for (int encoding = 0; encoding <= 2; ++encoding) {
+            decrypt.add("v2-" + name + "-" + forms[encoding], printed(version2Envelope(session, code, shortText, false), encoding));
+        }
+        decrypt.add("v2-" + name + "-base64-deflate", printed(version2Envelope(session, code, longText, true), 0));
+        decrypt.add("v1-" + name, version1Text(session, code, shortText, false));
+        decrypt.add("v1-" + name + "-deflate", version1Text(session, code, longText, true));
+    }
+    // Every seed must open: a seed that does not is no valid envelope.
+    for (const auto& entry : fs::directory_iterator(root / "decrypt_string")) {
+        const ByteArray bytes = test::readFile(entry.path().string());
+        const std::u16string plain = session.decryptString(Strings::fromByteArray(bytes));
+        if (plain != u"Hi \u00e9" && plain != repetitiveText()) {
+            throw std::runtime_error("seed " + entry.path().string() + " does not decrypt");
+        }
+    }
+}
+
+// Steganograms of the fuzz session at a few sizes and qualities, for the import.
+void steganogramSeeds(const fs::path& root) {
+    const Corpus import(root, "stego_import");
+    Encryptor session(fuzz::sessionPassword(), 0, 2, true);
+    struct Shape {
+        int width, height, quality, code;
+    };
+    for (const Shape s : {Shape{48, 48, 100, 0}, Shape{64, 40, 80, 3}, Shape{96, 64, 60, 9}}) {
+        session.changeCurrentAlgorithm(s.code);
+        const std::string path = test::tempPath("seed.jpg");
+        session.exportTextToSteganogram(u"Hi \u00e9", test::texturedPicture(s.width, s.height, 3), path, s.quality);
+        import.add(std::to_string(s.width) + "x" + std::to_string(s.height) + "-q" + std::to_string(s.quality) +
+                       "-code" + std::to_string(s.code),
+                   test::readFile(path));
+        fs::remove(path);
     }
 }
 
@@ -213,6 +288,7 @@ int main(int argc, char** argv) {
         jpegSeeds(root);
         compressionSeeds(root);
         envelopeSeeds(root);
+        steganogramSeeds(root);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
         return 1;
