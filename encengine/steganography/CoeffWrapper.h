@@ -23,6 +23,11 @@ public:
     int getBit(int i) const;
     // The same without the range check, for callers that have checked i.
     int bitAt(std::size_t i) const noexcept { return nulls[i] ? -1 : bits[i]; }
+    // Asks the cache for entry i, which bitAt will read soon (i unchecked; never faults).
+    void prefetch(std::size_t i) const noexcept {
+        __builtin_prefetch(nulls.data() + i);
+        __builtin_prefetch(bits.data() + i);
+    }
 
 private:
     Flags bits;

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "encengine/foundation/Exceptions.h"
 #include "encengine/steganography/CoeffWrapper.h"
 #include "encengine/steganography/F5RandomPW.h"
-#include "encengine/steganography/Permutation.h"
+#include "encengine/steganography/KeyedPermutation.h"
 
 namespace encengine {
 
@@ -38,6 +39,9 @@ private:
     int bitsLeft = 0;
 };
 
+// How far ahead of the walk coefficients are fetched.
+constexpr int kLookAhead = 16;
+
 inline bool usable(const IntArray& c, int p) { return (p & 63) != 0 && c[static_cast<std::size_t>(p)] != 0; }
 
 // Moves a coefficient one step toward zero; returns the new value.
@@ -69,12 +73,27 @@ int F5Embedding::chooseK(std::int64_t expected, std::int64_t length) {
 }
 
 int F5Embedding::embed(IntArray& coefficients, const ByteArray& key, const ByteArray& payload) {
+    KeyedPermutation keyed(key, static_cast<int>(coefficients.size()));
+    return embed(coefficients, keyed, payload);
+}
+
+int F5Embedding::embed(IntArray& coefficients, KeyedPermutation& keyed, const ByteArray& payload) {
     const int total = static_cast<int>(coefficients.size());
+    if (keyed.size() != total) {
+        throw InvalidStateError("permutation of " + std::to_string(keyed.size()) + " for " +
+                                std::to_string(total) + " coefficients");
+    }
     const std::int64_t expected = expectedCapacity(coefficients);
 
-    F5RandomPW random(key);
-    const Permutation permutation(total, random);
-    const IntArray& order = permutation.order();
+    keyed.finish();
+    F5RandomPW& random = keyed.random();
+    const std::span<const std::int32_t> order = keyed.permutation().order();
+    // The walk visits the coefficients in permuted order: a coefficient a fixed distance ahead
+    // is fetched into the cache while the current ones are looked at.
+    const auto position = [&order, &coefficients, total](int i) {
+        if (i + kLookAhead < total) __builtin_prefetch(coefficients.data() + order[static_cast<std::size_t>(i + kLookAhead)]);
+        return order[static_cast<std::size_t>(i)];
+    };
 
     const std::int64_t length = std::min<std::int64_t>(static_cast<std::int64_t>(payload.size()), MAX_LENGTH);
     const int k = chooseK(expected, length);
@@ -94,7 +113,7 @@ int F5Embedding::embed(IntArray& coefficients, const ByteArray& key, const ByteA
         // One bit per usable coefficient; a shrunk coefficient passes its bit on.
         int bit = nextBit();
         for (int i = 0; i < total && bit >= 0; ++i) {
-            const int p = order[static_cast<std::size_t>(i)];
+            const int p = position(i);
             if (!usable(coefficients, p)) continue;
             std::int32_t& v = coefficients[static_cast<std::size_t>(p)];
             if (CoeffWrapper::f5Bit(v) != bit && shrink(v) == 0) continue;
@@ -107,7 +126,7 @@ int F5Embedding::embed(IntArray& coefficients, const ByteArray& key, const ByteA
     int t = 0;
     while (statusBits < 32) {
         if (t >= total) return n;  // the positions ran out inside the status word
-        const int p = order[static_cast<std::size_t>(t++)];
+        const int p = position(t++);
         if (!usable(coefficients, p)) continue;
         std::int32_t& v = coefficients[static_cast<std::size_t>(p)];
         const int bit = static_cast<int>((word >> statusBits) & 1);
@@ -136,7 +155,7 @@ int F5Embedding::embed(IntArray& coefficients, const ByteArray& key, const ByteA
             int filled = 0;
             while (filled < n) {
                 if (j >= total) return n;  // capacity exhausted
-                const int p = order[static_cast<std::size_t>(j++)];
+                const int p = position(j++);
                 if (usable(coefficients, p)) slots[static_cast<std::size_t>(filled++)] = p;
             }
             end = j;

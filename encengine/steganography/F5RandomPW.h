@@ -67,7 +67,9 @@ public:
 
 private:
     static constexpr int kRefill = 512;
-    static constexpr int kRefillsPerChunk = 64;
+    // 128 KiB chunks: the reader of a whole permutation waits for the worker at most 190 times
+    // for a 2560 x 1600 picture, and the four chunks hold half a MiB.
+    static constexpr int kRefillsPerChunk = 256;
     static constexpr int kChunks = 4;
 
     // Points buffer at the next refill, waiting for the worker when it is behind.
