@@ -61,16 +61,17 @@ public:
         }
     }
 
-    bool usable(int p) const noexcept { return ((pair(p)[0] >> (p % 64)) & 1) != 0; }
-    int bit(int p) const noexcept { return static_cast<int>((pair(p)[1] >> (p % 64)) & 1); }
+    // Positions p are indices of the coefficient array, never negative.
+    bool usable(int p) const noexcept { return ((pair(p)[0] >> lane(p)) & 1) != 0; }
+    int bit(int p) const noexcept { return static_cast<int>((pair(p)[1] >> lane(p)) & 1); }
     void prefetch(int p) const noexcept { __builtin_prefetch(pair(p)); }
 
     // Moves coefficient p one step toward zero; false when it has become zero.
     bool shrink(int p) noexcept {
         std::int32_t& v = coefficients[static_cast<std::size_t>(p)];
         v = v > 0 ? v - 1 : v + 1;
-        std::uint64_t* flags = words.data() + 2 * (p / 64);
-        const std::uint64_t mask = std::uint64_t{1} << (p % 64);
+        std::uint64_t* flags = words.data() + 2 * (static_cast<std::size_t>(p) / 64);
+        const std::uint64_t mask = std::uint64_t{1} << lane(p);
         if (v == 0) {
             flags[0] &= ~mask;
             return false;
@@ -80,7 +81,8 @@ public:
     }
 
 private:
-    const std::uint64_t* pair(int p) const noexcept { return words.data() + 2 * (p / 64); }
+    const std::uint64_t* pair(int p) const noexcept { return words.data() + 2 * (static_cast<std::size_t>(p) / 64); }
+    static unsigned lane(int p) noexcept { return static_cast<unsigned>(p) % 64; }
 
     IntArray& coefficients;
     std::vector<std::uint64_t> words;

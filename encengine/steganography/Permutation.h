@@ -31,8 +31,7 @@ private:
     struct Free {
         void operator()(std::int32_t* p) const noexcept { std::free(p); }
     };
-    // Zeroed by calloc: fresh pages from the system need no clearing and are touched only as
-    // the shuffle reaches them.
+    // Allocated without the value-initialisation of a vector, so that it is written once.
     std::unique_ptr<std::int32_t[], Free> shuffled;
     int count = 0;
 };
