@@ -143,29 +143,66 @@ ENCENGINE_BLAKE2B_AVX2 void halfG(Row& a, Row& b, Row& c, Row& d, Row m) {
     b = Rotate::template rotr<R2>(b ^ c);
 }
 
-template <class Rotate, std::size_t R>
-ENCENGINE_BLAKE2B_AVX2 void round(Row& a, Row& b, Row& c, Row& d, const std::uint8_t* block) {
+// The four message vectors of round R: step 0 and 1 for the columns, 2 and 3 for the diagonals
+// (lane j: the diagonal of v[(j + 3) % 4], whose words are s[8 + 2 * ((j + 3) % 4)] and the next).
+template <std::size_t R, int Step>
+ENCENGINE_BLAKE2B_AVX2 Row messageOf(const std::uint8_t* block) {
     constexpr auto& s = Blake2bCore::SIGMA[R];
-    halfG<Rotate, 32, 24>(a, b, c, d, gather<s[0], s[2], s[4], s[6]>(block));
-    halfG<Rotate, 16, 63>(a, b, c, d, gather<s[1], s[3], s[5], s[7]>(block));
+    if constexpr (Step == 0) return gather<s[0], s[2], s[4], s[6]>(block);
+    if constexpr (Step == 1) return gather<s[1], s[3], s[5], s[7]>(block);
+    if constexpr (Step == 2) return gather<s[14], s[8], s[10], s[12]>(block);
+    if constexpr (Step == 3) return gather<s[15], s[9], s[11], s[13]>(block);
+}
+
+// Message vectors gathered where the round needs them.
+struct GatherInPlace {
+    const std::uint8_t* block;
+    template <std::size_t R, int Step>
+    ENCENGINE_BLAKE2B_AVX2 Row get() const {
+        return messageOf<R, Step>(block);
+    }
+};
+
+// The 40 distinct message vectors gathered before the first round. With 32 vector registers
+// (AVX-512) this keeps the blends out of the rounds' way; with 16 it costs more than it saves.
+struct GatherFirst {
+    Row vectors[40];
+    template <std::size_t... R>
+    ENCENGINE_BLAKE2B_AVX2 void fill(const std::uint8_t* block, std::index_sequence<R...>) {
+        ((vectors[4 * R] = messageOf<R, 0>(block), vectors[4 * R + 1] = messageOf<R, 1>(block),
+          vectors[4 * R + 2] = messageOf<R, 2>(block), vectors[4 * R + 3] = messageOf<R, 3>(block)),
+         ...);
+    }
+    ENCENGINE_BLAKE2B_AVX2 explicit GatherFirst(const std::uint8_t* block) {
+        fill(block, std::make_index_sequence<10>());
+    }
+    template <std::size_t R, int Step>
+    ENCENGINE_BLAKE2B_AVX2 Row get() const {
+        return vectors[4 * (R % 10) + Step];  // rounds 10 and 11 repeat rows 0 and 1
+    }
+};
+
+template <class Rotate, std::size_t R, class Messages>
+ENCENGINE_BLAKE2B_AVX2 void round(Row& a, Row& b, Row& c, Row& d, const Messages& m) {
+    halfG<Rotate, 32, 24>(a, b, c, d, m.template get<R, 0>());
+    halfG<Rotate, 16, 63>(a, b, c, d, m.template get<R, 1>());
     a = __builtin_shuffle(a, Row{3, 0, 1, 2});
     c = __builtin_shuffle(c, Row{1, 2, 3, 0});
     d = __builtin_shuffle(d, Row{2, 3, 0, 1});
-    // Lane j: the diagonal of v[(j + 3) % 4], whose words are s[8 + 2 * ((j + 3) % 4)] and the next.
-    halfG<Rotate, 32, 24>(a, b, c, d, gather<s[14], s[8], s[10], s[12]>(block));
-    halfG<Rotate, 16, 63>(a, b, c, d, gather<s[15], s[9], s[11], s[13]>(block));
+    halfG<Rotate, 32, 24>(a, b, c, d, m.template get<R, 2>());
+    halfG<Rotate, 16, 63>(a, b, c, d, m.template get<R, 3>());
     a = __builtin_shuffle(a, Row{1, 2, 3, 0});
     c = __builtin_shuffle(c, Row{3, 0, 1, 2});
     d = __builtin_shuffle(d, Row{2, 3, 0, 1});
 }
 
-template <class Rotate, std::size_t... R>
-ENCENGINE_BLAKE2B_AVX2 void rounds(Row& a, Row& b, Row& c, Row& d, const std::uint8_t* block,
+template <class Rotate, class Messages, std::size_t... R>
+ENCENGINE_BLAKE2B_AVX2 void rounds(Row& a, Row& b, Row& c, Row& d, const Messages& m,
                                    std::index_sequence<R...>) {
-    (round<Rotate, R>(a, b, c, d, block), ...);
+    (round<Rotate, R>(a, b, c, d, m), ...);
 }
 
-template <class Rotate>
+template <class Rotate, class Messages>
 ENCENGINE_BLAKE2B_AVX2 void compressRows(std::uint64_t* h, std::uint64_t* t, const std::uint64_t* f,
                                          const std::uint8_t* in, std::size_t blocks, bool count) {
     const Row iv0{Blake2bCore::IV[0], Blake2bCore::IV[1], Blake2bCore::IV[2], Blake2bCore::IV[3]};
@@ -178,7 +215,8 @@ ENCENGINE_BLAKE2B_AVX2 void compressRows(std::uint64_t* h, std::uint64_t* t, con
         Row b = h1;
         Row c = iv0;
         Row d = iv1 ^ Row{t[0], t[1], f[0], f[1]};
-        rounds<Rotate>(a, b, c, d, in, std::make_index_sequence<Blake2bCore::ROUNDS>());
+        const Messages messages{in};
+        rounds<Rotate>(a, b, c, d, messages, std::make_index_sequence<Blake2bCore::ROUNDS>());
         h0 ^= a ^ c;
         h1 ^= b ^ d;
     }
@@ -190,14 +228,14 @@ ENCENGINE_BLAKE2B_AVX2 void compressRows(std::uint64_t* h, std::uint64_t* t, con
 
 [[gnu::target("avx2")]] void compressAvx2(std::uint64_t* h, std::uint64_t* t, const std::uint64_t* f,
                                           const std::uint8_t* in, std::size_t blocks, bool count) {
-    compressRows<ShuffleRotate>(h, t, f, in, blocks, count);
+    compressRows<ShuffleRotate, GatherInPlace>(h, t, f, in, blocks, count);
 }
 
 [[gnu::target("avx2,avx512f,avx512vl")]] void compressAvx512(std::uint64_t* h, std::uint64_t* t,
                                                             const std::uint64_t* f,
                                                             const std::uint8_t* in,
                                                             std::size_t blocks, bool count) {
-    compressRows<LaneRotate>(h, t, f, in, blocks, count);
+    compressRows<LaneRotate, GatherFirst>(h, t, f, in, blocks, count);
 }
 #endif
 
