@@ -4,9 +4,9 @@
 // signed bytes of getNextValue included.
 //
 // The generator is a serial chain of digests, the costliest part of a steganogram, so a worker
-// thread computes the refills ahead of the reader (a few chunks, bounded). The bytes are the
-// same as when each refill is made on demand: refill r is always the generator's r-th
-// nextBytes of 512 bytes.
+// thread, started with the stream, computes the refills ahead of the reader (a few chunks,
+// bounded). The bytes are the same as when each refill is made on demand: refill r is always
+// the generator's r-th nextBytes of 512 bytes.
 #pragma once
 
 #include <array>

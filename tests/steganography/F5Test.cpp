@@ -359,6 +359,10 @@ TEST(F5Extraction, SteganogramFilesRoundTripAndStayValidJpegs) {
     EXPECT_THROW(Extract::go(test::bytesOf("k"), cut), DataFormatError);
     std::filesystem::remove(cut);
     EXPECT_THROW(Extract::go(test::bytesOf("k"), std::filesystem::temp_directory_path().string()), IOError);
+    // Embedding draws the permutation from the start; a file that cannot be written abandons it.
+    const RawImage large = test::uniformPicture(1024, 1024, 0x808080);
+    EXPECT_THROW(Embed::go(test::bytesOf("k"), payloadOf(10, 0), large, "/nonexistent-dir/x.jpg", 90), IOError);
+    EXPECT_THROW(Embed::go(test::bytesOf("k"), payloadOf(10, 0), large, "/dev/full", 90), IOError);
 }
 
 ByteArray keyOf(int i) {
