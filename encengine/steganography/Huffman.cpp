@@ -176,6 +176,7 @@ void Huffman::HuffmanBlockEncoder(OutputStream& out, const std::int32_t* zigzag,
     // between them cost nothing.
     std::array<std::int32_t, 64> values;
     std::uint64_t nonZero = 0;
+#pragma GCC unroll 63
     for (std::size_t z = 1; z < 64; ++z) {
         values[z] = zigzag[order[z]];
         nonZero |= static_cast<std::uint64_t>(values[z] != 0) << z;
