@@ -68,9 +68,10 @@ public:
 private:
     static constexpr int kRefill = 512;
     // 128 KiB chunks: the reader of a whole permutation waits for the worker at most 190 times
-    // for a 2560 x 1600 picture, and the four chunks hold half a MiB.
+    // for a 2560 x 1600 picture. Twelve of them (1.5 MiB, about 6 ms of stream) let the worker
+    // run on while the permutation's array is first written, on fresh pages.
     static constexpr int kRefillsPerChunk = 256;
-    static constexpr int kChunks = 4;
+    static constexpr int kChunks = 12;
 
     // Points buffer at the next refill, waiting for the worker when it is behind.
     void refill();
