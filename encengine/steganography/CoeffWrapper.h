@@ -28,7 +28,7 @@ public:
     // From packed words, at least two per started group of 64 entries.
     CoeffWrapper(Words words, int size);
 
-    // The two words of one block of 64 coefficients.
+    // The two words of one block of 64 coefficients (the bit of a zero coefficient is 0).
     static void packBlock(const std::int32_t* coefficients, std::uint64_t* words) noexcept;
 
     int getSize() const noexcept { return size; }

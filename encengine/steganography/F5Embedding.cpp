@@ -49,15 +49,15 @@ class Carrier {
 public:
     explicit Carrier(IntArray& coefficients)
         : coefficients(coefficients), words(2 * ((coefficients.size() + 63) / 64)) {
-        for (std::size_t b = 0; 64 * b < coefficients.size(); ++b) {
-            std::array<std::int32_t, 64> block{};  // a short last block reads as zeros beyond the end
-            const std::size_t from = 64 * b;
-            std::copy(coefficients.begin() + static_cast<std::ptrdiff_t>(from),
-                      coefficients.begin() + static_cast<std::ptrdiff_t>(std::min(from + 64, coefficients.size())),
-                      block.begin());
-            std::uint64_t* pair = words.data() + 2 * b;
-            CoeffWrapper::packBlock(block.data(), pair);
-            pair[0] = ~pair[0] & ~std::uint64_t{1};  // not zero, and not the DC entry 0
+        const std::size_t whole = coefficients.size() / 64;
+        for (std::size_t b = 0; b < whole; ++b) CoeffWrapper::packBlock(coefficients.data() + 64 * b, words.data() + 2 * b);
+        if (const std::size_t rest = coefficients.size() % 64; rest != 0) {
+            std::array<std::int32_t, 64> last{};  // reads as zeros beyond the end
+            std::copy(coefficients.end() - static_cast<std::ptrdiff_t>(rest), coefficients.end(), last.begin());
+            CoeffWrapper::packBlock(last.data(), words.data() + 2 * whole);
+        }
+        for (std::size_t w = 0; w < words.size(); w += 2) {
+            words[w] = ~words[w] & ~std::uint64_t{1};  // not zero, and not the DC entry 0
         }
     }
 
