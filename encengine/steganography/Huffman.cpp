@@ -105,8 +105,9 @@ public:
           out(reinterpret_cast<std::uint8_t*>(bytes.data())),
           bytes(bytes) {}
 
-    // A block codes at most 64 symbols of up to 16 + 11 bits: 216 bytes, doubled by stuffing,
-    // and up to 4 bytes written ahead.
+    // A block adds at most 1662 bits to the 31 pending ones (DC: code and value up to 9 + 11,
+    // 63 AC symbols of up to 16 + 10, the end of block up to 4; zero runs only replace AC
+    // symbols by shorter ones): 212 bytes, 424 with a stuffed zero after each.
     static constexpr std::size_t MAX_BYTES = 448;
 
     // size + the pending bits stay below 64: pending bits are under 32 between calls.
