@@ -17,7 +17,7 @@ void DigestRandomGenerator::addSeedMaterial(const ByteArray& inSeed) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     digest->update(inSeed, 0, static_cast<int>(inSeed.size()));
     digest->update(block, seedOffset(), size);
-    digest->doFinal(block, seedOffset());
+    finishInto(seedOffset());
 }
 
 void DigestRandomGenerator::addSeedMaterial(std::int64_t rSeed) {
@@ -25,7 +25,7 @@ void DigestRandomGenerator::addSeedMaterial(std::int64_t rSeed) {
     storeCounter(rSeed);
     digest->update(block, 0, 8);
     digest->update(block, seedOffset(), size);
-    digest->doFinal(block, seedOffset());
+    finishInto(seedOffset());
 }
 
 void DigestRandomGenerator::nextBytes(ByteArray& bytes) {
@@ -57,15 +57,21 @@ void DigestRandomGenerator::cycleSeed() {
     storeCounter(seedCounter++);
     digest->update(block, seedOffset(), size);
     digest->update(block, 0, 8);
-    digest->doFinal(block, seedOffset());
+    finishInto(seedOffset());
 }
 
 void DigestRandomGenerator::generateState() {
     // state = H(stateCounter || state || seed)
     storeCounter(stateCounter++);
     digest->update(block, 0, static_cast<int>(block.size()));
-    digest->doFinal(block, stateOffset());
+    finishInto(stateOffset());
     if (stateCounter % CYCLE_COUNT == 0) cycleSeed();
+}
+
+void DigestRandomGenerator::finishInto(int offset) {
+    if (digest->doFinal(block, offset) != size) {
+        throw InvalidStateError("the digest's output length changed from " + std::to_string(size));
+    }
 }
 
 void DigestRandomGenerator::storeCounter(std::int64_t value) {

@@ -35,6 +35,9 @@ private:
     void generateState();
     // Puts the 8 bytes of a counter, least significant first, in the counter slot.
     void storeCounter(std::int64_t value);
+    // doFinal into block at offset; a digest whose output length is no longer the one read at
+    // construction (its slots would overlap) raises InvalidStateError.
+    void finishInto(int offset);
 
     // Serialises addSeedMaterial and nextBytes; re-entrant, as nextBytes(bytes) locks through
     // the three-argument form.
