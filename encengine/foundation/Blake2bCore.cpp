@@ -2,6 +2,11 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "encengine/foundation/CpuFeatures.h"
 #include "encengine/foundation/Pack.h"
@@ -71,6 +76,167 @@ void compressPortable(std::uint64_t* h, std::uint64_t* t, const std::uint64_t* f
         compressBody(h, in, t, f);
     }
 }
+
+// F with the working vector as four rows of four words in 256-bit registers: v0-3, v4-7, v8-11
+// and v12-15. G on the four columns is G on the rows lane by lane. For the diagonals the row
+// of b stays where it is and the rows of a, c and d turn by one, three and two lanes, so lane j
+// holds diagonal j - 1; turning b instead would put a lane permute on the longest dependency
+// chain (b is the last word G writes), whereas a, c and d are finished early enough for their
+// permutes to hide behind it.
+using Row = std::uint64_t __attribute__((vector_size(32)));
+using RowBytes = std::uint8_t __attribute__((vector_size(32)));
+
+#define ENCENGINE_BLAKE2B_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// Rotations by whole bytes as byte shuffles (one instruction where a lane rotate is missing).
+template <int Bytes>
+ENCENGINE_BLAKE2B_AVX2 Row rotateBytes(Row x) {
+    constexpr auto at = [](int i) { return static_cast<std::uint8_t>(i / 8 * 8 + (i % 8 + Bytes) % 8); };
+    return reinterpret_cast<Row>(__builtin_shuffle(
+        reinterpret_cast<RowBytes>(x),
+        RowBytes{at(0),  at(1),  at(2),  at(3),  at(4),  at(5),  at(6),  at(7),  at(8),  at(9),  at(10),
+                 at(11), at(12), at(13), at(14), at(15), at(16), at(17), at(18), at(19), at(20), at(21),
+                 at(22), at(23), at(24), at(25), at(26), at(27), at(28), at(29), at(30), at(31)}));
+}
+
+// AVX2: the rotations by 32, 24 and 16 are shuffles; by 63 it is x + x with the top bit put back.
+struct ShuffleRotate {
+    template <int N>
+    ENCENGINE_BLAKE2B_AVX2 static Row rotr(Row x) {
+        if constexpr (N % 8 == 0) {
+            return rotateBytes<N / 8>(x);
+        } else {
+            static_assert(N == 63);
+            return (x + x) | (x >> 63);
+        }
+    }
+};
+
+// Written as a plain rotate, which becomes one vprorq where AVX-512VL is enabled.
+struct LaneRotate {
+    template <int N>
+    ENCENGINE_BLAKE2B_AVX2 static Row rotr(Row x) {
+        return (x >> N) | (x << (64 - N));
+    }
+};
+
+// Message words i0 ... i3 of the block in lanes 0 ... 3: four broadcast loads and three
+// blends, none of them on the shuffle port the rotations and lane permutes need.
+ENCENGINE_BLAKE2B_AVX2 __m256i broadcastWord(const std::uint8_t* block, int i) {
+    return _mm256_set1_epi64x(static_cast<long long>(Pack::loadLE64(block + 8 * i)));
+}
+
+template <int I0, int I1, int I2, int I3>
+ENCENGINE_BLAKE2B_AVX2 Row gather(const std::uint8_t* block) {
+    const __m256i low = _mm256_blend_epi32(broadcastWord(block, I0), broadcastWord(block, I1), 0x0C);
+    const __m256i high = _mm256_blend_epi32(broadcastWord(block, I2), broadcastWord(block, I3), 0xC0);
+    return reinterpret_cast<Row>(_mm256_blend_epi32(low, high, 0xF0));
+}
+
+// Half of G in every lane: a = a + b + m, then d and b rotated by R1 and R2. The message word
+// is added to a first, so that only the addition of b waits for b.
+template <class Rotate, int R1, int R2>
+ENCENGINE_BLAKE2B_AVX2 void halfG(Row& a, Row& b, Row& c, Row& d, Row m) {
+    a = (a + m) + b;
+    d = Rotate::template rotr<R1>(d ^ a);
+    c = c + d;
+    b = Rotate::template rotr<R2>(b ^ c);
+}
+
+// The four message vectors of round R: step 0 and 1 for the columns, 2 and 3 for the diagonals
+// (lane j: the diagonal of v[(j + 3) % 4], whose words are s[8 + 2 * ((j + 3) % 4)] and the next).
+template <std::size_t R, int Step>
+ENCENGINE_BLAKE2B_AVX2 Row messageOf(const std::uint8_t* block) {
+    constexpr auto& s = Blake2bCore::SIGMA[R];
+    if constexpr (Step == 0) return gather<s[0], s[2], s[4], s[6]>(block);
+    if constexpr (Step == 1) return gather<s[1], s[3], s[5], s[7]>(block);
+    if constexpr (Step == 2) return gather<s[14], s[8], s[10], s[12]>(block);
+    if constexpr (Step == 3) return gather<s[15], s[9], s[11], s[13]>(block);
+}
+
+// Message vectors gathered where the round needs them.
+struct GatherInPlace {
+    const std::uint8_t* block;
+    template <std::size_t R, int Step>
+    ENCENGINE_BLAKE2B_AVX2 Row get() const {
+        return messageOf<R, Step>(block);
+    }
+};
+
+// The 40 distinct message vectors gathered before the first round. With 32 vector registers
+// (AVX-512) this keeps the blends out of the rounds' way; with 16 it costs more than it saves.
+struct GatherFirst {
+    Row vectors[40];
+    template <std::size_t... R>
+    ENCENGINE_BLAKE2B_AVX2 void fill(const std::uint8_t* block, std::index_sequence<R...>) {
+        ((vectors[4 * R] = messageOf<R, 0>(block), vectors[4 * R + 1] = messageOf<R, 1>(block),
+          vectors[4 * R + 2] = messageOf<R, 2>(block), vectors[4 * R + 3] = messageOf<R, 3>(block)),
+         ...);
+    }
+    ENCENGINE_BLAKE2B_AVX2 explicit GatherFirst(const std::uint8_t* block) {
+        fill(block, std::make_index_sequence<10>());
+    }
+    template <std::size_t R, int Step>
+    ENCENGINE_BLAKE2B_AVX2 Row get() const {
+        return vectors[4 * (R % 10) + Step];  // rounds 10 and 11 repeat rows 0 and 1
+    }
+};
+
+template <class Rotate, std::size_t R, class Messages>
+ENCENGINE_BLAKE2B_AVX2 void round(Row& a, Row& b, Row& c, Row& d, const Messages& m) {
+    halfG<Rotate, 32, 24>(a, b, c, d, m.template get<R, 0>());
+    halfG<Rotate, 16, 63>(a, b, c, d, m.template get<R, 1>());
+    a = __builtin_shuffle(a, Row{3, 0, 1, 2});
+    c = __builtin_shuffle(c, Row{1, 2, 3, 0});
+    d = __builtin_shuffle(d, Row{2, 3, 0, 1});
+    halfG<Rotate, 32, 24>(a, b, c, d, m.template get<R, 2>());
+    halfG<Rotate, 16, 63>(a, b, c, d, m.template get<R, 3>());
+    a = __builtin_shuffle(a, Row{1, 2, 3, 0});
+    c = __builtin_shuffle(c, Row{3, 0, 1, 2});
+    d = __builtin_shuffle(d, Row{2, 3, 0, 1});
+}
+
+template <class Rotate, class Messages, std::size_t... R>
+ENCENGINE_BLAKE2B_AVX2 void rounds(Row& a, Row& b, Row& c, Row& d, const Messages& m,
+                                   std::index_sequence<R...>) {
+    (round<Rotate, R>(a, b, c, d, m), ...);
+}
+
+template <class Rotate, class Messages>
+ENCENGINE_BLAKE2B_AVX2 void compressRows(std::uint64_t* h, std::uint64_t* t, const std::uint64_t* f,
+                                         const std::uint8_t* in, std::size_t blocks, bool count) {
+    const Row iv0{Blake2bCore::IV[0], Blake2bCore::IV[1], Blake2bCore::IV[2], Blake2bCore::IV[3]};
+    const Row iv1{Blake2bCore::IV[4], Blake2bCore::IV[5], Blake2bCore::IV[6], Blake2bCore::IV[7]};
+    Row h0{h[0], h[1], h[2], h[3]};
+    Row h1{h[4], h[5], h[6], h[7]};
+    for (; blocks != 0; --blocks, in += Blake2bCore::BLOCK_BYTES) {
+        if (count && (t[0] += Blake2bCore::BLOCK_BYTES) < Blake2bCore::BLOCK_BYTES) ++t[1];
+        Row a = h0;
+        Row b = h1;
+        Row c = iv0;
+        Row d = iv1 ^ Row{t[0], t[1], f[0], f[1]};
+        const Messages messages{in};
+        rounds<Rotate>(a, b, c, d, messages, std::make_index_sequence<Blake2bCore::ROUNDS>());
+        h0 ^= a ^ c;
+        h1 ^= b ^ d;
+    }
+    std::memcpy(h, &h0, sizeof h0);
+    std::memcpy(h + 4, &h1, sizeof h1);
+}
+
+#undef ENCENGINE_BLAKE2B_AVX2
+
+[[gnu::target("avx2")]] void compressAvx2(std::uint64_t* h, std::uint64_t* t, const std::uint64_t* f,
+                                          const std::uint8_t* in, std::size_t blocks, bool count) {
+    compressRows<ShuffleRotate, GatherInPlace>(h, t, f, in, blocks, count);
+}
+
+[[gnu::target("avx2,avx512f,avx512vl")]] void compressAvx512(std::uint64_t* h, std::uint64_t* t,
+                                                            const std::uint64_t* f,
+                                                            const std::uint8_t* in,
+                                                            std::size_t blocks, bool count) {
+    compressRows<LaneRotate, GatherFirst>(h, t, f, in, blocks, count);
+}
 #endif
 
 using CompressFunction = void (*)(std::uint64_t*, std::uint64_t*, const std::uint64_t*,
@@ -78,7 +244,10 @@ using CompressFunction = void (*)(std::uint64_t*, std::uint64_t*, const std::uin
 
 CompressFunction selectCompress() {
 #if defined(__x86_64__)
-    if (CpuFeatures::get().bmi2) return compressBmi2;
+    const CpuFeatures& cpu = CpuFeatures::get();
+    if (cpu.avx2 && cpu.avx512vl) return compressAvx512;
+    if (cpu.avx2) return compressAvx2;
+    if (cpu.bmi2) return compressBmi2;
 #endif
     return compressPortable;
 }
@@ -118,10 +287,16 @@ void Blake2bCore::compressBlocks(const std::uint8_t* in, std::size_t blocks) {
 }
 
 void Blake2bCore::writeOutput(std::uint8_t* out, int length) const {
-    std::uint8_t bytes[MAX_DIGEST_BYTES];
-    for (std::size_t i = 0; i < 8; ++i) Pack::storeLE64(h[i], bytes + 8 * i);
-    std::memcpy(out, bytes, static_cast<std::size_t>(length));
-    secureWipe(bytes, sizeof bytes);
+    // Whole words go straight to out (a reader of the digest then gets them forwarded from the
+    // stores); only a partial last word passes through a scratch word.
+    const auto words = static_cast<std::size_t>(length / 8);
+    for (std::size_t i = 0; i < words; ++i) Pack::storeLE64(h[i], out + 8 * i);
+    if (const auto rest = static_cast<std::size_t>(length % 8); rest != 0) {
+        std::uint8_t last[8];
+        Pack::storeLE64(h[words], last);
+        std::memcpy(out + 8 * words, last, rest);
+        secureWipe(last, sizeof last);
+    }
 }
 
 void Blake2bCore::wipe() noexcept {

@@ -33,9 +33,11 @@ public:
 private:
     void cycleSeed();
     void generateState();
-    void digestAddCounter(std::int64_t seedVal);
-    void digestUpdate(const ByteArray& inSeed);
-    void digestDoFinal(ByteArray& result);
+    // Puts the 8 bytes of a counter, least significant first, in the counter slot.
+    void storeCounter(std::int64_t value);
+    // doFinal into block at offset; a digest whose output length is no longer the one read at
+    // construction (its slots would overlap) raises InvalidStateError.
+    void finishInto(int offset);
 
     // Serialises addSeedMaterial and nextBytes; re-entrant, as nextBytes(bytes) locks through
     // the three-argument form.
@@ -43,8 +45,13 @@ private:
     std::int64_t stateCounter = 1;
     std::int64_t seedCounter = 1;
     DigestPtr digest;
-    ByteArray state;
-    ByteArray seed;
+    int size;  // the digest's output length
+    // The counter slot (8 bytes), the state and the seed (size bytes each), in that order: the
+    // input of every new state is this whole array, hashed in one update, and the digest writes
+    // the new state straight into its slot.
+    ByteArray block;
+    int stateOffset() const noexcept { return 8; }
+    int seedOffset() const noexcept { return 8 + size; }
 };
 
 }  // namespace encengine

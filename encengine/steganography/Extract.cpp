@@ -1,10 +1,6 @@
 #include "encengine/steganography/Extract.h"
 
 #include <algorithm>
-#include <atomic>
-#include <future>
-#include <memory>
-#include <system_error>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,7 +11,7 @@
 #include "encengine/steganography/F5Embedding.h"
 #include "encengine/steganography/F5RandomPW.h"
 #include "encengine/steganography/HuffmanDecode.h"
-#include "encengine/steganography/Permutation.h"
+#include "encengine/steganography/KeyedPermutation.h"
 
 namespace encengine {
 
@@ -51,64 +47,42 @@ ByteArray readWholeFile(const std::string& path) {
     return carrier;
 }
 
-// The key stream and the order it gives to `size` coefficients.
-struct KeyedOrder {
-    std::unique_ptr<F5RandomPW> random;
-    std::unique_ptr<Permutation> permutation;
-};
-
-KeyedOrder keyedOrder(const ByteArray& key, int size, const std::atomic<bool>* cancelled) {
-    KeyedOrder order;
-    order.random = std::make_unique<F5RandomPW>(key);
-    order.permutation = std::make_unique<Permutation>(size, *order.random, cancelled);
-    return order;
-}
-
 }  // namespace
 
 ByteArray Extract::go(const ByteArray& key, const std::string& path) {
     HuffmanDecode decoder(readWholeFile(path));
     // The permutation depends only on the key and the coefficient count, which the frame
     // header gives (checked against the data first), so it is drawn while the scan decodes.
-    const int size = decoder.getCoefficientCount();
-    std::atomic<bool> cancelled{false};
-    std::future<KeyedOrder> pending;
-    try {
-        pending = std::async(std::launch::async, keyedOrder, std::cref(key), size, &cancelled);
-    } catch (const std::system_error&) {
-        // No thread to be had: drawn after the decoding instead.
-    }
-    // A failed decode stops the drawing before the future's destructor waits for it.
-    struct CancelOnExit {
-        std::atomic<bool>& flag;
-        ~CancelOnExit() { flag = true; }
-    } cancelOnExit{cancelled};
+    // A failed decode cancels the drawing.
+    KeyedPermutation keyed(key, decoder.getCoefficientCount());
     const CoeffWrapper coeff = decoder.decode();
-    KeyedOrder order = pending.valid() ? pending.get() : keyedOrder(key, size, nullptr);
-    return walk(coeff, *order.random, *order.permutation);
+    return walk(coeff, keyed);
 }
 
 ByteArray Extract::fromCoefficients(const ByteArray& key, const CoeffWrapper& coeff) {
-    KeyedOrder order = keyedOrder(key, coeff.getSize(), nullptr);
-    return walk(coeff, *order.random, *order.permutation);
+    KeyedPermutation keyed(key, coeff.getSize());
+    return walk(coeff, keyed);
 }
 
-ByteArray Extract::walk(const CoeffWrapper& coeff, F5RandomPW& random, const Permutation& permutation) {
+ByteArray Extract::walk(const CoeffWrapper& coeff, KeyedPermutation& keyed) {
     const std::array<std::uint8_t, 64>& deZigZag = HuffmanDecode::deZigZag();
     const int size = coeff.getSize();
-    if (permutation.size() != size) {
-        throw InvalidStateError("permutation of " + std::to_string(permutation.size()) + " for " +
+    if (keyed.size() != size) {
+        throw InvalidStateError("permutation of " + std::to_string(keyed.size()) + " for " +
                                 std::to_string(size) + " coefficients");
     }
+    keyed.finish();
+    const Permutation& permutation = keyed.permutation();
+    F5RandomPW& random = keyed.random();
 
     // The permutation counts positions in the writer's row-major blocks; the decoded entries
     // are in zig-zag order. DC and zero coefficients carry nothing.
     int i = 0;
-    const auto bitAt = [&](int p) {
+    const auto entry = [&deZigZag](int p) {
         const int r = p & 63;
-        if (r == 0) return -1;
-        return coeff.bitAt(static_cast<std::size_t>(p - r + deZigZag[static_cast<std::size_t>(r)]));
+        return static_cast<std::size_t>(p - r + deZigZag[static_cast<std::size_t>(r)]);
     };
+    const auto bitAt = [&](int p) { return (p & 63) == 0 ? -1 : coeff.bitAt(entry(p)); };
 
     // Status word: the first 32 usable coefficients, least significant bit first. Running
     // out here is an index error of the permutation.
@@ -142,7 +116,14 @@ ByteArray Extract::walk(const CoeffWrapper& coeff, F5RandomPW& random, const Per
         return static_cast<int>(out.size()) == length;
     };
 
-    const IntArray& order = permutation.order();
+    // The bit of the coefficient the walk visits at step j; the one a fixed distance ahead is
+    // fetched into the cache meanwhile, since the steps jump across the whole picture.
+    const std::span<const std::int32_t> order = permutation.order();
+    constexpr int kLookAhead = 16;
+    const auto bitOfStep = [&](int j) {
+        if (j + kLookAhead < size) coeff.prefetch(entry(order[static_cast<std::size_t>(j + kLookAhead)]));
+        return bitAt(order[static_cast<std::size_t>(j)]);
+    };
     const int s = k & 31;
     const bool complete = [&] {
         if (s >= 1 && s <= 30) {
@@ -152,7 +133,7 @@ ByteArray Extract::walk(const CoeffWrapper& coeff, F5RandomPW& random, const Per
                 int hash = 0;
                 for (int code = 1; code < limit;) {
                     if (i >= size) return false;
-                    const int bit = bitAt(order[static_cast<std::size_t>(i++)]);
+                    const int bit = bitOfStep(i++);
                     if (bit < 0) continue;
                     if (bit == 1) hash ^= code;
                     ++code;
@@ -164,7 +145,7 @@ ByteArray Extract::walk(const CoeffWrapper& coeff, F5RandomPW& random, const Per
         }
         for (;;) {
             if (i >= size) return false;
-            const int bit = bitAt(order[static_cast<std::size_t>(i++)]);
+            const int bit = bitOfStep(i++);
             if (bit >= 0 && push(bit)) return true;
         }
     }();

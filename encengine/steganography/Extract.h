@@ -10,8 +10,7 @@
 
 namespace encengine {
 
-class F5RandomPW;
-class Permutation;
+class KeyedPermutation;
 
 class Extract {
 public:
@@ -26,8 +25,8 @@ public:
     static ByteArray fromCoefficients(const ByteArray& key, const CoeffWrapper& coeff);
 
 private:
-    // Status word and payload from coefficients, key stream and order.
-    static ByteArray walk(const CoeffWrapper& coeff, F5RandomPW& random, const Permutation& permutation);
+    // Status word and payload from the coefficients and the key's permutation and stream.
+    static ByteArray walk(const CoeffWrapper& coeff, KeyedPermutation& keyed);
 };
 
 }  // namespace encengine

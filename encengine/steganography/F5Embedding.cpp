@@ -1,11 +1,13 @@
 #include "encengine/steganography/F5Embedding.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
+#include "encengine/foundation/Exceptions.h"
 #include "encengine/steganography/CoeffWrapper.h"
 #include "encengine/steganography/F5RandomPW.h"
-#include "encengine/steganography/Permutation.h"
+#include "encengine/steganography/KeyedPermutation.h"
 
 namespace encengine {
 
@@ -38,21 +40,71 @@ private:
     int bitsLeft = 0;
 };
 
-inline bool usable(const IntArray& c, int p) { return (p & 63) != 0 && c[static_cast<std::size_t>(p)] != 0; }
+// The walk's view of the coefficients: per block of 64, a word whose bit i tells whether entry
+// i can carry a bit (an AC coefficient that is not zero) and a word of their F5 bits. The walk
+// jumps across the whole picture at every step; these 1.5 MB (for 2560 x 1600) stay in the
+// processor's cache, where the coefficients would not, and a coefficient itself is only read
+// to be changed.
+class Carrier {
+public:
+    explicit Carrier(IntArray& coefficients)
+        : coefficients(coefficients), words(2 * ((coefficients.size() + 63) / 64)) {
+        const std::size_t whole = coefficients.size() / 64;
+        for (std::size_t b = 0; b < whole; ++b) CoeffWrapper::packBlock(coefficients.data() + 64 * b, words.data() + 2 * b);
+        if (const std::size_t rest = coefficients.size() % 64; rest != 0) {
+            std::array<std::int32_t, 64> last{};  // reads as zeros beyond the end
+            std::copy(coefficients.end() - static_cast<std::ptrdiff_t>(rest), coefficients.end(), last.begin());
+            CoeffWrapper::packBlock(last.data(), words.data() + 2 * whole);
+        }
+        for (std::size_t w = 0; w < words.size(); w += 2) {
+            words[w] = ~words[w] & ~std::uint64_t{1};  // not zero, and not the DC entry 0
+        }
+    }
 
-// Moves a coefficient one step toward zero; returns the new value.
-inline std::int32_t shrink(std::int32_t& v) { return v > 0 ? --v : ++v; }
+    // Positions p are indices of the coefficient array, never negative.
+    bool usable(int p) const noexcept { return ((pair(p)[0] >> lane(p)) & 1) != 0; }
+    int bit(int p) const noexcept { return static_cast<int>((pair(p)[1] >> lane(p)) & 1); }
+    void prefetch(int p) const noexcept { __builtin_prefetch(pair(p)); }
+
+    // Moves coefficient p one step toward zero; false when it has become zero.
+    bool shrink(int p) noexcept {
+        std::int32_t& v = coefficients[static_cast<std::size_t>(p)];
+        v = v > 0 ? v - 1 : v + 1;
+        std::uint64_t* flags = words.data() + 2 * (static_cast<std::size_t>(p) / 64);
+        const std::uint64_t mask = std::uint64_t{1} << lane(p);
+        if (v == 0) {
+            flags[0] &= ~mask;
+            return false;
+        }
+        flags[1] = CoeffWrapper::f5Bit(v) != 0 ? flags[1] | mask : flags[1] & ~mask;
+        return true;
+    }
+
+private:
+    const std::uint64_t* pair(int p) const noexcept { return words.data() + 2 * (static_cast<std::size_t>(p) / 64); }
+    static unsigned lane(int p) noexcept { return static_cast<unsigned>(p) % 64; }
+
+    IntArray& coefficients;
+    std::vector<std::uint64_t> words;
+};
+
+// How far ahead of the walk the flags are fetched.
+constexpr int kLookAhead = 16;
 
 }  // namespace
 
 std::int64_t F5Embedding::expectedCapacity(const IntArray& coefficients) {
+    // Counted over every entry (a loop without branches), then the DC entries taken out.
     std::int64_t zeros = 0;
     std::int64_t ones = 0;
-    for (std::size_t p = 0; p < coefficients.size(); ++p) {
-        if ((p & 63) == 0) continue;
+    for (const std::int32_t v : coefficients) {
+        zeros += v == 0;
+        ones += (v == 1) | (v == -1);
+    }
+    for (std::size_t p = 0; p < coefficients.size(); p += 64) {
         const std::int32_t v = coefficients[p];
-        if (v == 0) ++zeros;
-        if (v == 1 || v == -1) ++ones;
+        zeros -= v == 0;
+        ones -= (v == 1) | (v == -1);
     }
     const auto n = static_cast<std::int64_t>(coefficients.size());
     return n - n / 64 - zeros - ones + static_cast<std::int64_t>(0.49 * static_cast<double>(ones));
@@ -69,12 +121,29 @@ int F5Embedding::chooseK(std::int64_t expected, std::int64_t length) {
 }
 
 int F5Embedding::embed(IntArray& coefficients, const ByteArray& key, const ByteArray& payload) {
+    KeyedPermutation keyed(key, static_cast<int>(coefficients.size()));
+    return embed(coefficients, keyed, payload);
+}
+
+int F5Embedding::embed(IntArray& coefficients, KeyedPermutation& keyed, const ByteArray& payload) {
     const int total = static_cast<int>(coefficients.size());
+    if (keyed.size() != total) {
+        throw InvalidStateError("permutation of " + std::to_string(keyed.size()) + " for " +
+                                std::to_string(total) + " coefficients");
+    }
     const std::int64_t expected = expectedCapacity(coefficients);
 
-    F5RandomPW random(key);
-    const Permutation permutation(total, random);
-    const IntArray& order = permutation.order();
+    Carrier carrier(coefficients);
+
+    keyed.finish();
+    F5RandomPW& random = keyed.random();
+    const std::span<const std::int32_t> order = keyed.permutation().order();
+    // The walk visits the coefficients in permuted order: the flags of the one a fixed distance
+    // ahead are fetched while the current ones are looked at.
+    const auto position = [&order, &carrier, total](int i) {
+        if (i + kLookAhead < total) carrier.prefetch(order[static_cast<std::size_t>(i + kLookAhead)]);
+        return order[static_cast<std::size_t>(i)];
+    };
 
     const std::int64_t length = std::min<std::int64_t>(static_cast<std::int64_t>(payload.size()), MAX_LENGTH);
     const int k = chooseK(expected, length);
@@ -94,10 +163,9 @@ int F5Embedding::embed(IntArray& coefficients, const ByteArray& key, const ByteA
         // One bit per usable coefficient; a shrunk coefficient passes its bit on.
         int bit = nextBit();
         for (int i = 0; i < total && bit >= 0; ++i) {
-            const int p = order[static_cast<std::size_t>(i)];
-            if (!usable(coefficients, p)) continue;
-            std::int32_t& v = coefficients[static_cast<std::size_t>(p)];
-            if (CoeffWrapper::f5Bit(v) != bit && shrink(v) == 0) continue;
+            const int p = position(i);
+            if (!carrier.usable(p)) continue;
+            if (carrier.bit(p) != bit && !carrier.shrink(p)) continue;
             bit = nextBit();
         }
         return n;
@@ -107,11 +175,10 @@ int F5Embedding::embed(IntArray& coefficients, const ByteArray& key, const ByteA
     int t = 0;
     while (statusBits < 32) {
         if (t >= total) return n;  // the positions ran out inside the status word
-        const int p = order[static_cast<std::size_t>(t++)];
-        if (!usable(coefficients, p)) continue;
-        std::int32_t& v = coefficients[static_cast<std::size_t>(p)];
+        const int p = position(t++);
+        if (!carrier.usable(p)) continue;
         const int bit = static_cast<int>((word >> statusBits) & 1);
-        if (CoeffWrapper::f5Bit(v) != bit && shrink(v) == 0) continue;
+        if (carrier.bit(p) != bit && !carrier.shrink(p)) continue;
         ++statusBits;
     }
 
@@ -136,20 +203,17 @@ int F5Embedding::embed(IntArray& coefficients, const ByteArray& key, const ByteA
             int filled = 0;
             while (filled < n) {
                 if (j >= total) return n;  // capacity exhausted
-                const int p = order[static_cast<std::size_t>(j++)];
-                if (usable(coefficients, p)) slots[static_cast<std::size_t>(filled++)] = p;
+                const int p = position(j++);
+                if (carrier.usable(p)) slots[static_cast<std::size_t>(filled++)] = p;
             }
             end = j;
             int hash = 0;
             for (int s = 1; s <= n; ++s) {
-                if (CoeffWrapper::f5Bit(coefficients[static_cast<std::size_t>(slots[static_cast<std::size_t>(s - 1)])]) == 1) {
-                    hash ^= s;
-                }
+                if (carrier.bit(slots[static_cast<std::size_t>(s - 1)]) == 1) hash ^= s;
             }
             const int d = hash ^ group;
             if (d == 0) break;
-            std::int32_t& v = coefficients[static_cast<std::size_t>(slots[static_cast<std::size_t>(d - 1)])];
-            if (shrink(v) != 0) break;
+            if (carrier.shrink(slots[static_cast<std::size_t>(d - 1)])) break;
         }
         t = end;
         if (last) return n;

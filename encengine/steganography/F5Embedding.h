@@ -11,6 +11,8 @@
 
 namespace encengine {
 
+class KeyedPermutation;
+
 class F5Embedding {
 public:
     // Largest payload length the status word can announce (23 bits).
@@ -21,6 +23,9 @@ public:
     // length (1 for k = 0 or 1). A payload that does not fit is embedded as far as it goes;
     // the extractor then reports the shortfall.
     static int embed(IntArray& coefficients, const ByteArray& key, const ByteArray& payload);
+    // The same with the key's permutation drawn already, or being drawn (its size must be the
+    // coefficient count, else InvalidStateError); waits for it first.
+    static int embed(IntArray& coefficients, KeyedPermutation& keyed, const ByteArray& payload);
 
     // Capacity estimate in bits: the non-DC coefficients of magnitude 2 or more, plus 49 % of
     // those of magnitude 1.

@@ -12,6 +12,12 @@ F5RandomPW::F5RandomPW(const ByteArray& key) : drg(Blake2bHash::Digest::newInsta
     // The key is the only seed: no time, counter or system randomness.
     drg.addSeedMaterial(key);
     for (ByteArray& chunk : chunks) chunk.resize(static_cast<std::size_t>(kRefill) * kRefillsPerChunk);
+    // The worker starts at once, so that the first chunks are ready while the reader prepares.
+    try {
+        worker = std::thread(&F5RandomPW::produce, this);
+    } catch (const std::system_error&) {
+        synchronous = true;  // same bytes, made on demand
+    }
 }
 
 F5RandomPW::~F5RandomPW() {
@@ -62,15 +68,6 @@ void F5RandomPW::refill() {
             buffer = chunks[0].data();
             refillsLeft = kRefillsPerChunk;
         } else {
-            if (!worker.joinable()) {
-                try {
-                    worker = std::thread(&F5RandomPW::produce, this);
-                } catch (const std::system_error&) {
-                    synchronous = true;  // same bytes, made on demand
-                    refill();
-                    return;
-                }
-            }
             std::unique_lock<std::mutex> guard(lock);
             if (holding) {
                 ++consumed;  // the worker may reuse that slot now

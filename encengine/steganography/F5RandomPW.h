@@ -4,9 +4,9 @@
 // signed bytes of getNextValue included.
 //
 // The generator is a serial chain of digests, the costliest part of a steganogram, so a worker
-// thread computes the refills ahead of the reader (a few chunks, bounded). The bytes are the
-// same as when each refill is made on demand: refill r is always the generator's r-th
-// nextBytes of 512 bytes.
+// thread, started with the stream, computes the refills ahead of the reader (a few chunks,
+// bounded). The bytes are the same as when each refill is made on demand: refill r is always
+// the generator's r-th nextBytes of 512 bytes.
 #pragma once
 
 #include <array>
@@ -67,8 +67,11 @@ public:
 
 private:
     static constexpr int kRefill = 512;
-    static constexpr int kRefillsPerChunk = 64;
-    static constexpr int kChunks = 4;
+    // 128 KiB chunks: the reader of a whole permutation waits for the worker at most 190 times
+    // for a 2560 x 1600 picture. Twelve of them (1.5 MiB, about 6 ms of stream) let the worker
+    // run on while the permutation's array is first written, on fresh pages.
+    static constexpr int kRefillsPerChunk = 256;
+    static constexpr int kChunks = 12;
 
     // Points buffer at the next refill, waiting for the worker when it is behind.
     void refill();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/Pack.h"
 #include "encengine/steganography/JpegEncoder.h"
 
 namespace encengine {
@@ -89,39 +90,111 @@ void Huffman::initHuf() {
     buildCodes(bitsACchrominance, valACchrominance, AC_matrix1);
 }
 
+namespace {
+
+// The bits of one block, gathered in a 64-bit accumulator and written out 32 bits at a time
+// (with 0xFF stuffing) into a small array, which goes to the stream in one call. It starts
+// from and leaves behind the pending bits of bufferIt's 24-bit window, so both writers
+// interleave and the bytes are the same.
+class BlockBits {
+public:
+    // `bytes` must hold MAX_BYTES.
+    BlockBits(std::int32_t window, std::int32_t windowBits, ByteArray& bytes)
+        : pending(static_cast<std::uint64_t>(static_cast<std::uint32_t>(window)) >> (24 - windowBits)),
+          count(windowBits),
+          out(reinterpret_cast<std::uint8_t*>(bytes.data())),
+          bytes(bytes) {}
+
+    // A block adds at most 1662 bits to the 31 pending ones (DC: code and value up to 9 + 11,
+    // 63 AC symbols of up to 16 + 10, the end of block up to 4; zero runs only replace AC
+    // symbols by shorter ones): 212 bytes, 424 with a stuffed zero after each.
+    static constexpr std::size_t MAX_BYTES = 448;
+
+    // size + the pending bits stay below 64: pending bits are under 32 between calls.
+    void put(std::uint32_t code, int size) {
+        pending = (pending << size) | (code & ((std::uint32_t{1} << size) - 1u));
+        count += size;
+        if (count < 32) return;
+        count -= 32;
+        const auto word = static_cast<std::uint32_t>(pending >> count);
+        pending &= (std::uint64_t{1} << count) - 1u;
+        // A byte of the word is 0xFF when the same byte of its complement is zero.
+        const std::uint32_t inverse = ~word;
+        if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
+            Pack::storeBE32(word, out);
+            out += 4;
+            return;
+        }
+        for (int shift = 24; shift >= 0; shift -= 8) putByte(static_cast<std::uint8_t>(word >> shift));
+    }
+
+    // Writes the whole bytes and hands the rest (under 8 bits) back in bufferIt's format.
+    void finish(OutputStream& stream, std::int32_t& window, std::int32_t& windowBits) {
+        for (; count >= 8; count -= 8) putByte(static_cast<std::uint8_t>(pending >> (count - 8)));
+        pending &= (std::uint64_t{1} << count) - 1u;
+        const auto length = static_cast<int>(out - reinterpret_cast<std::uint8_t*>(bytes.data()));
+        if (length > 0) stream.write(bytes, 0, length);
+        window = static_cast<std::int32_t>(pending << (24 - count));
+        windowBits = count;
+    }
+
+private:
+    void putByte(std::uint8_t byte) {
+        *out++ = byte;
+        if (byte == 0xFF) *out++ = 0;
+    }
+
+    std::uint64_t pending;
+    int count;
+    std::uint8_t* out;
+    ByteArray& bytes;
+};
+
+}  // namespace
+
 void Huffman::HuffmanBlockEncoder(OutputStream& out, const std::int32_t* zigzag, int prec, int DCcode,
                                   int ACcode) {
     const std::array<Code, 12>& dc = *DC_matrix[static_cast<std::size_t>(DCcode)];
     const std::array<Code, 255>& ac = *AC_matrix[static_cast<std::size_t>(ACcode)];
     const std::array<int, 64>& order = JpegEncoder::jpegNaturalOrder;
+    blockBytes.resize(BlockBits::MAX_BYTES);
+    BlockBits writer(bufferPutBuffer, bufferPutBits, blockBytes);
+    const auto put = [&writer](const Code& symbol) { writer.put(static_cast<std::uint32_t>(symbol.code), symbol.length); };
+    // A symbol and the bits of its value in one call.
+    const auto putWithValue = [&writer](const Code& symbol, std::int32_t value, int size) {
+        const std::uint32_t bits = static_cast<std::uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1u);
+        writer.put((static_cast<std::uint32_t>(symbol.code) << size) | bits, symbol.length + size);
+    };
 
     // DC: difference to the predictor. Quantised 8-bit samples keep it within 11 bits.
     const std::int32_t diff =
         static_cast<std::int32_t>(static_cast<std::uint32_t>(zigzag[0]) - static_cast<std::uint32_t>(prec));
     int size = category(diff);
     if (size > 11) throw InvalidStateError("DC difference out of range: " + std::to_string(diff));
-    bufferIt(out, dc[static_cast<std::size_t>(size)].code, dc[static_cast<std::size_t>(size)].length);
-    if (size != 0) bufferIt(out, diff < 0 ? diff - 1 : diff, size);
+    putWithValue(dc[static_cast<std::size_t>(size)], diff, size);
 
-    int run = 0;
-    for (int z = 1; z < 64; ++z) {
-        const std::int32_t v = zigzag[order[static_cast<std::size_t>(z)]];
-        if (v == 0) {
-            ++run;
-            continue;
-        }
-        while (run > 15) {
-            bufferIt(out, ac[0xF0].code, ac[0xF0].length);
-            run -= 16;
-        }
+    // AC in zig-zag order: the non-zero ones are found from a bit mask, so the runs of zeros
+    // between them cost nothing.
+    std::array<std::int32_t, 64> values;
+    std::uint64_t nonZero = 0;
+#pragma GCC unroll 63
+    for (std::size_t z = 1; z < 64; ++z) {
+        values[z] = zigzag[order[z]];
+        nonZero |= static_cast<std::uint64_t>(values[z] != 0) << z;
+    }
+    int last = 0;  // zig-zag index of the last coded coefficient
+    for (; nonZero != 0; nonZero &= nonZero - 1) {
+        const int z = std::countr_zero(nonZero);
+        const std::int32_t v = values[static_cast<std::size_t>(z)];
+        int run = z - last - 1;
+        for (; run > 15; run -= 16) put(ac[0xF0]);
         size = category(v);
         if (size > 10) throw InvalidStateError("AC coefficient out of range: " + std::to_string(v));
-        const Code& symbol = ac[static_cast<std::size_t>(run * 16 + size)];
-        bufferIt(out, symbol.code, symbol.length);
-        bufferIt(out, v < 0 ? v - 1 : v, size);
-        run = 0;
+        putWithValue(ac[static_cast<std::size_t>(run * 16 + size)], v, size);
+        last = z;
     }
-    if (run > 0) bufferIt(out, ac[0x00].code, ac[0x00].length);
+    if (last != 63) put(ac[0x00]);
+    writer.finish(out, bufferPutBuffer, bufferPutBits);
 }
 
 void Huffman::bufferIt(OutputStream& out, int code, int size) {

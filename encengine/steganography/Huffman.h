@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "encengine/foundation/OutputStream.h"
+#include "encengine/foundation/Types.h"
 
 namespace encengine {
 
@@ -57,6 +58,8 @@ public:
 
 private:
     void initHuf();
+
+    ByteArray blockBytes;  // the coded bytes of the block being coded
 };
 
 }  // namespace encengine

@@ -414,21 +414,14 @@ void HuffmanDecode::decodeScan(Sink&& sink) {
 }
 
 CoeffWrapper HuffmanDecode::decode() {
-    CoeffWrapper::Flags bits;
-    CoeffWrapper::Flags nulls;
-    std::size_t n = 0;
+    CoeffWrapper::Words words;
+    std::size_t blocks = 0;
     decodeScan([&](const std::array<std::int32_t, 64>& zz) {
-        if (bits.empty()) {
-            bits.resize(static_cast<std::size_t>(getBlockCount()) * 64);
-            nulls.resize(bits.size());
-        }
-        for (std::int32_t v : zz) {
-            nulls[n] = v == 0;
-            bits[n] = static_cast<std::uint8_t>(CoeffWrapper::f5Bit(v));
-            ++n;
-        }
+        if (words.empty()) words.resize(static_cast<std::size_t>(getBlockCount()) * 2);
+        CoeffWrapper::packBlock(zz.data(), words.data() + 2 * blocks);
+        ++blocks;
     });
-    return CoeffWrapper(std::move(bits), std::move(nulls), static_cast<int>(n));
+    return CoeffWrapper(std::move(words), static_cast<int>(blocks * 64));
 }
 
 IntArray HuffmanDecode::decodeCoefficients() {

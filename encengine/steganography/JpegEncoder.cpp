@@ -5,6 +5,7 @@
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/steganography/F5Embedding.h"
+#include "encengine/steganography/KeyedPermutation.h"
 
 namespace encengine {
 
@@ -21,7 +22,9 @@ JpegEncoder::JpegEncoder(const RawImage& image, int quality, OutputStream& out,
 JpegEncoder::~JpegEncoder() { secureWipe(password); }
 
 void JpegEncoder::hideData(IntArray& coeff) {
-    if (embeddedData) n = F5Embedding::embed(coeff, password, *embeddedData);
+    if (!embeddedData) return;
+    n = order != nullptr ? F5Embedding::embed(coeff, *order, *embeddedData)
+                         : F5Embedding::embed(coeff, password, *embeddedData);
 }
 
 void JpegEncoder::Compress() {
@@ -33,8 +36,18 @@ void JpegEncoder::Compress() {
 }
 
 void JpegEncoder::Compress(const ByteArray& dataStream, const ByteArray& key) {
-    embeddedData = dataStream;
     password = key;
+    KeyedPermutation keyed(key, JpegInfo::coefficientCount(imageWidth, imageHeight));
+    Compress(dataStream, keyed);
+}
+
+void JpegEncoder::Compress(const ByteArray& dataStream, KeyedPermutation& keyed) {
+    embeddedData = dataStream;
+    order = &keyed;
+    struct Release {
+        KeyedPermutation*& order;
+        ~Release() { order = nullptr; }
+    } release{order};
     Compress();
 }
 

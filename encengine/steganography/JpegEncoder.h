@@ -19,6 +19,8 @@
 
 namespace encengine {
 
+class KeyedPermutation;
+
 class JpegEncoder {
 public:
     // Zig-zag index to natural (row-major) index of the same coefficient.
@@ -37,7 +39,11 @@ public:
     // Writes the whole file, then flushes and closes the stream (and the stream it wraps).
     void Compress();
     // The same, hiding `dataStream` in the coefficients by F5 under `key` before they are coded.
+    // The key's permutation is drawn on another thread while the picture is transformed.
     void Compress(const ByteArray& dataStream, const ByteArray& key);
+    // The same with the key's permutation started earlier (by a caller that starts it before
+    // the encoder converts the picture); its size must be the coefficient count.
+    void Compress(const ByteArray& dataStream, KeyedPermutation& keyed);
 
     // The quantised coefficients of the whole picture in the steganogram layout: blocks in scan
     // order (per MCU four Y blocks, then Cb, then Cr), 64 natural-order entries each.
@@ -68,6 +74,7 @@ private:
     void hideData(IntArray& coeff);
 
     bool consumed = false;
+    KeyedPermutation* order = nullptr;  // during Compress with a payload
 };
 
 }  // namespace encengine

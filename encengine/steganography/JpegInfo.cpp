@@ -7,13 +7,16 @@
 
 namespace encengine {
 
-void JpegInfo::checkSize(int width, int height) {
+void JpegInfo::checkSize(int width, int height) { coefficientCount(width, height); }
+
+int JpegInfo::coefficientCount(int width, int height) {
     const std::int64_t mcus = ((static_cast<std::int64_t>(width) + 15) / 16) *
                               ((static_cast<std::int64_t>(height) + 15) / 16);
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || mcus * 384 > 0x7FFFFFFF) {
         throw InvalidArgumentError("Image too large for a JPEG steganogram: " + std::to_string(width) +
                                    " x " + std::to_string(height));
     }
+    return static_cast<int>(mcus * 384);
 }
 
 JpegInfo::JpegInfo(const RawImage& image, std::u16string comment)

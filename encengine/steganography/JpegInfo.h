@@ -49,6 +49,9 @@ public:
     // Raises InvalidArgumentError for a picture the frame header (16-bit sides) or the 32-bit
     // coefficient count cannot describe. Cheap; callers run it before they create any file.
     static void checkSize(int width, int height);
+    // The number of quantised coefficients of a picture of that size (6 blocks of 64 per
+    // 16 x 16 MCU), checked as checkSize does.
+    static int coefficientCount(int width, int height);
 
     // Converts the pixels to Y, Cb and Cr and downsamples the chroma planes.
     JpegInfo(const RawImage& image, std::u16string comment);

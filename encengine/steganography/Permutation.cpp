@@ -1,33 +1,42 @@
 #include "encengine/steganography/Permutation.h"
 
+#include <new>
 #include <utility>
 
 namespace encengine {
 
-Permutation::Permutation(int size, F5RandomPW& random, const std::atomic<bool>* cancelled) : shuffled(static_cast<std::size_t>(size > 0 ? size : 0)) {
-    for (int i = 0; i < size; ++i) shuffled[static_cast<std::size_t>(i)] = i;
+Permutation::Permutation(int size, F5RandomPW& random, const std::atomic<bool>* cancelled) {
+    if (size < 1) return;
+    const std::size_t n = static_cast<std::size_t>(size);
+    shuffled.reset(static_cast<std::int32_t*>(std::malloc(n * sizeof(std::int32_t))));
+    if (!shuffled) throw std::bad_alloc();
+    std::int32_t* a = shuffled.get();
+    // One pass writes the identity (fresh pages are mapped by one write fault each; a first
+    // access by the shuffle, a read, would map the shared zero page and then take a second
+    // fault that flushes the TLB of every processor running this process's threads).
+    for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<std::int32_t>(i);
     // The last draw has max 1: it always gives 0 and still takes its four bytes.
     // The draws do not depend on the array, so a batch of them is made first and its targets
     // fetched into the cache while the swaps, still in order, wait for them.
     constexpr int kBatch = 32;
-    std::int32_t* a = shuffled.data();
     int targets[kBatch];
     for (int m = size; m >= 1;) {
         if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed)) {
-            shuffled.clear();
+            shuffled.reset();
             return;
         }
-        const int count = m < kBatch ? m : kBatch;
-        for (int j = 0; j < count; ++j) {
+        const int batch = m < kBatch ? m : kBatch;
+        for (int j = 0; j < batch; ++j) {
             targets[j] = random.getNextValue(m - j);
             __builtin_prefetch(a + targets[j], 1);
         }
-        for (int j = 0; j < count; ++j, --m) std::swap(a[targets[j]], a[m - 1]);
+        for (int j = 0; j < batch; ++j, --m) std::swap(a[targets[j]], a[m - 1]);
     }
+    count = size;
 }
 
 int Permutation::getShuffled(int i) const {
-    checkIndex(shuffled.size(), i);
+    checkIndex(static_cast<std::size_t>(count), i);
     return shuffled[static_cast<std::size_t>(i)];
 }
 

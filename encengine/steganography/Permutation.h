@@ -3,6 +3,10 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
 
 #include "encengine/foundation/Types.h"
 #include "encengine/steganography/F5RandomPW.h"
@@ -17,12 +21,19 @@ public:
 
     // IndexError outside 0 ... size - 1.
     int getShuffled(int i) const;
-    int size() const noexcept { return static_cast<int>(shuffled.size()); }
+    int size() const noexcept { return count; }
     // The whole order, for loops that check their bounds themselves.
-    const IntArray& order() const noexcept { return shuffled; }
+    std::span<const std::int32_t> order() const noexcept {
+        return {shuffled.get(), static_cast<std::size_t>(count)};
+    }
 
 private:
-    IntArray shuffled;
+    struct Free {
+        void operator()(std::int32_t* p) const noexcept { std::free(p); }
+    };
+    // Allocated without the value-initialisation of a vector, so that it is written once.
+    std::unique_ptr<std::int32_t[], Free> shuffled;
+    int count = 0;
 };
 
 }  // namespace encengine

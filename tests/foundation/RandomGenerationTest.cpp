@@ -111,6 +111,26 @@ TEST(DigestRandomGenerator, NeedsADigest) {
     EXPECT_THROW(DigestRandomGenerator(nullptr), NullReferenceError);
 }
 
+TEST(DigestRandomGenerator, ADigestWhoseLengthChangesIsRefused) {
+    // The generator keeps counter, state and seed side by side, sized by the length it read.
+    struct Shrinking : SHA256Digest {
+        int size = 32;
+        int getDigestSize() const override { return size; }
+        int doFinal(ByteArray& out, int outOff) override {
+            ByteArray full(32);
+            SHA256Digest::doFinal(full, 0);
+            std::copy_n(full.begin(), size, out.begin() + outOff);
+            return size;
+        }
+    };
+    const auto digest = std::make_shared<Shrinking>();
+    DigestRandomGenerator generator(digest);
+    next(generator, 32);
+    digest->size = 16;
+    ByteArray out(32);
+    EXPECT_THROW(generator.nextBytes(out), InvalidStateError);
+}
+
 TEST(DigestRandomGenerator, SharedByThreadsEachCallGetsWholeStates) {
     // Calls are serialised, so the outputs of concurrent calls are those of the same calls one
     // after another, in some order.

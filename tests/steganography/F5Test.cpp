@@ -9,6 +9,7 @@
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/OutputStream.h"
+#include "encengine/foundation/SHA256Digest.h"
 #include "encengine/steganography/CoeffWrapper.h"
 #include "encengine/steganography/Embed.h"
 #include "encengine/steganography/Extract.h"
@@ -219,6 +220,60 @@ INSTANTIATE_TEST_SUITE_P(Carriers, F5RoundTrip,
                                            Carrier{"textured", [] { return test::texturedPicture(160, 120); }, 70}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Stored steganograms are read back by later versions, so the files must not change by a bit:
+// SHA-256 of what Embed::go writes for fixed pictures, keys and payloads (every k from 0 to 7),
+// as written by the encoder before its key stream and walk were made faster (commit aaebef4).
+TEST(F5Embedding, WritesTheSameFilesAsEver) {
+    struct Case {
+        const char* name;
+        std::function<RawImage()> picture;
+        int quality;
+        std::size_t length;
+        int k;
+        const char* sha256;
+    };
+    const std::vector<Case> cases{
+        {"photograph", test::forestPhotograph, 85, 3000, 0,
+         "be8e43c8908377e5047c41114836decbe13315e3220a69582bd016954f4f3dda"},
+        {"photograph", test::forestPhotograph, 85, 2000, 1,
+         "15d1281db5b45cc240bf6da354c0b59655188cc2a92736333a3de55c2dc320ea"},
+        {"photograph", test::forestPhotograph, 85, 1000, 3,
+         "b536b48524f99d9254bd705fabd7c672ddf7a1e05f46fb73e3be8aa9c3dea738"},
+        {"photograph", test::forestPhotograph, 50, 120, 5,
+         "bcb0bc5b7f3c32bf78c6c0621cc8ce1f8f986f12774072d9b9f8390edb443cd1"},
+        {"photograph", test::forestPhotograph, 85, 100, 7,
+         "b033c28ad343ff9a54ff8c16d22c7b9c7a0e657f8252bf7009f2dfcb9e301b9d"},
+        {"flat", [] { return test::flatPicture(256, 160, 6); }, 95, 500, 2,
+         "a082a5921f83cef8a8a476d34d75c2aac868926965fbbae4b8ed076cd266e170"},
+        {"textured", [] { return test::texturedPicture(161, 119); }, 70, 100, 4,
+         "40688804453cd6fc033284a17aa1998c42f8ca7582f677c89e9350ab204ea204"},
+        {"textured", [] { return test::texturedPicture(40, 600, 3); }, 90, 100, 6,
+         "ffa529898a3dc2edf4e636d1fbe7eb57756ed4bc5ae8788e5339a593f8c12e46"},
+    };
+    const std::string path = test::tempPath("stable.jpg");
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.name) + ", k " + std::to_string(c.k);
+        SCOPED_TRACE(name);
+        const RawImage picture = c.picture();
+        const ByteArray key = test::bytesOf("stable " + name);
+        const ByteArray payload = payloadOf(c.length, static_cast<int>(c.length));
+        ASSERT_EQ(F5Embedding::chooseK(F5Embedding::expectedCapacity(coefficientsOf(picture, c.quality)),
+                                       static_cast<std::int64_t>(c.length)),
+                  c.k);
+        Embed::go(key, payload, picture, path, c.quality);
+        const ByteArray file = test::readFile(path);
+        SHA256Digest sha;
+        sha.update(file, 0, static_cast<int>(file.size()));
+        ByteArray digest(32);
+        sha.doFinal(digest, 0);
+        EXPECT_EQ(test::toHex(digest), c.sha256);
+        if (c.k > 0) {
+            EXPECT_EQ(Extract::go(key, path), payload);
+        }
+    }
+    std::remove(path.c_str());
+}
+
 TEST(F5Extraction, EmptyPayloadExtractsAsEmpty) {
     const IntArray original = coefficientsOf(test::forestPhotograph(), 80);
     for (std::int64_t expected : {F5Embedding::expectedCapacity(original)}) EXPECT_GT(expected, 1000);
@@ -304,6 +359,10 @@ TEST(F5Extraction, SteganogramFilesRoundTripAndStayValidJpegs) {
     EXPECT_THROW(Extract::go(test::bytesOf("k"), cut), DataFormatError);
     std::filesystem::remove(cut);
     EXPECT_THROW(Extract::go(test::bytesOf("k"), std::filesystem::temp_directory_path().string()), IOError);
+    // Embedding draws the permutation from the start; a file that cannot be written abandons it.
+    const RawImage large = test::uniformPicture(1024, 1024, 0x808080);
+    EXPECT_THROW(Embed::go(test::bytesOf("k"), payloadOf(10, 0), large, "/nonexistent-dir/x.jpg", 90), IOError);
+    EXPECT_THROW(Embed::go(test::bytesOf("k"), payloadOf(10, 0), large, "/dev/full", 90), IOError);
 }
 
 ByteArray keyOf(int i) {
