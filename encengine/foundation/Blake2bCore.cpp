@@ -34,7 +34,8 @@ namespace {
 [[gnu::always_inline]] inline void compressBody(std::uint64_t* h, const std::uint8_t* block,
                                                 const std::uint64_t* t, const std::uint64_t* f) {
     std::uint64_t m[16];
-    for (int i = 0; i < 16; ++i) m[i] = Pack::loadLE64(block + 8 * i);
+    for (int i = 0; i < 16; ++i)
+        m[i] = Pack::loadLE64(block + 8 * i);
     std::uint64_t v[16];
     for (int i = 0; i < 8; ++i) {
         v[i] = h[i];
@@ -56,7 +57,8 @@ namespace {
         G(v[2], v[7], v[8], v[13], m[s[12]], m[s[13]]);
         G(v[3], v[4], v[9], v[14], m[s[14]], m[s[15]]);
     }
-    for (int i = 0; i < 8; ++i) h[i] ^= v[i] ^ v[i + 8];
+    for (int i = 0; i < 8; ++i)
+        h[i] ^= v[i] ^ v[i + 8];
 }
 
 void compressPortable(std::uint64_t* h, std::uint64_t* t, const std::uint64_t* f,
@@ -89,14 +91,17 @@ using RowBytes = std::uint8_t __attribute__((vector_size(32)));
 #define ENCENGINE_BLAKE2B_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
 
 // Rotations by whole bytes as byte shuffles (one instruction where a lane rotate is missing).
+// __builtin_shufflevector takes constant indices in both GCC (12 and later) and clang.
+template <int Bytes, std::size_t... I>
+ENCENGINE_BLAKE2B_AVX2 Row rotateBytes(Row x, std::index_sequence<I...>) {
+    const auto bytes = reinterpret_cast<RowBytes>(x);
+    return reinterpret_cast<Row>(
+        __builtin_shufflevector(bytes, bytes, (I / 8 * 8 + (I % 8 + Bytes) % 8)...));
+}
+
 template <int Bytes>
 ENCENGINE_BLAKE2B_AVX2 Row rotateBytes(Row x) {
-    constexpr auto at = [](int i) { return static_cast<std::uint8_t>(i / 8 * 8 + (i % 8 + Bytes) % 8); };
-    return reinterpret_cast<Row>(__builtin_shuffle(
-        reinterpret_cast<RowBytes>(x),
-        RowBytes{at(0),  at(1),  at(2),  at(3),  at(4),  at(5),  at(6),  at(7),  at(8),  at(9),  at(10),
-                 at(11), at(12), at(13), at(14), at(15), at(16), at(17), at(18), at(19), at(20), at(21),
-                 at(22), at(23), at(24), at(25), at(26), at(27), at(28), at(29), at(30), at(31)}));
+    return rotateBytes<Bytes>(x, std::make_index_sequence<32>());
 }
 
 // AVX2: the rotations by 32, 24 and 16 are shuffles; by 63 it is x + x with the top bit put back.
@@ -128,8 +133,10 @@ ENCENGINE_BLAKE2B_AVX2 __m256i broadcastWord(const std::uint8_t* block, int i) {
 
 template <int I0, int I1, int I2, int I3>
 ENCENGINE_BLAKE2B_AVX2 Row gather(const std::uint8_t* block) {
-    const __m256i low = _mm256_blend_epi32(broadcastWord(block, I0), broadcastWord(block, I1), 0x0C);
-    const __m256i high = _mm256_blend_epi32(broadcastWord(block, I2), broadcastWord(block, I3), 0xC0);
+    const __m256i low =
+        _mm256_blend_epi32(broadcastWord(block, I0), broadcastWord(block, I1), 0x0C);
+    const __m256i high =
+        _mm256_blend_epi32(broadcastWord(block, I2), broadcastWord(block, I3), 0xC0);
     return reinterpret_cast<Row>(_mm256_blend_epi32(low, high, 0xF0));
 }
 
@@ -186,14 +193,14 @@ template <class Rotate, std::size_t R, class Messages>
 ENCENGINE_BLAKE2B_AVX2 void round(Row& a, Row& b, Row& c, Row& d, const Messages& m) {
     halfG<Rotate, 32, 24>(a, b, c, d, m.template get<R, 0>());
     halfG<Rotate, 16, 63>(a, b, c, d, m.template get<R, 1>());
-    a = __builtin_shuffle(a, Row{3, 0, 1, 2});
-    c = __builtin_shuffle(c, Row{1, 2, 3, 0});
-    d = __builtin_shuffle(d, Row{2, 3, 0, 1});
+    a = __builtin_shufflevector(a, a, 3, 0, 1, 2);
+    c = __builtin_shufflevector(c, c, 1, 2, 3, 0);
+    d = __builtin_shufflevector(d, d, 2, 3, 0, 1);
     halfG<Rotate, 32, 24>(a, b, c, d, m.template get<R, 2>());
     halfG<Rotate, 16, 63>(a, b, c, d, m.template get<R, 3>());
-    a = __builtin_shuffle(a, Row{1, 2, 3, 0});
-    c = __builtin_shuffle(c, Row{3, 0, 1, 2});
-    d = __builtin_shuffle(d, Row{2, 3, 0, 1});
+    a = __builtin_shufflevector(a, a, 1, 2, 3, 0);
+    c = __builtin_shufflevector(c, c, 3, 0, 1, 2);
+    d = __builtin_shufflevector(d, d, 2, 3, 0, 1);
 }
 
 template <class Rotate, class Messages, std::size_t... R>
@@ -214,7 +221,7 @@ ENCENGINE_BLAKE2B_AVX2 void compressRows(std::uint64_t* h, std::uint64_t* t, con
         Row a = h0;
         Row b = h1;
         Row c = iv0;
-        Row d = iv1 ^ Row{t[0], t[1], f[0], f[1]};
+        Row d = iv1 ^ Row { t[0], t[1], f[0], f[1] };
         const Messages messages{in};
         rounds<Rotate>(a, b, c, d, messages, std::make_index_sequence<Blake2bCore::ROUNDS>());
         h0 ^= a ^ c;
@@ -226,15 +233,16 @@ ENCENGINE_BLAKE2B_AVX2 void compressRows(std::uint64_t* h, std::uint64_t* t, con
 
 #undef ENCENGINE_BLAKE2B_AVX2
 
-[[gnu::target("avx2")]] void compressAvx2(std::uint64_t* h, std::uint64_t* t, const std::uint64_t* f,
-                                          const std::uint8_t* in, std::size_t blocks, bool count) {
+[[gnu::target("avx2")]] void compressAvx2(std::uint64_t* h, std::uint64_t* t,
+                                          const std::uint64_t* f, const std::uint8_t* in,
+                                          std::size_t blocks, bool count) {
     compressRows<ShuffleRotate, GatherInPlace>(h, t, f, in, blocks, count);
 }
 
 [[gnu::target("avx2,avx512f,avx512vl")]] void compressAvx512(std::uint64_t* h, std::uint64_t* t,
-                                                            const std::uint64_t* f,
-                                                            const std::uint8_t* in,
-                                                            std::size_t blocks, bool count) {
+                                                             const std::uint64_t* f,
+                                                             const std::uint8_t* in,
+                                                             std::size_t blocks, bool count) {
     compressRows<LaneRotate, GatherFirst>(h, t, f, in, blocks, count);
 }
 #endif
@@ -268,12 +276,14 @@ std::array<std::uint8_t, Blake2bCore::PARAMETER_BLOCK_BYTES> Blake2bCore::parame
     block[2] = 1;  // fanout
     block[3] = 1;  // depth
     if (salt != nullptr) std::memcpy(block.data() + 32, salt, SALT_BYTES);
-    if (personalization != nullptr) std::memcpy(block.data() + 48, personalization, PERSONALIZATION_BYTES);
+    if (personalization != nullptr)
+        std::memcpy(block.data() + 48, personalization, PERSONALIZATION_BYTES);
     return block;
 }
 
 void Blake2bCore::initialize(const std::uint8_t* parameterBlock) {
-    for (std::size_t i = 0; i < 8; ++i) h[i] = IV[i] ^ Pack::loadLE64(parameterBlock + 8 * i);
+    for (std::size_t i = 0; i < 8; ++i)
+        h[i] = IV[i] ^ Pack::loadLE64(parameterBlock + 8 * i);
     t = {0, 0};
     f = {0, 0};
 }
@@ -290,7 +300,8 @@ void Blake2bCore::writeOutput(std::uint8_t* out, int length) const {
     // Whole words go straight to out (a reader of the digest then gets them forwarded from the
     // stores); only a partial last word passes through a scratch word.
     const auto words = static_cast<std::size_t>(length / 8);
-    for (std::size_t i = 0; i < words; ++i) Pack::storeLE64(h[i], out + 8 * i);
+    for (std::size_t i = 0; i < words; ++i)
+        Pack::storeLE64(h[i], out + 8 * i);
     if (const auto rest = static_cast<std::size_t>(length % 8); rest != 0) {
         std::uint8_t last[8];
         Pack::storeLE64(h[words], last);
