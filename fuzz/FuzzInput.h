@@ -46,9 +46,13 @@ inline void require(bool holds, const char* what) {
     }
 }
 
-// The engine's console notes on odd input (std::cerr) would flood the fuzzer's log; sanitizer
-// reports and libFuzzer's own output do not go through the stream and still appear.
-inline void quietConsole() { std::cerr.rdbuf(nullptr); }
+// The engine's console notes on odd input (std::cerr, and the block numbers of the JPEG
+// decoder's rawDecode on std::cout) would flood the fuzzer's log; sanitizer reports and
+// libFuzzer's own output do not go through these streams and still appear.
+inline void quietConsole() {
+    std::cerr.rdbuf(nullptr);
+    std::cout.rdbuf(nullptr);
+}
 
 // The input as a file, without touching the disk: one memory file per process, rewritten for each
 // input; returns its path.

@@ -1,6 +1,8 @@
 // A JPEG file from outside through the steganogram reader: Extract::go on the file, the
-// decoder's two outputs of the same scan, which must agree coefficient by coefficient, and the
-// frame-header reader that gives the picture's size.
+// decoder's two outputs of the same scan, which must agree coefficient by coefficient, its
+// decoders into block arrays, and the frame-header reader that gives the picture's size.
+#include <memory>
+
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzKeys.h"
 #include "encengine/steganography/CoeffWrapper.h"
@@ -30,6 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const int expected = values[i] == 0 ? -1 : CoeffWrapper::f5Bit(values[i]);
             fuzz::require(flags.getBit(static_cast<int>(i)) == expected, "F5 flags agree with the values");
         }
+    });
+
+    // The further decoders into block arrays, which nothing on the extraction path calls: the
+    // arrays hold what a 512 x 512 picture needs, so larger frames end in their index errors.
+    static HuffmanDecode::BlockBuffer luminance(4096);
+    static const auto cb = std::make_shared<HuffmanDecode::BlockBuffer>(1024);
+    static const auto cr = std::make_shared<HuffmanDecode::BlockBuffer>(1024);
+    fuzz::expectEngineErrorsOnly([&] { HuffmanDecode(bytes).HuffDecode(luminance); });
+    fuzz::expectEngineErrorsOnly([&] { HuffmanDecode(bytes).rawDecode(luminance); });
+    fuzz::expectEngineErrorsOnly([&] {
+        HuffmanDecode decoder(bytes);
+        decoder.setCb(cb);
+        decoder.setCr(cr);
+        decoder.RGBdecode(luminance);
     });
     return 0;
 }
