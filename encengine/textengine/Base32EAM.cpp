@@ -33,20 +33,32 @@ const std::u16string& Base32EAM::alphabet() {
 }
 
 std::u16string Base32EAM::encode(const ByteArray& data) {
-    std::u16string out;
-    out.reserve((data.size() * 8 + 4) / 5);
+    std::u16string out((data.size() * 8 + 4) / 5, u'\0');
+    char16_t* to = out.data();
+    const auto* from = reinterpret_cast<const std::uint8_t*>(data.data());
+    // Whole groups of five bytes give eight characters each.
+    std::size_t i = 0;
+    for (; i + 5 <= data.size(); i += 5) {
+        const std::uint64_t group = (std::uint64_t{from[i]} << 32) |
+                                    (std::uint64_t{from[i + 1]} << 24) |
+                                    (std::uint64_t{from[i + 2]} << 16) |
+                                    (std::uint64_t{from[i + 3]} << 8) | from[i + 4];
+        for (int k = 0; k < 8; ++k) {
+            *to++ = static_cast<char16_t>(kAlphabet[(group >> (35 - 5 * k)) & 31]);
+        }
+    }
     std::uint32_t buffer = 0;
     int bits = 0;
-    for (std::int8_t b : data) {
-        buffer = (buffer << 8) | static_cast<std::uint32_t>(u8(b));
+    for (; i < data.size(); ++i) {
+        buffer = (buffer << 8) | from[i];
         bits += 8;
         while (bits >= 5) {
             bits -= 5;
-            out.push_back(static_cast<char16_t>(kAlphabet[(buffer >> bits) & 31]));
+            *to++ = static_cast<char16_t>(kAlphabet[(buffer >> bits) & 31]);
         }
     }
     // RFC 4648, 6: the last quantum is filled up with zero bits.
-    if (bits > 0) out.push_back(static_cast<char16_t>(kAlphabet[(buffer << (5 - bits)) & 31]));
+    if (bits > 0) *to = static_cast<char16_t>(kAlphabet[(buffer << (5 - bits)) & 31]);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "encengine/textengine/HexEncoder.h"
 
+#include <algorithm>
+
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/textengine/ChunkedWriter.h"
 
@@ -20,6 +22,10 @@ HexEncoder::HexEncoder() {
     for (std::size_t i = 0; i < encodingTable.size(); ++i) {
         encodingTable[i] = static_cast<std::int8_t>(kDigits[i]);
     }
+    for (std::size_t b = 0; b < digitPairs.size(); ++b) {
+        digitPairs[b] = {static_cast<std::uint8_t>(encodingTable[b >> 4]),
+                         static_cast<std::uint8_t>(encodingTable[b & 0x0F])};
+    }
     initialiseDecodingTable();
 }
 
@@ -35,13 +41,20 @@ void HexEncoder::initialiseDecodingTable() {
 
 int HexEncoder::encode(const ByteArray& data, int off, int length, OutputStream& out) const {
     checkRange(data, off, length);
-    ChunkedWriter w(out);
-    for (int i = 0; i < length; ++i) {
-        const int b = u8(data[static_cast<std::size_t>(off + i)]);
-        w.put(encodingTable[static_cast<std::size_t>(b >> 4)]);
-        w.put(encodingTable[static_cast<std::size_t>(b & 0x0F)]);
+    constexpr int kChunkBytes = 4096;
+    ByteArray chunk(2 * static_cast<std::size_t>(std::min(length, kChunkBytes)));
+    const auto* from = reinterpret_cast<const std::uint8_t*>(data.data()) + off;
+    for (int done = 0; done < length;) {
+        const int n = std::min(kChunkBytes, length - done);
+        auto* to = reinterpret_cast<std::uint8_t*>(chunk.data());
+        for (int i = 0; i < n; ++i) {
+            const auto& pair = digitPairs[from[done + i]];
+            to[2 * i] = pair[0];
+            to[2 * i + 1] = pair[1];
+        }
+        out.write(chunk, 0, 2 * n);
+        done += n;
     }
-    w.flush();
     return 2 * length;
 }
 

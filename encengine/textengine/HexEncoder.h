@@ -24,6 +24,7 @@ private:
     int decodeUnits(const Unit* data, std::size_t length, OutputStream& out, const char* failure) const;
 
     std::array<std::int8_t, 16> encodingTable;
+    std::array<std::array<std::uint8_t, 2>, 256> digitPairs;  // both digits of each byte value
     std::array<std::int8_t, 128> decodingTable;
 };
 
