@@ -17,14 +17,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     enum class Clock { real, cpu };
 
-    RatioReporter(std::vector<std::string> ours, std::vector<std::string> peers, Clock clock, std::string title)
+    RatioReporter(std::vector<std::string> ours, std::vector<std::string> peers, Clock clock,
+                  std::string title)
         : ours(std::move(ours)), peers(std::move(peers)), clock(clock), title(std::move(title)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const auto& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-            times[run.run_name.str()] = clock == Clock::cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            times[run.run_name.str()] =
+                clock == Clock::cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
         }
     }
 
@@ -39,7 +41,9 @@ public:
                     std::string peer = name;
                     peer.replace(at, mine.size(), theirs);
                     const auto it = times.find(peer);
-                    if (it != times.end()) std::printf("  %-36s %-10s %.2f\n", name.c_str(), theirs.c_str(), t / it->second);
+                    if (it != times.end())
+                        std::printf("  %-36s %-10s %.2f\n", name.c_str(), theirs.c_str(),
+                                    t / it->second);
                 }
             }
         }

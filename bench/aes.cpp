@@ -33,7 +33,8 @@ namespace {
 ByteArray randomBytes(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     ByteArray d(n);
-    for (auto& b : d) b = static_cast<std::int8_t>(rng());
+    for (auto& b : d)
+        b = static_cast<std::int8_t>(rng());
     return d;
 }
 
@@ -83,7 +84,8 @@ void blocksOurs(benchmark::State& state, bool hardware) {
     engine.init(true, std::make_shared<KeyParameter>(kKey));
     ByteArray data = randomBytes(1024, 4);
     for (auto _ : state) {
-        for (int off = 0; off < 1024; off += 16) engine.processBlock(data, off, data, off);
+        for (int off = 0; off < 1024; off += 16)
+            engine.processBlock(data, off, data, off);
         benchmark::DoNotOptimize(data.data());
     }
     AESFastEngine::setHardwareEnabled(true);
@@ -93,7 +95,8 @@ void blocksOurs(benchmark::State& state, bool hardware) {
 void ctrOurs(benchmark::State& state, bool hardware) {
     AESFastEngine::setHardwareEnabled(hardware);
     SICBlockCipher ctr(std::make_shared<AESFastEngine>());
-    ctr.init(true, std::make_shared<ParametersWithIV>(std::make_shared<KeyParameter>(kKey), kNonce));
+    ctr.init(true,
+             std::make_shared<ParametersWithIV>(std::make_shared<KeyParameter>(kKey), kNonce));
     ByteArray data = randomBytes(1 << 20, 5);
     for (auto _ : state) {
         ctr.processBytes(data, 0, static_cast<int>(data.size()), data, 0);
@@ -105,13 +108,27 @@ void ctrOurs(benchmark::State& state, bool hardware) {
 
 }  // namespace
 
-static void BM_EAX_AES256_Ours(benchmark::State& s) { eaxOurs(s, true); }
-static void BM_EAX_AES256_Tables(benchmark::State& s) { eaxOurs(s, false); }
-static void BM_EAXOpen_AES256_Ours(benchmark::State& s) { eaxOpenOurs(s); }
-static void BM_AES256_Blocks_Ours(benchmark::State& s) { blocksOurs(s, true); }
-static void BM_AES256_Blocks_Tables(benchmark::State& s) { blocksOurs(s, false); }
-static void BM_CTR_AES256_Ours(benchmark::State& s) { ctrOurs(s, true); }
-static void BM_CTR_AES256_Tables(benchmark::State& s) { ctrOurs(s, false); }
+static void BM_EAX_AES256_Ours(benchmark::State& s) {
+    eaxOurs(s, true);
+}
+static void BM_EAX_AES256_Tables(benchmark::State& s) {
+    eaxOurs(s, false);
+}
+static void BM_EAXOpen_AES256_Ours(benchmark::State& s) {
+    eaxOpenOurs(s);
+}
+static void BM_AES256_Blocks_Ours(benchmark::State& s) {
+    blocksOurs(s, true);
+}
+static void BM_AES256_Blocks_Tables(benchmark::State& s) {
+    blocksOurs(s, false);
+}
+static void BM_CTR_AES256_Ours(benchmark::State& s) {
+    ctrOurs(s, true);
+}
+static void BM_CTR_AES256_Tables(benchmark::State& s) {
+    ctrOurs(s, false);
+}
 BENCHMARK(BM_EAX_AES256_Ours)->Arg(1024)->Arg(1 << 20);
 BENCHMARK(BM_EAX_AES256_Tables)->Arg(1024)->Arg(1 << 20);
 BENCHMARK(BM_EAXOpen_AES256_Ours)->Arg(1024)->Arg(1 << 20);
@@ -172,7 +189,8 @@ static void BM_AES256_Blocks_Botan(benchmark::State& state) {
     ByteArray data = randomBytes(1024, 4);
     auto* d = reinterpret_cast<std::uint8_t*>(data.data());
     for (auto _ : state) {
-        for (int off = 0; off < 1024; off += 16) aes->encrypt(d + off);
+        for (int off = 0; off < 1024; off += 16)
+            aes->encrypt(d + off);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 1024);

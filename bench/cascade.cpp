@@ -22,7 +22,8 @@ constexpr std::size_t kSize = 1 << 20;
 ByteArray randomBytes(std::size_t n, unsigned seed) {
     ByteArray b(n);
     std::mt19937 rng(seed);
-    for (auto& x : b) x = static_cast<std::int8_t>(rng());
+    for (auto& x : b)
+        x = static_cast<std::int8_t>(rng());
     return b;
 }
 
@@ -74,7 +75,8 @@ static void BM_CounterLayer(benchmark::State& state) {
     const ByteArray iv = randomBytes(static_cast<std::size_t>(row->getBlockSizeInBytes()), 3);
     ByteArray data = input();
     const EncryptorPI pi;
-    for (auto _ : state) benchmark::DoNotOptimize(pi.encryptByteArrayCTR(iv, key, data, code).data());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pi.encryptByteArrayCTR(iv, key, data, code).data());
     setBytes(state);
 }
 BENCHMARK(BM_CounterLayer)->Arg(7)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond);
@@ -90,8 +92,9 @@ const std::vector<std::uint8_t>& rawInput() {
 // Botan's EAX over the engines it shares with the catalogue: 0 AES-256, 2 Serpent, 3 Blowfish,
 // 4 Twofish, 8 SHACAL-2 (tags of one block, as in the catalogue).
 static void BM_Peer_Botan_EAX(benchmark::State& state) {
-    static const char* const names[] = {"AES-256/EAX", nullptr, "Serpent/EAX", "Blowfish/EAX",
-                                        "Twofish/EAX", nullptr, nullptr, nullptr, "SHACAL2/EAX"};
+    static const char* const names[] = {"AES-256/EAX",  nullptr,       "Serpent/EAX",
+                                        "Blowfish/EAX", "Twofish/EAX", nullptr,
+                                        nullptr,        nullptr,       "SHACAL2/EAX"};
     static const std::size_t keys[] = {32, 0, 32, 32, 32, 0, 0, 0, 64};
     static const std::size_t nonces[] = {16, 0, 16, 8, 16, 0, 0, 0, 32};
     const auto code = static_cast<std::size_t>(state.range(0));

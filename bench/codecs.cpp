@@ -30,7 +30,8 @@ const ByteArray& input() {
     static const ByteArray data = [] {
         ByteArray d(kSize);
         std::mt19937 rng(1);
-        for (auto& b : d) b = static_cast<std::int8_t>(rng());
+        for (auto& b : d)
+            b = static_cast<std::int8_t>(rng());
         return d;
     }();
     return data;
@@ -38,18 +39,23 @@ const ByteArray& input() {
 
 template <typename Body>
 void run(benchmark::State& state, Body body) {
-    for (auto _ : state) benchmark::DoNotOptimize(body());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(body());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize);
 }
 
 }  // namespace
 
-static void BM_ZinBase64_Encode(benchmark::State& s) { run(s, [] { return ZinBase64::encode(input()); }); }
+static void BM_ZinBase64_Encode(benchmark::State& s) {
+    run(s, [] { return ZinBase64::encode(input()); });
+}
 static void BM_ZinBase64_Decode(benchmark::State& s) {
     const ByteArray text = ZinBase64::encode(input());
     run(s, [&] { return ZinBase64::decode(text); });
 }
-static void BM_Base32EAM_Encode(benchmark::State& s) { run(s, [] { return Base32EAM::encode(input()); }); }
+static void BM_Base32EAM_Encode(benchmark::State& s) {
+    run(s, [] { return Base32EAM::encode(input()); });
+}
 static void BM_Base32EAM_Decode(benchmark::State& s) {
     const std::u16string text = Base32EAM::encode(input());
     run(s, [&] { return Base32EAM::decode(text); });
@@ -63,7 +69,9 @@ static void BM_Base64Legacy_Decode(benchmark::State& s) {
     const ByteArray text = codec.encode(input());
     run(s, [&] { return codec.decode(text); });
 }
-static void BM_Hex_Encode(benchmark::State& s) { run(s, [] { return Hex::encode(input()); }); }
+static void BM_Hex_Encode(benchmark::State& s) {
+    run(s, [] { return Hex::encode(input()); });
+}
 static void BM_Hex_Decode(benchmark::State& s) {
     const std::u16string text = Hex::toHexString(input());
     run(s, [&] { return Hex::decode(text); });
@@ -71,13 +79,15 @@ static void BM_Hex_Decode(benchmark::State& s) {
 // The decimal codec also at a quarter of the size, to show how its time grows with the length.
 static void BM_ZinBase10_Encode(benchmark::State& s) {
     const ByteArray data(input().begin(), input().begin() + s.range(0));
-    for (auto _ : s) benchmark::DoNotOptimize(ZinBase10::encode(data));
+    for (auto _ : s)
+        benchmark::DoNotOptimize(ZinBase10::encode(data));
     s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * s.range(0));
 }
 static void BM_ZinBase10_Decode(benchmark::State& s) {
     const std::u16string text =
         ZinBase10::encode(ByteArray(input().begin(), input().begin() + s.range(0)));
-    for (auto _ : s) benchmark::DoNotOptimize(ZinBase10::decode(text));
+    for (auto _ : s)
+        benchmark::DoNotOptimize(ZinBase10::decode(text));
     s.SetBytesProcessed(static_cast<std::int64_t>(s.iterations()) * s.range(0));
 }
 BENCHMARK(BM_ZinBase64_Encode)->Unit(benchmark::kMillisecond);

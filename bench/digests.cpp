@@ -49,7 +49,8 @@ void ours(benchmark::State& state, const std::function<std::unique_ptr<Digest>()
         digest->doFinal(out, 0);
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(MESSAGE));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(MESSAGE));
 }
 
 #ifdef ENCENGINE_HAVE_BOTAN
@@ -62,7 +63,8 @@ void botan(benchmark::State& state, const char* name) {
         hash->final(out.data());
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(MESSAGE));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(MESSAGE));
 }
 #endif
 

@@ -37,7 +37,8 @@ constexpr std::size_t kSize = 1 << 20;
 ByteArray bytes(std::size_t length, unsigned seed) {
     ByteArray out(length);
     std::mt19937 rng(seed);
-    for (auto& b : out) b = static_cast<std::int8_t>(rng());
+    for (auto& b : out)
+        b = static_cast<std::int8_t>(rng());
     return out;
 }
 
@@ -56,12 +57,14 @@ void ours(benchmark::State& state, int keyLength) {
     ByteArray out(kSize + static_cast<std::size_t>(blockSize));
     for (auto _ : state) {
         EAXBlockCipher eax(std::make_shared<Engine>());
-        eax.init(true, std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(key), 8 * blockSize, nonce));
+        eax.init(true, std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(key),
+                                                        8 * blockSize, nonce));
         const int n = eax.processBytes(message(), 0, static_cast<int>(kSize), out, 0);
         eax.doFinal(out, n);
         benchmark::DoNotOptimize(out.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kSize));
 }
 
 #ifdef ENCENGINE_HAVE_BOTAN
@@ -81,7 +84,8 @@ void botan(benchmark::State& state, const std::string& cipher, int keyLength) {
         benchmark::DoNotOptimize(data.data());
         benchmark::DoNotOptimize(tail.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kSize));
 }
 #endif
 
@@ -96,12 +100,14 @@ void cryptoppRC6(benchmark::State& state) {
         CryptoPP::EAX<CryptoPP::RC6>::Encryption eax;
         eax.SetKeyWithIV(reinterpret_cast<const CryptoPP::byte*>(key.data()), key.size(),
                          reinterpret_cast<const CryptoPP::byte*>(nonce.data()), nonce.size());
-        eax.EncryptAndAuthenticate(out.data(), tag, sizeof tag, reinterpret_cast<const CryptoPP::byte*>(nonce.data()),
+        eax.EncryptAndAuthenticate(out.data(), tag, sizeof tag,
+                                   reinterpret_cast<const CryptoPP::byte*>(nonce.data()),
                                    static_cast<int>(nonce.size()), nullptr, 0, in, kSize);
         benchmark::DoNotOptimize(out.data());
         benchmark::DoNotOptimize(tag);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(kSize));
 }
 #endif
 
@@ -129,8 +135,8 @@ int main(int argc, char** argv) {
 #ifdef ENCENGINE_HAVE_CRYPTOPP
     add("RC6-256/Crypto++", [](benchmark::State& s) { cryptoppRC6(s); });
 #endif
-    encengine::bench::RatioReporter reporter({"/ours"}, {"/Botan", "/Crypto++"},
-                                             encengine::bench::RatioReporter::Clock::cpu,
-                                             "ratio ours / peer (median CPU times; below 1: ours is faster)");
+    encengine::bench::RatioReporter reporter(
+        {"/ours"}, {"/Botan", "/Crypto++"}, encengine::bench::RatioReporter::Clock::cpu,
+        "ratio ours / peer (median CPU times; below 1: ours is faster)");
     return encengine::bench::runWithRatios(argc, argv, reporter);
 }

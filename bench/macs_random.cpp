@@ -8,7 +8,6 @@
 //   stream reads it (no peer: the generator is this engine's own construction).
 #include <benchmark/benchmark.h>
 
-
 #include "bench/RatioReporter.h"
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/DigestRandomGenerator.h"
@@ -34,7 +33,8 @@ namespace {
 // Fixed inputs; their values do not change the work done.
 ByteArray filled(std::size_t n, int start) {
     ByteArray d(n);
-    for (std::size_t i = 0; i < n; ++i) d[i] = static_cast<std::int8_t>(start + 37 * static_cast<int>(i));
+    for (std::size_t i = 0; i < n; ++i)
+        d[i] = static_cast<std::int8_t>(start + 37 * static_cast<int>(i));
     return d;
 }
 
@@ -45,7 +45,9 @@ const ByteArray kInfo = filled(17, 4);
 constexpr int KDF_OUTPUT = 80;
 constexpr int PBKDF2_ITERATIONS = 10000;
 
-const std::uint8_t* raw(const ByteArray& bytes) { return reinterpret_cast<const std::uint8_t*>(bytes.data()); }
+const std::uint8_t* raw(const ByteArray& bytes) {
+    return reinterpret_cast<const std::uint8_t*>(bytes.data());
+}
 
 void BM_HMAC_SHA3_512_Ours(benchmark::State& state) {
     HMac mac(std::make_shared<SHA3Digest>(512));
@@ -72,14 +74,17 @@ void BM_HKDF_SHA3_512_Ours(benchmark::State& state) {
 
 void BM_PBKDF2_SHA256_Ours(benchmark::State& state) {
     PKCS5S2ParametersGenerator pbkdf2(std::make_shared<SHA256Digest>());
-    pbkdf2.init(std::make_shared<ByteArray>(kKey), std::make_shared<ByteArray>(kSalt), PBKDF2_ITERATIONS);
-    for (auto _ : state) benchmark::DoNotOptimize(pbkdf2.generateDerivedMacParameters(256));
+    pbkdf2.init(std::make_shared<ByteArray>(kKey), std::make_shared<ByteArray>(kSalt),
+                PBKDF2_ITERATIONS);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pbkdf2.generateDerivedMacParameters(256));
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_SeedGenerator_64_Fast(benchmark::State& state) {
     ThreadedSeedGenerator generator;
-    for (auto _ : state) benchmark::DoNotOptimize(generator.generateSeed(64, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(generator.generateSeed(64, true));
 }
 
 void BM_DigestRandom_BLAKE2b_512(benchmark::State& state) {
@@ -110,8 +115,8 @@ void BM_HKDF_SHA3_512_Botan(benchmark::State& state) {
     auto hkdf = Botan::KDF::create_or_throw("HKDF(SHA-3(512))");
     std::vector<std::uint8_t> out(KDF_OUTPUT);
     for (auto _ : state) {
-        hkdf->kdf(out.data(), out.size(), raw(kKey), kKey.size(), raw(kSalt), kSalt.size(), raw(kInfo),
-                  kInfo.size());
+        hkdf->kdf(out.data(), out.size(), raw(kKey), kKey.size(), raw(kSalt), kSalt.size(),
+                  raw(kInfo), kInfo.size());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations());
@@ -123,7 +128,8 @@ void BM_PBKDF2_SHA256_Botan(benchmark::State& state) {
     std::vector<std::uint8_t> out(32);
     const std::string password(kKey.begin(), kKey.end());
     for (auto _ : state) {
-        pbkdf2->derive_key(out.data(), out.size(), password.data(), password.size(), raw(kSalt), kSalt.size());
+        pbkdf2->derive_key(out.data(), out.size(), password.data(), password.size(), raw(kSalt),
+                           kSalt.size());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations());

@@ -20,7 +20,8 @@ static void BM_PackLongToLittleEndian(benchmark::State& state) {
     ByteArray bytes(8 * 16);
     std::int64_t v = 0x0123456789abcdefLL;
     for (auto _ : state) {
-        for (int i = 0; i < 16; ++i) Pack::longToLittleEndian(v + i, bytes, 8 * i);
+        for (int i = 0; i < 16; ++i)
+            Pack::longToLittleEndian(v + i, bytes, 8 * i);
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 128);

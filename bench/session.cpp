@@ -27,13 +27,15 @@ namespace {
 // Prose-like text: words of a small vocabulary with accented letters, so that LZMA has
 // something to find without the text being trivial.
 std::u16string proseText(std::size_t units, unsigned seed) {
-    static const std::u16string words[] = {u"the ",    u"envelope ", u"salt ",   u"caf\u00e9 ", u"nonce ",
-                                           u"keys ",   u"\u00e9t\u00e9 ", u"text ", u"of ",       u"Argon2id ",
-                                           u"tag, ",   u"and ",      u"cipher. ", u"na\u00efve ", u"42 "};
+    static const std::u16string words[] = {
+        u"the ",  u"envelope ",      u"salt ",    u"caf\u00e9 ",  u"nonce ",
+        u"keys ", u"\u00e9t\u00e9 ", u"text ",    u"of ",         u"Argon2id ",
+        u"tag, ", u"and ",           u"cipher. ", u"na\u00efve ", u"42 "};
     std::mt19937 rng(seed);
     std::u16string out;
     out.reserve(units + 16);
-    while (out.size() < units) out += words[rng() % 15];
+    while (out.size() < units)
+        out += words[rng() % 15];
     out.resize(units);
     out.back() = u'.';
     return out;
@@ -51,9 +53,10 @@ void argon2Floor(benchmark::State& state) {
     std::uint8_t password[256] = {1}, salt[16] = {2}, out[256];
     for (auto _ : state) {
         for (int i = 0; i < calls; ++i) {
-            argon2id_hash_raw(static_cast<std::uint32_t>(p.getT()), static_cast<std::uint32_t>(p.getM()),
-                              static_cast<std::uint32_t>(p.getH()), password, sizeof password, salt, sizeof salt,
-                              out, sizeof out);
+            argon2id_hash_raw(static_cast<std::uint32_t>(p.getT()),
+                              static_cast<std::uint32_t>(p.getM()),
+                              static_cast<std::uint32_t>(p.getH()), password, sizeof password, salt,
+                              sizeof salt, out, sizeof out);
         }
         benchmark::DoNotOptimize(out);
     }
@@ -63,14 +66,16 @@ void encryptSmall(benchmark::State& state) {
     Encryptor& e = session();
     e.changeCurrentAlgorithm(0);
     const std::u16string text = proseText(100, 1);
-    for (auto _ : state) benchmark::DoNotOptimize(e.encryptString(text, 0, 0, true));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(e.encryptString(text, 0, 0, true));
 }
 
 void decryptSmall(benchmark::State& state) {
     Encryptor& e = session();
     e.changeCurrentAlgorithm(0);
     const std::u16string printed = e.encryptString(proseText(100, 1), 0, 0, true);
-    for (auto _ : state) benchmark::DoNotOptimize(e.decryptString(printed));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(e.decryptString(printed));
 }
 
 // range(0): size in MiB, range(1): code, range(2): compress.
@@ -78,7 +83,8 @@ void encryptLarge(benchmark::State& state) {
     Encryptor& e = session();
     e.changeCurrentAlgorithm(static_cast<std::int32_t>(state.range(1)));
     const std::u16string text = proseText(static_cast<std::size_t>(state.range(0)) << 20, 2);
-    for (auto _ : state) benchmark::DoNotOptimize(e.encryptString(text, 0, 0, state.range(2) != 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(e.encryptString(text, 0, 0, state.range(2) != 0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0) << 20);
 }
 
@@ -87,7 +93,8 @@ void decryptLarge(benchmark::State& state) {
     e.changeCurrentAlgorithm(static_cast<std::int32_t>(state.range(1)));
     const std::u16string text = proseText(static_cast<std::size_t>(state.range(0)) << 20, 2);
     const std::u16string printed = e.encryptString(text, 0, 0, state.range(2) != 0);
-    for (auto _ : state) benchmark::DoNotOptimize(e.decryptString(printed));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(e.decryptString(printed));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0) << 20);
 }
 
@@ -133,12 +140,14 @@ long peakKiB(bool decrypt, bool compress) {
 // The salt source alone: its seed generator samples a counter that a second thread spins, so it
 // waits for that thread to be scheduled.
 void randomBytes(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(Encryptor::getRandomBA(16));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Encryptor::getRandomBA(16));
 }
 
 void peakMemory(benchmark::State& state) {
     long kib = 0;
-    for (auto _ : state) kib = peakKiB(state.range(0) != 0, state.range(1) != 0);
+    for (auto _ : state)
+        kib = peakKiB(state.range(0) != 0, state.range(1) != 0);
     state.counters["peak_MiB"] = static_cast<double>(kib) / 1024.0;
 }
 

@@ -36,7 +36,8 @@ constexpr int kQuality = 80;
 const ByteArray& key() {
     static const ByteArray k = [] {
         ByteArray out(64);
-        for (int i = 0; i < 64; ++i) out[i] = static_cast<std::int8_t>(i * 37 + 11);
+        for (int i = 0; i < 64; ++i)
+            out[i] = static_cast<std::int8_t>(i * 37 + 11);
         return out;
     }();
     return k;
@@ -53,13 +54,16 @@ const ByteArray& payload() {
             b = static_cast<std::int8_t>(x);
         }
         std::ofstream(work("payload.bin"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+            .write(reinterpret_cast<const char*>(out.data()),
+                   static_cast<std::streamsize>(out.size()));
         return out;
     }();
     return data;
 }
 
-void embedOurs() { encengine::Embed::go(key(), payload(), image(), work("ours.jpg"), kQuality); }
+void embedOurs() {
+    encengine::Embed::go(key(), payload(), image(), work("ours.jpg"), kQuality);
+}
 
 void writeWithLibjpeg() {
     const Photo& p = photo();
@@ -78,7 +82,8 @@ void writeWithLibjpeg() {
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(p.rgb.data()) + static_cast<std::size_t>(cinfo.next_scanline) * p.width * 3;
+        JSAMPROW row = const_cast<unsigned char*>(p.rgb.data()) +
+                       static_cast<std::size_t>(cinfo.next_scanline) * p.width * 3;
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -101,13 +106,18 @@ double peakMiB(const std::vector<std::string>& argv) {
 }
 
 std::vector<std::string> steghideEmbedCommand() {
-    return {"steghide", "embed", "-cf", photoPath(), "-ef", work("payload.bin"), "-sf", work("steghide.jpg"),
-            "-p", "bench password", "-f", "-q"};
+    return {"steghide", "embed",
+            "-cf",      photoPath(),
+            "-ef",      work("payload.bin"),
+            "-sf",      work("steghide.jpg"),
+            "-p",       "bench password",
+            "-f",       "-q"};
 }
 
 std::vector<std::string> steghideExtractCommand() {
-    return {"steghide", "extract", "-sf", work("steghide.jpg"), "-p", "bench password", "-xf",
-            work("steghide.out"), "-f", "-q"};
+    return {
+        "steghide",           "extract", "-sf", work("steghide.jpg"), "-p", "bench password", "-xf",
+        work("steghide.out"), "-f",      "-q"};
 }
 
 // Peak memory of one of our operations, run alone in a fresh process (this program again):
@@ -123,14 +133,16 @@ void reportPeak(benchmark::State& state, const std::string& operation) {
 void BM_Embed_Ours(benchmark::State& state) {
     image();
     payload();
-    for (auto _ : state) embedOurs();
+    for (auto _ : state)
+        embedOurs();
     reportPeak(state, "embed");
 }
 BENCHMARK(BM_Embed_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Embed_Cjpeg(benchmark::State& state) {
     photo();
-    for (auto _ : state) writeWithLibjpeg();
+    for (auto _ : state)
+        writeWithLibjpeg();
     reportPeak(state, "libjpeg");
 }
 BENCHMARK(BM_Embed_Cjpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -153,7 +165,8 @@ void extractOurs(const std::string& path) {
 
 void BM_Extract_Ours(benchmark::State& state) {
     embedOurs();
-    for (auto _ : state) extractOurs(work("ours.jpg"));
+    for (auto _ : state)
+        extractOurs(work("ours.jpg"));
     reportPeak(state, "extract");
 }
 BENCHMARK(BM_Extract_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -162,7 +175,8 @@ void BM_Extract_Steghide(benchmark::State& state) {
     payload();
     runProcess(steghideEmbedCommand());
     for (auto _ : state) {
-        if (runProcess(steghideExtractCommand()) != 0) state.SkipWithError("steghide extract failed");
+        if (runProcess(steghideExtractCommand()) != 0)
+            state.SkipWithError("steghide extract failed");
     }
     state.counters["peak_MiB"] = peakMiB(steghideExtractCommand());
 }
@@ -182,9 +196,9 @@ int main(int argc, char** argv) {
         encengine::bench::removeWorkDirectory();
         return 0;
     }
-    encengine::bench::RatioReporter reporter({"_Ours"}, {"_Cjpeg", "_Steghide"},
-                                             encengine::bench::RatioReporter::Clock::real,
-                                             "ratio ours/peer (wall time; below 1: ours is faster)");
+    encengine::bench::RatioReporter reporter(
+        {"_Ours"}, {"_Cjpeg", "_Steghide"}, encengine::bench::RatioReporter::Clock::real,
+        "ratio ours/peer (wall time; below 1: ours is faster)");
     const int result = encengine::bench::runWithRatios(argc, argv, reporter);
     encengine::bench::removeWorkDirectory();
     return result;

@@ -30,7 +30,8 @@ namespace {
 ByteArray randomBytes(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     ByteArray d(n);
-    for (auto& b : d) b = static_cast<std::int8_t>(rng());
+    for (auto& b : d)
+        b = static_cast<std::int8_t>(rng());
     return d;
 }
 
@@ -41,7 +42,8 @@ void eaxThreefish(benchmark::State& state, int bits, int macBits) {
     const ByteArray message = randomBytes(kMiB, 3);
     ByteArray out(static_cast<std::size_t>(kMiB + macBits / 8));
     EAXBlockCipher eax(std::make_shared<ThreefishEngine>(bits));
-    const auto key = std::make_shared<KeyParameter>(randomBytes(static_cast<std::size_t>(bits / 8), 1));
+    const auto key =
+        std::make_shared<KeyParameter>(randomBytes(static_cast<std::size_t>(bits / 8), 1));
     const auto nonce = std::make_shared<ByteArray>(randomBytes(16, 2));
     for (auto _ : state) {
         eax.init(true, std::make_shared<AEADParameters>(key, macBits, nonce));
@@ -72,15 +74,20 @@ static void BM_Threefish512_Blocks_Ours(benchmark::State& state) {
                           std::make_shared<KeyParameter>(randomBytes(64, 1)), randomBytes(16, 2)));
     ByteArray data = randomBytes(kBlocksBytes, 4);
     for (auto _ : state) {
-        for (int off = 0; off < kBlocksBytes; off += 64) engine.processBlock(data, off, data, off);
+        for (int off = 0; off < kBlocksBytes; off += 64)
+            engine.processBlock(data, off, data, off);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBlocksBytes);
 }
 BENCHMARK(BM_Threefish512_Blocks_Ours);
 
-static void BM_Skein512_1MiB_Ours(benchmark::State& s) { skeinMiB(s, 512); }
-static void BM_Skein1024_1MiB_Ours(benchmark::State& s) { skeinMiB(s, 1024); }
+static void BM_Skein512_1MiB_Ours(benchmark::State& s) {
+    skeinMiB(s, 512);
+}
+static void BM_Skein1024_1MiB_Ours(benchmark::State& s) {
+    skeinMiB(s, 1024);
+}
 BENCHMARK(BM_Skein512_1MiB_Ours);
 BENCHMARK(BM_Skein1024_1MiB_Ours);
 
@@ -96,8 +103,12 @@ static void BM_Skein1024_64B_Latency_Ours(benchmark::State& state) {
 }
 BENCHMARK(BM_Skein1024_64B_Latency_Ours);
 
-static void BM_EAX_Threefish1024_1MiB_Ours(benchmark::State& s) { eaxThreefish(s, 1024, 256); }
-static void BM_EAX_Threefish512_1MiB_Ours(benchmark::State& s) { eaxThreefish(s, 512, 256); }
+static void BM_EAX_Threefish1024_1MiB_Ours(benchmark::State& s) {
+    eaxThreefish(s, 1024, 256);
+}
+static void BM_EAX_Threefish512_1MiB_Ours(benchmark::State& s) {
+    eaxThreefish(s, 512, 256);
+}
 BENCHMARK(BM_EAX_Threefish1024_1MiB_Ours);
 BENCHMARK(BM_EAX_Threefish512_1MiB_Ours);
 
@@ -111,7 +122,8 @@ static void BM_Threefish512_Blocks_Botan(benchmark::State& state) {
     ByteArray data = randomBytes(kBlocksBytes, 4);
     auto* d = reinterpret_cast<std::uint8_t*>(data.data());
     for (auto _ : state) {
-        for (int off = 0; off < kBlocksBytes; off += 64) cipher->encrypt(d + off);
+        for (int off = 0; off < kBlocksBytes; off += 64)
+            cipher->encrypt(d + off);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBlocksBytes);
@@ -151,7 +163,8 @@ BENCHMARK(BM_EAX_Threefish512_1MiB_Botan);
 #endif
 
 int main(int argc, char** argv) {
-    encengine::bench::RatioReporter reporter({"_Ours"}, {"_Botan"}, encengine::bench::RatioReporter::Clock::real,
+    encengine::bench::RatioReporter reporter({"_Ours"}, {"_Botan"},
+                                             encengine::bench::RatioReporter::Clock::real,
                                              "ratio ours/Botan (time; below 1: ours is faster)");
     return encengine::bench::runWithRatios(argc, argv, reporter);
 }

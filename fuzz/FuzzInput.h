@@ -3,14 +3,14 @@
 // escaping a target (std::bad_alloc, std::out_of_range, ...) ends the run as a finding.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Types.h"
@@ -72,6 +72,5 @@ void expectEngineErrorsOnly(Body body) {
     } catch (const encengine::Exception&) {
     }
 }
-
 
 }  // namespace fuzz

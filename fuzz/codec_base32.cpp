@@ -1,7 +1,7 @@
 // Base-32 decoding of outside text, against a model of the skipping rules, and the round trip
 // of arbitrary bytes.
-#include "fuzz/FuzzInput.h"
 #include "encengine/textengine/Base32EAM.h"
+#include "fuzz/FuzzInput.h"
 
 using encengine::Base32EAM;
 using encengine::ByteArray;

@@ -1,7 +1,7 @@
 // The legacy base-64 codec in both alphabets: decoding of outside bytes and text, and the
 // round trip of arbitrary bytes.
-#include "fuzz/FuzzInput.h"
 #include "encengine/textengine/Base64.h"
+#include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const encengine::ByteArray bytes = fuzz::bytesOf(data, size);

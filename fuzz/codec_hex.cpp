@@ -3,9 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "fuzz/FuzzInput.h"
 #include "encengine/textengine/DecoderException.h"
 #include "encengine/textengine/Hex.h"
+#include "fuzz/FuzzInput.h"
 
 using encengine::ByteArray;
 using encengine::Hex;
@@ -16,7 +16,8 @@ template <typename Units>
 std::optional<ByteArray> model(const Units& units) {
     std::vector<int> digits;
     for (const auto unit : units) {
-        const std::uint32_t c = static_cast<std::uint32_t>(unit) & (sizeof unit == 1 ? 0xFF : 0xFFFF);
+        const std::uint32_t c =
+            static_cast<std::uint32_t>(unit) & (sizeof unit == 1 ? 0xFF : 0xFFFF);
         if (c == '\t' || c == '\n' || c == '\r' || c == ' ') continue;
         if (c >= '0' && c <= '9') {
             digits.push_back(static_cast<int>(c - '0'));
@@ -28,7 +29,8 @@ std::optional<ByteArray> model(const Units& units) {
     }
     if (digits.size() % 2 != 0) return std::nullopt;
     ByteArray out;
-    for (std::size_t i = 0; i < digits.size(); i += 2) out.push_back(static_cast<std::int8_t>(digits[i] << 4 | digits[i + 1]));
+    for (std::size_t i = 0; i < digits.size(); i += 2)
+        out.push_back(static_cast<std::int8_t>(digits[i] << 4 | digits[i + 1]));
     return out;
 }
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "fuzz/FuzzInput.h"
 #include "encengine/textengine/NumberFormatError.h"
 #include "encengine/textengine/ZinBase10.h"
+#include "fuzz/FuzzInput.h"
 
 using encengine::ByteArray;
 using encengine::ZinBase10;
@@ -30,7 +30,8 @@ std::optional<ByteArray> model(const std::u16string& text) {
         }
         if (carry != 0) magnitude.insert(magnitude.begin(), carry);
     }
-    while (!magnitude.empty() && magnitude.front() == 0) magnitude.erase(magnitude.begin());
+    while (!magnitude.empty() && magnitude.front() == 0)
+        magnitude.erase(magnitude.begin());
     // Fewest bytes whose two's complement holds the value, then the first byte dropped.
     std::vector<int> bytes = magnitude;
     if (!negative || bytes.empty()) {
@@ -38,8 +39,8 @@ std::optional<ByteArray> model(const std::u16string& text) {
     } else {
         // -m fits in L bytes when m <= 2^(8L - 1): one byte more than m's unless m is a power
         // of two with its top bit at bit 7 of the first byte.
-        const bool topOnly = bytes.front() == 0x80 &&
-                             std::all_of(bytes.begin() + 1, bytes.end(), [](int b) { return b == 0; });
+        const bool topOnly = bytes.front() == 0x80 && std::all_of(bytes.begin() + 1, bytes.end(),
+                                                                  [](int b) { return b == 0; });
         if (bytes.front() >= 0x80 && !topOnly) bytes.insert(bytes.begin(), 0);
         int borrow = 0;
         for (auto it = bytes.rbegin(); it != bytes.rend(); ++it) {
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const encengine::NumberFormatError&) {
     }
     // The model is quadratic in the digits; the decoder's own range is the long texts.
-    if (text.size() <= 400) fuzz::require(decoded == model(text), "ZinBase10 agrees with the model");
+    if (text.size() <= 400)
+        fuzz::require(decoded == model(text), "ZinBase10 agrees with the model");
     const ByteArray bytes = fuzz::bytesOf(data, size);
     fuzz::require(ZinBase10::decode(ZinBase10::encode(bytes)) == bytes, "ZinBase10 round trip");
     return 0;

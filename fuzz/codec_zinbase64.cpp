@@ -1,8 +1,8 @@
 // ZinBase64 decoding of outside text (the byte form the session uses, which pads, and the text
 // form, which does not), and the round trip of arbitrary bytes.
-#include "fuzz/FuzzInput.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/ZinBase64.h"
+#include "fuzz/FuzzInput.h"
 
 using encengine::ZinBase64;
 

@@ -2,9 +2,9 @@
 // decryption: codec recognition, format dispatch, the envelope readers. One session for the whole
 // run, as the application keeps one; every input that gets as far as the envelope costs an
 // Argon2id derivation, so this target runs slowly by design.
+#include "encengine/textengine/Encryptor.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzKeys.h"
-#include "encengine/textengine/Encryptor.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietConsole();

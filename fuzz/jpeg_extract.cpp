@@ -3,11 +3,11 @@
 // decoders into block arrays, and the frame-header reader that gives the picture's size.
 #include <memory>
 
-#include "fuzz/FuzzInput.h"
-#include "fuzz/FuzzKeys.h"
 #include "encengine/steganography/CoeffWrapper.h"
 #include "encengine/steganography/Extract.h"
 #include "encengine/steganography/HuffmanDecode.h"
+#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzKeys.h"
 #include "platform/ImageSize.h"
 
 using namespace encengine;
@@ -27,10 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::expectEngineErrorsOnly([&] {
         const CoeffWrapper flags = HuffmanDecode(bytes).decode();
         const IntArray values = HuffmanDecode(bytes).decodeCoefficients();
-        fuzz::require(values.size() == static_cast<std::size_t>(flags.getSize()), "coefficient counts agree");
+        fuzz::require(values.size() == static_cast<std::size_t>(flags.getSize()),
+                      "coefficient counts agree");
         for (std::size_t i = 0; i < values.size(); ++i) {
             const int expected = values[i] == 0 ? -1 : CoeffWrapper::f5Bit(values[i]);
-            fuzz::require(flags.getBit(static_cast<int>(i)) == expected, "F5 flags agree with the values");
+            fuzz::require(flags.getBit(static_cast<int>(i)) == expected,
+                          "F5 flags agree with the values");
         }
     });
 

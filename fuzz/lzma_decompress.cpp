@@ -1,8 +1,8 @@
 // LZMA-alone streams from outside (the payload of a decrypted envelope) through the decoder.
 // (No round trip through the encoder here: its 1 MiB dictionary costs milliseconds per call,
 // which would slow the search a hundredfold.)
-#include "fuzz/FuzzInput.h"
 #include "encengine/textengine/LzmaStream.h"
+#include "fuzz/FuzzInput.h"
 
 using encengine::LzmaStream;
 

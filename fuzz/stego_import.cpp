@@ -2,9 +2,9 @@
 // session's steganogram import: the pixel size from the file's frame header, the F5 key from
 // scrypt, the extraction and the decryption of what it yields. One session for the whole run;
 // every input with a frame header costs a scrypt derivation, so this target runs slowly.
+#include "encengine/textengine/Encryptor.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzKeys.h"
-#include "encengine/textengine/Encryptor.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::quietConsole();

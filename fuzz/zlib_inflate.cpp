@@ -1,7 +1,7 @@
 // zlib streams from outside (the payload of an older envelope) through Inflate, and the round
 // trip of arbitrary bytes through Deflate.
-#include "fuzz/FuzzInput.h"
 #include "encengine/textengine/ZlibStream.h"
+#include "fuzz/FuzzInput.h"
 
 using encengine::ZlibStream;
 

@@ -32,17 +32,30 @@ void MD5::reset() {
 
 void MD5::compress(const std::uint8_t* block) {
     std::uint32_t x[16];
-    for (int i = 0; i < 16; ++i) x[i] = loadLE32(block + 4 * i);
+    for (int i = 0; i < 16; ++i)
+        x[i] = loadLE32(block + 4 * i);
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
     for (int i = 0; i < 64; ++i) {
         const int round = i / 16;
         std::uint32_t f;
         int k;
         switch (round) {
-            case 0: f = (b & c) | (~b & d); k = i; break;
-            case 1: f = (b & d) | (c & ~d); k = (5 * i + 1) & 15; break;
-            case 2: f = b ^ c ^ d; k = (3 * i + 5) & 15; break;
-            default: f = c ^ (b | ~d); k = (7 * i) & 15; break;
+            case 0:
+                f = (b & c) | (~b & d);
+                k = i;
+                break;
+            case 1:
+                f = (b & d) | (c & ~d);
+                k = (5 * i + 1) & 15;
+                break;
+            case 2:
+                f = b ^ c ^ d;
+                k = (3 * i + 5) & 15;
+                break;
+            default:
+                f = c ^ (b | ~d);
+                k = (7 * i) & 15;
+                break;
         }
         const std::uint32_t rotated = std::rotl(a + f + x[k] + kT[i], kShift[round][i & 3]);
         a = d;
@@ -69,7 +82,8 @@ void MD5::update(const void* data, std::size_t size) {
         if (used < 64) return;
         compress(buffer.data());
     }
-    for (; size >= 64; in += 64, size -= 64) compress(in);
+    for (; size >= 64; in += 64, size -= 64)
+        compress(in);
     if (size != 0) std::memcpy(buffer.data(), in, size);
 }
 
@@ -79,11 +93,13 @@ MD5::Digest MD5::digest() {
     std::uint8_t pad[72] = {0x80};
     const std::size_t used = length % 64;
     const std::size_t padLength = (used < 56 ? 56 : 120) - used;
-    for (int i = 0; i < 8; ++i) pad[padLength + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    for (int i = 0; i < 8; ++i)
+        pad[padLength + i] = static_cast<std::uint8_t>(bits >> (8 * i));
     update(pad, padLength + 8);
     Digest out;
     for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (8 * j));
+        for (int j = 0; j < 4; ++j)
+            out[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (8 * j));
     }
     reset();
     return out;

@@ -22,9 +22,13 @@ std::int64_t nanosOf(clockid_t clock) noexcept {
 
 }  // namespace
 
-std::int64_t SystemState::currentTimeMillis() noexcept { return nanosOf(CLOCK_REALTIME) / 1000000; }
+std::int64_t SystemState::currentTimeMillis() noexcept {
+    return nanosOf(CLOCK_REALTIME) / 1000000;
+}
 
-std::int64_t SystemState::nanoTime() noexcept { return nanosOf(CLOCK_MONOTONIC); }
+std::int64_t SystemState::nanoTime() noexcept {
+    return nanosOf(CLOCK_MONOTONIC);
+}
 
 std::int64_t SystemState::currentThreadId() noexcept {
     return static_cast<std::int64_t>(syscall(SYS_gettid));

@@ -3,7 +3,8 @@
 namespace platform {
 
 std::shared_ptr<ThreadInterruption> ThreadInterruption::current() {
-    thread_local const std::shared_ptr<ThreadInterruption> own = std::make_shared<ThreadInterruption>();
+    thread_local const std::shared_ptr<ThreadInterruption> own =
+        std::make_shared<ThreadInterruption>();
     return own;
 }
 

@@ -46,9 +46,9 @@ struct Tables {
         }
         for (int x = 0; x < 256; ++x) {
             const std::uint8_t inv = x == 0 ? 0 : power[(255 - logOf[x]) % 255];
-            const std::uint8_t s = static_cast<std::uint8_t>(
-                inv ^ std::rotl(inv, 1) ^ std::rotl(inv, 2) ^ std::rotl(inv, 3) ^
-                std::rotl(inv, 4) ^ 0x63);
+            const std::uint8_t s =
+                static_cast<std::uint8_t>(inv ^ std::rotl(inv, 1) ^ std::rotl(inv, 2) ^
+                                          std::rotl(inv, 3) ^ std::rotl(inv, 4) ^ 0x63);
             S[x] = s;
             Si[s] = static_cast<std::uint8_t>(x);
         }
@@ -59,10 +59,9 @@ struct Tables {
         }
         for (int x = 0; x < 256; ++x) {
             const std::uint8_t s = S[x], si = Si[x];
-            const std::uint32_t t = static_cast<std::uint32_t>(gmul(s, 2)) |
-                                    static_cast<std::uint32_t>(s) << 8 |
-                                    static_cast<std::uint32_t>(s) << 16 |
-                                    static_cast<std::uint32_t>(gmul(s, 3)) << 24;
+            const std::uint32_t t =
+                static_cast<std::uint32_t>(gmul(s, 2)) | static_cast<std::uint32_t>(s) << 8 |
+                static_cast<std::uint32_t>(s) << 16 | static_cast<std::uint32_t>(gmul(s, 3)) << 24;
             const std::uint32_t ti = static_cast<std::uint32_t>(gmul(si, 0x0e)) |
                                      static_cast<std::uint32_t>(gmul(si, 0x09)) << 8 |
                                      static_cast<std::uint32_t>(gmul(si, 0x0d)) << 16 |
@@ -83,7 +82,9 @@ const Tables& tables() {
 std::atomic<bool> hardwareEnabled{true};
 
 // 32-bit rotate right.
-constexpr std::uint32_t shift(std::uint32_t r, int n) noexcept { return std::rotr(r, n); }
+constexpr std::uint32_t shift(std::uint32_t r, int n) noexcept {
+    return std::rotr(r, n);
+}
 
 // Each byte of the word times 2 in GF(2^8).
 constexpr std::uint32_t FFmulX(std::uint32_t x) noexcept {
@@ -99,11 +100,11 @@ constexpr std::uint32_t inv_mcol(std::uint32_t x) noexcept {
     return f2 ^ f4 ^ f8 ^ shift(f2 ^ f9, 8) ^ shift(f4 ^ f9, 16) ^ shift(f9, 24);
 }
 
-
 // The last round's column: byte r from the r-th word given, through S (or Si), no MixColumns.
 inline std::uint32_t lastRound(const std::uint8_t* S, std::uint32_t a, std::uint32_t b,
                                std::uint32_t c, std::uint32_t d) noexcept {
-    return static_cast<std::uint32_t>(S[a & 255]) | static_cast<std::uint32_t>(S[(b >> 8) & 255]) << 8 |
+    return static_cast<std::uint32_t>(S[a & 255]) |
+           static_cast<std::uint32_t>(S[(b >> 8) & 255]) << 8 |
            static_cast<std::uint32_t>(S[(c >> 16) & 255]) << 16 |
            static_cast<std::uint32_t>(S[d >> 24]) << 24;
 }
@@ -128,11 +129,17 @@ void xorBlock(std::int8_t* a, const std::int8_t* b) noexcept {
 
 }  // namespace
 
-AESFastEngine::~AESFastEngine() { secureWipe(WorkingKey, sizeof WorkingKey); }
+AESFastEngine::~AESFastEngine() {
+    secureWipe(WorkingKey, sizeof WorkingKey);
+}
 
-bool AESFastEngine::hardwareAvailable() noexcept { return aeshw::available(); }
+bool AESFastEngine::hardwareAvailable() noexcept {
+    return aeshw::available();
+}
 
-void AESFastEngine::setHardwareEnabled(bool enabled) noexcept { hardwareEnabled = enabled; }
+void AESFastEngine::setHardwareEnabled(bool enabled) noexcept {
+    hardwareEnabled = enabled;
+}
 
 // FIPS 197, 5.2, in little-endian words: RotWord is a rotation right by 8. For decryption the
 // middle rows go through InvMixColumns (5.3.5, the equivalent inverse cipher), so no block ever
@@ -146,7 +153,8 @@ int AESFastEngine::generateWorkingKey(const ByteArray& key, bool forEncryption, 
     const Tables& t = tables();
     const int rounds = KC + 6;
     std::uint32_t W[4 * (MAX_ROUNDS + 1)];
-    for (int i = 0; i < KC; ++i) W[i] = Pack::loadLE32(key.data() + 4 * i);
+    for (int i = 0; i < KC; ++i)
+        W[i] = Pack::loadLE32(key.data() + 4 * i);
     for (int i = KC; i < 4 * (rounds + 1); ++i) {
         std::uint32_t temp = W[i - 1];
         if (i % KC == 0) {

@@ -19,14 +19,16 @@ struct Keys {
 ENCENGINE_AESNI inline Keys loadKeys(const void* roundKeys, int rounds) noexcept {
     Keys keys;
     const auto* p = static_cast<const __m128i*>(roundKeys);
-    for (int i = 0; i <= rounds; ++i) keys.k[i] = _mm_load_si128(p + i);
+    for (int i = 0; i <= rounds; ++i)
+        keys.k[i] = _mm_load_si128(p + i);
     return keys;
 }
 
 template <int R>
 ENCENGINE_AESNI inline __m128i encrypt(const Keys& keys, __m128i b) noexcept {
     b = _mm_xor_si128(b, keys.k[0]);
-    for (int r = 1; r < R; ++r) b = _mm_aesenc_si128(b, keys.k[r]);
+    for (int r = 1; r < R; ++r)
+        b = _mm_aesenc_si128(b, keys.k[r]);
     return _mm_aesenclast_si128(b, keys.k[R]);
 }
 
@@ -62,14 +64,19 @@ ENCENGINE_AESNI void ctrRounds(const Keys& keys, std::int8_t* counter, const std
     Counter c(counter);
     for (; blocks >= 8; blocks -= 8, in += 128, out += 128) {
         __m128i b[8];
-        for (auto& x : b) x = _mm_xor_si128(c.next(), keys.k[0]);
+        for (auto& x : b)
+            x = _mm_xor_si128(c.next(), keys.k[0]);
         for (int r = 1; r < R; ++r) {
-            for (auto& x : b) x = _mm_aesenc_si128(x, keys.k[r]);
+            for (auto& x : b)
+                x = _mm_aesenc_si128(x, keys.k[r]);
         }
-        for (auto& x : b) x = _mm_aesenclast_si128(x, keys.k[R]);
+        for (auto& x : b)
+            x = _mm_aesenclast_si128(x, keys.k[R]);
         __m128i d[8];
-        for (int i = 0; i < 8; ++i) d[i] = load(in + 16 * i);
-        for (int i = 0; i < 8; ++i) store(out + 16 * i, _mm_xor_si128(b[i], d[i]));
+        for (int i = 0; i < 8; ++i)
+            d[i] = load(in + 16 * i);
+        for (int i = 0; i < 8; ++i)
+            store(out + 16 * i, _mm_xor_si128(b[i], d[i]));
     }
     for (; blocks > 0; --blocks, in += 16, out += 16) {
         store(out, _mm_xor_si128(encrypt<R>(keys, c.next()), load(in)));
@@ -81,7 +88,8 @@ template <int R>
 ENCENGINE_AESNI void cbcMacRounds(const Keys& keys, std::int8_t* chain, const std::int8_t* in,
                                   std::size_t blocks) noexcept {
     __m128i y = load(chain);
-    for (; blocks > 0; --blocks, in += 16) y = encrypt<R>(keys, _mm_xor_si128(y, load(in)));
+    for (; blocks > 0; --blocks, in += 16)
+        y = encrypt<R>(keys, _mm_xor_si128(y, load(in)));
     store(chain, y);
 }
 
@@ -89,8 +97,8 @@ ENCENGINE_AESNI void cbcMacRounds(const Keys& keys, std::int8_t* chain, const st
 // run interleaved round by round and the counter mode costs little beyond the MAC's latency.
 template <int R, bool macOutput>
 ENCENGINE_AESNI void ctrCbcMacRounds(const Keys& keys, std::int8_t* counter, std::int8_t* chain,
-                                     std::int8_t* pending, const std::int8_t* in,
-                                     std::int8_t* out, std::size_t blocks) noexcept {
+                                     std::int8_t* pending, const std::int8_t* in, std::int8_t* out,
+                                     std::size_t blocks) noexcept {
     Counter c(counter);
     __m128i y = load(chain);
     __m128i p = load(pending);
@@ -116,9 +124,15 @@ ENCENGINE_AESNI void ctrCbcMacRounds(const Keys& keys, std::int8_t* counter, std
 template <template <int> class Op, typename... Args>
 void dispatch(int rounds, Args&&... args) noexcept {
     switch (rounds) {
-        case 10: Op<10>::run(args...); break;
-        case 12: Op<12>::run(args...); break;
-        default: Op<14>::run(args...); break;
+        case 10:
+            Op<10>::run(args...);
+            break;
+        case 12:
+            Op<12>::run(args...);
+            break;
+        default:
+            Op<14>::run(args...);
+            break;
     }
 }
 
@@ -150,8 +164,8 @@ struct CbcMac {
 template <int R>
 struct CtrCbcMac {
     ENCENGINE_AESNI static void run(const Keys& k, std::int8_t* c, std::int8_t* chain,
-                                    std::int8_t* pending, const std::int8_t* in,
-                                    std::int8_t* out, std::size_t n, bool macOutput) {
+                                    std::int8_t* pending, const std::int8_t* in, std::int8_t* out,
+                                    std::size_t n, bool macOutput) {
         if (macOutput) {
             ctrCbcMacRounds<R, true>(k, c, chain, pending, in, out, n);
         } else {
@@ -166,20 +180,24 @@ namespace {
 // One block straight from the key rows, unrolled for each round count: copying the schedule
 // first would cost more than the rounds themselves.
 template <int R>
-ENCENGINE_AESNI void encryptOne(const void* roundKeys, const std::int8_t* in, std::int8_t* out) noexcept {
+ENCENGINE_AESNI void encryptOne(const void* roundKeys, const std::int8_t* in,
+                                std::int8_t* out) noexcept {
     const auto* k = static_cast<const __m128i*>(roundKeys);
     __m128i b = _mm_xor_si128(load(in), _mm_load_si128(k));
 #pragma GCC unroll 14
-    for (int r = 1; r < R; ++r) b = _mm_aesenc_si128(b, _mm_load_si128(k + r));
+    for (int r = 1; r < R; ++r)
+        b = _mm_aesenc_si128(b, _mm_load_si128(k + r));
     store(out, _mm_aesenclast_si128(b, _mm_load_si128(k + R)));
 }
 
 template <int R>
-ENCENGINE_AESNI void decryptOne(const void* roundKeys, const std::int8_t* in, std::int8_t* out) noexcept {
+ENCENGINE_AESNI void decryptOne(const void* roundKeys, const std::int8_t* in,
+                                std::int8_t* out) noexcept {
     const auto* k = static_cast<const __m128i*>(roundKeys);
     __m128i b = _mm_xor_si128(load(in), _mm_load_si128(k + R));
 #pragma GCC unroll 14
-    for (int r = R - 1; r > 0; --r) b = _mm_aesdec_si128(b, _mm_load_si128(k + r));
+    for (int r = R - 1; r > 0; --r)
+        b = _mm_aesdec_si128(b, _mm_load_si128(k + r));
     store(out, _mm_aesdeclast_si128(b, _mm_load_si128(k)));
 }
 
@@ -187,9 +205,12 @@ ENCENGINE_AESNI void decryptOne(const void* roundKeys, const std::int8_t* in, st
 
 BlockFunction blockFunction(int rounds, bool forEncryption) noexcept {
     switch (rounds) {
-        case 10: return forEncryption ? encryptOne<10> : decryptOne<10>;
-        case 12: return forEncryption ? encryptOne<12> : decryptOne<12>;
-        default: return forEncryption ? encryptOne<14> : decryptOne<14>;
+        case 10:
+            return forEncryption ? encryptOne<10> : decryptOne<10>;
+        case 12:
+            return forEncryption ? encryptOne<12> : decryptOne<12>;
+        default:
+            return forEncryption ? encryptOne<14> : decryptOne<14>;
     }
 }
 
@@ -216,8 +237,12 @@ ENCENGINE_AESNI void ctrCbcMac(const void* roundKeys, int rounds, std::int8_t* c
 
 namespace encengine::aeshw {
 
-bool available() noexcept { return false; }
-BlockFunction blockFunction(int, bool) noexcept { return nullptr; }
+bool available() noexcept {
+    return false;
+}
+BlockFunction blockFunction(int, bool) noexcept {
+    return nullptr;
+}
 void ctr(const void*, int, std::int8_t*, const std::int8_t*, std::int8_t*, std::size_t) noexcept {}
 void cbcMac(const void*, int, std::int8_t*, const std::int8_t*, std::size_t) noexcept {}
 void ctrCbcMac(const void*, int, std::int8_t*, std::int8_t*, std::int8_t*, const std::int8_t*,

@@ -11,7 +11,8 @@ namespace encengine::aeshw {
 bool available() noexcept;
 
 // One block in the given direction, for a schedule of `rounds` rounds.
-using BlockFunction = void (*)(const void* roundKeys, const std::int8_t* in, std::int8_t* out) noexcept;
+using BlockFunction = void (*)(const void* roundKeys, const std::int8_t* in,
+                               std::int8_t* out) noexcept;
 BlockFunction blockFunction(int rounds, bool forEncryption) noexcept;
 // The encrypting forms of the MultiBlockCipher operations.
 void ctr(const void* roundKeys, int rounds, std::int8_t* counter, const std::int8_t* in,

@@ -4,7 +4,8 @@
 
 namespace encengine {
 
-KeyParameterPtr requireKeyParameterPtr(const CipherParametersPtr& params, const std::string& engine) {
+KeyParameterPtr requireKeyParameterPtr(const CipherParametersPtr& params,
+                                       const std::string& engine) {
     if (!params) throw NullReferenceError(engine + " init: params is null");
     auto key = std::dynamic_pointer_cast<KeyParameter>(params);
     if (!key) {
@@ -14,7 +15,8 @@ KeyParameterPtr requireKeyParameterPtr(const CipherParametersPtr& params, const 
     return key;
 }
 
-const KeyParameter& requireKeyParameter(const CipherParametersPtr& params, const std::string& engine) {
+const KeyParameter& requireKeyParameter(const CipherParametersPtr& params,
+                                        const std::string& engine) {
     // The object stays alive: the caller's params pointer owns it.
     return *requireKeyParameterPtr(params, engine);
 }

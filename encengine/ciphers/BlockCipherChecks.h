@@ -13,18 +13,21 @@
 namespace encengine {
 
 // The KeyParameter inside `params`. A null pointer is a NullReferenceError; any other kind of
-// parameter object is an InvalidArgumentError "invalid parameter passed to <engine> init - <class>".
-const KeyParameter& requireKeyParameter(const CipherParametersPtr& params, const std::string& engine);
+// parameter object is an InvalidArgumentError "invalid parameter passed to <engine> init -
+// <class>".
+const KeyParameter& requireKeyParameter(const CipherParametersPtr& params,
+                                        const std::string& engine);
 
 // The same, keeping shared ownership of the parameter object.
-KeyParameterPtr requireKeyParameterPtr(const CipherParametersPtr& params, const std::string& engine);
+KeyParameterPtr requireKeyParameterPtr(const CipherParametersPtr& params,
+                                       const std::string& engine);
 
-// The buffer checks of processBlock, after the engine has made sure it is keyed: DataLengthException
-// "input buffer too short" when inOff + blockSize exceeds the input, OutputLengthException "output
-// buffer too short" when outOff + blockSize exceeds the output (both sums in 32-bit arithmetic, as
-// callers' offsets are ints), and IndexError for a negative or wrapped offset. Nothing is touched
-// when any of them is raised, so the block can then be processed with unchecked loads and stores.
-// Inline: it runs once per block.
+// The buffer checks of processBlock, after the engine has made sure it is keyed:
+// DataLengthException "input buffer too short" when inOff + blockSize exceeds the input,
+// OutputLengthException "output buffer too short" when outOff + blockSize exceeds the output (both
+// sums in 32-bit arithmetic, as callers' offsets are ints), and IndexError for a negative or
+// wrapped offset. Nothing is touched when any of them is raised, so the block can then be processed
+// with unchecked loads and stores. Inline: it runs once per block.
 inline void checkBlockBuffers(const ByteArray& in, int inOff, const ByteArray& out, int outOff,
                               int blockSize) {
     // inOff + blockSize as a 32-bit int sum: a huge offset wraps to a negative end, which passes

@@ -8,7 +8,8 @@
 //
 // The engine `E` derives from BlockKernels<E, blockSize, Wide>, makes it a friend and provides
 //   void requireKeyed() const;   raises what processBlock raises on an unkeyed engine
-//   template <int N> void processLanes(const std::int8_t* const* in, std::int8_t* const* out) const;
+//   template <int N> void processLanes(const std::int8_t* const* in, std::int8_t* const* out)
+//   const;
 // where processLanes applies F, the block function of the engine's current direction, to the N
 // independent blocks in[0..N-1] (N is 1, 2 or Wide), with unchecked pointers, reading every input
 // block whole before writing any output. Its processBlock is processChecked.
@@ -43,7 +44,8 @@ public:
                 outs[w] = stream + w * B;
             }
             engine.template processLanes<Wide>(ins, outs);
-            for (int w = 0; w < Wide; ++w) xorOut(in + w * B, stream + w * B, out + w * B);
+            for (int w = 0; w < Wide; ++w)
+                xorOut(in + w * B, stream + w * B, out + w * B);
         }
         for (; blocks > 0; --blocks, in += B, out += B) {
             applyOne(engine, counter, stream);
@@ -57,7 +59,8 @@ public:
         const E& engine = self();
         engine.requireKeyed();
         for (; blocks > 0; --blocks, in += B) {
-            for (int i = 0; i < B; ++i) chain[i] ^= in[i];
+            for (int i = 0; i < B; ++i)
+                chain[i] ^= in[i];
             applyOne(engine, chain, chain);
         }
     }
@@ -70,14 +73,16 @@ public:
         std::int8_t stream[B];
         std::int8_t data[B];
         for (; blocks > 0; --blocks, in += B, out += B) {
-            for (int i = 0; i < B; ++i) chain[i] ^= pending[i];
+            for (int i = 0; i < B; ++i)
+                chain[i] ^= pending[i];
             const std::int8_t* ins[2] = {chain, counter};
             std::int8_t* outs[2] = {chain, stream};
             engine.template processLanes<2>(ins, outs);
             increment(counter);
             std::memcpy(data, in, B);
             if (!macOutput) std::memcpy(pending, data, B);
-            for (int i = 0; i < B; ++i) data[i] ^= stream[i];
+            for (int i = 0; i < B; ++i)
+                data[i] ^= stream[i];
             if (macOutput) std::memcpy(pending, data, B);
             std::memcpy(out, data, B);
         }
@@ -112,10 +117,12 @@ private:
     }
 
     // out = in XOR stream, reading the whole input block first (out may overlap in).
-    static void xorOut(const std::int8_t* in, const std::int8_t* stream, std::int8_t* out) noexcept {
+    static void xorOut(const std::int8_t* in, const std::int8_t* stream,
+                       std::int8_t* out) noexcept {
         std::int8_t data[B];
         std::memcpy(data, in, B);
-        for (int i = 0; i < B; ++i) data[i] ^= stream[i];
+        for (int i = 0; i < B; ++i)
+            data[i] ^= stream[i];
         std::memcpy(out, data, B);
     }
 };

@@ -30,7 +30,9 @@ BufferedBlockCipher::BufferedBlockCipher(BlockCipherPtr cipher) {
     setCipher(std::move(cipher), stream);
 }
 
-BufferedBlockCipher::~BufferedBlockCipher() { secureWipe(buf); }
+BufferedBlockCipher::~BufferedBlockCipher() {
+    secureWipe(buf);
+}
 
 void BufferedBlockCipher::setCipher(BlockCipherPtr c, bool partial) {
     cipher = std::move(c);
@@ -50,7 +52,9 @@ int BufferedBlockCipher::getUpdateOutputSize(int len) const {
     return total - total % static_cast<int>(buf.size());
 }
 
-int BufferedBlockCipher::getOutputSize(int len) const { return len + bufOff; }
+int BufferedBlockCipher::getOutputSize(int len) const {
+    return len + bufOff;
+}
 
 int BufferedBlockCipher::processByte(std::int8_t in, ByteArray& out, int outOff) {
     buf[static_cast<std::size_t>(bufOff++)] = in;

@@ -24,8 +24,7 @@ int checkedMacSize(const BlockCipherPtr& cipher, int macSizeInBits) {
 
 }  // namespace
 
-CMac::CMac(BlockCipherPtr cipher)
-    : CMac(cipher, cipher ? cipher->getBlockSize() * 8 : 0) {}
+CMac::CMac(BlockCipherPtr cipher) : CMac(cipher, cipher ? cipher->getBlockSize() * 8 : 0) {}
 
 CMac::CMac(BlockCipherPtr cipher, int macSizeInBits)
     : poly(lookupPoly((checkedMacSize(cipher, macSizeInBits), cipher->getBlockSize()))),
@@ -50,19 +49,45 @@ CMac::~CMac() {
 ByteArray CMac::lookupPoly(int blockSizeLength) {
     int xor_;
     switch (blockSizeLength * 8) {
-        case 64: xor_ = 0x1B; break;
-        case 128: xor_ = 0x87; break;
-        case 160: xor_ = 0x2D; break;
-        case 192: xor_ = 0x87; break;
-        case 224: xor_ = 0x309; break;
-        case 256: xor_ = 0x425; break;
-        case 320: xor_ = 0x1B; break;
-        case 384: xor_ = 0x100D; break;
-        case 448: xor_ = 0x851; break;
-        case 512: xor_ = 0x125; break;
-        case 768: xor_ = 0xA0011; break;
-        case 1024: xor_ = 0x80043; break;
-        case 2048: xor_ = 0x86001; break;
+        case 64:
+            xor_ = 0x1B;
+            break;
+        case 128:
+            xor_ = 0x87;
+            break;
+        case 160:
+            xor_ = 0x2D;
+            break;
+        case 192:
+            xor_ = 0x87;
+            break;
+        case 224:
+            xor_ = 0x309;
+            break;
+        case 256:
+            xor_ = 0x425;
+            break;
+        case 320:
+            xor_ = 0x1B;
+            break;
+        case 384:
+            xor_ = 0x100D;
+            break;
+        case 448:
+            xor_ = 0x851;
+            break;
+        case 512:
+            xor_ = 0x125;
+            break;
+        case 768:
+            xor_ = 0xA0011;
+            break;
+        case 1024:
+            xor_ = 0x80043;
+            break;
+        case 2048:
+            xor_ = 0x86001;
+            break;
         default:
             throw InvalidArgumentError("Unknown block size for CMAC: " +
                                        std::to_string(blockSizeLength * 8));
@@ -166,7 +191,8 @@ int CMac::doFinal(ByteArray& out, int outOff) {
         ISO7816d4Padding().addPadding(buf, bufOff);
         lu = &Lu2;
     }
-    for (int i = 0; i < blockSize; ++i) buf[static_cast<std::size_t>(i)] ^= (*lu)[static_cast<std::size_t>(i)];
+    for (int i = 0; i < blockSize; ++i)
+        buf[static_cast<std::size_t>(i)] ^= (*lu)[static_cast<std::size_t>(i)];
     cipher->processBlock(buf, 0, mac, 0);
     std::copy_n(mac.begin(), macSize, out.begin() + outOff);
     reset();

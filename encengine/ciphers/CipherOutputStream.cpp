@@ -16,17 +16,22 @@ std::shared_ptr<T> required(std::shared_ptr<T> p, const char* what) {
 
 CipherOutputStream::CipherOutputStream(std::shared_ptr<OutputStream> out,
                                        std::shared_ptr<BufferedBlockCipher> cipher)
-    : out(required(std::move(out), "stream")), bufferedBlockCipher(required(std::move(cipher), "cipher")) {}
+    : out(required(std::move(out), "stream")),
+      bufferedBlockCipher(required(std::move(cipher), "cipher")) {}
 
 CipherOutputStream::CipherOutputStream(std::shared_ptr<OutputStream> out,
                                        std::shared_ptr<StreamCipher> cipher)
-    : out(required(std::move(out), "stream")), streamCipher(required(std::move(cipher), "cipher")) {}
+    : out(required(std::move(out), "stream")),
+      streamCipher(required(std::move(cipher), "cipher")) {}
 
 CipherOutputStream::CipherOutputStream(std::shared_ptr<OutputStream> out,
                                        std::shared_ptr<AEADBlockCipher> cipher)
-    : out(required(std::move(out), "stream")), aeadBlockCipher(required(std::move(cipher), "cipher")) {}
+    : out(required(std::move(out), "stream")),
+      aeadBlockCipher(required(std::move(cipher), "cipher")) {}
 
-CipherOutputStream::~CipherOutputStream() { secureWipe(buf); }
+CipherOutputStream::~CipherOutputStream() {
+    secureWipe(buf);
+}
 
 void CipherOutputStream::ensureCapacity(int updateSize, bool finalOutput) {
     int bufLen = updateSize;
@@ -69,7 +74,9 @@ void CipherOutputStream::write(const ByteArray& b, int off, int len) {
     }
 }
 
-void CipherOutputStream::flush() { out->flush(); }
+void CipherOutputStream::flush() {
+    out->flush();
+}
 
 void CipherOutputStream::close() {
     ensureCapacity(0, true);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "encengine/foundation/AEADParameters.h"
 #include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/ParametersWithIV.h"
 
@@ -251,7 +251,8 @@ int EAXBlockCipher::doFinal(ByteArray& out, int outOff) {
     const int extra = bufOff;
     ByteArray tmp(bufBlock.size());
     if (forEncryption) {
-        if (static_cast<std::int64_t>(outOff) + extra + macSize > static_cast<std::int64_t>(out.size())) {
+        if (static_cast<std::int64_t>(outOff) + extra + macSize >
+            static_cast<std::int64_t>(out.size())) {
             throw OutputLengthException("Output buffer too short");
         }
         checkRange(out, outOff, extra + macSize);
@@ -284,7 +285,8 @@ int EAXBlockCipher::doFinal(ByteArray& out, int outOff) {
         std::fill_n(out.begin() + outOff, plainLen, std::int8_t{0});
         if (plainArray == &out) {
             const auto end = std::min<std::size_t>(static_cast<std::size_t>(plainEnd), out.size());
-            for (auto k = static_cast<std::size_t>(plainStart); k < end; ++k) out[k] = 0;
+            for (auto k = static_cast<std::size_t>(plainStart); k < end; ++k)
+                out[k] = 0;
         }
         throw InvalidCipherTextException("mac check in EAX failed");
     }

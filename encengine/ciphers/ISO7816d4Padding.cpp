@@ -16,7 +16,8 @@ int ISO7816d4Padding::addPadding(ByteArray& in, int inOff) {
 int ISO7816d4Padding::padCount(const ByteArray& in) {
     if (in.empty()) throw InvalidCipherTextException("pad block corrupted");
     std::size_t count = in.size() - 1;
-    while (count > 0 && in[count] == 0) --count;
+    while (count > 0 && in[count] == 0)
+        --count;
     if (in[count] != static_cast<std::int8_t>(0x80)) {
         throw InvalidCipherTextException("pad block corrupted");
     }

@@ -20,7 +20,8 @@ int PKCS7Padding::padCount(const ByteArray& in) {
     if (count == 0 || count > length) throw InvalidCipherTextException("pad block corrupted");
     // Every pad byte is looked at, so the time does not tell where a mismatch was.
     int diff = 0;
-    for (int i = length - count; i < length; ++i) diff |= u8(in[static_cast<std::size_t>(i)]) ^ count;
+    for (int i = length - count; i < length; ++i)
+        diff |= u8(in[static_cast<std::size_t>(i)]) ^ count;
     if (diff != 0) throw InvalidCipherTextException("pad block corrupted");
     return count;
 }

@@ -57,8 +57,8 @@ int PaddedBufferedBlockCipher::processByte(std::int8_t in, ByteArray& out, int o
     return resultLen;
 }
 
-int PaddedBufferedBlockCipher::processBytes(const ByteArray& in, int inOff, int len,
-                                            ByteArray& out, int outOff) {
+int PaddedBufferedBlockCipher::processBytes(const ByteArray& in, int inOff, int len, ByteArray& out,
+                                            int outOff) {
     return BufferedBlockCipher::processBytes(in, inOff, len, out, outOff, true);
 }
 

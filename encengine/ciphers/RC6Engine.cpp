@@ -9,7 +9,9 @@
 
 namespace encengine {
 
-RC6Engine::~RC6Engine() { secureWipe(_S.data(), sizeof _S); }
+RC6Engine::~RC6Engine() {
+    secureWipe(_S.data(), sizeof _S);
+}
 
 void RC6Engine::init(bool forEncryption, const CipherParametersPtr& params) {
     const ByteArray& key = requireKeyParameter(params, "RC6").getKey();
@@ -31,7 +33,8 @@ void RC6Engine::setKey(const ByteArray& key) {
 
     std::array<std::uint32_t, TABLE_WORDS> S;
     S[0] = P32;
-    for (int i = 1; i < TABLE_WORDS; ++i) S[i] = S[i - 1] + Q32;
+    for (int i = 1; i < TABLE_WORDS; ++i)
+        S[i] = S[i - 1] + Q32;
 
     std::uint32_t A = 0, B = 0;
     std::size_t i = 0, j = 0;
@@ -60,12 +63,14 @@ void RC6Engine::processLanes(const std::int8_t* const* in, std::int8_t* const* o
     if (forEncryption) {
         encryptBlocks<N>(in, out);
     } else {
-        for (int n = 0; n < N; ++n) decryptBlock(in[n], out[n]);
+        for (int n = 0; n < N; ++n)
+            decryptBlock(in[n], out[n]);
     }
 }
 
 template <int N>
-void RC6Engine::encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+void RC6Engine::encryptBlocks(const std::int8_t* const* in,
+                              std::int8_t* const* out) const noexcept {
     const std::uint32_t* S = _S.data();
     std::uint32_t A[N], B[N], C[N], D[N];
     for (int n = 0; n < N; ++n) {
@@ -118,8 +123,11 @@ void RC6Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const noex
 }
 
 // The widths the whole-block paths use, instantiated here where the rounds are defined.
-template void RC6Engine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
-template void RC6Engine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
-template void RC6Engine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void RC6Engine::processLanes<1>(const std::int8_t* const*,
+                                         std::int8_t* const*) const noexcept;
+template void RC6Engine::processLanes<2>(const std::int8_t* const*,
+                                         std::int8_t* const*) const noexcept;
+template void RC6Engine::processLanes<4>(const std::int8_t* const*,
+                                         std::int8_t* const*) const noexcept;
 
 }  // namespace encengine

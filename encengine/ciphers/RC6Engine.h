@@ -33,7 +33,7 @@ private:
     static constexpr int _noRounds = 20;
     static constexpr std::uint32_t P32 = 0xB7E15163;  // Pw and Qw for w = 32
     static constexpr std::uint32_t Q32 = 0x9E3779B9;
-    static constexpr int LGW = 5;                     // log2(wordSize)
+    static constexpr int LGW = 5;  // log2(wordSize)
     static constexpr int TABLE_WORDS = 2 * _noRounds + 4;
 
     void setKey(const ByteArray& key);

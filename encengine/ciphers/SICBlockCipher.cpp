@@ -46,7 +46,8 @@ int SICBlockCipher::processBlock(const ByteArray& in, int inOff, ByteArray& out,
 
 std::int8_t SICBlockCipher::calculateByte(std::int8_t in) {
     if (byteCount == 0) cipher->processBlock(counter, 0, counterOut, 0);
-    const auto result = static_cast<std::int8_t>(in ^ counterOut[static_cast<std::size_t>(byteCount)]);
+    const auto result =
+        static_cast<std::int8_t>(in ^ counterOut[static_cast<std::size_t>(byteCount)]);
     if (++byteCount == blockSize) {
         byteCount = 0;
         incrementCounter();
@@ -77,7 +78,8 @@ int SICBlockCipher::processBytes(const ByteArray& in, int inOff, int len, ByteAr
         }
         const int n = std::min(blockSize - byteCount, len - i);
         const std::int8_t* ks = counterOut.data() + byteCount;
-        for (int k = 0; k < n; ++k) dst[i + k] = static_cast<std::int8_t>(src[i + k] ^ ks[k]);
+        for (int k = 0; k < n; ++k)
+            dst[i + k] = static_cast<std::int8_t>(src[i + k] ^ ks[k]);
         i += n;
         byteCount += n;
         if (byteCount == blockSize) {
@@ -104,7 +106,8 @@ void SICBlockCipher::incrementCounter(std::uint64_t amount) noexcept {
     unsigned carry = 0;
     for (int i = blockSize - 1; i >= 0 && (amount != 0 || carry != 0); --i) {
         auto& c = counter[static_cast<std::size_t>(i)];
-        const unsigned sum = static_cast<unsigned>(u8(c)) + static_cast<unsigned>(amount & 0xFF) + carry;
+        const unsigned sum =
+            static_cast<unsigned>(u8(c)) + static_cast<unsigned>(amount & 0xFF) + carry;
         c = static_cast<std::int8_t>(sum);
         carry = sum >> 8;
         amount >>= 8;
@@ -167,7 +170,8 @@ std::int64_t SICBlockCipher::getPosition() const {
     std::uint64_t low = 0;
     int borrow = 0;
     for (int i = blockSize - 1, shiftBits = 0; i >= 0; --i, shiftBits += 8) {
-        const int diff = u8(counter[static_cast<std::size_t>(i)]) - u8(IV[static_cast<std::size_t>(i)]) - borrow;
+        const int diff =
+            u8(counter[static_cast<std::size_t>(i)]) - u8(IV[static_cast<std::size_t>(i)]) - borrow;
         borrow = diff < 0 ? 1 : 0;
         if (shiftBits < 64) low |= static_cast<std::uint64_t>(diff & 0xFF) << shiftBits;
     }

@@ -437,9 +437,13 @@ inline void ib7(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
     y3 = t10;
 }
 template <int n, typename Word>
-inline Word rotl(Word x) noexcept { return (x << n) | (x >> (32 - n)); }
+inline Word rotl(Word x) noexcept {
+    return (x << n) | (x >> (32 - n));
+}
 template <int n, typename Word>
-inline Word rotr(Word x) noexcept { return (x >> n) | (x << (32 - n)); }
+inline Word rotr(Word x) noexcept {
+    return (x >> n) | (x << (32 - n));
+}
 
 // The linear transformation and its inverse.
 template <typename Word>
@@ -481,7 +485,8 @@ inline void addKey(const std::uint32_t* k, Word& x0, Word& x1, Word& x2, Word& x
 // The 32 rounds: key mixing, S-box r mod 8 and, except after the last S-box, the linear
 // transformation; then the last round key.
 template <typename Word>
-[[gnu::always_inline]] inline void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
+[[gnu::always_inline]] inline void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1,
+                                                Word& y2, Word& y3) noexcept {
     // Local copies: the caller's words could alias one another, which would keep them in memory.
     Word x0 = y0, x1 = y1, x2 = y2, x3 = y3;
     for (int i = 0; i < 4; ++i, wk += 32) {
@@ -518,7 +523,8 @@ template <typename Word>
 }
 
 template <typename Word>
-[[gnu::always_inline]] inline void decryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2, Word& y3) noexcept {
+[[gnu::always_inline]] inline void decryptWords(const std::uint32_t* wk, Word& y0, Word& y1,
+                                                Word& y2, Word& y3) noexcept {
     // Local copies: the caller's words could alias one another, which would keep them in memory.
     Word x0 = y0, x1 = y1, x2 = y2, x3 = y3;
     addKey(wk + 128, x0, x1, x2, x3);
@@ -562,20 +568,36 @@ void keySBox(int box, std::uint32_t* w) noexcept {
     std::uint32_t& c = w[2];
     std::uint32_t& d = w[3];
     switch (box) {
-        case 0: sb0(a, b, c, d, a, b, c, d); break;
-        case 1: sb1(a, b, c, d, a, b, c, d); break;
-        case 2: sb2(a, b, c, d, a, b, c, d); break;
-        case 3: sb3(a, b, c, d, a, b, c, d); break;
-        case 4: sb4(a, b, c, d, a, b, c, d); break;
-        case 5: sb5(a, b, c, d, a, b, c, d); break;
-        case 6: sb6(a, b, c, d, a, b, c, d); break;
-        default: sb7(a, b, c, d, a, b, c, d); break;
+        case 0:
+            sb0(a, b, c, d, a, b, c, d);
+            break;
+        case 1:
+            sb1(a, b, c, d, a, b, c, d);
+            break;
+        case 2:
+            sb2(a, b, c, d, a, b, c, d);
+            break;
+        case 3:
+            sb3(a, b, c, d, a, b, c, d);
+            break;
+        case 4:
+            sb4(a, b, c, d, a, b, c, d);
+            break;
+        case 5:
+            sb5(a, b, c, d, a, b, c, d);
+            break;
+        case 6:
+            sb6(a, b, c, d, a, b, c, d);
+            break;
+        default:
+            sb7(a, b, c, d, a, b, c, d);
+            break;
     }
 }
 
 // Block words: the 16 bytes are one big-endian integer, so x3 comes from bytes 0-3.
-inline void loadBlock(const std::int8_t* in, std::uint32_t& x0, std::uint32_t& x1, std::uint32_t& x2,
-                      std::uint32_t& x3) noexcept {
+inline void loadBlock(const std::int8_t* in, std::uint32_t& x0, std::uint32_t& x1,
+                      std::uint32_t& x2, std::uint32_t& x3) noexcept {
     x3 = Pack::loadBE32(in);
     x2 = Pack::loadBE32(in + 4);
     x1 = Pack::loadBE32(in + 8);
@@ -595,7 +617,8 @@ using Lanes4 = std::uint32_t __attribute__((vector_size(16)));
 using Lanes8 = std::uint32_t __attribute__((vector_size(32)));
 
 template <typename Lanes, int N>
-[[gnu::always_inline]] inline void encryptLanes(const std::uint32_t* wk, const std::int8_t* const* in,
+[[gnu::always_inline]] inline void encryptLanes(const std::uint32_t* wk,
+                                                const std::int8_t* const* in,
                                                 std::int8_t* const* out) noexcept {
     Lanes x0{}, x1{}, x2{}, x3{};
     for (int n = 0; n < N; ++n) {
@@ -607,21 +630,24 @@ template <typename Lanes, int N>
         x3[n] = w3;
     }
     encryptWords(wk, x0, x1, x2, x3);
-    for (int n = 0; n < N; ++n) storeBlock(x0[n], x1[n], x2[n], x3[n], out[n]);
+    for (int n = 0; n < N; ++n)
+        storeBlock(x0[n], x1[n], x2[n], x3[n], out[n]);
 }
 
 #if defined(__x86_64__)
 // Processors with 512-bit vector extensions rotate a vector in one instruction.
-[[gnu::target("avx2,avx512f,avx512vl")]] void encrypt8Avx512(const std::uint32_t* wk, const std::int8_t* const* in,
-                                                            std::int8_t* const* out) noexcept {
+[[gnu::target("avx2,avx512f,avx512vl")]] void encrypt8Avx512(const std::uint32_t* wk,
+                                                             const std::int8_t* const* in,
+                                                             std::int8_t* const* out) noexcept {
     encryptLanes<Lanes8, 8>(wk, in, out);
 }
 [[gnu::target("avx2")]] void encrypt8Avx2(const std::uint32_t* wk, const std::int8_t* const* in,
-                                         std::int8_t* const* out) noexcept {
+                                          std::int8_t* const* out) noexcept {
     encryptLanes<Lanes8, 8>(wk, in, out);
 }
-[[gnu::target("avx2,avx512f,avx512vl")]] void encrypt2Avx512(const std::uint32_t* wk, const std::int8_t* const* in,
-                                                            std::int8_t* const* out) noexcept {
+[[gnu::target("avx2,avx512f,avx512vl")]] void encrypt2Avx512(const std::uint32_t* wk,
+                                                             const std::int8_t* const* in,
+                                                             std::int8_t* const* out) noexcept {
     encryptLanes<Lanes4, 2>(wk, in, out);
 }
 
@@ -638,22 +664,31 @@ std::atomic<VectorUnit>& selectedVectorUnit() {
     return unit;
 }
 
-VectorUnit vectorUnit() { return selectedVectorUnit().load(std::memory_order_relaxed); }
+VectorUnit vectorUnit() {
+    return selectedVectorUnit().load(std::memory_order_relaxed);
+}
 #endif
 
-void encrypt8(const std::uint32_t* wk, const std::int8_t* const* in, std::int8_t* const* out) noexcept {
+void encrypt8(const std::uint32_t* wk, const std::int8_t* const* in,
+              std::int8_t* const* out) noexcept {
 #if defined(__x86_64__)
     switch (vectorUnit()) {
-        case VectorUnit::avx512: encrypt8Avx512(wk, in, out); return;
-        case VectorUnit::avx2: encrypt8Avx2(wk, in, out); return;
-        case VectorUnit::baseline: break;
+        case VectorUnit::avx512:
+            encrypt8Avx512(wk, in, out);
+            return;
+        case VectorUnit::avx2:
+            encrypt8Avx2(wk, in, out);
+            return;
+        case VectorUnit::baseline:
+            break;
     }
 #endif
     encryptLanes<Lanes4, 4>(wk, in, out);
     encryptLanes<Lanes4, 4>(wk, in + 4, out + 4);
 }
 
-void encrypt2(const std::uint32_t* wk, const std::int8_t* const* in, std::int8_t* const* out) noexcept {
+void encrypt2(const std::uint32_t* wk, const std::int8_t* const* in,
+              std::int8_t* const* out) noexcept {
 #if defined(__x86_64__)
     if (vectorUnit() == VectorUnit::avx512) {
         encrypt2Avx512(wk, in, out);
@@ -667,14 +702,18 @@ void encrypt2(const std::uint32_t* wk, const std::int8_t* const* in, std::int8_t
 
 void SerpentEngine::limitVectorWidth(int bits) {
 #if defined(__x86_64__)
-    const VectorUnit wanted = bits >= 512 ? VectorUnit::avx512 : bits >= 256 ? VectorUnit::avx2 : VectorUnit::baseline;
+    const VectorUnit wanted = bits >= 512   ? VectorUnit::avx512
+                              : bits >= 256 ? VectorUnit::avx2
+                                            : VectorUnit::baseline;
     selectedVectorUnit().store(std::min(wanted, detectVectorUnit()));
 #else
     (void)bits;
 #endif
 }
 
-SerpentEngine::~SerpentEngine() { secureWipe(wKey.data(), sizeof wKey); }
+SerpentEngine::~SerpentEngine() {
+    secureWipe(wKey.data(), sizeof wKey);
+}
 
 void SerpentEngine::init(bool forEncryption, const CipherParametersPtr& params) {
     const ByteArray& key = requireKeyParameter(params, "Serpent").getKey();
@@ -689,24 +728,28 @@ void SerpentEngine::init(bool forEncryption, const CipherParametersPtr& params) 
 
 void SerpentEngine::makeWorkingKey(const ByteArray& key, std::array<std::uint32_t, KEY_WORDS>& w) {
     const std::size_t length = key.size();
-    if (length == 0 || length % 4 != 0) throw InvalidArgumentError("key must be a multiple of 4 bytes");
+    if (length == 0 || length % 4 != 0)
+        throw InvalidArgumentError("key must be a multiple of 4 bytes");
     if (length > MAX_KEY_LENGTH) throw InvalidArgumentError("key must be at most 32 bytes");
 
     // Prekey words w(-8) .. w(131) in p[0 .. 139]. The key is one big-endian integer: its last
     // four bytes are w(-8); a short key is followed by a single 1 bit and zeros.
     std::uint32_t p[8 + KEY_WORDS] = {};
     const std::size_t n = length / 4;
-    for (std::size_t i = 0; i < n; ++i) p[i] = Pack::loadBE32(key.data() + length - 4 * (i + 1));
+    for (std::size_t i = 0; i < n; ++i)
+        p[i] = Pack::loadBE32(key.data() + length - 4 * (i + 1));
     if (n < 8) p[n] = 1;
     for (int i = 8; i < 8 + KEY_WORDS; ++i) {
-        const auto x = p[i - 8] ^ p[i - 5] ^ p[i - 3] ^ p[i - 1] ^ PHI ^ static_cast<std::uint32_t>(i - 8);
+        const auto x =
+            p[i - 8] ^ p[i - 5] ^ p[i - 3] ^ p[i - 1] ^ PHI ^ static_cast<std::uint32_t>(i - 8);
         p[i] = rotl<11>(x);
     }
     // Round key r through S-box (3 - r) mod 8.
     for (int r = 0; r <= ROUNDS; ++r) {
         std::uint32_t* k = p + 8 + 4 * r;
         keySBox((35 - r) % 8, k);
-        for (int j = 0; j < 4; ++j) w[4 * r + j] = k[j];
+        for (int j = 0; j < 4; ++j)
+            w[4 * r + j] = k[j];
     }
     secureWipe(p, sizeof p);
 }
@@ -721,10 +764,12 @@ int SerpentEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, 
 
 // One block runs the scalar formulas; two or eight go through the vector paths.
 template <int N>
-void SerpentEngine::processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+void SerpentEngine::processLanes(const std::int8_t* const* in,
+                                 std::int8_t* const* out) const noexcept {
     static_assert(N == 1 || N == 2 || N == 8);
     if (!encrypting) {
-        for (int n = 0; n < N; ++n) decryptBlock(in[n], out[n]);
+        for (int n = 0; n < N; ++n)
+            decryptBlock(in[n], out[n]);
     } else if constexpr (N == 1) {
         encryptBlock(in[0], out[0]);
     } else if constexpr (N == 2) {
@@ -733,7 +778,6 @@ void SerpentEngine::processLanes(const std::int8_t* const* in, std::int8_t* cons
         encrypt8(wKey.data(), in, out);
     }
 }
-
 
 void SerpentEngine::encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
     std::uint32_t x0, x1, x2, x3;
@@ -750,8 +794,11 @@ void SerpentEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
 }
 
 // The widths the whole-block paths use, instantiated here where the rounds are defined.
-template void SerpentEngine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
-template void SerpentEngine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
-template void SerpentEngine::processLanes<8>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void SerpentEngine::processLanes<1>(const std::int8_t* const*,
+                                             std::int8_t* const*) const noexcept;
+template void SerpentEngine::processLanes<2>(const std::int8_t* const*,
+                                             std::int8_t* const*) const noexcept;
+template void SerpentEngine::processLanes<8>(const std::int8_t* const*,
+                                             std::int8_t* const*) const noexcept;
 
 }  // namespace encengine

@@ -22,12 +22,24 @@ namespace {
 using sha256::K;
 
 // FIPS 180-4, 4.1.2.
-inline std::uint32_t Sigma0(std::uint32_t x) { return std::rotr(x, 2) ^ std::rotr(x, 13) ^ std::rotr(x, 22); }
-inline std::uint32_t Sigma1(std::uint32_t x) { return std::rotr(x, 6) ^ std::rotr(x, 11) ^ std::rotr(x, 25); }
-inline std::uint32_t sigma0(std::uint32_t x) { return std::rotr(x, 7) ^ std::rotr(x, 18) ^ (x >> 3); }
-inline std::uint32_t sigma1(std::uint32_t x) { return std::rotr(x, 17) ^ std::rotr(x, 19) ^ (x >> 10); }
-inline std::uint32_t Ch(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) ^ (~x & z); }
-inline std::uint32_t Maj(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return (x & y) ^ (x & z) ^ (y & z); }
+inline std::uint32_t Sigma0(std::uint32_t x) {
+    return std::rotr(x, 2) ^ std::rotr(x, 13) ^ std::rotr(x, 22);
+}
+inline std::uint32_t Sigma1(std::uint32_t x) {
+    return std::rotr(x, 6) ^ std::rotr(x, 11) ^ std::rotr(x, 25);
+}
+inline std::uint32_t sigma0(std::uint32_t x) {
+    return std::rotr(x, 7) ^ std::rotr(x, 18) ^ (x >> 3);
+}
+inline std::uint32_t sigma1(std::uint32_t x) {
+    return std::rotr(x, 17) ^ std::rotr(x, 19) ^ (x >> 10);
+}
+inline std::uint32_t Ch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return (x & y) ^ (~x & z);
+}
+inline std::uint32_t Maj(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return (x & y) ^ (x & z) ^ (y & z);
+}
 
 #if ENCENGINE_SHACAL2_X86
 // Intel SHA extensions: two rounds per instruction, on the state split into the words A, B, E, F
@@ -41,30 +53,40 @@ __attribute__((target("sha,ssse3,sse4.1"))) void encryptWithShaInstructions(
     for (int n = 0; n < N; ++n) {
         // a b c d and e f g h as native words, lowest lane first; then the lanes of each pair
         // swapped, and the halves regrouped.
-        __m128i abcd = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in[n])), byteSwap);
-        __m128i efgh = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in[n] + 16)), byteSwap);
-        abcd = _mm_shuffle_epi32(abcd, 0xB1);        // b a d c
-        efgh = _mm_shuffle_epi32(efgh, 0xB1);        // f e h g
-        abef[n] = _mm_unpacklo_epi64(efgh, abcd);    // f e b a: A in the top lane
-        cdgh[n] = _mm_unpackhi_epi64(efgh, abcd);    // h g d c
+        __m128i abcd =
+            _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in[n])), byteSwap);
+        __m128i efgh = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(in[n] + 16)), byteSwap);
+        abcd = _mm_shuffle_epi32(abcd, 0xB1);      // b a d c
+        efgh = _mm_shuffle_epi32(efgh, 0xB1);      // f e h g
+        abef[n] = _mm_unpacklo_epi64(efgh, abcd);  // f e b a: A in the top lane
+        cdgh[n] = _mm_unpackhi_epi64(efgh, abcd);  // h g d c
     }
     for (int i = 0; i < Shacal2Engine::ROUNDS; i += 4) {
         const __m128i message = _mm_loadu_si128(reinterpret_cast<const __m128i*>(wk + i));
         const __m128i upper = _mm_shuffle_epi32(message, 0x0E);
-        for (int n = 0; n < N; ++n) cdgh[n] = _mm_sha256rnds2_epu32(cdgh[n], abef[n], message);
-        for (int n = 0; n < N; ++n) abef[n] = _mm_sha256rnds2_epu32(abef[n], cdgh[n], upper);
+        for (int n = 0; n < N; ++n)
+            cdgh[n] = _mm_sha256rnds2_epu32(cdgh[n], abef[n], message);
+        for (int n = 0; n < N; ++n)
+            abef[n] = _mm_sha256rnds2_epu32(abef[n], cdgh[n], upper);
     }
     for (int n = 0; n < N; ++n) {
-        const __m128i abcd = _mm_shuffle_epi8(_mm_shuffle_epi32(_mm_unpackhi_epi64(abef[n], cdgh[n]), 0xB1), byteSwap);
-        const __m128i efgh = _mm_shuffle_epi8(_mm_shuffle_epi32(_mm_unpacklo_epi64(abef[n], cdgh[n]), 0xB1), byteSwap);
+        const __m128i abcd = _mm_shuffle_epi8(
+            _mm_shuffle_epi32(_mm_unpackhi_epi64(abef[n], cdgh[n]), 0xB1), byteSwap);
+        const __m128i efgh = _mm_shuffle_epi8(
+            _mm_shuffle_epi32(_mm_unpacklo_epi64(abef[n], cdgh[n]), 0xB1), byteSwap);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out[n]), abcd);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out[n] + 16), efgh);
     }
 }
 
-bool detectShaInstructions() { return CpuFeatures::get().sha; }
+bool detectShaInstructions() {
+    return CpuFeatures::get().sha;
+}
 #else
-bool detectShaInstructions() { return false; }
+bool detectShaInstructions() {
+    return false;
+}
 #endif
 
 std::atomic<bool>& hardwareRoundsEnabled() {
@@ -74,13 +96,17 @@ std::atomic<bool>& hardwareRoundsEnabled() {
 
 }  // namespace
 
-bool Shacal2Engine::hardwareRoundsAvailable() { return detectShaInstructions(); }
+bool Shacal2Engine::hardwareRoundsAvailable() {
+    return detectShaInstructions();
+}
 
 void Shacal2Engine::setHardwareRoundsEnabled(bool enabled) {
     hardwareRoundsEnabled().store(enabled && detectShaInstructions());
 }
 
-Shacal2Engine::~Shacal2Engine() { secureWipe(workingKey.data(), sizeof workingKey); }
+Shacal2Engine::~Shacal2Engine() {
+    secureWipe(workingKey.data(), sizeof workingKey);
+}
 
 void Shacal2Engine::init(bool forEncryption, const CipherParametersPtr& params) {
     const auto* key = dynamic_cast<const KeyParameter*>(params.get());
@@ -96,11 +122,13 @@ void Shacal2Engine::setKey(const ByteArray& key) {
     }
     // FIPS 180-4, 6.2.2 step 1, with the key as the message block (zero-padded to 64 bytes).
     std::array<std::uint32_t, ROUNDS> W{};
-    for (std::size_t i = 0; i < key.size() / 4; ++i) W[i] = Pack::loadBE32(key.data() + 4 * i);
+    for (std::size_t i = 0; i < key.size() / 4; ++i)
+        W[i] = Pack::loadBE32(key.data() + 4 * i);
     for (int t = 16; t < ROUNDS; ++t) {
         W[t] = sigma1(W[t - 2]) + W[t - 7] + sigma0(W[t - 15]) + W[t - 16];
     }
-    for (int t = 0; t < ROUNDS; ++t) workingKey[t] = W[t] + K[t];
+    for (int t = 0; t < ROUNDS; ++t)
+        workingKey[t] = W[t] + K[t];
     secureWipe(W.data(), sizeof W);
 }
 
@@ -113,16 +141,19 @@ int Shacal2Engine::processBlock(const ByteArray& in, int inOff, ByteArray& out, 
 }
 
 template <int N>
-void Shacal2Engine::processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+void Shacal2Engine::processLanes(const std::int8_t* const* in,
+                                 std::int8_t* const* out) const noexcept {
     if (forEncryption) {
         encryptBlocks<N>(in, out);
     } else {
-        for (int n = 0; n < N; ++n) decryptBlock(in[n], out[n]);
+        for (int n = 0; n < N; ++n)
+            decryptBlock(in[n], out[n]);
     }
 }
 
 template <int N>
-void Shacal2Engine::encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+void Shacal2Engine::encryptBlocks(const std::int8_t* const* in,
+                                  std::int8_t* const* out) const noexcept {
 #if ENCENGINE_SHACAL2_X86
     if (hardwareRoundsEnabled().load(std::memory_order_relaxed)) {
         encryptWithShaInstructions<N>(workingKey.data(), in, out);
@@ -131,7 +162,8 @@ void Shacal2Engine::encryptBlocks(const std::int8_t* const* in, std::int8_t* con
 #endif
     std::uint32_t s[N][8];
     for (int n = 0; n < N; ++n) {
-        for (int i = 0; i < 8; ++i) s[n][i] = Pack::loadBE32(in[n] + 4 * i);
+        for (int i = 0; i < 8; ++i)
+            s[n][i] = Pack::loadBE32(in[n] + 4 * i);
     }
     // FIPS 180-4, 6.2.2 steps 2-3; the words rename themselves instead of moving: in round t,
     // a is s[(8 - t) % 8], b is s[(9 - t) % 8], and so on.
@@ -156,7 +188,8 @@ void Shacal2Engine::encryptBlocks(const std::int8_t* const* in, std::int8_t* con
         round(1, 2, 3, 4, 5, 6, 7, 0, t + 7);
     }
     for (int n = 0; n < N; ++n) {
-        for (int i = 0; i < 8; ++i) Pack::storeBE32(s[n][i], out[n] + 4 * i);
+        for (int i = 0; i < 8; ++i)
+            Pack::storeBE32(s[n][i], out[n] + 4 * i);
     }
 }
 
@@ -164,7 +197,8 @@ void Shacal2Engine::encryptBlocks(const std::int8_t* const* in, std::int8_t* con
 // since six of them are only renamed and the other two differ by the round's sums.
 void Shacal2Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept {
     std::uint32_t s[8];
-    for (int i = 0; i < 8; ++i) s[i] = Pack::loadBE32(in + 4 * i);
+    for (int i = 0; i < 8; ++i)
+        s[i] = Pack::loadBE32(in + 4 * i);
     const std::uint32_t* wk = workingKey.data();
     auto unround = [&](int a, int b, int c, int d, int e, int f, int g, int h, int t) {
         // After round t the new a sits in s[h] and the new e in s[d].
@@ -183,12 +217,16 @@ void Shacal2Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
         unround(7, 0, 1, 2, 3, 4, 5, 6, t + 1);
         unround(0, 1, 2, 3, 4, 5, 6, 7, t);
     }
-    for (int i = 0; i < 8; ++i) Pack::storeBE32(s[i], out + 4 * i);
+    for (int i = 0; i < 8; ++i)
+        Pack::storeBE32(s[i], out + 4 * i);
 }
 
 // The widths the whole-block paths use, instantiated here where the rounds are defined.
-template void Shacal2Engine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
-template void Shacal2Engine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
-template void Shacal2Engine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void Shacal2Engine::processLanes<1>(const std::int8_t* const*,
+                                             std::int8_t* const*) const noexcept;
+template void Shacal2Engine::processLanes<2>(const std::int8_t* const*,
+                                             std::int8_t* const*) const noexcept;
+template void Shacal2Engine::processLanes<4>(const std::int8_t* const*,
+                                             std::int8_t* const*) const noexcept;
 
 }  // namespace encengine

@@ -4,12 +4,14 @@
 
 namespace encengine {
 
-SkeinDigest::SkeinDigest(int stateSizeBits, int digestSizeBits) : engine(stateSizeBits, digestSizeBits) {
+SkeinDigest::SkeinDigest(int stateSizeBits, int digestSizeBits)
+    : engine(stateSizeBits, digestSizeBits) {
     engine.init(nullptr);
 }
 
 std::string SkeinDigest::getAlgorithmName() const {
-    return "Skein-" + std::to_string(engine.getBlockSize() * 8) + "-" + std::to_string(engine.getOutputSize() * 8);
+    return "Skein-" + std::to_string(engine.getBlockSize() * 8) + "-" +
+           std::to_string(engine.getOutputSize() * 8);
 }
 
 void SkeinDigest::reset(const Memoable& other) {

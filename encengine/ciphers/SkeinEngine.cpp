@@ -17,10 +17,12 @@ using u64 = std::uint64_t;
 // the error reported when both are wrong.
 int checkedStateSize(int blockSizeBits, int outputSizeBits) {
     if (outputSizeBits % 8 != 0) {
-        throw InvalidArgumentError("Output size must be a multiple of 8 bits. :" + std::to_string(outputSizeBits));
+        throw InvalidArgumentError("Output size must be a multiple of 8 bits. :" +
+                                   std::to_string(outputSizeBits));
     }
     if (outputSizeBits < 0) {
-        throw InvalidArgumentError("Output size must not be negative: " + std::to_string(outputSizeBits));
+        throw InvalidArgumentError("Output size must not be negative: " +
+                                   std::to_string(outputSizeBits));
     }
     return blockSizeBits;
 }
@@ -30,25 +32,46 @@ int checkedStateSize(int blockSizeBits, int outputSizeBits) {
 const std::map<std::int64_t, LongArray>& initialStates() {
     static const std::map<std::int64_t, LongArray> states = [] {
         std::map<std::int64_t, LongArray> table;
-        const auto put = [&table](int blockSizeBits, int outputSizeBits, std::initializer_list<u64> chain) {
+        const auto put = [&table](int blockSizeBits, int outputSizeBits,
+                                  std::initializer_list<u64> chain) {
             LongArray words;
-            for (u64 w : chain) words.push_back(static_cast<std::int64_t>(w));
-            table[SkeinEngine::variantIdentifier(blockSizeBits / 8, outputSizeBits / 8)] = std::move(words);
+            for (u64 w : chain)
+                words.push_back(static_cast<std::int64_t>(w));
+            table[SkeinEngine::variantIdentifier(blockSizeBits / 8, outputSizeBits / 8)] =
+                std::move(words);
         };
-        put(256, 128, {0xE1111906964D7260ULL, 0x883DAAA77C8D811CULL, 0x10080DF491960F7AULL, 0xCCF7DDE5B45BC1C2ULL});
-        put(256, 160, {0x1420231472825E98ULL, 0x2AC4E9A25A77E590ULL, 0xD47A58568838D63EULL, 0x2DD2E4968586AB7DULL});
-        put(256, 224, {0xC6098A8C9AE5EA0BULL, 0x876D568608C5191CULL, 0x99CB88D7D7F53884ULL, 0x384BDDB1AEDDB5DEULL});
-        put(256, 256, {0xFC9DA860D048B449ULL, 0x2FCA66479FA7D833ULL, 0xB33BC3896656840FULL, 0x6A54E920FDE8DA69ULL});
-        put(512, 128, {0xA8BC7BF36FBF9F52ULL, 0x1E9872CEBD1AF0AAULL, 0x309B1790B32190D3ULL, 0xBCFBB8543F94805CULL,
-                       0x0DA61BCD6E31B11BULL, 0x1A18EBEAD46A32E3ULL, 0xA2CC5B18CE84AA82ULL, 0x6982AB289D46982DULL});
-        put(512, 160, {0x28B81A2AE013BD91ULL, 0xC2F11668B5BDF78FULL, 0x1760D8F3F6A56F12ULL, 0x4FB747588239904FULL,
-                       0x21EDE07F7EAF5056ULL, 0xD908922E63ED70B8ULL, 0xB8EC76FFECCB52FAULL, 0x01A47BB8A3F27A6EULL});
-        put(512, 224, {0xCCD0616248677224ULL, 0xCBA65CF3A92339EFULL, 0x8CCD69D652FF4B64ULL, 0x398AED7B3AB890B4ULL,
-                       0x0F59D1B1457D2BD0ULL, 0x6776FE6575D4EB3DULL, 0x99FBC70E997413E9ULL, 0x9E2CFCCFE1C41EF7ULL});
-        put(512, 384, {0xA3F6C6BF3A75EF5FULL, 0xB0FEF9CCFD84FAA4ULL, 0x9D77DD663D770CFEULL, 0xD798CBF3B468FDDAULL,
-                       0x1BC4A6668A0E4465ULL, 0x7ED7D434E5807407ULL, 0x548FC1ACD4EC44D6ULL, 0x266E17546AA18FF8ULL});
-        put(512, 512, {0x4903ADFF749C51CEULL, 0x0D95DE399746DF03ULL, 0x8FD1934127C79BCEULL, 0x9A255629FF352CB1ULL,
-                       0x5DB62599DF6CA7B0ULL, 0xEABE394CA9D5C3F4ULL, 0x991112C71A75B523ULL, 0xAE18A40B660FCC33ULL});
+        put(256, 128,
+            {0xE1111906964D7260ULL, 0x883DAAA77C8D811CULL, 0x10080DF491960F7AULL,
+             0xCCF7DDE5B45BC1C2ULL});
+        put(256, 160,
+            {0x1420231472825E98ULL, 0x2AC4E9A25A77E590ULL, 0xD47A58568838D63EULL,
+             0x2DD2E4968586AB7DULL});
+        put(256, 224,
+            {0xC6098A8C9AE5EA0BULL, 0x876D568608C5191CULL, 0x99CB88D7D7F53884ULL,
+             0x384BDDB1AEDDB5DEULL});
+        put(256, 256,
+            {0xFC9DA860D048B449ULL, 0x2FCA66479FA7D833ULL, 0xB33BC3896656840FULL,
+             0x6A54E920FDE8DA69ULL});
+        put(512, 128,
+            {0xA8BC7BF36FBF9F52ULL, 0x1E9872CEBD1AF0AAULL, 0x309B1790B32190D3ULL,
+             0xBCFBB8543F94805CULL, 0x0DA61BCD6E31B11BULL, 0x1A18EBEAD46A32E3ULL,
+             0xA2CC5B18CE84AA82ULL, 0x6982AB289D46982DULL});
+        put(512, 160,
+            {0x28B81A2AE013BD91ULL, 0xC2F11668B5BDF78FULL, 0x1760D8F3F6A56F12ULL,
+             0x4FB747588239904FULL, 0x21EDE07F7EAF5056ULL, 0xD908922E63ED70B8ULL,
+             0xB8EC76FFECCB52FAULL, 0x01A47BB8A3F27A6EULL});
+        put(512, 224,
+            {0xCCD0616248677224ULL, 0xCBA65CF3A92339EFULL, 0x8CCD69D652FF4B64ULL,
+             0x398AED7B3AB890B4ULL, 0x0F59D1B1457D2BD0ULL, 0x6776FE6575D4EB3DULL,
+             0x99FBC70E997413E9ULL, 0x9E2CFCCFE1C41EF7ULL});
+        put(512, 384,
+            {0xA3F6C6BF3A75EF5FULL, 0xB0FEF9CCFD84FAA4ULL, 0x9D77DD663D770CFEULL,
+             0xD798CBF3B468FDDAULL, 0x1BC4A6668A0E4465ULL, 0x7ED7D434E5807407ULL,
+             0x548FC1ACD4EC44D6ULL, 0x266E17546AA18FF8ULL});
+        put(512, 512,
+            {0x4903ADFF749C51CEULL, 0x0D95DE399746DF03ULL, 0x8FD1934127C79BCEULL,
+             0x9A255629FF352CB1ULL, 0x5DB62599DF6CA7B0ULL, 0xEABE394CA9D5C3F4ULL,
+             0x991112C71A75B523ULL, 0xAE18A40B660FCC33ULL});
         return table;
     }();
     return states;
@@ -91,7 +114,8 @@ std::int64_t SkeinEngine::UbiTweak::getType() const noexcept {
 
 void SkeinEngine::UbiTweak::setType(int type) noexcept {
     constexpr u64 typeBits = 0x3FULL << 56;
-    const u64 t1 = (static_cast<u64>(tweak[1]) & ~typeBits) | ((static_cast<u64>(type) & 0x3F) << 56);
+    const u64 t1 =
+        (static_cast<u64>(tweak[1]) & ~typeBits) | ((static_cast<u64>(type) & 0x3F) << 56);
     tweak[1] = static_cast<std::int64_t>(t1);
 }
 
@@ -106,7 +130,8 @@ void SkeinEngine::UbiTweak::setFinal(bool last) noexcept {
 void SkeinEngine::UbiTweak::advancePosition(int n) noexcept {
     if (!extendedPosition) {
         // n is at most 2^31 - 1, so t0 cannot pass 2^63 - 1 here.
-        tweak[0] = static_cast<std::int64_t>(static_cast<u64>(tweak[0]) + static_cast<u64>(static_cast<std::int64_t>(n)));
+        tweak[0] = static_cast<std::int64_t>(static_cast<u64>(tweak[0]) +
+                                             static_cast<u64>(static_cast<std::int64_t>(n)));
         if (tweak[0] > LOW_RANGE) extendedPosition = true;
         return;
     }
@@ -134,7 +159,9 @@ std::string SkeinEngine::UbiTweak::toString() const {
 SkeinEngine::UBI::UBI(SkeinEngine& engine, int blockSize)
     : engine(engine), currentBlock(static_cast<std::size_t>(blockSize)) {}
 
-SkeinEngine::UBI::~UBI() { secureWipe(currentBlock); }
+SkeinEngine::UBI::~UBI() {
+    secureWipe(currentBlock);
+}
 
 void SkeinEngine::UBI::reset(const UBI& other) {
     currentBlock = other.currentBlock;
@@ -169,7 +196,8 @@ void SkeinEngine::UBI::update(const ByteArray& value, int offset, int len, LongA
             len -= blockSize;
         }
         const int count = std::min(len, blockSize - currentOffset);
-        std::memcpy(currentBlock.data() + currentOffset, value.data() + offset, static_cast<std::size_t>(count));
+        std::memcpy(currentBlock.data() + currentOffset, value.data() + offset,
+                    static_cast<std::size_t>(count));
         currentOffset += count;
         offset += count;
         len -= count;
@@ -219,7 +247,9 @@ void SkeinEngine::copyIn(const SkeinEngine& engine) {
     postMessageParameters = engine.postMessageParameters;
 }
 
-std::unique_ptr<Memoable> SkeinEngine::copy() const { return std::make_unique<SkeinEngine>(*this); }
+std::unique_ptr<Memoable> SkeinEngine::copy() const {
+    return std::make_unique<SkeinEngine>(*this);
+}
 
 void SkeinEngine::reset(const Memoable& other) {
     const auto* engine = dynamic_cast<const SkeinEngine*>(&other);
@@ -232,7 +262,8 @@ void SkeinEngine::reset(const Memoable& other) {
 
 std::int64_t SkeinEngine::variantIdentifier(int blockSizeBytes, int outputSizeBytes) noexcept {
     // 64 bits wide, so that no output size can wrap onto the identifier of a cached variant.
-    return static_cast<std::int64_t>(blockSizeBytes) | (static_cast<std::int64_t>(outputSizeBytes) << 16);
+    return static_cast<std::int64_t>(blockSizeBytes) |
+           (static_cast<std::int64_t>(outputSizeBytes) << 16);
 }
 
 const LongArray* SkeinEngine::cachedInitialState(int blockSizeBytes, int outputSizeBytes) {
@@ -243,7 +274,8 @@ const LongArray* SkeinEngine::cachedInitialState(int blockSizeBytes, int outputS
 
 void SkeinEngine::init(const SkeinParameters* params) {
     const ByteArray* newKey = params ? params->getKey() : nullptr;
-    if (newKey && newKey->size() < 16) throw InvalidArgumentError("Skein key must be at least 128 bits.");
+    if (newKey && newKey->size() < 16)
+        throw InvalidArgumentError("Skein key must be at least 128 bits.");
 
     secureWipe(chain);
     chain.clear();
@@ -270,15 +302,18 @@ void SkeinEngine::initParams(const SkeinParameters::Table& parameters) {
 }
 
 void SkeinEngine::createInitialState() {
-    const LongArray* cached = key.empty() ? cachedInitialState(getBlockSize(), outputSizeBytes) : nullptr;
+    const LongArray* cached =
+        key.empty() ? cachedInitialState(getBlockSize(), outputSizeBytes) : nullptr;
     if (cached) {
         chain = *cached;
     } else {
         chain.assign(static_cast<std::size_t>(getBlockSize() / 8), 0);
         if (!key.empty()) ubiComplete(PARAM_TYPE_KEY, key);
-        ubiComplete(PARAM_TYPE_CONFIG, Configuration(static_cast<std::int64_t>(outputSizeBytes) * 8).getBytes());
+        ubiComplete(PARAM_TYPE_CONFIG,
+                    Configuration(static_cast<std::int64_t>(outputSizeBytes) * 8).getBytes());
     }
-    for (const auto& parameter : preMessageParameters) ubiComplete(parameter->getType(), parameter->getValue());
+    for (const auto& parameter : preMessageParameters)
+        ubiComplete(parameter->getType(), parameter->getValue());
     initialState = chain;
 }
 
@@ -288,9 +323,13 @@ void SkeinEngine::ubiComplete(int type, const ByteArray& value) {
     ubiFinal();
 }
 
-void SkeinEngine::ubiInit(int type) { ubi.reset(type); }
+void SkeinEngine::ubiInit(int type) {
+    ubi.reset(type);
+}
 
-void SkeinEngine::ubiFinal() { ubi.doFinal(chain); }
+void SkeinEngine::ubiFinal() {
+    ubi.doFinal(chain);
+}
 
 void SkeinEngine::checkInitialised() const {
     if (chain.empty()) throw InvalidArgumentError("Skein engine is not initialised.");
@@ -308,14 +347,16 @@ void SkeinEngine::update(const ByteArray& in, int inOff, int len) {
 
 int SkeinEngine::doFinal(ByteArray& out, int outOff) {
     checkInitialised();
-    if (static_cast<std::int64_t>(out.size()) < static_cast<std::int64_t>(outOff) + outputSizeBytes) {
-        throw DataLengthException("Output buffer is too short to hold output of " + std::to_string(outputSizeBytes) +
-                                  " bytes");
+    if (static_cast<std::int64_t>(out.size()) <
+        static_cast<std::int64_t>(outOff) + outputSizeBytes) {
+        throw DataLengthException("Output buffer is too short to hold output of " +
+                                  std::to_string(outputSizeBytes) + " bytes");
     }
     checkRange(out, outOff, outputSizeBytes);
 
     ubiFinal();
-    for (const auto& parameter : postMessageParameters) ubiComplete(parameter->getType(), parameter->getValue());
+    for (const auto& parameter : postMessageParameters)
+        ubiComplete(parameter->getType(), parameter->getValue());
 
     // Output transform: block i is UBI(G, counter i, type 63), all from the same final chain G.
     const int blockSize = getBlockSize();

@@ -10,7 +10,9 @@ void SkeinMac::init(const CipherParametersPtr& params) {
     SkeinParametersPtr skeinParams = std::dynamic_pointer_cast<SkeinParameters>(params);
     if (!skeinParams) {
         const auto key = std::dynamic_pointer_cast<KeyParameter>(params);
-        if (!key) throw InvalidArgumentError("Invalid parameter passed to Skein MAC init - " + params->getClassName());
+        if (!key)
+            throw InvalidArgumentError("Invalid parameter passed to Skein MAC init - " +
+                                       params->getClassName());
         skeinParams = SkeinParameters::Builder().setKey(key->getKey()).build();
     }
     if (!skeinParams->getKey()) throw InvalidArgumentError("Skein MAC requires a key parameter.");
@@ -18,7 +20,8 @@ void SkeinMac::init(const CipherParametersPtr& params) {
 }
 
 std::string SkeinMac::getAlgorithmName() const {
-    return "Skein-MAC-" + std::to_string(engine.getBlockSize() * 8) + "-" + std::to_string(engine.getOutputSize() * 8);
+    return "Skein-MAC-" + std::to_string(engine.getBlockSize() * 8) + "-" +
+           std::to_string(engine.getOutputSize() * 8);
 }
 
 }  // namespace encengine

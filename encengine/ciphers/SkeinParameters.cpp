@@ -12,7 +12,8 @@ namespace encengine {
 namespace {
 
 void wipeValues(SkeinParameters::Table& table) noexcept {
-    for (auto& entry : table) secureWipe(entry.second);
+    for (auto& entry : table)
+        secureWipe(entry.second);
 }
 
 // The date as YYYYMMDD in the local time zone, written under the locale.
@@ -29,35 +30,40 @@ std::u16string dateText(std::chrono::system_clock::time_point date, const std::l
 
 }  // namespace
 
-SkeinParameters::~SkeinParameters() { wipeValues(parameters); }
+SkeinParameters::~SkeinParameters() {
+    wipeValues(parameters);
+}
 
 const ByteArray* SkeinParameters::find(int type) const {
     const auto it = parameters.find(type);
     return it == parameters.end() ? nullptr : &it->second;
 }
 
-SkeinParameters::Builder::~Builder() { wipeValues(parameters); }
+SkeinParameters::Builder::~Builder() {
+    wipeValues(parameters);
+}
 
 SkeinParameters::Builder& SkeinParameters::Builder::set(int type, const ByteArray& value) {
-    const bool callerType = type == PARAM_TYPE_KEY || (type > PARAM_TYPE_CONFIG && type < PARAM_TYPE_MESSAGE) ||
+    const bool callerType = type == PARAM_TYPE_KEY ||
+                            (type > PARAM_TYPE_CONFIG && type < PARAM_TYPE_MESSAGE) ||
                             (type > PARAM_TYPE_MESSAGE && type < PARAM_TYPE_OUTPUT);
-    if (!callerType) throw InvalidArgumentError("Parameter types must be in the range 0,5..47,49..62.");
+    if (!callerType)
+        throw InvalidArgumentError("Parameter types must be in the range 0,5..47,49..62.");
     auto& slot = parameters[type];
     secureWipe(slot);
     slot = value;
     return *this;
 }
 
-SkeinParameters::Builder& SkeinParameters::Builder::setPersonalisation(std::chrono::system_clock::time_point date,
-                                                                       const std::u16string& emailAddress,
-                                                                       const std::u16string& distinguisher) {
+SkeinParameters::Builder& SkeinParameters::Builder::setPersonalisation(
+    std::chrono::system_clock::time_point date, const std::u16string& emailAddress,
+    const std::u16string& distinguisher) {
     return setPersonalisation(date, std::locale::classic(), emailAddress, distinguisher);
 }
 
-SkeinParameters::Builder& SkeinParameters::Builder::setPersonalisation(std::chrono::system_clock::time_point date,
-                                                                       const std::locale& locale,
-                                                                       const std::u16string& emailAddress,
-                                                                       const std::u16string& distinguisher) {
+SkeinParameters::Builder& SkeinParameters::Builder::setPersonalisation(
+    std::chrono::system_clock::time_point date, const std::locale& locale,
+    const std::u16string& emailAddress, const std::u16string& distinguisher) {
     const std::u16string text = dateText(date, locale) + u" " + emailAddress + u" " + distinguisher;
     return set(PARAM_TYPE_PERSONALISATION, Strings::toUTF8ByteArray(text));
 }

@@ -43,7 +43,9 @@ public:
         Builder& setPersonalisation(const ByteArray& personalisation) {
             return set(PARAM_TYPE_PERSONALISATION, personalisation);
         }
-        Builder& setPublicKey(const ByteArray& publicKey) { return set(PARAM_TYPE_PUBLIC_KEY, publicKey); }
+        Builder& setPublicKey(const ByteArray& publicKey) {
+            return set(PARAM_TYPE_PUBLIC_KEY, publicKey);
+        }
         Builder& setKeyIdentifier(const ByteArray& keyIdentifier) {
             return set(PARAM_TYPE_KEY_IDENTIFIER, keyIdentifier);
         }
@@ -51,11 +53,13 @@ public:
 
         // The personalisation string Skein recommends: "YYYYMMDD email@address distinguisher",
         // the date in the local time zone, UTF-8 encoded.
-        Builder& setPersonalisation(std::chrono::system_clock::time_point date, const std::u16string& emailAddress,
+        Builder& setPersonalisation(std::chrono::system_clock::time_point date,
+                                    const std::u16string& emailAddress,
                                     const std::u16string& distinguisher);
         // The same with the date written under the given locale.
-        Builder& setPersonalisation(std::chrono::system_clock::time_point date, const std::locale& locale,
-                                    const std::u16string& emailAddress, const std::u16string& distinguisher);
+        Builder& setPersonalisation(std::chrono::system_clock::time_point date,
+                                    const std::locale& locale, const std::u16string& emailAddress,
+                                    const std::u16string& distinguisher);
 
         // Parameters holding a copy of the builder's table: later changes to the builder do not
         // reach them.

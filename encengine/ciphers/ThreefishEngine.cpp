@@ -28,7 +28,8 @@ using u64 = std::uint64_t;
 template <int M>
 constexpr std::array<int, ThreefishEngine::MAX_ROUNDS> modTable() {
     std::array<int, ThreefishEngine::MAX_ROUNDS> table{};
-    for (int i = 0; i < ThreefishEngine::MAX_ROUNDS; ++i) table[static_cast<std::size_t>(i)] = i % M;
+    for (int i = 0; i < ThreefishEngine::MAX_ROUNDS; ++i)
+        table[static_cast<std::size_t>(i)] = i % M;
     return table;
 }
 constexpr auto MOD9 = modTable<9>();
@@ -45,9 +46,11 @@ using Layout = std::array<std::array<int, Nw>, 9>;
 template <int Nw>
 constexpr Layout<Nw> makeLayout(const std::array<int, Nw>& permutation) {
     Layout<Nw> at{};
-    for (int i = 0; i < Nw; ++i) at[0][static_cast<std::size_t>(i)] = i;
+    for (int i = 0; i < Nw; ++i)
+        at[0][static_cast<std::size_t>(i)] = i;
     for (std::size_t d = 0; d < 8; ++d) {
-        for (std::size_t i = 0; i < Nw; ++i) at[d + 1][i] = at[d][static_cast<std::size_t>(permutation[i])];
+        for (std::size_t i = 0; i < Nw; ++i)
+            at[d + 1][i] = at[d][static_cast<std::size_t>(permutation[i])];
     }
     return at;
 }
@@ -75,7 +78,8 @@ struct Rounds {
     template <int D, std::size_t... J>
     [[gnu::always_inline]] static inline void mix(u64* v, std::index_sequence<J...>) {
         ((v[at[D][2 * J]] += v[at[D][2 * J + 1]],
-          v[at[D][2 * J + 1]] = std::rotl(v[at[D][2 * J + 1]], C::rotation[D][J]) ^ v[at[D][2 * J]]),
+          v[at[D][2 * J + 1]] =
+              std::rotl(v[at[D][2 * J + 1]], C::rotation[D][J]) ^ v[at[D][2 * J]]),
          ...);
     }
     template <int D, std::size_t... J>
@@ -117,15 +121,18 @@ struct Rounds {
     }
 
     template <std::size_t... I>
-    [[gnu::always_inline]] static inline void load(u64* v, const std::int64_t* in, std::index_sequence<I...>) {
+    [[gnu::always_inline]] static inline void load(u64* v, const std::int64_t* in,
+                                                   std::index_sequence<I...>) {
         ((v[I] = static_cast<u64>(in[I])), ...);
     }
     template <std::size_t... I>
-    [[gnu::always_inline]] static inline void copy(const u64* from, u64* to, std::index_sequence<I...>) {
+    [[gnu::always_inline]] static inline void copy(const u64* from, u64* to,
+                                                   std::index_sequence<I...>) {
         ((to[I] = from[I]), ...);
     }
     template <std::size_t... I>
-    [[gnu::always_inline]] static inline void store(const u64* v, std::int64_t* out, std::index_sequence<I...>) {
+    [[gnu::always_inline]] static inline void store(const u64* v, std::int64_t* out,
+                                                    std::index_sequence<I...>) {
         ((out[I] = static_cast<std::int64_t>(v[I])), ...);
     }
 
@@ -199,8 +206,9 @@ struct Rounds {
     // Skein's UBI step in one piece: the key and tweak schedules as setKey and setTweak build
     // them, then out = E(block) XOR block, block being Nw little-endian words.
     template <std::size_t... I>
-    static void feedForward(u64* kw, u64* t, const u64* key, const u64* tweak, const std::int8_t* block,
-                            std::int64_t* out, std::index_sequence<I...>) {
+    static void feedForward(u64* kw, u64* t, const u64* key, const u64* tweak,
+                            const std::int8_t* block, std::int64_t* out,
+                            std::index_sequence<I...>) {
         u64 parity = static_cast<u64>(ThreefishEngine::C_240);
         ((kw[I] = key[I], kw[Nw + 1 + I] = key[I], parity ^= key[I]), ...);
         kw[Nw] = parity;
@@ -240,8 +248,8 @@ struct Kernels {
         }
     }
 
-    static void ctr(F f, const u64* kw, const u64* t, std::int8_t* counter, const std::int8_t* in, std::int8_t* out,
-                    std::size_t blocks) {
+    static void ctr(F f, const u64* kw, const u64* t, std::int8_t* counter, const std::int8_t* in,
+                    std::int8_t* out, std::size_t blocks) {
         u64 ks[Nw], data[Nw];
         for (std::size_t b = 0; b < blocks; ++b, in += B, out += B) {
             loadBytes(ks, counter, words);
@@ -266,9 +274,9 @@ struct Kernels {
         storeBytes(c, chain, words);
     }
 
-    static void ctrCbcMac(F f, const u64* kw, const u64* t, std::int8_t* counter, std::int8_t* chain,
-                          std::int8_t* pending, const std::int8_t* in, std::int8_t* out, std::size_t blocks,
-                          bool macOutput) {
+    static void ctrCbcMac(F f, const u64* kw, const u64* t, std::int8_t* counter,
+                          std::int8_t* chain, std::int8_t* pending, const std::int8_t* in,
+                          std::int8_t* out, std::size_t blocks, bool macOutput) {
         u64 c[Nw], p[Nw], ks[Nw], data[Nw];
         loadBytes(c, chain, words);
         loadBytes(p, pending, words);
@@ -290,7 +298,9 @@ struct Kernels {
     }
 };
 
-const u64* wordPtr(const LongArray& a) noexcept { return reinterpret_cast<const u64*>(a.data()); }
+const u64* wordPtr(const LongArray& a) noexcept {
+    return reinterpret_cast<const u64*>(a.data());
+}
 
 }  // namespace
 
@@ -299,8 +309,10 @@ void ThreefishEngine::ThreefishCipher::checkArrays(int words, const LongArray& i
     if (kw.size() != static_cast<std::size_t>(2 * words + 1) || t.size() != 5) {
         throw InvalidArgumentError();
     }
-    if (in.size() < static_cast<std::size_t>(words)) throw DataLengthException("Input buffer too short");
-    if (out.size() < static_cast<std::size_t>(words)) throw DataLengthException("Output buffer too short");
+    if (in.size() < static_cast<std::size_t>(words))
+        throw DataLengthException("Input buffer too short");
+    if (out.size() < static_cast<std::size_t>(words))
+        throw DataLengthException("Output buffer too short");
 }
 
 namespace {
@@ -325,7 +337,8 @@ public:
 }  // namespace
 
 // Skein 1.3, table 4 (rotation constants R(d,j)) and table 3 (word permutation).
-class ThreefishEngine::Threefish256Cipher final : public RoundFunctions<ThreefishEngine::Threefish256Cipher> {
+class ThreefishEngine::Threefish256Cipher final
+    : public RoundFunctions<ThreefishEngine::Threefish256Cipher> {
 public:
     static constexpr int ROTATION_0_0 = 14, ROTATION_0_1 = 16;
     static constexpr int ROTATION_1_0 = 52, ROTATION_1_1 = 57;
@@ -347,7 +360,8 @@ public:
     using RoundFunctions::RoundFunctions;
 };
 
-class ThreefishEngine::Threefish512Cipher final : public RoundFunctions<ThreefishEngine::Threefish512Cipher> {
+class ThreefishEngine::Threefish512Cipher final
+    : public RoundFunctions<ThreefishEngine::Threefish512Cipher> {
 public:
     static constexpr int ROTATION_0_0 = 46, ROTATION_0_1 = 36, ROTATION_0_2 = 19, ROTATION_0_3 = 37;
     static constexpr int ROTATION_1_0 = 33, ROTATION_1_1 = 27, ROTATION_1_2 = 14, ROTATION_1_3 = 42;
@@ -374,7 +388,8 @@ public:
     using RoundFunctions::RoundFunctions;
 };
 
-class ThreefishEngine::Threefish1024Cipher final : public RoundFunctions<ThreefishEngine::Threefish1024Cipher> {
+class ThreefishEngine::Threefish1024Cipher final
+    : public RoundFunctions<ThreefishEngine::Threefish1024Cipher> {
 public:
     static constexpr int ROTATION_0_0 = 24, ROTATION_0_1 = 13, ROTATION_0_2 = 8, ROTATION_0_3 = 47;
     static constexpr int ROTATION_0_4 = 8, ROTATION_0_5 = 17, ROTATION_0_6 = 22, ROTATION_0_7 = 37;
@@ -396,15 +411,24 @@ public:
     static constexpr int words = 16;
     static constexpr int rounds = ROUNDS_1024;
     static constexpr int rotation[8][8] = {
-        {ROTATION_0_0, ROTATION_0_1, ROTATION_0_2, ROTATION_0_3, ROTATION_0_4, ROTATION_0_5, ROTATION_0_6, ROTATION_0_7},
-        {ROTATION_1_0, ROTATION_1_1, ROTATION_1_2, ROTATION_1_3, ROTATION_1_4, ROTATION_1_5, ROTATION_1_6, ROTATION_1_7},
-        {ROTATION_2_0, ROTATION_2_1, ROTATION_2_2, ROTATION_2_3, ROTATION_2_4, ROTATION_2_5, ROTATION_2_6, ROTATION_2_7},
-        {ROTATION_3_0, ROTATION_3_1, ROTATION_3_2, ROTATION_3_3, ROTATION_3_4, ROTATION_3_5, ROTATION_3_6, ROTATION_3_7},
-        {ROTATION_4_0, ROTATION_4_1, ROTATION_4_2, ROTATION_4_3, ROTATION_4_4, ROTATION_4_5, ROTATION_4_6, ROTATION_4_7},
-        {ROTATION_5_0, ROTATION_5_1, ROTATION_5_2, ROTATION_5_3, ROTATION_5_4, ROTATION_5_5, ROTATION_5_6, ROTATION_5_7},
-        {ROTATION_6_0, ROTATION_6_1, ROTATION_6_2, ROTATION_6_3, ROTATION_6_4, ROTATION_6_5, ROTATION_6_6, ROTATION_6_7},
-        {ROTATION_7_0, ROTATION_7_1, ROTATION_7_2, ROTATION_7_3, ROTATION_7_4, ROTATION_7_5, ROTATION_7_6, ROTATION_7_7}};
-    static constexpr std::array<int, 16> permutation = {0, 9, 2, 13, 6, 11, 4, 15, 10, 7, 12, 3, 14, 5, 8, 1};
+        {ROTATION_0_0, ROTATION_0_1, ROTATION_0_2, ROTATION_0_3, ROTATION_0_4, ROTATION_0_5,
+         ROTATION_0_6, ROTATION_0_7},
+        {ROTATION_1_0, ROTATION_1_1, ROTATION_1_2, ROTATION_1_3, ROTATION_1_4, ROTATION_1_5,
+         ROTATION_1_6, ROTATION_1_7},
+        {ROTATION_2_0, ROTATION_2_1, ROTATION_2_2, ROTATION_2_3, ROTATION_2_4, ROTATION_2_5,
+         ROTATION_2_6, ROTATION_2_7},
+        {ROTATION_3_0, ROTATION_3_1, ROTATION_3_2, ROTATION_3_3, ROTATION_3_4, ROTATION_3_5,
+         ROTATION_3_6, ROTATION_3_7},
+        {ROTATION_4_0, ROTATION_4_1, ROTATION_4_2, ROTATION_4_3, ROTATION_4_4, ROTATION_4_5,
+         ROTATION_4_6, ROTATION_4_7},
+        {ROTATION_5_0, ROTATION_5_1, ROTATION_5_2, ROTATION_5_3, ROTATION_5_4, ROTATION_5_5,
+         ROTATION_5_6, ROTATION_5_7},
+        {ROTATION_6_0, ROTATION_6_1, ROTATION_6_2, ROTATION_6_3, ROTATION_6_4, ROTATION_6_5,
+         ROTATION_6_6, ROTATION_6_7},
+        {ROTATION_7_0, ROTATION_7_1, ROTATION_7_2, ROTATION_7_3, ROTATION_7_4, ROTATION_7_5,
+         ROTATION_7_6, ROTATION_7_7}};
+    static constexpr std::array<int, 16> permutation = {0,  9, 2,  13, 6,  11, 4, 15,
+                                                        10, 7, 12, 3,  14, 5,  8, 1};
 
     using RoundFunctions::RoundFunctions;
 };
@@ -429,9 +453,15 @@ ThreefishEngine::ThreefishEngine(int blocksizeBits)
       t(5),
       kw(static_cast<std::size_t>(2 * blocksizeWords + 1)) {
     switch (blocksizeBits) {
-        case BLOCKSIZE_256: cipher = std::make_unique<Threefish256Cipher>(kw, t); break;
-        case BLOCKSIZE_512: cipher = std::make_unique<Threefish512Cipher>(kw, t); break;
-        default: cipher = std::make_unique<Threefish1024Cipher>(kw, t); break;
+        case BLOCKSIZE_256:
+            cipher = std::make_unique<Threefish256Cipher>(kw, t);
+            break;
+        case BLOCKSIZE_512:
+            cipher = std::make_unique<Threefish512Cipher>(kw, t);
+            break;
+        default:
+            cipher = std::make_unique<Threefish1024Cipher>(kw, t);
+            break;
     }
 }
 
@@ -451,20 +481,23 @@ void ThreefishEngine::init(bool forEncryption, const CipherParametersPtr& params
     } else if (auto key = std::dynamic_pointer_cast<KeyParameter>(params)) {
         keyBytes = &key->getKey();
     } else {
-        throw InvalidArgumentError("Invalid parameter passed to Threefish init - " + params->getClassName());
+        throw InvalidArgumentError("Invalid parameter passed to Threefish init - " +
+                                   params->getClassName());
     }
 
     // Every check before any change, so a failed init leaves the engine as it was.
     if (keyBytes->size() != static_cast<std::size_t>(blocksizeBytes)) {
-        throw InvalidArgumentError("Threefish key must be same size as block (" + std::to_string(blocksizeBytes) +
-                                   " bytes)");
+        throw InvalidArgumentError("Threefish key must be same size as block (" +
+                                   std::to_string(blocksizeBytes) + " bytes)");
     }
     if (tweakBytes && tweakBytes->size() != TWEAK_SIZE_BYTES) {
-        throw InvalidArgumentError("Threefish tweak must be " + std::to_string(TWEAK_SIZE_BYTES) + " bytes");
+        throw InvalidArgumentError("Threefish tweak must be " + std::to_string(TWEAK_SIZE_BYTES) +
+                                   " bytes");
     }
 
     LongArray keyWords(static_cast<std::size_t>(blocksizeWords));
-    for (int i = 0; i < blocksizeWords; ++i) keyWords[static_cast<std::size_t>(i)] = bytesToWord(*keyBytes, 8 * i);
+    for (int i = 0; i < blocksizeWords; ++i)
+        keyWords[static_cast<std::size_t>(i)] = bytesToWord(*keyBytes, 8 * i);
     LongArray tweakWords;
     if (tweakBytes) tweakWords = {bytesToWord(*tweakBytes, 0), bytesToWord(*tweakBytes, 8)};
     init(forEncryption, &keyWords, tweakBytes ? &tweakWords : nullptr);
@@ -474,8 +507,8 @@ void ThreefishEngine::init(bool forEncryption, const CipherParametersPtr& params
 void ThreefishEngine::init(bool forEncryption, const LongArray* key, const LongArray* tweak) {
     // Both lengths are checked before anything is stored, so a failed init changes nothing.
     if (key && key->size() != static_cast<std::size_t>(blocksizeWords)) {
-        throw InvalidArgumentError("Threefish key must be same size as block (" + std::to_string(blocksizeWords) +
-                                   " words)");
+        throw InvalidArgumentError("Threefish key must be same size as block (" +
+                                   std::to_string(blocksizeWords) + " words)");
     }
     if (tweak && tweak->size() != TWEAK_SIZE_WORDS) {
         throw InvalidArgumentError("Tweak must be " + std::to_string(TWEAK_SIZE_WORDS) + " words.");
@@ -505,10 +538,13 @@ void ThreefishEngine::setTweak(const LongArray& tweak) {
     t[4] = tweak[1];
 }
 
-std::string ThreefishEngine::getAlgorithmName() const { return "Threefish-" + std::to_string(blocksizeBytes * 8); }
+std::string ThreefishEngine::getAlgorithmName() const {
+    return "Threefish-" + std::to_string(blocksizeBytes * 8);
+}
 
 int ThreefishEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
-    if (static_cast<std::int64_t>(outOff) + blocksizeBytes > static_cast<std::int64_t>(out.size())) {
+    if (static_cast<std::int64_t>(outOff) + blocksizeBytes >
+        static_cast<std::int64_t>(out.size())) {
         throw DataLengthException("Output buffer too short");
     }
     if (static_cast<std::int64_t>(inOff) + blocksizeBytes > static_cast<std::int64_t>(in.size())) {
@@ -519,7 +555,8 @@ int ThreefishEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out
 
     const std::int8_t* src = in.data() + inOff;
     for (int i = 0; i < blocksizeWords; ++i) {
-        currentBlock[static_cast<std::size_t>(i)] = static_cast<std::int64_t>(Pack::loadLE64(src + 8 * i));
+        currentBlock[static_cast<std::size_t>(i)] =
+            static_cast<std::int64_t>(Pack::loadLE64(src + 8 * i));
     }
     processBlock(currentBlock, currentBlock);
     std::int8_t* dst = out.data() + outOff;
@@ -531,8 +568,10 @@ int ThreefishEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out
 
 int ThreefishEngine::processBlock(const LongArray& in, LongArray& out) {
     if (!keySet) throw InvalidStateError("Threefish engine not initialised");
-    if (in.size() != static_cast<std::size_t>(blocksizeWords)) throw DataLengthException("Input buffer too short");
-    if (out.size() != static_cast<std::size_t>(blocksizeWords)) throw DataLengthException("Output buffer too short");
+    if (in.size() != static_cast<std::size_t>(blocksizeWords))
+        throw DataLengthException("Input buffer too short");
+    if (out.size() != static_cast<std::size_t>(blocksizeWords))
+        throw DataLengthException("Output buffer too short");
     if (forEncryption) {
         cipher->encryptBlock(in, out);
     } else {
@@ -545,23 +584,30 @@ int ThreefishEngine::processBlock(const LongArray& in, LongArray& out) {
 template <class Run>
 void ThreefishEngine::withSize(Run run) {
     switch (blocksizeWords) {
-        case 4: run(Rounds<Threefish256Cipher>{}, Kernels<Threefish256Cipher>{}); break;
-        case 8: run(Rounds<Threefish512Cipher>{}, Kernels<Threefish512Cipher>{}); break;
-        default: run(Rounds<Threefish1024Cipher>{}, Kernels<Threefish1024Cipher>{}); break;
+        case 4:
+            run(Rounds<Threefish256Cipher>{}, Kernels<Threefish256Cipher>{});
+            break;
+        case 8:
+            run(Rounds<Threefish512Cipher>{}, Kernels<Threefish512Cipher>{});
+            break;
+        default:
+            run(Rounds<Threefish1024Cipher>{}, Kernels<Threefish1024Cipher>{});
+            break;
     }
 }
 
-void ThreefishEngine::encryptFeedForward(const LongArray& key, const LongArray& tweak, const ByteArray& block,
-                                         int off, LongArray& out) {
+void ThreefishEngine::encryptFeedForward(const LongArray& key, const LongArray& tweak,
+                                         const ByteArray& block, int off, LongArray& out) {
     if (key.size() != static_cast<std::size_t>(blocksizeWords)) {
-        throw InvalidArgumentError("Threefish key must be same size as block (" + std::to_string(blocksizeWords) +
-                                   " words)");
+        throw InvalidArgumentError("Threefish key must be same size as block (" +
+                                   std::to_string(blocksizeWords) + " words)");
     }
     if (tweak.size() != TWEAK_SIZE_WORDS) {
         throw InvalidArgumentError("Tweak must be " + std::to_string(TWEAK_SIZE_WORDS) + " words.");
     }
     checkRange(block, off, blocksizeBytes);
-    if (out.size() != static_cast<std::size_t>(blocksizeWords)) throw DataLengthException("Output buffer too short");
+    if (out.size() != static_cast<std::size_t>(blocksizeWords))
+        throw DataLengthException("Output buffer too short");
 
     forEncryption = true;
     keySet = true;
@@ -574,12 +620,13 @@ void ThreefishEngine::encryptFeedForward(const LongArray& key, const LongArray& 
     });
 }
 
-void ThreefishEngine::ctrBlocks(std::int8_t* counter, const std::int8_t* in, std::int8_t* out, std::size_t blocks) {
+void ThreefishEngine::ctrBlocks(std::int8_t* counter, const std::int8_t* in, std::int8_t* out,
+                                std::size_t blocks) {
     if (!keySet) throw InvalidStateError("Threefish engine not initialised");
     withSize([&](auto rounds, auto kernels) {
         using R = decltype(rounds);
-        kernels.ctr(forEncryption ? &R::encryptInPlace : &R::decryptInPlace, wordPtr(kw), wordPtr(t), counter, in,
-                    out, blocks);
+        kernels.ctr(forEncryption ? &R::encryptInPlace : &R::decryptInPlace, wordPtr(kw),
+                    wordPtr(t), counter, in, out, blocks);
     });
 }
 
@@ -587,35 +634,39 @@ void ThreefishEngine::cbcMacBlocks(std::int8_t* chain, const std::int8_t* in, st
     if (!keySet) throw InvalidStateError("Threefish engine not initialised");
     withSize([&](auto rounds, auto kernels) {
         using R = decltype(rounds);
-        kernels.cbcMac(forEncryption ? &R::encryptInPlace : &R::decryptInPlace, wordPtr(kw), wordPtr(t), chain, in,
-                       blocks);
+        kernels.cbcMac(forEncryption ? &R::encryptInPlace : &R::decryptInPlace, wordPtr(kw),
+                       wordPtr(t), chain, in, blocks);
     });
 }
 
-void ThreefishEngine::ctrCbcMacBlocks(std::int8_t* counter, std::int8_t* chain, std::int8_t* pending,
-                                      const std::int8_t* in, std::int8_t* out, std::size_t blocks, bool macOutput) {
+void ThreefishEngine::ctrCbcMacBlocks(std::int8_t* counter, std::int8_t* chain,
+                                      std::int8_t* pending, const std::int8_t* in, std::int8_t* out,
+                                      std::size_t blocks, bool macOutput) {
     if (!keySet) throw InvalidStateError("Threefish engine not initialised");
     withSize([&](auto rounds, auto kernels) {
         using R = decltype(rounds);
-        kernels.ctrCbcMac(forEncryption ? &R::encryptInPlace : &R::decryptInPlace, wordPtr(kw), wordPtr(t), counter,
-                          chain, pending, in, out, blocks, macOutput);
+        kernels.ctrCbcMac(forEncryption ? &R::encryptInPlace : &R::decryptInPlace, wordPtr(kw),
+                          wordPtr(t), counter, chain, pending, in, out, blocks, macOutput);
     });
 }
 
 std::int64_t ThreefishEngine::bytesToWord(const ByteArray& bytes, int off) {
-    if (static_cast<std::int64_t>(off) + 8 > static_cast<std::int64_t>(bytes.size())) throw InvalidArgumentError();
+    if (static_cast<std::int64_t>(off) + 8 > static_cast<std::int64_t>(bytes.size()))
+        throw InvalidArgumentError();
     checkRange(bytes, off, 8);
     return static_cast<std::int64_t>(Pack::loadLE64(bytes.data() + off));
 }
 
 void ThreefishEngine::wordToBytes(std::int64_t word, ByteArray& bytes, int off) {
-    if (static_cast<std::int64_t>(off) + 8 > static_cast<std::int64_t>(bytes.size())) throw InvalidArgumentError();
+    if (static_cast<std::int64_t>(off) + 8 > static_cast<std::int64_t>(bytes.size()))
+        throw InvalidArgumentError();
     checkRange(bytes, off, 8);
     Pack::storeLE64(static_cast<u64>(word), bytes.data() + off);
 }
 
 std::int64_t ThreefishEngine::rotlXor(std::int64_t x, int n, std::int64_t xorWith) noexcept {
-    return static_cast<std::int64_t>(std::rotl(static_cast<u64>(x), n & 63) ^ static_cast<u64>(xorWith));
+    return static_cast<std::int64_t>(std::rotl(static_cast<u64>(x), n & 63) ^
+                                     static_cast<u64>(xorWith));
 }
 
 std::int64_t ThreefishEngine::xorRotr(std::int64_t x, int n, std::int64_t xorWith) noexcept {

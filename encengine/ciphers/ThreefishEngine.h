@@ -76,16 +76,18 @@ public:
     int processBlock(const LongArray& in, LongArray& out);
 
     // Whole-block paths for the counter mode, CMAC and EAX (see MultiBlockCipher).
-    void ctrBlocks(std::int8_t* counter, const std::int8_t* in, std::int8_t* out, std::size_t blocks) override;
+    void ctrBlocks(std::int8_t* counter, const std::int8_t* in, std::int8_t* out,
+                   std::size_t blocks) override;
     void cbcMacBlocks(std::int8_t* chain, const std::int8_t* in, std::size_t blocks) override;
-    void ctrCbcMacBlocks(std::int8_t* counter, std::int8_t* chain, std::int8_t* pending, const std::int8_t* in,
-                         std::int8_t* out, std::size_t blocks, bool macOutput) override;
+    void ctrCbcMacBlocks(std::int8_t* counter, std::int8_t* chain, std::int8_t* pending,
+                         const std::int8_t* in, std::int8_t* out, std::size_t blocks,
+                         bool macOutput) override;
 
     // Skein's UBI compression step: keys the engine for encryption with `key` and `tweak`, as the
     // word-level init does, then writes E(m) XOR m to out, m being the Nw little-endian words at
     // block[off]. `out` may be `key`.
-    void encryptFeedForward(const LongArray& key, const LongArray& tweak, const ByteArray& block, int off,
-                            LongArray& out);
+    void encryptFeedForward(const LongArray& key, const LongArray& tweak, const ByteArray& block,
+                            int off, LongArray& out);
 
     static std::int64_t bytesToWord(const ByteArray& bytes, int off);
     static void wordToBytes(std::int64_t word, ByteArray& bytes, int off);

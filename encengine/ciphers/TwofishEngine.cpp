@@ -66,12 +66,18 @@ const std::array<QTable, 2>& P() {
 }
 
 // x / 2 and x / 4 in the MDS field, and the products by the matrix entries 0x5B and 0xEF.
-constexpr std::uint32_t LFSR1(std::uint32_t x) { return (x >> 1) ^ ((x & 1) ? GF256_FDBK_2 : 0); }
+constexpr std::uint32_t LFSR1(std::uint32_t x) {
+    return (x >> 1) ^ ((x & 1) ? GF256_FDBK_2 : 0);
+}
 constexpr std::uint32_t LFSR2(std::uint32_t x) {
     return (x >> 2) ^ ((x & 2) ? GF256_FDBK_2 : 0) ^ ((x & 1) ? GF256_FDBK_4 : 0);
 }
-constexpr std::uint32_t Mx_X(std::uint32_t x) { return x ^ LFSR2(x); }
-constexpr std::uint32_t Mx_Y(std::uint32_t x) { return x ^ LFSR1(x) ^ LFSR2(x); }
+constexpr std::uint32_t Mx_X(std::uint32_t x) {
+    return x ^ LFSR2(x);
+}
+constexpr std::uint32_t Mx_Y(std::uint32_t x) {
+    return x ^ LFSR1(x) ^ LFSR2(x);
+}
 
 // Column j of the MDS matrix times q(x), q being the stage-0 permutation of byte j; the four
 // products are the word's bytes, least significant first. Independent of the key, so one copy
@@ -93,13 +99,16 @@ const std::array<MdsTable, 4>& MDS() {
     return tables;
 }
 
-constexpr std::uint32_t b(std::uint32_t x, int n) { return (x >> (8 * n)) & 0xFF; }
+constexpr std::uint32_t b(std::uint32_t x, int n) {
+    return (x >> (8 * n)) & 0xFF;
+}
 
 // Byte i of an h-function input through stages k..1, XORing byte i of key word j - 1 after
 // stage j.
 std::uint32_t hStages(std::uint32_t byte, int i, const std::uint32_t* keyWords, int k) {
     const auto& q = P();
-    for (int j = k; j >= 1; --j) byte = q[Q_INDEX[i][j]][byte] ^ b(keyWords[j - 1], i);
+    for (int j = k; j >= 1; --j)
+        byte = q[Q_INDEX[i][j]][byte] ^ b(keyWords[j - 1], i);
     return byte;
 }
 
@@ -122,9 +131,11 @@ constexpr std::uint32_t RS_rem(std::uint32_t x) {
 // S-box key word.
 constexpr std::uint32_t RS_MDS_Encode(std::uint32_t k0, std::uint32_t k1) {
     std::uint32_t r = k1;
-    for (int i = 0; i < 4; ++i) r = RS_rem(r);
+    for (int i = 0; i < 4; ++i)
+        r = RS_rem(r);
     r ^= k0;
-    for (int i = 0; i < 4; ++i) r = RS_rem(r);
+    for (int i = 0; i < 4; ++i)
+        r = RS_rem(r);
     return r;
 }
 
@@ -171,7 +182,8 @@ void TwofishEngine::setKey(const ByteArray& key) {
 
     const auto& m = MDS();
     for (std::uint32_t x = 0; x < 256; ++x) {
-        for (int i = 0; i < 4; ++i) gSBox[i][x] = m[i][hStages(x, i, sBoxKeys, k)];
+        for (int i = 0; i < 4; ++i)
+            gSBox[i][x] = m[i][hStages(x, i, sBoxKeys, k)];
     }
     k64Cnt = k;
     secureWipe(k32e, sizeof k32e);
@@ -188,16 +200,19 @@ int TwofishEngine::processBlock(const ByteArray& in, int inOff, ByteArray& out, 
 }
 
 template <int N>
-void TwofishEngine::processLanes(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+void TwofishEngine::processLanes(const std::int8_t* const* in,
+                                 std::int8_t* const* out) const noexcept {
     if (encrypting) {
         encryptBlocks<N>(in, out);
     } else {
-        for (int n = 0; n < N; ++n) decryptBlock(in[n], out[n]);
+        for (int n = 0; n < N; ++n)
+            decryptBlock(in[n], out[n]);
     }
 }
 
 template <int N>
-void TwofishEngine::encryptBlocks(const std::int8_t* const* in, std::int8_t* const* out) const noexcept {
+void TwofishEngine::encryptBlocks(const std::int8_t* const* in,
+                                  std::int8_t* const* out) const noexcept {
     const std::uint32_t* K = gSubKeys.data();
     std::uint32_t x0[N], x1[N], x2[N], x3[N];
     for (int n = 0; n < N; ++n) {
@@ -251,8 +266,11 @@ void TwofishEngine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
 }
 
 // The widths the whole-block paths use, instantiated here where the rounds are defined.
-template void TwofishEngine::processLanes<1>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
-template void TwofishEngine::processLanes<2>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
-template void TwofishEngine::processLanes<4>(const std::int8_t* const*, std::int8_t* const*) const noexcept;
+template void TwofishEngine::processLanes<1>(const std::int8_t* const*,
+                                             std::int8_t* const*) const noexcept;
+template void TwofishEngine::processLanes<2>(const std::int8_t* const*,
+                                             std::int8_t* const*) const noexcept;
+template void TwofishEngine::processLanes<4>(const std::int8_t* const*,
+                                             std::int8_t* const*) const noexcept;
 
 }  // namespace encengine

@@ -6,7 +6,8 @@ bool Arrays::constantTimeAreEqual(const ByteArray& a, const ByteArray& b) noexce
     if (&a == &b) return true;
     if (a.size() != b.size()) return false;
     unsigned nonEqual = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) nonEqual |= static_cast<unsigned>(a[i] ^ b[i]);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        nonEqual |= static_cast<unsigned>(a[i] ^ b[i]);
     return nonEqual == 0;
 }
 
@@ -22,7 +23,8 @@ template <typename Array, typename Value>
 std::int32_t runningHash(const Array& data, int off, int len, Value value) {
     checkRange(data, off, len);
     std::uint32_t h = static_cast<std::uint32_t>(len) + 1;
-    for (int i = len; i-- > 0;) h = (h * 257u) ^ value(data[static_cast<std::size_t>(off + i)]);
+    for (int i = len; i-- > 0;)
+        h = (h * 257u) ^ value(data[static_cast<std::size_t>(off + i)]);
     return static_cast<std::int32_t>(h);
 }
 
@@ -40,7 +42,8 @@ std::int32_t Arrays::hashCode(const std::u16string& data) {
 }
 
 std::int32_t Arrays::hashCode(const IntArray& data, int off, int len) {
-    return runningHash(data, off, len, [](std::int32_t v) { return static_cast<std::uint32_t>(v); });
+    return runningHash(data, off, len,
+                       [](std::int32_t v) { return static_cast<std::uint32_t>(v); });
 }
 
 std::int32_t Arrays::hashCode(const LongArray& data, int off, int len) {
@@ -72,8 +75,12 @@ std::int32_t nestedHash(const Outer& data) {
 
 }  // namespace
 
-std::int32_t Arrays::hashCode(const std::vector<IntArray>& data) { return nestedHash(data); }
-std::int32_t Arrays::hashCode(const std::vector<ShortArray>& data) { return nestedHash(data); }
+std::int32_t Arrays::hashCode(const std::vector<IntArray>& data) {
+    return nestedHash(data);
+}
+std::int32_t Arrays::hashCode(const std::vector<ShortArray>& data) {
+    return nestedHash(data);
+}
 std::int32_t Arrays::hashCode(const std::vector<std::vector<ShortArray>>& data) {
     return nestedHash(data);
 }

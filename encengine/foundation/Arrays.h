@@ -201,7 +201,8 @@ public:
             return static_cast<std::size_t>(position) < dataArray->size();
         }
         const T& next() {
-            if (!hasNext()) throw NoSuchElementError("Out of elements: " + std::to_string(position));
+            if (!hasNext())
+                throw NoSuchElementError("Out of elements: " + std::to_string(position));
             return (*dataArray)[static_cast<std::size_t>(position++)];
         }
         [[noreturn]] void remove() {

@@ -19,7 +19,9 @@ std::array<std::uint8_t, N> fieldOf(const ByteArray& bytes, const char* message)
 
 }  // namespace
 
-Blake2bDigest::Blake2bDigest() { init(); }
+Blake2bDigest::Blake2bDigest() {
+    init();
+}
 
 Blake2bDigest::Blake2bDigest(int digestLength) {
     if (digestLength != 160 && digestLength != 256 && digestLength != 384 && digestLength != 512) {
@@ -42,7 +44,8 @@ Blake2bDigest::Blake2bDigest(const std::optional<ByteArray>& key, int digestLeng
     }
     this->digestLength = digestLength;
     if (salt) {
-        this->salt = fieldOf<Blake2bCore::SALT_BYTES>(*salt, "salt length must be exactly 16 bytes");
+        this->salt =
+            fieldOf<Blake2bCore::SALT_BYTES>(*salt, "salt length must be exactly 16 bytes");
     }
     if (personalization) {
         this->personalization = fieldOf<Blake2bCore::PERSONALIZATION_BYTES>(
@@ -73,9 +76,9 @@ void Blake2bDigest::setKey(const ByteArray& key) {
 }
 
 void Blake2bDigest::init() {
-    const auto block = Blake2bCore::parameterBlock(digestLength, keyLength,
-                                                   salt ? salt->data() : nullptr,
-                                                   personalization ? personalization->data() : nullptr);
+    const auto block =
+        Blake2bCore::parameterBlock(digestLength, keyLength, salt ? salt->data() : nullptr,
+                                    personalization ? personalization->data() : nullptr);
     core.initialize(block.data());
 }
 

@@ -9,7 +9,7 @@
 namespace encengine {
 
 struct CpuFeatures {
-    bool bmi2 = false;      // BMI1 and BMI2: andn, rorx
+    bool bmi2 = false;  // BMI1 and BMI2: andn, rorx
     bool avx2 = false;
     bool avx512vl = false;  // AVX-512 F and VL: 64-bit lane rotates on 128/256-bit registers
     bool sha = false;       // SHA-1 and SHA-256 instructions (with SSE4.1)

@@ -11,7 +11,9 @@ DigestRandomGenerator::DigestRandomGenerator(DigestPtr digest)
       size(this->digest->getDigestSize()),
       block(8 + 2 * static_cast<std::size_t>(size)) {}
 
-DigestRandomGenerator::~DigestRandomGenerator() { secureWipe(block); }
+DigestRandomGenerator::~DigestRandomGenerator() {
+    secureWipe(block);
+}
 
 void DigestRandomGenerator::addSeedMaterial(const ByteArray& inSeed) {
     std::lock_guard<std::recursive_mutex> guard(lock);
@@ -76,7 +78,8 @@ void DigestRandomGenerator::finishInto(int offset) {
 
 void DigestRandomGenerator::storeCounter(std::int64_t value) {
     const auto v = static_cast<std::uint64_t>(value);
-    for (std::size_t i = 0; i < 8; ++i) block[i] = static_cast<std::int8_t>(v >> (8 * i));
+    for (std::size_t i = 0; i < 8; ++i)
+        block[i] = static_cast<std::int8_t>(v >> (8 * i));
 }
 
 }  // namespace encengine

@@ -7,7 +7,9 @@ namespace encengine {
 
 namespace {
 
-int headerLength(int chainWords) { return 20 + 4 * chainWords; }
+int headerLength(int chainWords) {
+    return 20 + 4 * chainWords;
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ GeneralDigest::GeneralDigest(int chainWords, const ByteArray& encodedState)
     }
     checkRange(encodedState, header, 4 * static_cast<std::int64_t>(xOff));
     byteCount = Pack::loadBE64(s + 8);
-    for (int i = 0; i < chainWords; ++i) H[static_cast<std::size_t>(i)] = Pack::loadBE32(s + 16 + 4 * i);
+    for (int i = 0; i < chainWords; ++i)
+        H[static_cast<std::size_t>(i)] = Pack::loadBE32(s + 16 + 4 * i);
     const std::size_t words = 4 * static_cast<std::size_t>(xOff);
     std::memcpy(buffer.block.data(), s + header, words);
     std::memcpy(buffer.block.data() + words, s, 4);
@@ -42,9 +45,13 @@ GeneralDigest::~GeneralDigest() {
     secureWipe(buffer.block.data(), buffer.block.size());
 }
 
-void GeneralDigest::copyIn(const GeneralDigest& t) { *this = t; }
+void GeneralDigest::copyIn(const GeneralDigest& t) {
+    *this = t;
+}
 
-void GeneralDigest::reset(const Memoable& other) { copyIn(sameClass(*this, other)); }
+void GeneralDigest::reset(const Memoable& other) {
+    copyIn(sameClass(*this, other));
+}
 
 void GeneralDigest::update(std::int8_t in) {
     buffer.absorb(static_cast<std::uint8_t>(in),
@@ -53,8 +60,8 @@ void GeneralDigest::update(std::int8_t in) {
 }
 
 void GeneralDigest::update(const ByteArray& in, int inOff, int len) {
-    byteCount += buffer.absorb(in, inOff, len,
-                        [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); });
+    byteCount += buffer.absorb(
+        in, inOff, len, [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); });
 }
 
 void GeneralDigest::finish() {
@@ -90,7 +97,8 @@ ByteArray GeneralDigest::getEncodedState() const {
     std::memcpy(s, buffer.block.data() + 4 * xOff, xBufOff);
     Pack::storeBE32(static_cast<std::uint32_t>(xBufOff), s + 4);
     Pack::storeBE64(byteCount, s + 8);
-    for (int i = 0; i < chainWords; ++i) Pack::storeBE32(H[static_cast<std::size_t>(i)], s + 16 + 4 * i);
+    for (int i = 0; i < chainWords; ++i)
+        Pack::storeBE32(H[static_cast<std::size_t>(i)], s + 16 + 4 * i);
     Pack::storeBE32(static_cast<std::uint32_t>(xOff), s + header - 4);
     std::memcpy(s + header, buffer.block.data(), 4 * xOff);
     return state;

@@ -11,7 +11,9 @@ namespace encengine {
 HKDFBytesGenerator::HKDFBytesGenerator(DigestPtr digest)
     : hMacHash(std::move(digest)), hashLen(hMacHash.getMacSize()) {}
 
-HKDFBytesGenerator::~HKDFBytesGenerator() { secureWipe(currentT); }
+HKDFBytesGenerator::~HKDFBytesGenerator() {
+    secureWipe(currentT);
+}
 
 void HKDFBytesGenerator::init(const DerivationParametersPtr& param) {
     const auto params = std::dynamic_pointer_cast<HKDFParameters>(param);
@@ -22,7 +24,8 @@ void HKDFBytesGenerator::init(const DerivationParametersPtr& param) {
     } else {
         // Extract: PRK = HMAC(salt, IKM), with hashLen zero bytes for a missing salt.
         const auto salt = params->getSalt();
-        hMacHash.init(std::make_shared<KeyParameter>(salt ? *salt : ByteArray(static_cast<std::size_t>(hashLen))));
+        hMacHash.init(std::make_shared<KeyParameter>(
+            salt ? *salt : ByteArray(static_cast<std::size_t>(hashLen))));
         hMacHash.update(ikm, 0, static_cast<int>(ikm.size()));
         ByteArray prk(static_cast<std::size_t>(hashLen));
         hMacHash.doFinal(prk, 0);
@@ -51,7 +54,8 @@ void HKDFBytesGenerator::expandNext() {
 
 int HKDFBytesGenerator::generateBytes(ByteArray& out, int outOff, int len) {
     if (!initialised) throw NullReferenceError("HKDFBytesGenerator used before init");
-    if (static_cast<std::int64_t>(generatedBytes) + len > 255 * static_cast<std::int64_t>(hashLen)) {
+    if (static_cast<std::int64_t>(generatedBytes) + len >
+        255 * static_cast<std::int64_t>(hashLen)) {
         throw DataLengthException("HKDF may only be used for 255 * HashLen bytes of output");
     }
     checkRange(out, outOff, len);

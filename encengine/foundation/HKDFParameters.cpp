@@ -19,7 +19,9 @@ HKDFParameters::HKDFParameters(const std::optional<ByteArray>& ikm,
                                const std::optional<ByteArray>& info)
     : HKDFParameters(ikm, false, salt, info) {}
 
-HKDFParameters::~HKDFParameters() { secureWipe(ikm); }
+HKDFParameters::~HKDFParameters() {
+    secureWipe(ikm);
+}
 
 std::shared_ptr<HKDFParameters> HKDFParameters::skipExtractParameters(
     const std::optional<ByteArray>& ikm, const std::optional<ByteArray>& info) {
@@ -28,7 +30,8 @@ std::shared_ptr<HKDFParameters> HKDFParameters::skipExtractParameters(
 
 std::shared_ptr<HKDFParameters> HKDFParameters::defaultParameters(
     const std::optional<ByteArray>& ikm) {
-    return std::shared_ptr<HKDFParameters>(new HKDFParameters(ikm, false, std::nullopt, std::nullopt));
+    return std::shared_ptr<HKDFParameters>(
+        new HKDFParameters(ikm, false, std::nullopt, std::nullopt));
 }
 
 }  // namespace encengine

@@ -20,8 +20,8 @@ public:
     ~HKDFParameters() override;
 
     // ikm is the pseudo-random key itself; no salt.
-    static std::shared_ptr<HKDFParameters> skipExtractParameters(const std::optional<ByteArray>& ikm,
-                                                                 const std::optional<ByteArray>& info);
+    static std::shared_ptr<HKDFParameters> skipExtractParameters(
+        const std::optional<ByteArray>& ikm, const std::optional<ByteArray>& info);
     // Extract with no salt, empty info.
     static std::shared_ptr<HKDFParameters> defaultParameters(const std::optional<ByteArray>& ikm);
 

@@ -13,13 +13,15 @@ namespace {
 // Block lengths of digests that do not report their own.
 const std::map<std::string, int>& blockLengths() {
     static const std::map<std::string, int> table = {
-        {"GOST3411", 32},  {"MD2", 16},     {"MD4", 64},     {"MD5", 64},      {"RIPEMD128", 64},
-        {"RIPEMD160", 64}, {"SHA-1", 64},   {"SHA-224", 64}, {"SHA-256", 64},  {"SHA-384", 128},
-        {"SHA-512", 128},  {"Tiger", 64},   {"Whirlpool", 64}};
+        {"GOST3411", 32},  {"MD2", 16},   {"MD4", 64},      {"MD5", 64},     {"RIPEMD128", 64},
+        {"RIPEMD160", 64}, {"SHA-1", 64}, {"SHA-224", 64},  {"SHA-256", 64}, {"SHA-384", 128},
+        {"SHA-512", 128},  {"Tiger", 64}, {"Whirlpool", 64}};
     return table;
 }
 
-Digest& asDigest(Memoable& state) { return dynamic_cast<Digest&>(state); }
+Digest& asDigest(Memoable& state) {
+    return dynamic_cast<Digest&>(state);
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ HMac::~HMac() {
 }
 
 void HMac::xorPad(ByteArray& pad, int len, std::int8_t n) {
-    for (int i = 0; i < len; ++i) pad[static_cast<std::size_t>(i)] ^= n;
+    for (int i = 0; i < len; ++i)
+        pad[static_cast<std::size_t>(i)] ^= n;
 }
 
 void HMac::init(const CipherParametersPtr& params) {

@@ -55,9 +55,11 @@ constexpr std::array<int, 25> KeccakRhoOffsets = keccakInitializeRhoOffsets();
                                                std::uint64_t* C, std::uint64_t roundConstant) {
     std::uint64_t D[5];
 #pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x) D[x] = C[(x + 4) % 5] ^ std::rotl(C[(x + 1) % 5], 1);
+    for (int x = 0; x < 5; ++x)
+        D[x] = C[(x + 4) % 5] ^ std::rotl(C[(x + 1) % 5], 1);
 #pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x) C[x] = 0;
+    for (int x = 0; x < 5; ++x)
+        C[x] = 0;
 #pragma GCC unroll 5
     for (int y = 0; y < 5; ++y) {
         // pi: lane (x, y) of the output comes from lane (x + 3y, x) of the input.
@@ -65,7 +67,8 @@ constexpr std::array<int, 25> KeccakRhoOffsets = keccakInitializeRhoOffsets();
 #pragma GCC unroll 5
         for (int x = 0; x < 5; ++x) {
             const int source = (x + 3 * y) % 5 + 5 * x;
-            B[x] = std::rotl(A[source] ^ D[source % 5], KeccakRhoOffsets[static_cast<std::size_t>(source)]);
+            B[x] = std::rotl(A[source] ^ D[source % 5],
+                             KeccakRhoOffsets[static_cast<std::size_t>(source)]);
         }
 #pragma GCC unroll 5
         for (int x = 0; x < 5; ++x) {
@@ -81,7 +84,8 @@ constexpr std::array<int, 25> KeccakRhoOffsets = keccakInitializeRhoOffsets();
     std::uint64_t A[25], E[25], C[5];
     std::memcpy(A, lanes, sizeof A);
 #pragma GCC unroll 5
-    for (int x = 0; x < 5; ++x) C[x] = A[x] ^ A[x + 5] ^ A[x + 10] ^ A[x + 15] ^ A[x + 20];
+    for (int x = 0; x < 5; ++x)
+        C[x] = A[x] ^ A[x + 5] ^ A[x + 10] ^ A[x + 15] ^ A[x + 20];
     // Two rounds per step, so that A and E trade places without a copy.
     for (int round = 0; round < 24; round += 2) {
         keccakRound(A, E, C, KeccakRoundConstants[static_cast<std::size_t>(round)]);
@@ -90,11 +94,15 @@ constexpr std::array<int, 25> KeccakRhoOffsets = keccakInitializeRhoOffsets();
     std::memcpy(lanes, A, sizeof A);
 }
 
-void permutationPortable(std::uint64_t* lanes) { permutationBody(lanes); }
+void permutationPortable(std::uint64_t* lanes) {
+    permutationBody(lanes);
+}
 
 #if defined(__x86_64__)
 // The same code with andn for chi and rorx for the rotations.
-[[gnu::target("bmi,bmi2")]] void permutationBmi2(std::uint64_t* lanes) { permutationBody(lanes); }
+[[gnu::target("bmi,bmi2")]] void permutationBmi2(std::uint64_t* lanes) {
+    permutationBody(lanes);
+}
 #endif
 
 using PermutationFunction = void (*)(std::uint64_t*);
@@ -115,7 +123,9 @@ void KeccakDigest::keccakPermutation(std::uint64_t* lanes) {
 
 KeccakDigest::KeccakDigest() : KeccakDigest(288) {}
 
-KeccakDigest::KeccakDigest(int bitLength) { init(bitLength); }
+KeccakDigest::KeccakDigest(int bitLength) {
+    init(bitLength);
+}
 
 KeccakDigest::~KeccakDigest() {
     secureWipe(state.data(), sizeof state);
@@ -151,7 +161,9 @@ void KeccakDigest::initSponge(int rate, int capacity) {
     fixedOutputLength = capacity / 2;
 }
 
-void KeccakDigest::reset() { init(fixedOutputLength); }
+void KeccakDigest::reset() {
+    init(fixedOutputLength);
+}
 
 void KeccakDigest::update(std::int8_t in) {
     const std::uint8_t byte = static_cast<std::uint8_t>(in);
@@ -182,7 +194,8 @@ int KeccakDigest::doFinal(ByteArray& out, int outOff, std::int8_t partialByte, i
 
 void KeccakDigest::xorBlock(const std::uint8_t* block) {
     const int lanes = rate / 64;
-    for (int i = 0; i < lanes; ++i) state[static_cast<std::size_t>(i)] ^= Pack::loadLE64(block + 8 * i);
+    for (int i = 0; i < lanes; ++i)
+        state[static_cast<std::size_t>(i)] ^= Pack::loadLE64(block + 8 * i);
     keccakPermutation(state.data());
 }
 
@@ -199,7 +212,8 @@ void KeccakDigest::absorb(const std::uint8_t* data, std::int64_t databitlen) {
             // Whole blocks straight from the caller's bytes.
             const std::int64_t wholeBlocks = (databitlen - i) / rate;
             const std::uint8_t* block = data + i / 8;
-            for (std::int64_t j = 0; j < wholeBlocks; ++j, block += rate / 8) xorBlock(block);
+            for (std::int64_t j = 0; j < wholeBlocks; ++j, block += rate / 8)
+                xorBlock(block);
             i += wholeBlocks * rate;
         } else {
             std::int64_t partialBlock = databitlen - i;
@@ -225,15 +239,18 @@ void KeccakDigest::absorb(const std::uint8_t* data, std::int64_t databitlen) {
 void KeccakDigest::padAndSwitchToSqueezingPhase() {
     // pad10*1: a 1 bit after the message, zeros, and a 1 bit at the end of the block.
     if (bitsInQueue + 1 == rate) {
-        dataQueue[static_cast<std::size_t>(bitsInQueue / 8)] |= static_cast<std::uint8_t>(1 << (bitsInQueue % 8));
+        dataQueue[static_cast<std::size_t>(bitsInQueue / 8)] |=
+            static_cast<std::uint8_t>(1 << (bitsInQueue % 8));
         absorbQueue();
         std::memset(dataQueue.data(), 0, static_cast<std::size_t>(rate / 8));
     } else {
         const int from = (bitsInQueue + 7) / 8;
         std::memset(dataQueue.data() + from, 0, static_cast<std::size_t>(rate / 8 - from));
-        dataQueue[static_cast<std::size_t>(bitsInQueue / 8)] |= static_cast<std::uint8_t>(1 << (bitsInQueue % 8));
+        dataQueue[static_cast<std::size_t>(bitsInQueue / 8)] |=
+            static_cast<std::uint8_t>(1 << (bitsInQueue % 8));
     }
-    dataQueue[static_cast<std::size_t>((rate - 1) / 8)] |= static_cast<std::uint8_t>(1 << ((rate - 1) % 8));
+    dataQueue[static_cast<std::size_t>((rate - 1) / 8)] |=
+        static_cast<std::uint8_t>(1 << ((rate - 1) % 8));
     absorbQueue();
     extractQueue();
     bitsAvailableForSqueezing = rate;
@@ -242,7 +259,8 @@ void KeccakDigest::padAndSwitchToSqueezingPhase() {
 
 void KeccakDigest::extractQueue() {
     const int lanes = rate / 64;
-    for (int i = 0; i < lanes; ++i) Pack::storeLE64(state[static_cast<std::size_t>(i)], dataQueue.data() + 8 * i);
+    for (int i = 0; i < lanes; ++i)
+        Pack::storeLE64(state[static_cast<std::size_t>(i)], dataQueue.data() + 8 * i);
 }
 
 void KeccakDigest::squeeze(ByteArray& output, int offset, std::int64_t outputLength) {

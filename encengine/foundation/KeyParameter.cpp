@@ -10,6 +10,8 @@ KeyParameter::KeyParameter(const ByteArray& key, int keyOff, int keyLen) {
     this->key.assign(key.begin() + keyOff, key.begin() + keyOff + keyLen);
 }
 
-KeyParameter::~KeyParameter() { secureWipe(key); }
+KeyParameter::~KeyParameter() {
+    secureWipe(key);
+}
 
 }  // namespace encengine

@@ -39,10 +39,18 @@ constexpr std::uint64_t K[80] = {
     0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817};
 
 // FIPS 180-4, 4.1.3.
-inline std::uint64_t Sum0(std::uint64_t x) { return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39); }
-inline std::uint64_t Sum1(std::uint64_t x) { return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41); }
-inline std::uint64_t Sigma0(std::uint64_t x) { return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7); }
-inline std::uint64_t Sigma1(std::uint64_t x) { return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6); }
+inline std::uint64_t Sum0(std::uint64_t x) {
+    return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39);
+}
+inline std::uint64_t Sum1(std::uint64_t x) {
+    return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
+}
+inline std::uint64_t Sigma0(std::uint64_t x) {
+    return std::rotr(x, 1) ^ std::rotr(x, 8) ^ (x >> 7);
+}
+inline std::uint64_t Sigma1(std::uint64_t x) {
+    return std::rotr(x, 19) ^ std::rotr(x, 61) ^ (x >> 6);
+}
 
 using Rounds = sha2::Rounds<std::uint64_t, Sum0, Sum1, Sigma0, Sigma1>;
 
@@ -50,13 +58,17 @@ using Rounds = sha2::Rounds<std::uint64_t, Sum0, Sum1, Sigma0, Sigma1>;
                                                 std::size_t blocks) {
     std::uint64_t W[16];
     for (; blocks != 0; --blocks, in += 128) {
-        for (int i = 0; i < 16; ++i) W[i] = Pack::loadBE64(in + 8 * i);
+        for (int i = 0; i < 16; ++i)
+            W[i] = Pack::loadBE64(in + 8 * i);
         std::uint64_t S[8];
-        for (int i = 0; i < 8; ++i) S[i] = H[i];
+        for (int i = 0; i < 8; ++i)
+            S[i] = H[i];
         std::uint64_t bc = S[1] ^ S[2];
 #pragma GCC unroll 80
-        for (int t = 0; t < 80; ++t) Rounds::round(S, t, K[t] + Rounds::word(W, t), bc);
-        for (int i = 0; i < 8; ++i) H[i] += S[i];
+        for (int t = 0; t < 80; ++t)
+            Rounds::round(S, t, K[t] + Rounds::word(W, t), bc);
+        for (int i = 0; i < 8; ++i)
+            H[i] += S[i];
     }
 }
 
@@ -102,18 +114,21 @@ void compressPortable(std::uint64_t* H, const std::uint8_t* in, std::size_t bloc
         for (int j = 0; j < 8; ++j) {
             X[j] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * j)),
                                     byteSwap);
-            _mm_store_si128(reinterpret_cast<__m128i*>(KW + 2 * j),
-                            _mm_add_epi64(X[j], _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + 2 * j))));
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(KW + 2 * j),
+                _mm_add_epi64(X[j], _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + 2 * j))));
         }
         std::uint64_t S[8];
-        for (int i = 0; i < 8; ++i) S[i] = H[i];
+        for (int i = 0; i < 8; ++i)
+            S[i] = H[i];
         std::uint64_t bc = S[1] ^ S[2];
 #pragma GCC unroll 80
         for (int t = 0; t < 80; ++t) {
             Rounds::round(S, t, KW[t], bc);
             if (t % 2 == 1 && t + 15 < 80) scheduleAvx512(X, KW, t + 15);
         }
-        for (int i = 0; i < 8; ++i) H[i] += S[i];
+        for (int i = 0; i < 8; ++i)
+            H[i] += S[i];
     }
 }
 #endif
@@ -143,9 +158,13 @@ LongDigest::~LongDigest() {
     secureWipe(buffer.block.data(), buffer.block.size());
 }
 
-void LongDigest::copyIn(const LongDigest& t) { *this = t; }
+void LongDigest::copyIn(const LongDigest& t) {
+    *this = t;
+}
 
-void LongDigest::reset(const Memoable& other) { copyIn(sameClass(*this, other)); }
+void LongDigest::reset(const Memoable& other) {
+    copyIn(sameClass(*this, other));
+}
 
 void LongDigest::adjustByteCounts() {
     if (byteCount1 > LOW_COUNT_MASK) {
@@ -166,8 +185,8 @@ void LongDigest::update(std::int8_t in) {
 }
 
 void LongDigest::update(const ByteArray& in, int inOff, int len) {
-    byteCount1 += buffer.absorb(in, inOff, len,
-                        [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); });
+    byteCount1 += buffer.absorb(
+        in, inOff, len, [this](const std::uint8_t* p, std::size_t n) { processBlocks(p, n); });
 }
 
 void LongDigest::finish() {
@@ -198,7 +217,9 @@ void LongDigest::reset() {
     resetChain();
 }
 
-int LongDigest::getEncodedStateSize() const { return 96 + 8 * static_cast<int>(buffer.pos / 8); }
+int LongDigest::getEncodedStateSize() const {
+    return 96 + 8 * static_cast<int>(buffer.pos / 8);
+}
 
 void LongDigest::populateState(ByteArray& state) const {
     const std::size_t wOff = buffer.pos / 8;
@@ -208,7 +229,8 @@ void LongDigest::populateState(ByteArray& state) const {
     Pack::storeBE32(static_cast<std::uint32_t>(xBufOff), s + 8);
     Pack::storeBE64(byteCount1, s + 12);
     Pack::storeBE64(byteCount2, s + 20);
-    for (std::size_t i = 0; i < 8; ++i) Pack::storeBE64(H[i], s + 28 + 8 * i);
+    for (std::size_t i = 0; i < 8; ++i)
+        Pack::storeBE64(H[i], s + 28 + 8 * i);
     Pack::storeBE32(static_cast<std::uint32_t>(wOff), s + 92);
     std::memcpy(s + 96, buffer.block.data(), 8 * wOff);
 }
@@ -235,7 +257,8 @@ void LongDigest::restoreState(const ByteArray& encodedState) {
     checkRange(encodedState, 96, 8 * static_cast<std::int64_t>(wOff));
     byteCount1 = Pack::loadBE64(s + 12);
     byteCount2 = Pack::loadBE64(s + 20);
-    for (std::size_t i = 0; i < 8; ++i) H[i] = Pack::loadBE64(s + 28 + 8 * i);
+    for (std::size_t i = 0; i < 8; ++i)
+        H[i] = Pack::loadBE64(s + 28 + 8 * i);
     const std::size_t words = 8 * static_cast<std::size_t>(wOff);
     std::memcpy(buffer.block.data(), s + 96, words);
     std::memcpy(buffer.block.data() + words, s, static_cast<std::size_t>(xBufOff));

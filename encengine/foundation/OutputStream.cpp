@@ -4,7 +4,8 @@ namespace encengine {
 
 void OutputStream::write(const ByteArray& b, int off, int len) {
     checkRange(b, off, len);
-    for (int i = 0; i < len; ++i) write(b[static_cast<std::size_t>(off + i)]);
+    for (int i = 0; i < len; ++i)
+        write(b[static_cast<std::size_t>(off + i)]);
 }
 
 void ByteArrayOutputStream::write(const ByteArray& b, int off, int len) {

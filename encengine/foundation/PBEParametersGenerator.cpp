@@ -21,7 +21,8 @@ CipherParametersPtr PBEParametersGenerator::split(ByteArray& material, int keyLe
                                                   int ivLength) {
     auto key = std::make_shared<KeyParameter>(material, 0, keyLength);
     CipherParametersPtr result = key;
-    if (ivLength >= 0) result = std::make_shared<ParametersWithIV>(key, material, keyLength, ivLength);
+    if (ivLength >= 0)
+        result = std::make_shared<ParametersWithIV>(key, material, keyLength, ivLength);
     secureWipe(material);
     return result;
 }

@@ -21,9 +21,11 @@ int blockLengthOf(const Digest& digest) {
 // source repeated cyclically to v * ceil(length / v) bytes; empty for a null or empty source.
 void appendRepeated(ByteArray& out, const ByteArrayPtr& source, int v) {
     if (!source || source->empty()) return;
-    const std::size_t length = static_cast<std::size_t>(v) *
-                               ((source->size() + static_cast<std::size_t>(v) - 1) / static_cast<std::size_t>(v));
-    for (std::size_t i = 0; i < length; ++i) out.push_back((*source)[i % source->size()]);
+    const std::size_t length =
+        static_cast<std::size_t>(v) *
+        ((source->size() + static_cast<std::size_t>(v) - 1) / static_cast<std::size_t>(v));
+    for (std::size_t i = 0; i < length; ++i)
+        out.push_back((*source)[i % source->size()]);
 }
 
 // a[aOff .. aOff + v - 1] += b + 1, as big-endian v-byte numbers; the carry out is dropped.
@@ -61,8 +63,10 @@ ByteArray PKCS12ParametersGenerator::generateDerivedKey(std::int8_t idByte, int 
             digest->update(A, 0, u);
             digest->doFinal(A, 0);
         }
-        for (int j = 0; j < v; ++j) B[static_cast<std::size_t>(j)] = A[static_cast<std::size_t>(j % u)];
-        for (std::size_t j = 0; j < I.size(); j += static_cast<std::size_t>(v)) adjust(I, j, B);
+        for (int j = 0; j < v; ++j)
+            B[static_cast<std::size_t>(j)] = A[static_cast<std::size_t>(j % u)];
+        for (std::size_t j = 0; j < I.size(); j += static_cast<std::size_t>(v))
+            adjust(I, j, B);
         const int offset = (i - 1) * u;
         const int take = std::min(u, n - offset);
         std::copy_n(A.begin(), take, dKey.begin() + offset);

@@ -12,7 +12,9 @@ PKCS5S2ParametersGenerator::PKCS5S2ParametersGenerator()
 PKCS5S2ParametersGenerator::PKCS5S2ParametersGenerator(DigestPtr digest)
     : hMac(std::move(digest)), state(static_cast<std::size_t>(hMac.getMacSize())) {}
 
-PKCS5S2ParametersGenerator::~PKCS5S2ParametersGenerator() { secureWipe(state); }
+PKCS5S2ParametersGenerator::~PKCS5S2ParametersGenerator() {
+    secureWipe(state);
+}
 
 void PKCS5S2ParametersGenerator::F(const ByteArray& iBuf, ByteArray& out, int outOff) {
     if (iterationCount < 1) throw InvalidArgumentError("iteration count must be at least 1.");
@@ -25,7 +27,8 @@ void PKCS5S2ParametersGenerator::F(const ByteArray& iBuf, ByteArray& out, int ou
     for (int count = 1; count < iterationCount; ++count) {
         hMac.update(state, 0, hLen);
         hMac.doFinal(state, 0);
-        for (int j = 0; j < hLen; ++j) block[j] ^= state[static_cast<std::size_t>(j)];
+        for (int j = 0; j < hLen; ++j)
+            block[j] ^= state[static_cast<std::size_t>(j)];
     }
 }
 

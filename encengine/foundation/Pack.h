@@ -43,7 +43,8 @@ public:
         return bs;
     }
     static void intToBigEndian(const IntArray& ns, ByteArray& bs, int off) {
-        for (std::size_t i = 0; i < ns.size(); ++i) intToBigEndian(ns[i], bs, off + 4 * static_cast<int>(i));
+        for (std::size_t i = 0; i < ns.size(); ++i)
+            intToBigEndian(ns[i], bs, off + 4 * static_cast<int>(i));
     }
 
     static std::int64_t bigEndianToLong(const ByteArray& bs, int off) {
@@ -70,7 +71,8 @@ public:
         return bs;
     }
     static void longToBigEndian(const LongArray& ns, ByteArray& bs, int off) {
-        for (std::size_t i = 0; i < ns.size(); ++i) longToBigEndian(ns[i], bs, off + 8 * static_cast<int>(i));
+        for (std::size_t i = 0; i < ns.size(); ++i)
+            longToBigEndian(ns[i], bs, off + 8 * static_cast<int>(i));
     }
 
     // --- little-endian ------------------------------------------------------------------------
@@ -82,7 +84,8 @@ public:
     static void littleEndianToInt(const ByteArray& bs, int off, IntArray& ns) {
         littleEndianToInt(bs, off, ns, 0, static_cast<int>(ns.size()));
     }
-    static void littleEndianToInt(const ByteArray& bs, int bOff, IntArray& ns, int nOff, int count) {
+    static void littleEndianToInt(const ByteArray& bs, int bOff, IntArray& ns, int nOff,
+                                  int count) {
         checkRange(ns, nOff, count);
         checkRange(bs, bOff, 4 * static_cast<std::int64_t>(count));
         for (int i = 0; i < count; ++i) {
@@ -104,7 +107,8 @@ public:
         return bs;
     }
     static void intToLittleEndian(const IntArray& ns, ByteArray& bs, int off) {
-        for (std::size_t i = 0; i < ns.size(); ++i) intToLittleEndian(ns[i], bs, off + 4 * static_cast<int>(i));
+        for (std::size_t i = 0; i < ns.size(); ++i)
+            intToLittleEndian(ns[i], bs, off + 4 * static_cast<int>(i));
     }
 
     static std::int64_t littleEndianToLong(const ByteArray& bs, int off) {
@@ -131,15 +135,24 @@ public:
         return bs;
     }
     static void longToLittleEndian(const LongArray& ns, ByteArray& bs, int off) {
-        for (std::size_t i = 0; i < ns.size(); ++i) longToLittleEndian(ns[i], bs, off + 8 * static_cast<int>(i));
+        for (std::size_t i = 0; i < ns.size(); ++i)
+            longToLittleEndian(ns[i], bs, off + 8 * static_cast<int>(i));
     }
 
     // --- unchecked loads and stores -----------------------------------------------------------
 
-    static std::uint32_t loadBE32(const void* p) noexcept { return fromBig(load<std::uint32_t>(p)); }
-    static std::uint64_t loadBE64(const void* p) noexcept { return fromBig(load<std::uint64_t>(p)); }
-    static std::uint32_t loadLE32(const void* p) noexcept { return fromLittle(load<std::uint32_t>(p)); }
-    static std::uint64_t loadLE64(const void* p) noexcept { return fromLittle(load<std::uint64_t>(p)); }
+    static std::uint32_t loadBE32(const void* p) noexcept {
+        return fromBig(load<std::uint32_t>(p));
+    }
+    static std::uint64_t loadBE64(const void* p) noexcept {
+        return fromBig(load<std::uint64_t>(p));
+    }
+    static std::uint32_t loadLE32(const void* p) noexcept {
+        return fromLittle(load<std::uint32_t>(p));
+    }
+    static std::uint64_t loadLE64(const void* p) noexcept {
+        return fromLittle(load<std::uint64_t>(p));
+    }
     static void storeBE32(std::uint32_t v, void* p) noexcept { store(fromBig(v), p); }
     static void storeBE64(std::uint64_t v, void* p) noexcept { store(fromBig(v), p); }
     static void storeLE32(std::uint32_t v, void* p) noexcept { store(fromLittle(v), p); }

@@ -14,6 +14,8 @@ ParametersWithIV::ParametersWithIV(CipherParametersPtr parameters, const ByteArr
 }
 
 // Nonces derived from keys are secret enough to deserve the same care as keys.
-ParametersWithIV::~ParametersWithIV() { secureWipe(iv); }
+ParametersWithIV::~ParametersWithIV() {
+    secureWipe(iv);
+}
 
 }  // namespace encengine

@@ -21,8 +21,12 @@ constexpr std::uint32_t Y3 = 0x8f1bbcdc;
 constexpr std::uint32_t Y4 = 0xca62c1d6;
 
 // FIPS 180-4, 4.1.1: Ch, Parity and Maj.
-inline std::uint32_t f(std::uint32_t u, std::uint32_t v, std::uint32_t w) { return (u & v) | (~u & w); }
-inline std::uint32_t h(std::uint32_t u, std::uint32_t v, std::uint32_t w) { return u ^ v ^ w; }
+inline std::uint32_t f(std::uint32_t u, std::uint32_t v, std::uint32_t w) {
+    return (u & v) | (~u & w);
+}
+inline std::uint32_t h(std::uint32_t u, std::uint32_t v, std::uint32_t w) {
+    return u ^ v ^ w;
+}
 inline std::uint32_t g(std::uint32_t u, std::uint32_t v, std::uint32_t w) {
     return (u & v) | (u & w) | (v & w);
 }
@@ -58,14 +62,19 @@ inline void fiveRounds(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c, std
 void compressPortable(std::uint32_t* H, const std::uint8_t* in, std::size_t blocks) {
     std::uint32_t W[16];
     for (; blocks != 0; --blocks, in += 64) {
-        for (int i = 0; i < 16; ++i) W[i] = Pack::loadBE32(in + 4 * i);
+        for (int i = 0; i < 16; ++i)
+            W[i] = Pack::loadBE32(in + 4 * i);
         std::uint32_t a = H[0], b = H[1], c = H[2], d = H[3], e = H[4];
 #pragma GCC unroll 16
         for (int i = 0; i < 80; i += 5) {
-            if (i < 20) fiveRounds(a, b, c, d, e, W, i, Y1, f);
-            else if (i < 40) fiveRounds(a, b, c, d, e, W, i, Y2, h);
-            else if (i < 60) fiveRounds(a, b, c, d, e, W, i, Y3, g);
-            else fiveRounds(a, b, c, d, e, W, i, Y4, h);
+            if (i < 20)
+                fiveRounds(a, b, c, d, e, W, i, Y1, f);
+            else if (i < 40)
+                fiveRounds(a, b, c, d, e, W, i, Y2, h);
+            else if (i < 60)
+                fiveRounds(a, b, c, d, e, W, i, Y3, g);
+            else
+                fiveRounds(a, b, c, d, e, W, i, Y4, h);
         }
         H[0] += a;
         H[1] += b;
@@ -80,7 +89,7 @@ void compressPortable(std::uint32_t* H, const std::uint8_t* in, std::size_t bloc
 // next group's E + W, sha1msg1 and sha1msg2 expanding the schedule four words at a time.
 template <int i>
 [[gnu::target("sha,sse4.1"), gnu::always_inline]] inline void fourRounds(__m128i& abcd, __m128i& e,
-                                                                       __m128i* M) {
+                                                                         __m128i* M) {
     __m128i& m = M[i & 3];
     if constexpr (i >= 4) {
         m = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(m, M[(i + 1) & 3]), M[(i + 2) & 3]),
@@ -124,7 +133,9 @@ template <int... i>
 
 }  // namespace
 
-SHA1Digest::SHA1Digest() : GeneralDigest(5) { reset(); }
+SHA1Digest::SHA1Digest() : GeneralDigest(5) {
+    reset();
+}
 
 SHA1Digest::SHA1Digest(const ByteArray& encodedState) : GeneralDigest(5, encodedState) {}
 

@@ -4,7 +4,9 @@
 
 namespace encengine {
 
-SHA224Digest::SHA224Digest() : GeneralDigest(8) { reset(); }
+SHA224Digest::SHA224Digest() : GeneralDigest(8) {
+    reset();
+}
 
 SHA224Digest::SHA224Digest(const ByteArray& encodedState) : GeneralDigest(8, encodedState) {}
 

@@ -17,7 +17,9 @@ public:
 
     std::string getAlgorithmName() const override { return "SHA-224"; }
     int getDigestSize() const override { return DIGEST_LENGTH; }
-    std::unique_ptr<Memoable> copy() const override { return std::make_unique<SHA224Digest>(*this); }
+    std::unique_ptr<Memoable> copy() const override {
+        return std::make_unique<SHA224Digest>(*this);
+    }
 
 protected:
     void processBlocks(const std::uint8_t* in, std::size_t blocks) override;

@@ -8,8 +8,8 @@
 
 #include "encengine/foundation/CpuFeatures.h"
 #include "encengine/foundation/Pack.h"
-#include "encengine/foundation/Sha2Rounds.h"
 #include "encengine/foundation/Sha256Constants.h"
+#include "encengine/foundation/Sha2Rounds.h"
 
 namespace encengine {
 
@@ -18,23 +18,35 @@ namespace {
 using sha256::K;
 
 // FIPS 180-4, 4.1.2.
-inline std::uint32_t Sum0(std::uint32_t x) { return std::rotr(x, 2) ^ std::rotr(x, 13) ^ std::rotr(x, 22); }
-inline std::uint32_t Sum1(std::uint32_t x) { return std::rotr(x, 6) ^ std::rotr(x, 11) ^ std::rotr(x, 25); }
-inline std::uint32_t Theta0(std::uint32_t x) { return std::rotr(x, 7) ^ std::rotr(x, 18) ^ (x >> 3); }
-inline std::uint32_t Theta1(std::uint32_t x) { return std::rotr(x, 17) ^ std::rotr(x, 19) ^ (x >> 10); }
+inline std::uint32_t Sum0(std::uint32_t x) {
+    return std::rotr(x, 2) ^ std::rotr(x, 13) ^ std::rotr(x, 22);
+}
+inline std::uint32_t Sum1(std::uint32_t x) {
+    return std::rotr(x, 6) ^ std::rotr(x, 11) ^ std::rotr(x, 25);
+}
+inline std::uint32_t Theta0(std::uint32_t x) {
+    return std::rotr(x, 7) ^ std::rotr(x, 18) ^ (x >> 3);
+}
+inline std::uint32_t Theta1(std::uint32_t x) {
+    return std::rotr(x, 17) ^ std::rotr(x, 19) ^ (x >> 10);
+}
 
 using Rounds = sha2::Rounds<std::uint32_t, Sum0, Sum1, Theta0, Theta1>;
 
 void compressPortable(std::uint32_t* H, const std::uint8_t* in, std::size_t blocks) {
     std::uint32_t W[16];
     for (; blocks != 0; --blocks, in += 64) {
-        for (int i = 0; i < 16; ++i) W[i] = Pack::loadBE32(in + 4 * i);
+        for (int i = 0; i < 16; ++i)
+            W[i] = Pack::loadBE32(in + 4 * i);
         std::uint32_t S[8];
-        for (int i = 0; i < 8; ++i) S[i] = H[i];
+        for (int i = 0; i < 8; ++i)
+            S[i] = H[i];
         std::uint32_t bc = S[1] ^ S[2];
 #pragma GCC unroll 64
-        for (int t = 0; t < 64; ++t) Rounds::round(S, t, K[t] + Rounds::word(W, t), bc);
-        for (int i = 0; i < 8; ++i) H[i] += S[i];
+        for (int t = 0; t < 64; ++t)
+            Rounds::round(S, t, K[t] + Rounds::word(W, t), bc);
+        for (int i = 0; i < 8; ++i)
+            H[i] += S[i];
     }
 }
 
@@ -44,8 +56,10 @@ void compressPortable(std::uint32_t* H, const std::uint8_t* in, std::size_t bloc
 [[gnu::target("sha,sse4.1")]] void compressSha(std::uint32_t* H, const std::uint8_t* in,
                                                std::size_t blocks) {
     const __m128i byteSwap = _mm_set_epi8(12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
-    const __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(H)), 0xB1);
-    const __m128i efgh = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(H + 4)), 0x1B);
+    const __m128i abcd =
+        _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(H)), 0xB1);
+    const __m128i efgh =
+        _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(H + 4)), 0x1B);
     __m128i abef = _mm_alignr_epi8(abcd, efgh, 8);
     __m128i cdgh = _mm_blend_epi16(efgh, abcd, 0xF0);
     for (; blocks != 0; --blocks, in += 64) {
@@ -65,7 +79,8 @@ void compressPortable(std::uint32_t* H, const std::uint8_t* in, std::size_t bloc
                 m = _mm_sha256msg2_epu32(
                     _mm_add_epi32(_mm_sha256msg1_epu32(m, m1), _mm_alignr_epi8(m3, m2, 4)), m3);
             }
-            __m128i kw = _mm_add_epi32(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + 4 * i)));
+            __m128i kw =
+                _mm_add_epi32(m, _mm_loadu_si128(reinterpret_cast<const __m128i*>(K + 4 * i)));
             cdgh = _mm_sha256rnds2_epu32(cdgh, abef, kw);
             abef = _mm_sha256rnds2_epu32(abef, cdgh, _mm_shuffle_epi32(kw, 0x0E));
         }
@@ -81,7 +96,9 @@ void compressPortable(std::uint32_t* H, const std::uint8_t* in, std::size_t bloc
 
 }  // namespace
 
-SHA256Digest::SHA256Digest() : GeneralDigest(8) { reset(); }
+SHA256Digest::SHA256Digest() : GeneralDigest(8) {
+    reset();
+}
 
 SHA256Digest::SHA256Digest(const ByteArray& encodedState) : GeneralDigest(8, encodedState) {}
 

@@ -16,7 +16,9 @@ public:
 
     std::string getAlgorithmName() const override { return "SHA-256"; }
     int getDigestSize() const override { return DIGEST_LENGTH; }
-    std::unique_ptr<Memoable> copy() const override { return std::make_unique<SHA256Digest>(*this); }
+    std::unique_ptr<Memoable> copy() const override {
+        return std::make_unique<SHA256Digest>(*this);
+    }
 
     // The SHA-224/256 compression of `blocks` consecutive 64-byte blocks into H[0..7].
     static void compress(std::uint32_t* H, const std::uint8_t* in, std::size_t blocks);

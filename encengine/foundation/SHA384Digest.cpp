@@ -2,7 +2,9 @@
 
 namespace encengine {
 
-SHA384Digest::SHA384Digest() { reset(); }
+SHA384Digest::SHA384Digest() {
+    reset();
+}
 
 SHA384Digest::SHA384Digest(const ByteArray& encodedState) : SHA384Digest() {
     restoreState(encodedState);

@@ -16,7 +16,9 @@ public:
 
     std::string getAlgorithmName() const override { return "SHA-384"; }
     int getDigestSize() const override { return DIGEST_LENGTH; }
-    std::unique_ptr<Memoable> copy() const override { return std::make_unique<SHA384Digest>(*this); }
+    std::unique_ptr<Memoable> copy() const override {
+        return std::make_unique<SHA384Digest>(*this);
+    }
 
 protected:
     void resetChain() override;

@@ -2,7 +2,9 @@
 
 namespace encengine {
 
-SHA512Digest::SHA512Digest() { reset(); }
+SHA512Digest::SHA512Digest() {
+    reset();
+}
 
 SHA512Digest::SHA512Digest(const ByteArray& encodedState) : SHA512Digest() {
     restoreState(encodedState);

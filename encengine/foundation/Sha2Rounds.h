@@ -9,7 +9,9 @@
 namespace encengine::sha2 {
 
 template <typename Word>
-inline Word Ch(Word x, Word y, Word z) { return (x & y) ^ (~x & z); }
+inline Word Ch(Word x, Word y, Word z) {
+    return (x & y) ^ (~x & z);
+}
 
 // The functions of one word size: Sum0 and Sum1 (the upper-case sigmas of FIPS 180-4) and
 // Sigma0 and Sigma1 of the schedule (its lower-case sigmas).
@@ -32,7 +34,8 @@ struct Rounds {
 
     // Word t of the message schedule, kept in a 16-word ring W.
     [[gnu::always_inline]] static Word word(Word* W, int t) {
-        if (t >= 16) W[t & 15] += Sigma1(W[(t - 2) & 15]) + W[(t - 7) & 15] + Sigma0(W[(t - 15) & 15]);
+        if (t >= 16)
+            W[t & 15] += Sigma1(W[(t - 2) & 15]) + W[(t - 7) & 15] + Sigma0(W[(t - 15) & 15]);
         return W[t & 15];
     }
 };

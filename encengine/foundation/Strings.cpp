@@ -6,7 +6,9 @@ namespace encengine {
 
 namespace {
 
-[[noreturn]] void invalidCodepoint() { throw InvalidStateError("invalid UTF-16 codepoint"); }
+[[noreturn]] void invalidCodepoint() {
+    throw InvalidStateError("invalid UTF-16 codepoint");
+}
 
 // Length of the sequence a lead byte starts, by the lead byte alone.
 inline std::size_t sequenceLength(std::uint32_t b) noexcept {
@@ -131,7 +133,8 @@ std::u16string Strings::toLowerCase(const std::u16string& string) {
 
 ByteArray Strings::toByteArray(const std::u16string& string) {
     ByteArray out(string.size());
-    for (std::size_t i = 0; i < string.size(); ++i) out[i] = static_cast<std::int8_t>(string[i]);
+    for (std::size_t i = 0; i < string.size(); ++i)
+        out[i] = static_cast<std::int8_t>(string[i]);
     return out;
 }
 
@@ -146,7 +149,8 @@ int Strings::toByteArray(const std::u16string& string, ByteArray& buf, int off) 
 
 std::u16string Strings::fromByteArray(const ByteArray& bytes) {
     std::u16string out(bytes.size(), u'\0');
-    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = static_cast<char16_t>(u8(bytes[i]));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out[i] = static_cast<char16_t>(u8(bytes[i]));
     return out;
 }
 
@@ -164,7 +168,9 @@ std::vector<std::u16string> Strings::split(const std::u16string& input, char16_t
     }
 }
 
-std::unique_ptr<StringList> Strings::newList() { return std::make_unique<StringListImpl>(); }
+std::unique_ptr<StringList> Strings::newList() {
+    return std::make_unique<StringListImpl>();
+}
 
 bool Strings::StringListImpl::add(const std::u16string& s) {
     strings.push_back(s);

@@ -68,7 +68,9 @@ public:
         std::u16string set(int index, const std::u16string& s);
         void add(int index, const std::u16string& s);
 
-        std::vector<std::u16string>::const_iterator begin() const override { return strings.begin(); }
+        std::vector<std::u16string>::const_iterator begin() const override {
+            return strings.begin();
+        }
         std::vector<std::u16string>::const_iterator end() const override { return strings.end(); }
 
     private:

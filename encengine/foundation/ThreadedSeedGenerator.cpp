@@ -26,7 +26,8 @@ private:
 }  // namespace
 
 void ThreadedSeedGenerator::SeedGenerator::run() {
-    while (!stop.load()) counter.fetch_add(1);
+    while (!stop.load())
+        counter.fetch_add(1);
 }
 
 ByteArray ThreadedSeedGenerator::SeedGenerator::generateSeed(int numBytes, bool fast) {
@@ -39,7 +40,8 @@ ByteArray ThreadedSeedGenerator::SeedGenerator::generateSeed(int numBytes, bool 
     const std::int64_t samples = fast ? numBytes : 8 * static_cast<std::int64_t>(numBytes);
     std::int32_t last = 0;
     for (std::int64_t i = 0; i < samples; ++i) {
-        while (counter.load() == last) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (counter.load() == last)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         last = counter.load();
         if (fast) {
             result[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(last);

@@ -54,6 +54,8 @@ std::int32_t doubleToInt(double value) noexcept;
 std::int64_t doubleToLong(double value) noexcept;
 
 // Unsigned view of a signed byte.
-constexpr std::int32_t u8(std::int8_t b) noexcept { return b & 0xFF; }
+constexpr std::int32_t u8(std::int8_t b) noexcept {
+    return b & 0xFF;
+}
 
 }  // namespace encengine

@@ -24,7 +24,8 @@ void BufferedOutputStream::write(const ByteArray& b, int off, int len) {
         return;
     }
     if (static_cast<std::size_t>(len) > buffer.size() - count) flushBuffer();
-    std::copy(b.begin() + off, b.begin() + off + len, buffer.begin() + static_cast<std::ptrdiff_t>(count));
+    std::copy(b.begin() + off, b.begin() + off + len,
+              buffer.begin() + static_cast<std::ptrdiff_t>(count));
     count += static_cast<std::size_t>(len);
 }
 

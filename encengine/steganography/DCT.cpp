@@ -1,6 +1,5 @@
 #include "encengine/steganography/DCT.h"
 
-
 namespace encengine {
 
 namespace {
@@ -17,8 +16,8 @@ constexpr std::array<int, 64> kChrominance{
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 // AAN scale factors: a[0] = 1, a[k] = cos(k * pi / 16) * sqrt(2).
-constexpr std::array<double, 8> kAanScale{1.0,         1.387039845, 1.306562965, 1.175875602,
-                                          1.0,         0.785694958, 0.541196100, 0.275899379};
+constexpr std::array<double, 8> kAanScale{1.0, 1.387039845, 1.306562965, 1.175875602,
+                                          1.0, 0.785694958, 0.541196100, 0.275899379};
 
 // One 8-point AAN butterfly over d[0], d[stride], ..., d[7 * stride], in place.
 inline void aan8(double* d, int stride) {
@@ -95,9 +94,12 @@ void DCT::initMatrix(int quality) {
 
 DCT::Block DCT::forwardDCT(const Samples& input) const {
     Block out;
-    for (int i = 0; i < 64; ++i) out[i] = static_cast<double>(input[i]) - 128.0;
-    for (int row = 0; row < 8; ++row) aan8(out.data() + 8 * row, 1);
-    for (int col = 0; col < 8; ++col) aan8(out.data() + col, 8);
+    for (int i = 0; i < 64; ++i)
+        out[i] = static_cast<double>(input[i]) - 128.0;
+    for (int row = 0; row < 8; ++row)
+        aan8(out.data() + 8 * row, 1);
+    for (int col = 0; col < 8; ++col)
+        aan8(out.data() + col, 8);
     return out;
 }
 
@@ -108,7 +110,7 @@ void DCT::quantizeBlock(const Block& input, int code, std::int32_t* output) cons
         // Exact "round half up": with f = floor(x), x - f is exact for every value a block can
         // reach (|x| < 2^11), where floor(x + 0.5) would misround 0.49999999999999994.
         // A transformed block of 8-bit samples stays far inside the 32-bit range.
-        std::int32_t t = static_cast<std::int32_t>(x);        // toward zero
+        std::int32_t t = static_cast<std::int32_t>(x);               // toward zero
         t -= static_cast<std::int32_t>(static_cast<double>(t) > x);  // floor for negative x
         output[i] = t + static_cast<std::int32_t>(x - static_cast<double>(t) >= 0.5);
     }

@@ -9,8 +9,8 @@ namespace encengine {
 
 class DCT {
 public:
-    using Samples = std::array<float, 64>;   // one 8 x 8 block, row-major
-    using Block = std::array<double, 64>;    // transformed block, row-major
+    using Samples = std::array<float, 64>;  // one 8 x 8 block, row-major
+    using Block = std::array<double, 64>;   // transformed block, row-major
 
     // Quality is clamped to 1 ... 100.
     explicit DCT(int quality);

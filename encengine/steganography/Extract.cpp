@@ -1,11 +1,11 @@
 #include "encengine/steganography/Extract.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/steganography/F5Embedding.h"
@@ -27,7 +27,7 @@ ByteArray readWholeFile(const std::string& path) {
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd, &info) != 0) throw IOError("cannot read " + path + ": " + std::strerror(errno));
     if (!S_ISREG(info.st_mode)) throw IOError("cannot read " + path + ": not a regular file");
     ByteArray carrier(static_cast<std::size_t>(info.st_size));
@@ -121,7 +121,8 @@ ByteArray Extract::walk(const CoeffWrapper& coeff, KeyedPermutation& keyed) {
     const std::span<const std::int32_t> order = permutation.order();
     constexpr int kLookAhead = 16;
     const auto bitOfStep = [&](int j) {
-        if (j + kLookAhead < size) coeff.prefetch(entry(order[static_cast<std::size_t>(j + kLookAhead)]));
+        if (j + kLookAhead < size)
+            coeff.prefetch(entry(order[static_cast<std::size_t>(j + kLookAhead)]));
         return bitAt(order[static_cast<std::size_t>(j)]);
     };
     const int s = k & 31;

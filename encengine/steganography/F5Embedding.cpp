@@ -50,10 +50,12 @@ public:
     explicit Carrier(IntArray& coefficients)
         : coefficients(coefficients), words(2 * ((coefficients.size() + 63) / 64)) {
         const std::size_t whole = coefficients.size() / 64;
-        for (std::size_t b = 0; b < whole; ++b) CoeffWrapper::packBlock(coefficients.data() + 64 * b, words.data() + 2 * b);
+        for (std::size_t b = 0; b < whole; ++b)
+            CoeffWrapper::packBlock(coefficients.data() + 64 * b, words.data() + 2 * b);
         if (const std::size_t rest = coefficients.size() % 64; rest != 0) {
             std::array<std::int32_t, 64> last{};  // reads as zeros beyond the end
-            std::copy(coefficients.end() - static_cast<std::ptrdiff_t>(rest), coefficients.end(), last.begin());
+            std::copy(coefficients.end() - static_cast<std::ptrdiff_t>(rest), coefficients.end(),
+                      last.begin());
             CoeffWrapper::packBlock(last.data(), words.data() + 2 * whole);
         }
         for (std::size_t w = 0; w < words.size(); w += 2) {
@@ -81,7 +83,9 @@ public:
     }
 
 private:
-    const std::uint64_t* pair(int p) const noexcept { return words.data() + 2 * (static_cast<std::size_t>(p) / 64); }
+    const std::uint64_t* pair(int p) const noexcept {
+        return words.data() + 2 * (static_cast<std::size_t>(p) / 64);
+    }
     static unsigned lane(int p) noexcept { return static_cast<unsigned>(p) % 64; }
 
     IntArray& coefficients;
@@ -141,11 +145,13 @@ int F5Embedding::embed(IntArray& coefficients, KeyedPermutation& keyed, const By
     // The walk visits the coefficients in permuted order: the flags of the one a fixed distance
     // ahead are fetched while the current ones are looked at.
     const auto position = [&order, &carrier, total](int i) {
-        if (i + kLookAhead < total) carrier.prefetch(order[static_cast<std::size_t>(i + kLookAhead)]);
+        if (i + kLookAhead < total)
+            carrier.prefetch(order[static_cast<std::size_t>(i + kLookAhead)]);
         return order[static_cast<std::size_t>(i)];
     };
 
-    const std::int64_t length = std::min<std::int64_t>(static_cast<std::int64_t>(payload.size()), MAX_LENGTH);
+    const std::int64_t length =
+        std::min<std::int64_t>(static_cast<std::int64_t>(payload.size()), MAX_LENGTH);
     const int k = chooseK(expected, length);
     const int n = k == 0 ? 1 : (1 << k) - 1;
 
@@ -157,7 +163,9 @@ int F5Embedding::embed(IntArray& coefficients, KeyedPermutation& keyed, const By
 
     PayloadBits bits(payload, random);
     int statusBits = 0;
-    const auto nextBit = [&]() { return statusBits < 32 ? static_cast<int>((word >> statusBits++) & 1) : bits.next(); };
+    const auto nextBit = [&]() {
+        return statusBits < 32 ? static_cast<int>((word >> statusBits++) & 1) : bits.next();
+    };
 
     if (n == 1) {
         // One bit per usable coefficient; a shrunk coefficient passes its bit on.

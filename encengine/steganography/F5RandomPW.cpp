@@ -11,7 +11,8 @@ F5RandomPW::F5RandomPW(const ByteArray& key) : drg(Blake2bHash::Digest::newInsta
     static_assert(alignof(F5RandomPW) == 64);
     // The key is the only seed: no time, counter or system randomness.
     drg.addSeedMaterial(key);
-    for (ByteArray& chunk : chunks) chunk.resize(static_cast<std::size_t>(kRefill) * kRefillsPerChunk);
+    for (ByteArray& chunk : chunks)
+        chunk.resize(static_cast<std::size_t>(kRefill) * kRefillsPerChunk);
     // The worker starts at once, so that the first chunks are ready while the reader prepares.
     try {
         worker = std::thread(&F5RandomPW::produce, this);
@@ -27,13 +28,15 @@ F5RandomPW::~F5RandomPW() {
     }
     changed.notify_all();
     if (worker.joinable()) worker.join();
-    for (ByteArray& chunk : chunks) secureWipe(chunk);
+    for (ByteArray& chunk : chunks)
+        secureWipe(chunk);
 }
 
 void F5RandomPW::fillChunk(ByteArray& chunk) {
     // Each refill is one nextBytes call of 512 bytes: a fresh state at its start, eight whole
     // states in all.
-    for (int r = 0; r < kRefillsPerChunk; ++r) drg.nextBytes(chunk, r * kRefill, kRefill);
+    for (int r = 0; r < kRefillsPerChunk; ++r)
+        drg.nextBytes(chunk, r * kRefill, kRefill);
 }
 
 void F5RandomPW::produce() {

@@ -57,9 +57,9 @@ public:
     // together at shifts 0, 8, 16 and 24 (so a negative byte sets every bit above it), then the
     // remainder of max, truncated toward zero and lifted into 0 ... max - 1.
     static int valueOf(int b0, int b1, int b2, int b3, int max) {
-        const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(b0) | (static_cast<std::uint32_t>(b1) << 8) |
-                                                 (static_cast<std::uint32_t>(b2) << 16) |
-                                                 (static_cast<std::uint32_t>(b3) << 24));
+        const auto v = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(b0) | (static_cast<std::uint32_t>(b1) << 8) |
+            (static_cast<std::uint32_t>(b2) << 16) | (static_cast<std::uint32_t>(b3) << 24));
         int r = v % max;
         if (r < 0) r += max;
         return r;

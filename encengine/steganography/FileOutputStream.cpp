@@ -1,9 +1,9 @@
 #include "encengine/steganography/FileOutputStream.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "encengine/foundation/Exceptions.h"
 

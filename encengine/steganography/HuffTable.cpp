@@ -27,7 +27,8 @@ int HuffTable::getTableData() {
     if (count > 256) {
         throw IndexError("Huffman table with " + std::to_string(count) + " values (at most 256)");
     }
-    for (int i = 0; i < count; ++i) HUFFVAL[i] = getByte();
+    for (int i = 0; i < count; ++i)
+        HUFFVAL[i] = getByte();
     return count;
 }
 
@@ -35,7 +36,8 @@ int HuffTable::getTableData() {
 void HuffTable::Generate_size_table() {
     int k = 0;
     for (int i = 1; i <= 16; ++i) {
-        for (int j = 0; j < BITS[i]; ++j) HUFFSIZE[k++] = i;
+        for (int j = 0; j < BITS[i]; ++j)
+            HUFFSIZE[k++] = i;
     }
     HUFFSIZE[k] = 0;
     LASTK = k;

@@ -20,10 +20,12 @@ inline int category(std::int32_t v) {
 
 // T.81 Annex C (Figures C.1 and C.2): canonical codes in order of length, stored by value.
 template <std::size_t N>
-void buildCodes(const std::vector<int>& bits, const std::vector<int>& values, std::array<Huffman::Code, N>& table) {
+void buildCodes(const std::vector<int>& bits, const std::vector<int>& values,
+                std::array<Huffman::Code, N>& table) {
     std::vector<int> sizes;
     for (int length = 1; length <= 16; ++length) {
-        for (int i = 0; i < bits[static_cast<std::size_t>(length)]; ++i) sizes.push_back(length);
+        for (int i = 0; i < bits[static_cast<std::size_t>(length)]; ++i)
+            sizes.push_back(length);
     }
     int code = 0;
     std::size_t k = 0;
@@ -100,7 +102,8 @@ class BlockBits {
 public:
     // `bytes` must hold MAX_BYTES.
     BlockBits(std::int32_t window, std::int32_t windowBits, ByteArray& bytes)
-        : pending(static_cast<std::uint64_t>(static_cast<std::uint32_t>(window)) >> (24 - windowBits)),
+        : pending(static_cast<std::uint64_t>(static_cast<std::uint32_t>(window)) >>
+                  (24 - windowBits)),
           count(windowBits),
           out(reinterpret_cast<std::uint8_t*>(bytes.data())),
           bytes(bytes) {}
@@ -125,12 +128,14 @@ public:
             out += 4;
             return;
         }
-        for (int shift = 24; shift >= 0; shift -= 8) putByte(static_cast<std::uint8_t>(word >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            putByte(static_cast<std::uint8_t>(word >> shift));
     }
 
     // Writes the whole bytes and hands the rest (under 8 bits) back in bufferIt's format.
     void finish(OutputStream& stream, std::int32_t& window, std::int32_t& windowBits) {
-        for (; count >= 8; count -= 8) putByte(static_cast<std::uint8_t>(pending >> (count - 8)));
+        for (; count >= 8; count -= 8)
+            putByte(static_cast<std::uint8_t>(pending >> (count - 8)));
         pending &= (std::uint64_t{1} << count) - 1u;
         const auto length = static_cast<int>(out - reinterpret_cast<std::uint8_t*>(bytes.data()));
         if (length > 0) stream.write(bytes, 0, length);
@@ -152,23 +157,26 @@ private:
 
 }  // namespace
 
-void Huffman::HuffmanBlockEncoder(OutputStream& out, const std::int32_t* zigzag, int prec, int DCcode,
-                                  int ACcode) {
+void Huffman::HuffmanBlockEncoder(OutputStream& out, const std::int32_t* zigzag, int prec,
+                                  int DCcode, int ACcode) {
     const std::array<Code, 12>& dc = *DC_matrix[static_cast<std::size_t>(DCcode)];
     const std::array<Code, 255>& ac = *AC_matrix[static_cast<std::size_t>(ACcode)];
     const std::array<int, 64>& order = JpegEncoder::jpegNaturalOrder;
     blockBytes.resize(BlockBits::MAX_BYTES);
     BlockBits writer(bufferPutBuffer, bufferPutBits, blockBytes);
-    const auto put = [&writer](const Code& symbol) { writer.put(static_cast<std::uint32_t>(symbol.code), symbol.length); };
+    const auto put = [&writer](const Code& symbol) {
+        writer.put(static_cast<std::uint32_t>(symbol.code), symbol.length);
+    };
     // A symbol and the bits of its value in one call.
     const auto putWithValue = [&writer](const Code& symbol, std::int32_t value, int size) {
-        const std::uint32_t bits = static_cast<std::uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1u);
+        const std::uint32_t bits =
+            static_cast<std::uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1u);
         writer.put((static_cast<std::uint32_t>(symbol.code) << size) | bits, symbol.length + size);
     };
 
     // DC: difference to the predictor. Quantised 8-bit samples keep it within 11 bits.
-    const std::int32_t diff =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(zigzag[0]) - static_cast<std::uint32_t>(prec));
+    const std::int32_t diff = static_cast<std::int32_t>(static_cast<std::uint32_t>(zigzag[0]) -
+                                                        static_cast<std::uint32_t>(prec));
     int size = category(diff);
     if (size > 11) throw InvalidStateError("DC difference out of range: " + std::to_string(diff));
     putWithValue(dc[static_cast<std::size_t>(size)], diff, size);
@@ -187,7 +195,8 @@ void Huffman::HuffmanBlockEncoder(OutputStream& out, const std::int32_t* zigzag,
         const int z = std::countr_zero(nonZero);
         const std::int32_t v = values[static_cast<std::size_t>(z)];
         int run = z - last - 1;
-        for (; run > 15; run -= 16) put(ac[0xF0]);
+        for (; run > 15; run -= 16)
+            put(ac[0xF0]);
         size = category(v);
         if (size > 10) throw InvalidStateError("AC coefficient out of range: " + std::to_string(v));
         putWithValue(ac[static_cast<std::size_t>(run * 16 + size)], v, size);

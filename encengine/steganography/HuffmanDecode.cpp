@@ -18,14 +18,24 @@ constexpr std::int32_t wrapAdd(std::int32_t a, std::int32_t b) noexcept {
 
 const char* processName(int marker) {
     switch (marker) {
-        case 0xC1: return "extended sequential Huffman";
-        case 0xC2: return "progressive Huffman";
-        case 0xC3: return "lossless Huffman";
-        case 0xC5: case 0xC6: case 0xC7: return "hierarchical Huffman";
-        case 0xC9: return "extended sequential arithmetic";
-        case 0xCA: return "progressive arithmetic";
-        case 0xCB: return "lossless arithmetic";
-        default: return "hierarchical arithmetic";
+        case 0xC1:
+            return "extended sequential Huffman";
+        case 0xC2:
+            return "progressive Huffman";
+        case 0xC3:
+            return "lossless Huffman";
+        case 0xC5:
+        case 0xC6:
+        case 0xC7:
+            return "hierarchical Huffman";
+        case 0xC9:
+            return "extended sequential arithmetic";
+        case 0xCA:
+            return "progressive arithmetic";
+        case 0xCB:
+            return "lossless arithmetic";
+        default:
+            return "hierarchical arithmetic";
     }
 }
 
@@ -52,7 +62,8 @@ const std::array<std::array<std::uint8_t, 2>, 64>& HuffmanDecode::deZZ() {
 const std::array<std::uint8_t, 64>& HuffmanDecode::deZigZag() {
     static const auto table = [] {
         std::array<std::uint8_t, 64> t{};
-        for (int z = 0; z < 64; ++z) t[JpegEncoder::jpegNaturalOrder[z]] = static_cast<std::uint8_t>(z);
+        for (int z = 0; z < 64; ++z)
+            t[JpegEncoder::jpegNaturalOrder[z]] = static_cast<std::uint8_t>(z);
         return t;
     }();
     return table;
@@ -71,21 +82,52 @@ HuffmanDecode::HuffmanDecode(ByteArray data) : dis(std::move(data)) {
         } while (marker == 0xFF);
         if (marker < 0) return;
         switch (marker) {
-            case 0xC0: sof0(); break;
-            case 0xC4: dht(); break;
-            case 0xDB: dqt(); break;
-            case 0xDD: dri(); break;
-            case 0xD9: return;
-            case 0xDA: scanSeen = true; return;
-            case 0xC1: case 0xC2: case 0xC3: case 0xC5: case 0xC6: case 0xC7:
-            case 0xC9: case 0xCA: case 0xCB: case 0xCD: case 0xCE: case 0xCF:
-                throw DataFormatError("Not a baseline JPEG: frame marker 0xFF" + hexByte(marker) + " (" +
-                                      processName(marker) + ")");
-            case 0x00: case 0x01:
-            case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7:
+            case 0xC0:
+                sof0();
+                break;
+            case 0xC4:
+                dht();
+                break;
+            case 0xDB:
+                dqt();
+                break;
+            case 0xDD:
+                dri();
+                break;
+            case 0xD9:
+                return;
+            case 0xDA:
+                scanSeen = true;
+                return;
+            case 0xC1:
+            case 0xC2:
+            case 0xC3:
+            case 0xC5:
+            case 0xC6:
+            case 0xC7:
+            case 0xC9:
+            case 0xCA:
+            case 0xCB:
+            case 0xCD:
+            case 0xCE:
+            case 0xCF:
+                throw DataFormatError("Not a baseline JPEG: frame marker 0xFF" + hexByte(marker) +
+                                      " (" + processName(marker) + ")");
+            case 0x00:
+            case 0x01:
+            case 0xD0:
+            case 0xD1:
+            case 0xD2:
+            case 0xD3:
+            case 0xD4:
+            case 0xD5:
+            case 0xD6:
+            case 0xD7:
             case 0xD8:
                 break;  // markers without a length field
-            default: skipVariable(); break;
+            default:
+                skipVariable();
+                break;
         }
     }
 }
@@ -116,8 +158,8 @@ void HuffmanDecode::sof0() {
     X = getInt();
     Nf = getByte();
     if (Lf < 8 + 3 * Nf) {
-        throw DataFormatError("SOF0 segment of " + std::to_string(Lf) + " bytes for " + std::to_string(Nf) +
-                              " components");
+        throw DataFormatError("SOF0 segment of " + std::to_string(Lf) + " bytes for " +
+                              std::to_string(Nf) + " components");
     }
     C.assign(static_cast<std::size_t>(Nf), 0);
     H = C;
@@ -130,8 +172,9 @@ void HuffmanDecode::sof0() {
         V[i] = sampling & 0x0F;
         T[i] = getByte();
         if (H[i] < 1 || H[i] > 4 || V[i] < 1 || V[i] > 4) {
-            throw DataFormatError("JPEG component " + std::to_string(C[i]) + " has sampling factors " +
-                                  std::to_string(H[i]) + "x" + std::to_string(V[i]));
+            throw DataFormatError("JPEG component " + std::to_string(C[i]) +
+                                  " has sampling factors " + std::to_string(H[i]) + "x" +
+                                  std::to_string(V[i]));
         }
     }
     skipTo(start + static_cast<std::size_t>(Lf));
@@ -155,7 +198,8 @@ void HuffmanDecode::dht() {
         s.MAXCODE = table.getMAXCODE();
         s.filled = true;
     }
-    if (dis.position() > end) throw DataFormatError("Huffman table runs past the end of its DHT segment");
+    if (dis.position() > end)
+        throw DataFormatError("Huffman table runs past the end of its DHT segment");
 }
 
 void HuffmanDecode::dqt() {
@@ -171,7 +215,8 @@ void HuffmanDecode::dqt() {
             if (Tq < 4) QNT[static_cast<std::size_t>(Tq)][static_cast<std::size_t>(i)] = v;
         }
     }
-    if (dis.position() > end) throw DataFormatError("Quantisation table runs past the end of its DQT segment");
+    if (dis.position() > end)
+        throw DataFormatError("Quantisation table runs past the end of its DQT segment");
 }
 
 void HuffmanDecode::dri() {
@@ -185,7 +230,8 @@ void HuffmanDecode::dri() {
 void HuffmanDecode::skipVariable() {
     const std::size_t start = dis.position();
     const int length = getInt();
-    if (length < 2) throw DataFormatError("JPEG marker segment of " + std::to_string(length) + " bytes");
+    if (length < 2)
+        throw DataFormatError("JPEG marker segment of " + std::to_string(length) + " bytes");
     skipTo(start + static_cast<std::size_t>(length));
 }
 
@@ -196,7 +242,8 @@ std::int64_t HuffmanDecode::getBlockCount() const {
         const std::int64_t hmax = *std::max_element(H.begin(), H.end());
         const std::int64_t vmax = *std::max_element(V.begin(), V.end());
         std::int64_t perMcu = 0;
-        for (int i = 0; i < Nf; ++i) perMcu += H[i] * V[i];
+        for (int i = 0; i < Nf; ++i)
+            perMcu += H[i] * V[i];
         return ((x + 8 * hmax - 1) / (8 * hmax)) * ((y + 8 * vmax - 1) / (8 * vmax)) * perMcu;
     }
     if (Nf == 1) return ((x + 7) / 8) * ((y + 7) / 8);
@@ -213,7 +260,8 @@ int HuffmanDecode::NextBit() {
         if (B == 0xFF) {
             const int next = getByte();
             if (next != 0) {
-                throw DataFormatError("JPEG scan data ends early (marker 0xFF" + hexByte(next) + ")");
+                throw DataFormatError("JPEG scan data ends early (marker 0xFF" + hexByte(next) +
+                                      ")");
             }
         }
     }
@@ -224,10 +272,12 @@ int HuffmanDecode::NextBit() {
 }
 
 void HuffmanDecode::useSlot(int slot) {
-    if (slot < 0 || slot > 3) throw IndexError("Huffman table slot " + std::to_string(slot) + " out of range");
+    if (slot < 0 || slot > 3)
+        throw IndexError("Huffman table slot " + std::to_string(slot) + " out of range");
     const Slot& s = slots[static_cast<std::size_t>(slot)];
-    if (!s.filled) throw NullReferenceError("JPEG scan uses Huffman table slot " + std::to_string(slot) +
-                                            ", which no DHT segment defines");
+    if (!s.filled)
+        throw NullReferenceError("JPEG scan uses Huffman table slot " + std::to_string(slot) +
+                                 ", which no DHT segment defines");
     hftbl = &s;
 }
 
@@ -239,7 +289,8 @@ int HuffmanDecode::DECODE() {
         if (++i > 16) throw IndexError("Huffman code not found within 16 bits");
         code = (code << 1) | NextBit();
     }
-    const int index = hftbl->VALPTR[static_cast<std::size_t>(i)] + code - hftbl->MINCODE[static_cast<std::size_t>(i)];
+    const int index = hftbl->VALPTR[static_cast<std::size_t>(i)] + code -
+                      hftbl->MINCODE[static_cast<std::size_t>(i)];
     checkIndex(hftbl->HUFFVAL.size(), index);
     return hftbl->HUFFVAL[static_cast<std::size_t>(index)];
 }
@@ -247,7 +298,8 @@ int HuffmanDecode::DECODE() {
 // T.81 Figure F.17: s bits, most significant first (wrapping like a 32-bit register).
 std::int32_t HuffmanDecode::RECEIVE(int s) {
     std::uint32_t v = 0;
-    for (int i = 0; i < s; ++i) v = (v << 1) | static_cast<std::uint32_t>(NextBit());
+    for (int i = 0; i < s; ++i)
+        v = (v << 1) | static_cast<std::uint32_t>(NextBit());
     return static_cast<std::int32_t>(v);
 }
 
@@ -261,7 +313,9 @@ std::int32_t HuffmanDecode::EXTEND(std::int32_t v, int t) {
     return v;
 }
 
-void HuffmanDecode::Decode_ZZ(int k) { ZZ[static_cast<std::size_t>(k)] = EXTEND(RECEIVE(SSSS), SSSS); }
+void HuffmanDecode::Decode_ZZ(int k) {
+    ZZ[static_cast<std::size_t>(k)] = EXTEND(RECEIVE(SSSS), SSSS);
+}
 
 // T.81 Figure F.13.
 void HuffmanDecode::Decode_AC_coefficients() {
@@ -301,7 +355,8 @@ void HuffmanDecode::startScan() {
     if (scanStarted) throw InvalidStateError("the JPEG scan has already been decoded");
     scanStarted = true;
     if (X <= 0 || Y <= 0) {
-        throw DataFormatError("JPEG frame of " + std::to_string(X) + " x " + std::to_string(Y) + " pixels");
+        throw DataFormatError("JPEG frame of " + std::to_string(X) + " x " + std::to_string(Y) +
+                              " pixels");
     }
 }
 
@@ -335,7 +390,8 @@ void HuffmanDecode::readRestartMarker() {
         marker = getByte();
     } while (marker == 0xFF);
     if (marker < 0xD0 || marker > 0xD7) {
-        throw DataFormatError("JPEG scan ends before its last MCU (marker 0xFF" + hexByte(marker) + ")");
+        throw DataFormatError("JPEG scan ends before its last MCU (marker 0xFF" + hexByte(marker) +
+                              ")");
     }
 }
 
@@ -349,12 +405,14 @@ void HuffmanDecode::checkEnd() {
             marker = dis.read();
         } while (marker == 0xFF);
         if (marker == 0xD9) {
-            if (dis.available() > 0) throw DataFormatError("JPEG data continues after the end-of-image marker");
+            if (dis.available() > 0)
+                throw DataFormatError("JPEG data continues after the end-of-image marker");
             return;
         }
     }
     dis.seek(at);
-    if (left > 2) throw DataFormatError("JPEG scan is followed by data other than the end-of-image marker");
+    if (left > 2)
+        throw DataFormatError("JPEG scan is followed by data other than the end-of-image marker");
     // A missing end marker is tolerated: every coefficient has been read.
     if (left == 1) std::cerr << std::hex << dis.read() << std::dec << "\n";
     std::cerr << "file does not end with EOI\n";
@@ -365,11 +423,12 @@ std::int64_t HuffmanDecode::prepareScan() {
     startScan();
     readScanHeader();
     if (Ns < Nf) {
-        throw IndexError("JPEG scan codes " + std::to_string(Ns) + " of the frame's " + std::to_string(Nf) +
-                         " components");
+        throw IndexError("JPEG scan codes " + std::to_string(Ns) + " of the frame's " +
+                         std::to_string(Nf) + " components");
     }
     const std::int64_t blocks = getBlockCount();
-    if (blocks == 0) throw DataFormatError("JPEG with " + std::to_string(Nf) + " components is not supported");
+    if (blocks == 0)
+        throw DataFormatError("JPEG with " + std::to_string(Nf) + " components is not supported");
     // Every block takes at least two bits (a DC and an AC code): a frame cannot hold more
     // blocks than four per byte of data, whatever its header claims.
     if (blocks * 64 > 0x7FFFFFFF || blocks > 4 * dis.available() + 4) {
@@ -380,7 +439,9 @@ std::int64_t HuffmanDecode::prepareScan() {
     return blocks;
 }
 
-int HuffmanDecode::getCoefficientCount() { return static_cast<int>(prepareScan() * 64); }
+int HuffmanDecode::getCoefficientCount() {
+    return static_cast<int>(prepareScan() * 64);
+}
 
 template <typename Sink>
 void HuffmanDecode::decodeScan(Sink&& sink) {
@@ -391,7 +452,8 @@ void HuffmanDecode::decodeScan(Sink&& sink) {
     std::vector<int> perMcu(static_cast<std::size_t>(Nf), 1);
     if (Nf > 1) {
         int total = 0;
-        for (int k = 0; k < Nf; ++k) total += (perMcu[k] = H[k] * V[k]);
+        for (int k = 0; k < Nf; ++k)
+            total += (perMcu[k] = H[k] * V[k]);
         mcus = blocks / total;
     }
 
@@ -433,7 +495,8 @@ IntArray HuffmanDecode::decodeCoefficients() {
     return out;
 }
 
-void HuffmanDecode::decodeOneComponent(BlockBuffer& buffer, bool dequantise, bool printBlockNumbers) {
+void HuffmanDecode::decodeOneComponent(BlockBuffer& buffer, bool dequantise,
+                                       bool printBlockNumbers) {
     startScan();
     readScanHeader();
     if (Ns < 1) throw IndexError("JPEG scan without components");
@@ -448,7 +511,8 @@ void HuffmanDecode::decodeOneComponent(BlockBuffer& buffer, bool dequantise, boo
         Block& out = buffer[static_cast<std::size_t>(b)];
         for (int z = 0; z < 64; ++z) {
             out[deZZ()[z][0]][deZZ()[z][1]] =
-                dequantise ? static_cast<std::int32_t>(static_cast<std::uint32_t>(ZZ[z]) * static_cast<std::uint32_t>(QNT[0][z]))
+                dequantise ? static_cast<std::int32_t>(static_cast<std::uint32_t>(ZZ[z]) *
+                                                       static_cast<std::uint32_t>(QNT[0][z]))
                            : ZZ[z];
         }
         if (printBlockNumbers) std::cout << b << ' ';
@@ -457,9 +521,13 @@ void HuffmanDecode::decodeOneComponent(BlockBuffer& buffer, bool dequantise, boo
     closeStream();
 }
 
-void HuffmanDecode::HuffDecode(BlockBuffer& buffer) { decodeOneComponent(buffer, true, false); }
+void HuffmanDecode::HuffDecode(BlockBuffer& buffer) {
+    decodeOneComponent(buffer, true, false);
+}
 
-void HuffmanDecode::rawDecode(BlockBuffer& buffer) { decodeOneComponent(buffer, false, true); }
+void HuffmanDecode::rawDecode(BlockBuffer& buffer) {
+    decodeOneComponent(buffer, false, true);
+}
 
 void HuffmanDecode::RGBdecode(BlockBuffer& buffer) {
     if (!Cb || !Cr) throw NullReferenceError("RGBdecode needs the Cb and Cr arrays");
@@ -477,7 +545,8 @@ void HuffmanDecode::RGBdecode(BlockBuffer& buffer) {
         for (int j = 0; j < 32; ++j) {
             for (int dy = 0; dy < 2; ++dy) {
                 for (int dx = 0; dx < 2; ++dx) {
-                    const std::size_t index = static_cast<std::size_t>((2 * i + dy) * 64 + 2 * j + dx);
+                    const std::size_t index =
+                        static_cast<std::size_t>((2 * i + dy) * 64 + 2 * j + dx);
                     checkIndex(buffer.size(), static_cast<std::int64_t>(index));
                     decodeBlock(0, 1, pred[0]);
                     store(buffer[index], 0);

@@ -19,7 +19,9 @@ JpegEncoder::JpegEncoder(const RawImage& image, int quality, OutputStream& out,
       imageHeight(image.getHeight()),
       Quality(quality) {}
 
-JpegEncoder::~JpegEncoder() { secureWipe(password); }
+JpegEncoder::~JpegEncoder() {
+    secureWipe(password);
+}
 
 void JpegEncoder::hideData(IntArray& coeff) {
     if (!embeddedData) return;
@@ -58,7 +60,8 @@ void JpegEncoder::WriteMarker(const std::array<std::uint8_t, 2>& data) {
 
 void JpegEncoder::WriteArray(const std::vector<std::uint8_t>& data) {
     const std::size_t length = static_cast<std::size_t>((data[2] << 8) | data[3]) + 2;
-    for (std::size_t i = 0; i < length; ++i) outStream.write(data[i]);
+    for (std::size_t i = 0; i < length; ++i)
+        outStream.write(data[i]);
 }
 
 void JpegEncoder::WriteHeaders() {
@@ -75,7 +78,8 @@ void JpegEncoder::WriteHeaders() {
         const std::size_t length = text.size() + 2;
         std::vector<std::uint8_t> com{0xFF, 0xFE, static_cast<std::uint8_t>(length >> 8),
                                       static_cast<std::uint8_t>(length)};
-        for (std::int8_t b : text) com.push_back(static_cast<std::uint8_t>(b));
+        for (std::int8_t b : text)
+            com.push_back(static_cast<std::uint8_t>(b));
         WriteArray(com);
     }
 
@@ -90,14 +94,20 @@ void JpegEncoder::WriteHeaders() {
     WriteArray(dqt);
 
     // SOF0: baseline, 8-bit, three components.
-    std::vector<std::uint8_t> sof{0xFF, 0xC0, 0x00, 0x11, JpegInfo::Precision,
+    std::vector<std::uint8_t> sof{0xFF,
+                                  0xC0,
+                                  0x00,
+                                  0x11,
+                                  JpegInfo::Precision,
                                   static_cast<std::uint8_t>(imageHeight >> 8),
                                   static_cast<std::uint8_t>(imageHeight),
                                   static_cast<std::uint8_t>(imageWidth >> 8),
-                                  static_cast<std::uint8_t>(imageWidth), JpegInfo::NumberOfComponents};
+                                  static_cast<std::uint8_t>(imageWidth),
+                                  JpegInfo::NumberOfComponents};
     for (int c = 0; c < JpegInfo::NumberOfComponents; ++c) {
         sof.push_back(static_cast<std::uint8_t>(JpegInfo::CompID[c]));
-        sof.push_back(static_cast<std::uint8_t>((JpegInfo::HsampFactor[c] << 4) + JpegInfo::VsampFactor[c]));
+        sof.push_back(
+            static_cast<std::uint8_t>((JpegInfo::HsampFactor[c] << 4) + JpegInfo::VsampFactor[c]));
         sof.push_back(static_cast<std::uint8_t>(JpegInfo::QtableNumber[c]));
     }
     WriteArray(sof);
@@ -105,8 +115,10 @@ void JpegEncoder::WriteHeaders() {
     // DHT: the four tables in one segment.
     std::vector<std::uint8_t> dht{0xFF, 0xC4, 0x00, 0x00};
     for (std::size_t t = 0; t < 4; ++t) {
-        for (int b : *Huf.bits[t]) dht.push_back(static_cast<std::uint8_t>(b));
-        for (int v : *Huf.val[t]) dht.push_back(static_cast<std::uint8_t>(v));
+        for (int b : *Huf.bits[t])
+            dht.push_back(static_cast<std::uint8_t>(b));
+        for (int v : *Huf.val[t])
+            dht.push_back(static_cast<std::uint8_t>(v));
     }
     const std::size_t dhtLength = dht.size() - 2;
     dht[2] = static_cast<std::uint8_t>(dhtLength >> 8);
@@ -117,7 +129,8 @@ void JpegEncoder::WriteHeaders() {
     std::vector<std::uint8_t> sos{0xFF, 0xDA, 0x00, 0x0C, JpegInfo::NumberOfComponents};
     for (int c = 0; c < JpegInfo::NumberOfComponents; ++c) {
         sos.push_back(static_cast<std::uint8_t>(JpegInfo::CompID[c]));
-        sos.push_back(static_cast<std::uint8_t>((JpegInfo::DCtableNumber[c] << 4) + JpegInfo::ACtableNumber[c]));
+        sos.push_back(static_cast<std::uint8_t>((JpegInfo::DCtableNumber[c] << 4) +
+                                                JpegInfo::ACtableNumber[c]));
     }
     sos.push_back(JpegInfo::Ss);
     sos.push_back(JpegInfo::Se);
@@ -171,9 +184,11 @@ IntArray JpegEncoder::quantizedCoefficients() {
                                 std::copy(line + col0, line + col0 + 8, samples.begin() + 8 * a);
                                 continue;
                             }
-                            for (int b = 0; b < 8; ++b) samples[8 * a + b] = line[std::min(col0 + b, lastColumn[k])];
+                            for (int b = 0; b < 8; ++b)
+                                samples[8 * a + b] = line[std::min(col0 + b, lastColumn[k])];
                         }
-                        dct.quantizeBlock(dct.forwardDCT(samples), JpegInfo::QtableNumber[k], coeff.data() + pos);
+                        dct.quantizeBlock(dct.forwardDCT(samples), JpegInfo::QtableNumber[k],
+                                          coeff.data() + pos);
                         pos += 64;
                     }
                 }
@@ -206,6 +221,8 @@ void JpegEncoder::WriteCompressedData() {
     Huf.flushBuffer(outStream);
 }
 
-void JpegEncoder::WriteEOI() { WriteMarker({0xFF, 0xD9}); }
+void JpegEncoder::WriteEOI() {
+    WriteMarker({0xFF, 0xD9});
+}
 
 }  // namespace encengine

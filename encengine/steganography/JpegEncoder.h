@@ -31,7 +31,8 @@ public:
 
     // Converts the picture at once. The comment, when not empty, goes into a COM segment as
     // UTF-8 (at most 65533 bytes). `out` must outlive the encoder.
-    JpegEncoder(const RawImage& image, int quality, OutputStream& out, const std::u16string& comment);
+    JpegEncoder(const RawImage& image, int quality, OutputStream& out,
+                const std::u16string& comment);
     ~JpegEncoder();
     JpegEncoder(const JpegEncoder&) = delete;
     JpegEncoder& operator=(const JpegEncoder&) = delete;

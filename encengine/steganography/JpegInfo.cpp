@@ -7,14 +7,16 @@
 
 namespace encengine {
 
-void JpegInfo::checkSize(int width, int height) { coefficientCount(width, height); }
+void JpegInfo::checkSize(int width, int height) {
+    coefficientCount(width, height);
+}
 
 int JpegInfo::coefficientCount(int width, int height) {
     const std::int64_t mcus = ((static_cast<std::int64_t>(width) + 15) / 16) *
                               ((static_cast<std::int64_t>(height) + 15) / 16);
     if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || mcus * 384 > 0x7FFFFFFF) {
-        throw InvalidArgumentError("Image too large for a JPEG steganogram: " + std::to_string(width) +
-                                   " x " + std::to_string(height));
+        throw InvalidArgumentError("Image too large for a JPEG steganogram: " +
+                                   std::to_string(width) + " x " + std::to_string(height));
     }
     return static_cast<int>(mcus * 384);
 }
@@ -73,8 +75,10 @@ void JpegInfo::getYCCArray(const RawImage& image) {
                 const double blue = line[x] & 0xFF;
                 // Each sum in double, rounded once to float; the chroma offset is added in float.
                 yRow[x] = static_cast<float>((0.299 * red + 0.587 * green) + 0.114 * blue);
-                cbRow[x] = static_cast<float>((-0.16874 * red - 0.33126 * green) + 0.5 * blue) + 128.0f;
-                crRow[x] = static_cast<float>((0.5 * red - 0.41869 * green) - 0.08131 * blue) + 128.0f;
+                cbRow[x] =
+                    static_cast<float>((-0.16874 * red - 0.33126 * green) + 0.5 * blue) + 128.0f;
+                crRow[x] =
+                    static_cast<float>((0.5 * red - 0.41869 * green) - 0.08131 * blue) + 128.0f;
             }
             std::fill(cbRow + imageWidth, cbRow + w8, 0.0f);
             std::fill(crRow + imageWidth, crRow + w8, 0.0f);
@@ -95,7 +99,8 @@ void JpegInfo::getYCCArray(const RawImage& image) {
 void JpegInfo::downsampleRows(const float* top, const float* bottom, float* out, int width) {
     int bias = 1;
     for (int k = 0; k < width; ++k) {
-        const float sum = ((top[2 * k] + top[2 * k + 1]) + bottom[2 * k]) + (bottom[2 * k + 1] + static_cast<float>(bias));
+        const float sum = ((top[2 * k] + top[2 * k + 1]) + bottom[2 * k]) +
+                          (bottom[2 * k + 1] + static_cast<float>(bias));
         out[k] = sum * 0.25f;
         bias ^= 3;
     }
@@ -103,12 +108,14 @@ void JpegInfo::downsampleRows(const float* top, const float* bottom, float* out,
 
 JpegInfo::Plane JpegInfo::DownSample(const Plane& plane, int component) const {
     Plane out(compWidth[component], compHeight[component]);
-    for (int r = 0; r < out.height; ++r) downsampleRows(&plane.at(2 * r, 0), &plane.at(2 * r + 1, 0), &out.at(r, 0), out.width);
+    for (int r = 0; r < out.height; ++r)
+        downsampleRows(&plane.at(2 * r, 0), &plane.at(2 * r + 1, 0), &out.at(r, 0), out.width);
     return out;
 }
 
 void JpegInfo::releasePlanes() {
-    for (Plane& plane : Components) plane = Plane(1, 1);
+    for (Plane& plane : Components)
+        plane = Plane(1, 1);
 }
 
 }  // namespace encengine

@@ -21,7 +21,8 @@ public:
 
         Plane() = default;
         Plane(int width, int height)
-            : width(width), height(height),
+            : width(width),
+              height(height),
               samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0.0f) {}
         float& at(int row, int column) {
             return samples[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +

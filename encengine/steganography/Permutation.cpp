@@ -14,7 +14,8 @@ Permutation::Permutation(int size, F5RandomPW& random, const std::atomic<bool>* 
     // One pass writes the identity (fresh pages are mapped by one write fault each; a first
     // access by the shuffle, a read, would map the shared zero page and then take a second
     // fault that flushes the TLB of every processor running this process's threads).
-    for (std::size_t i = 0; i < n; ++i) a[i] = static_cast<std::int32_t>(i);
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = static_cast<std::int32_t>(i);
     // The last draw has max 1: it always gives 0 and still takes its four bytes.
     // The draws do not depend on the array, so a batch of them is made first and its targets
     // fetched into the cache while the swaps, still in order, wait for them.
@@ -30,7 +31,8 @@ Permutation::Permutation(int size, F5RandomPW& random, const std::atomic<bool>* 
             targets[j] = random.getNextValue(m - j);
             __builtin_prefetch(a + targets[j], 1);
         }
-        for (int j = 0; j < batch; ++j, --m) std::swap(a[targets[j]], a[m - 1]);
+        for (int j = 0; j < batch; ++j, --m)
+            std::swap(a[targets[j]], a[m - 1]);
     }
     count = size;
 }

@@ -37,20 +37,23 @@ public:
                                       std::optional<std::int8_t> paramsByte) {
         if (appCode == APP_CODE_TE) return getParametersForTE(version);
         if (appCode == APP_CODE_FE) {
-            if (!paramsByte) throw NullReferenceError("the parameter byte of file encryption is absent");
+            if (!paramsByte)
+                throw NullReferenceError("the parameter byte of file encryption is absent");
             return getParametersForFE(version, *paramsByte);
         }
         throw InvalidArgumentError("Incorrect Application Code: " + std::to_string(appCode));
     }
 
     static Argon2Params getParametersForTE(std::int32_t version) {
-        if (version != 3) throw InvalidArgumentError("Incorrect Format Version TE: " + std::to_string(version));
+        if (version != 3)
+            throw InvalidArgumentError("Incorrect Format Version TE: " + std::to_string(version));
         return Argon2Params(3, 30720, 4);
     }
 
     // t = 10 * 2^(low 4 bits), m = 10240 * 2^(high 4 bits) KiB, 4 lanes.
     static Argon2Params getParametersForFE(std::int32_t version, std::int8_t paramsByte) {
-        if (version != 3) throw InvalidArgumentError("Incorrect Format Version FE: " + std::to_string(version));
+        if (version != 3)
+            throw InvalidArgumentError("Incorrect Format Version FE: " + std::to_string(version));
         const std::vector<std::int32_t> k = getMultipliersFromParamsByte(paramsByte);
         // Each exponent lies in 0..15, so the powers of two are exact: t up to 327680, m up to
         // 335544320 KiB, both within 32 bits.
@@ -61,10 +64,12 @@ public:
     // version 3, revision 0.
     static std::int8_t getCustomParamsByteFE(std::int32_t version, std::int32_t revision) {
         if (version != 3) {
-            throw InvalidArgumentError("Incorrect Format Version Param FE: " + std::to_string(version));
+            throw InvalidArgumentError("Incorrect Format Version Param FE: " +
+                                       std::to_string(version));
         }
         if (revision != 0) {
-            throw InvalidArgumentError("Incorrect Revision Version Param FE: " + std::to_string(revision));
+            throw InvalidArgumentError("Incorrect Revision Version Param FE: " +
+                                       std::to_string(revision));
         }
         return 0b00010001;
     }

@@ -39,10 +39,9 @@ std::u16string Base32EAM::encode(const ByteArray& data) {
     // Whole groups of five bytes give eight characters each.
     std::size_t i = 0;
     for (; i + 5 <= data.size(); i += 5) {
-        const std::uint64_t group = (std::uint64_t{from[i]} << 32) |
-                                    (std::uint64_t{from[i + 1]} << 24) |
-                                    (std::uint64_t{from[i + 2]} << 16) |
-                                    (std::uint64_t{from[i + 3]} << 8) | from[i + 4];
+        const std::uint64_t group =
+            (std::uint64_t{from[i]} << 32) | (std::uint64_t{from[i + 1]} << 24) |
+            (std::uint64_t{from[i + 2]} << 16) | (std::uint64_t{from[i + 3]} << 8) | from[i + 4];
         for (int k = 0; k < 8; ++k) {
             *to++ = static_cast<char16_t>(kAlphabet[(group >> (35 - 5 * k)) & 31]);
         }

@@ -23,7 +23,8 @@ Form makeForm(const char (&alphabet)[65], char padding) {
         form.alphabet[i] = static_cast<std::int8_t>(alphabet[i]);
         form.decodabet[static_cast<std::size_t>(alphabet[i])] = static_cast<std::int8_t>(i);
     }
-    for (char blank : {'\t', '\n', '\r', ' '}) form.decodabet[static_cast<std::size_t>(blank)] = kWhiteSpace;
+    for (char blank : {'\t', '\n', '\r', ' '})
+        form.decodabet[static_cast<std::size_t>(blank)] = kWhiteSpace;
     form.padding = static_cast<std::int8_t>(padding);
     form.decodabet[static_cast<std::size_t>(padding)] = kPaddingEntry;
     return form;
@@ -41,7 +42,9 @@ const Form& urlSafeForm() {
     return form;
 }
 
-const Form& formOf(bool urlSafe) { return urlSafe ? urlSafeForm() : standardForm(); }
+const Form& formOf(bool urlSafe) {
+    return urlSafe ? urlSafeForm() : standardForm();
+}
 
 }  // namespace
 
@@ -74,7 +77,8 @@ ByteArray Base64::encode(const ByteArray& data, int off, int len) const {
     checkRange(data, off, len);
     ByteArray out(static_cast<std::size_t>((static_cast<std::int64_t>(len) + 2) / 3 * 4));
     int o = 0;
-    for (int i = 0; i < len; i += 3, o += 4) encode3to4(data, off + i, std::min(3, len - i), out, o);
+    for (int i = 0; i < len; i += 3, o += 4)
+        encode3to4(data, off + i, std::min(3, len - i), out, o);
     return out;
 }
 
@@ -110,7 +114,8 @@ int Base64::decode4to3(const ByteArray& in, int inOff, ByteArray& out, int outOf
         out[static_cast<std::size_t>(outOff) + 1] = static_cast<std::int8_t>(group >> 8);
         return 2;
     }
-    const std::uint32_t group = sextet(p[0], 6) | sextet(p[1], 12) | sextet(p[2], 18) | sextet(p[3], 24);
+    const std::uint32_t group =
+        sextet(p[0], 6) | sextet(p[1], 12) | sextet(p[2], 18) | sextet(p[3], 24);
     checkRange(out, outOff, 3);
     out[static_cast<std::size_t>(outOff)] = static_cast<std::int8_t>(group >> 16);
     out[static_cast<std::size_t>(outOff) + 1] = static_cast<std::int8_t>(group >> 8);
@@ -126,7 +131,8 @@ ByteArray Base64::decode(const ByteArray& data, int off, int len) const {
     for (int i = 0; i < len; ++i) {
         const int code = data[static_cast<std::size_t>(off + i)] & 0x7F;
         checkIndex(DECODABET.size(), code);
-        if (DECODABET[static_cast<std::size_t>(code)] < kPaddingEntry) continue;  // blank or foreign
+        if (DECODABET[static_cast<std::size_t>(code)] < kPaddingEntry)
+            continue;  // blank or foreign
         group[static_cast<std::size_t>(filled++)] = static_cast<std::int8_t>(code);
         if (filled == 4) {
             produced += decode4to3(group, 0, out, produced);

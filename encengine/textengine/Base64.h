@@ -19,7 +19,8 @@ public:
 
     // Packs count (1, 2 or 3) bytes of in into four characters at out[outOff]; one byte ends
     // in two padding characters, two bytes in one. Returns out.
-    ByteArray& encode3to4(const ByteArray& in, int inOff, int count, ByteArray& out, int outOff) const;
+    ByteArray& encode3to4(const ByteArray& in, int inOff, int count, ByteArray& out,
+                          int outOff) const;
     // 4 * ceil(len / 3) characters.
     ByteArray encode(const ByteArray& data, int off, int len) const;
     ByteArray encode(const ByteArray& data) const;

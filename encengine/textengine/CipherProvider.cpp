@@ -28,16 +28,25 @@ namespace {
 BlockCipherPtr CipherProvider::getEngine(std::int32_t code) {
     // Compared unsigned: negative codes are out of range too.
     switch (static_cast<std::uint32_t>(code)) {
-        case 0: return std::make_shared<AESFastEngine>();
-        case 1: return std::make_shared<RC6Engine>();
-        case 2: return std::make_shared<SerpentEngine>();
+        case 0:
+            return std::make_shared<AESFastEngine>();
+        case 1:
+            return std::make_shared<RC6Engine>();
+        case 2:
+            return std::make_shared<SerpentEngine>();
         case 3:
-        case 6: return std::make_shared<BlowfishEngine>();
-        case 4: return std::make_shared<TwofishEngine>();
-        case 5: return std::make_shared<GOST28147Engine>();
-        case 7: return std::make_shared<ThreefishEngine>(ThreefishEngine::BLOCKSIZE_1024);
-        case 8: return std::make_shared<Shacal2Engine>();
-        default: return nullptr;
+        case 6:
+            return std::make_shared<BlowfishEngine>();
+        case 4:
+            return std::make_shared<TwofishEngine>();
+        case 5:
+            return std::make_shared<GOST28147Engine>();
+        case 7:
+            return std::make_shared<ThreefishEngine>(ThreefishEngine::BLOCKSIZE_1024);
+        case 8:
+            return std::make_shared<Shacal2Engine>();
+        default:
+            return nullptr;
     }
 }
 
@@ -56,8 +65,10 @@ std::shared_ptr<CBCBlockCipher> CipherProvider::getBaseCBCCipher(std::int32_t co
     return engine ? std::make_shared<CBCBlockCipher>(std::move(engine)) : nullptr;
 }
 
-std::shared_ptr<EAXBlockCipher> CipherProvider::getEAXCipher(bool forEncryption, const ByteArray& nonce,
-                                                             const ByteArray& key, std::int32_t code,
+std::shared_ptr<EAXBlockCipher> CipherProvider::getEAXCipher(bool forEncryption,
+                                                             const ByteArray& nonce,
+                                                             const ByteArray& key,
+                                                             std::int32_t code,
                                                              const ByteArray* associatedData) {
     std::shared_ptr<EAXBlockCipher> cipher = getBaseEAXCipher(code);
     auto keyParameter = std::make_shared<KeyParameter>(key);
@@ -65,17 +76,19 @@ std::shared_ptr<EAXBlockCipher> CipherProvider::getEAXCipher(bool forEncryption,
     // One block of tag for blocks up to 128 bits; 256 bits for the 256- and 1024-bit blocks.
     const int macSizeBits = 8 * cipher->getBlockSize() < 256 ? 8 * cipher->getBlockSize() : 256;
     auto params = associatedData != nullptr
-                      ? std::make_shared<AEADParameters>(keyParameter, macSizeBits,
-                                                         std::make_shared<ByteArray>(nonce),
-                                                         std::make_shared<ByteArray>(*associatedData))
+                      ? std::make_shared<AEADParameters>(
+                            keyParameter, macSizeBits, std::make_shared<ByteArray>(nonce),
+                            std::make_shared<ByteArray>(*associatedData))
                       : std::make_shared<AEADParameters>(keyParameter, macSizeBits,
                                                          std::make_shared<ByteArray>(nonce));
     cipher->init(forEncryption, params);
     return cipher;
 }
 
-std::shared_ptr<SICBlockCipher> CipherProvider::getCTRCipher(bool forEncryption, const ByteArray& iv,
-                                                             const ByteArray& key, std::int32_t code) {
+std::shared_ptr<SICBlockCipher> CipherProvider::getCTRCipher(bool forEncryption,
+                                                             const ByteArray& iv,
+                                                             const ByteArray& key,
+                                                             std::int32_t code) {
     std::shared_ptr<SICBlockCipher> cipher = getBaseCTRCipher(code);
     auto keyParameter = std::make_shared<KeyParameter>(key);
     if (!cipher) noEngine(code);
@@ -90,11 +103,8 @@ std::unique_ptr<BufferedBlockCipher> CipherProvider::getCTRCipherBuffered(bool f
     return std::make_unique<BufferedBlockCipher>(getCTRCipher(forEncryption, iv, key, code));
 }
 
-std::unique_ptr<BufferedBlockCipher> CipherProvider::getBufferedBlockCipher(bool forEncryption,
-                                                                            const ByteArray& iv,
-                                                                            const ByteArray& key,
-                                                                            std::int32_t code,
-                                                                            bool padded) {
+std::unique_ptr<BufferedBlockCipher> CipherProvider::getBufferedBlockCipher(
+    bool forEncryption, const ByteArray& iv, const ByteArray& key, std::int32_t code, bool padded) {
     auto params = std::make_shared<ParametersWithIV>(std::make_shared<KeyParameter>(key), iv);
     auto padding = std::make_shared<ISO10126d2Padding>();
     std::shared_ptr<CBCBlockCipher> cbc = getBaseCBCCipher(code);

@@ -25,7 +25,8 @@ ByteArray CounterCTR::add(const ByteArray& a, const ByteArray& b) {
 ByteArray CounterCTR::bigIntegerToByteArray(std::int64_t value, std::int32_t length) {
     // Minimal two's complement: drop leading bytes that only repeat the sign of the next one.
     ByteArray bytes(8);
-    for (int i = 0; i < 8; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(value >> (56 - 8 * i));
+    for (int i = 0; i < 8; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(value >> (56 - 8 * i));
     std::size_t first = 0;
     while (first < 7 && ((bytes[first] == 0 && bytes[first + 1] >= 0) ||
                          (bytes[first] == -1 && bytes[first + 1] < 0))) {

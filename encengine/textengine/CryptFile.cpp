@@ -31,15 +31,18 @@ std::u16string joined(const std::u16string& parent, const std::u16string& child)
 std::u16string uriPath(const std::u16string& text) {
     const std::size_t colon = text.find(u':');
     const std::size_t slash = text.find(u'/');
-    if (colon == std::u16string::npos || colon == 0 || (slash != std::u16string::npos && slash < colon)) {
+    if (colon == std::u16string::npos || colon == 0 ||
+        (slash != std::u16string::npos && slash < colon)) {
         throw InvalidArgumentError("URI is not absolute");
     }
     std::u16string scheme = Strings::toLowerCase(text.substr(0, colon));
     if (scheme != u"file") throw InvalidArgumentError("URI scheme is not \"file\"");
     std::u16string rest = text.substr(colon + 1);
     if (rest.empty() || rest[0] != u'/') throw InvalidArgumentError("URI is not hierarchical");
-    if (rest.find(u'#') != std::u16string::npos) throw InvalidArgumentError("URI has a fragment component");
-    if (rest.find(u'?') != std::u16string::npos) throw InvalidArgumentError("URI has a query component");
+    if (rest.find(u'#') != std::u16string::npos)
+        throw InvalidArgumentError("URI has a fragment component");
+    if (rest.find(u'?') != std::u16string::npos)
+        throw InvalidArgumentError("URI has a query component");
     if (rest.size() >= 2 && rest[1] == u'/') {
         // "file://host/..." names a host; "file:///path" has an empty one.
         const std::size_t end = rest.find(u'/', 2);
@@ -79,7 +82,9 @@ CryptFile::CryptFile(const std::u16string& pathname) : file(Helpers::toPath(norm
     processCommon();
 }
 
-CryptFile::CryptFile(const URI& uri) : file(Helpers::toPath(uriPath(uri.text))) { processCommon(); }
+CryptFile::CryptFile(const URI& uri) : file(Helpers::toPath(uriPath(uri.text))) {
+    processCommon();
+}
 
 CryptFile::CryptFile(const std::filesystem::path& parent, const std::u16string& child)
     : file(Helpers::toPath(joined(Helpers::toText(parent), child))) {
@@ -91,7 +96,9 @@ CryptFile::CryptFile(const std::u16string& parent, const std::u16string& child)
     processCommon();
 }
 
-std::u16string CryptFile::getPath() const { return Helpers::toText(file); }
+std::u16string CryptFile::getPath() const {
+    return Helpers::toText(file);
+}
 
 std::u16string CryptFile::getName() const {
     const std::u16string path = getPath();
@@ -107,7 +114,8 @@ bool CryptFile::isDirectory() const {
 void CryptFile::processCommon() {
     const std::u16string name = getName();
     static const std::u16string suffix = u".enc";
-    if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    if (name.size() < suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
         return;
     }
     std::ifstream in(file, std::ios::binary);

@@ -41,10 +41,14 @@ struct MasterKeyRecipe {
 
 MasterKeyRecipe recipeFor(std::int32_t purpose) {
     switch (purpose) {
-        case 1: return {std::make_shared<SkeinDigest>(1024, 1024), "poolBirchyPWV", "memoryInfoPWV"};
-        case 2: return {std::make_shared<SHA3Digest>(512), "poolBirchyTE", "memoryInfoTE"};
-        case 3: return {std::make_shared<SkeinDigest>(1024, 1024), "poolBirchy", "memoryInfo"};
-        default: throw InvalidArgumentError("Incorrect Purpose: " + std::to_string(purpose));
+        case 1:
+            return {std::make_shared<SkeinDigest>(1024, 1024), "poolBirchyPWV", "memoryInfoPWV"};
+        case 2:
+            return {std::make_shared<SHA3Digest>(512), "poolBirchyTE", "memoryInfoTE"};
+        case 3:
+            return {std::make_shared<SkeinDigest>(1024, 1024), "poolBirchy", "memoryInfo"};
+        default:
+            throw InvalidArgumentError("Incorrect Purpose: " + std::to_string(purpose));
     }
 }
 
@@ -67,8 +71,8 @@ Encryptor::MessageKeys::~MessageKeys() {
 
 // --- construction -----------------------------------------------------------------------------
 
-Encryptor::Encryptor(const std::u16string& password, std::int32_t algorithmCode, std::int32_t purpose,
-                     bool codePointFlag)
+Encryptor::Encryptor(const std::u16string& password, std::int32_t algorithmCode,
+                     std::int32_t purpose, bool codePointFlag)
     : purpose(purpose), encryptAlgorithmCode(algorithmCode) {
     // An unusable purpose fails before any key material exists.
     checkPurpose(purpose);
@@ -92,7 +96,8 @@ Encryptor::~Encryptor() {
 }
 
 void Encryptor::wipeVault() {
-    for (auto& entry : keysVault) secureWipe(entry.second);
+    for (auto& entry : keysVault)
+        secureWipe(entry.second);
     keysVault.clear();
 }
 
@@ -111,9 +116,13 @@ const AlgorithmCatalogue::CodeBooks& Encryptor::getAlgorithmsCodeBooks() {
     return AlgorithmCatalogue::getAlgorithmsCodeBooks();
 }
 
-const std::vector<Encryptor::Row>& Encryptor::algorithmsCodeBook() { return AlgorithmCatalogue::algorithmsCodeBook(); }
+const std::vector<Encryptor::Row>& Encryptor::algorithmsCodeBook() {
+    return AlgorithmCatalogue::algorithmsCodeBook();
+}
 
-Encryptor::Row Encryptor::getAlgorithmBean(std::int32_t code) { return AlgorithmCatalogue::getAlgorithmBean(code); }
+Encryptor::Row Encryptor::getAlgorithmBean(std::int32_t code) {
+    return AlgorithmCatalogue::getAlgorithmBean(code);
+}
 
 std::int32_t Encryptor::positionToAlgCode(std::int32_t position) {
     return AlgorithmCatalogue::positionToAlgCode(position);
@@ -135,9 +144,13 @@ std::u16string Encryptor::getCurrentKeyHash() const {
     return Helpers::byteArrayToHexString(getSHA3Hash(*l0PWHash, 256));
 }
 
-std::u16string Encryptor::getEncryptAlgorithmComment() const { return rowOf(encryptAlgorithmCode).getComment(); }
+std::u16string Encryptor::getEncryptAlgorithmComment() const {
+    return rowOf(encryptAlgorithmCode).getComment();
+}
 
-std::u16string Encryptor::getDecryptAlgorithmComment() const { return rowOf(decryptAlgorithmCode).getComment(); }
+std::u16string Encryptor::getDecryptAlgorithmComment() const {
+    return rowOf(decryptAlgorithmCode).getComment();
+}
 
 namespace {
 
@@ -155,9 +168,13 @@ std::u16string Encryptor::getDecryptAlgorithmShortComment() const {
     return shortCommentOf(rowOf(decryptAlgorithmCode));
 }
 
-bool Encryptor::isEncNativeCodeAvailable() const { return rowOf(encryptAlgorithmCode).isNativeCodeAvailable(); }
+bool Encryptor::isEncNativeCodeAvailable() const {
+    return rowOf(encryptAlgorithmCode).isNativeCodeAvailable();
+}
 
-bool Encryptor::isDecNativeCodeAvailable() const { return rowOf(decryptAlgorithmCode).isNativeCodeAvailable(); }
+bool Encryptor::isDecNativeCodeAvailable() const {
+    return rowOf(decryptAlgorithmCode).isNativeCodeAvailable();
+}
 
 bool Encryptor::verifyCurrentPassword(const std::u16string& password) const {
     ByteArray converted = Strings::toUTF8ByteArray(convertToCodePoints(text::trim(password)));
@@ -184,7 +201,8 @@ std::u16string Encryptor::convertToCodePoints(const std::u16string& text) {
         if (codePoint >= 32 && codePoint <= 126) {
             out.push_back(unit);
         } else {
-            for (char digit : std::to_string(codePoint)) out.push_back(static_cast<char16_t>(digit));
+            for (char digit : std::to_string(codePoint))
+                out.push_back(static_cast<char16_t>(digit));
         }
     }
     return out;
@@ -218,7 +236,8 @@ void Encryptor::generateL0PasswordHash(const std::u16string& password) {
     l0PWHashV3 = std::move(master);
     if (l0PWHashV3) {
         Blake2bDigest blake(512);
-        masterKeyIntegrityCheck = std::make_shared<ByteArray>(digestOf(blake, *l0PWHashV3, *l0PWHashB));
+        masterKeyIntegrityCheck =
+            std::make_shared<ByteArray>(digestOf(blake, *l0PWHashV3, *l0PWHashB));
     }
 }
 
@@ -236,7 +255,8 @@ ByteArray Encryptor::getRandomBA(int n) {
     checkArrayLength(n);
     if (n == 0) return {};
     // Skein's output length is counted in bits, in an int.
-    if (n > std::numeric_limits<int>::max() / 8) throw InvalidArgumentError("too many random bytes asked for");
+    if (n > std::numeric_limits<int>::max() / 8)
+        throw InvalidArgumentError("too many random bytes asked for");
     const ByteArray seed = ThreadedSeedGenerator().generateSeed(64, true);
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::system_clock::now().time_since_epoch());
@@ -265,7 +285,8 @@ std::int64_t Encryptor::getCRC32(const std::filesystem::path& file) {
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const std::streamsize got = in.gcount();
-        if (got > 0) crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
+        if (got > 0)
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
     }
     if (in.bad() || !in.eof()) throw IOError("cannot read " + file.string());
     return static_cast<std::int64_t>(crc & 0xFFFFFFFFu);
@@ -284,7 +305,9 @@ std::u16string Encryptor::getMD5Hash(const ByteArray& data) {
     return out;
 }
 
-std::u16string Encryptor::getMD5Hash(const std::u16string& text) { return getMD5Hash(Strings::toUTF8ByteArray(text)); }
+std::u16string Encryptor::getMD5Hash(const std::u16string& text) {
+    return getMD5Hash(Strings::toUTF8ByteArray(text));
+}
 
 ByteArray Encryptor::getSHA256Hash(const ByteArray& data) {
     SHA256Digest digest;
@@ -306,7 +329,9 @@ ByteArray Encryptor::getSkeinHash(const ByteArray& data, int bits) {
     return digestOf(digest, data);
 }
 
-ByteArray Encryptor::getBlake2bHash(const ByteArray& data) { return getBlake2Hash(data, 512); }
+ByteArray Encryptor::getBlake2bHash(const ByteArray& data) {
+    return getBlake2Hash(data, 512);
+}
 
 ByteArray Encryptor::getBlake2Hash(const ByteArray& data, int bits) {
     Blake2bDigest digest(bits);

@@ -73,7 +73,9 @@ public:
 
     // --- catalogue -------------------------------------------------------------------------------
 
-    const std::map<std::int32_t, Row>& getAvailableAlgorithms() const noexcept { return availableAlgorithms; }
+    const std::map<std::int32_t, Row>& getAvailableAlgorithms() const noexcept {
+        return availableAlgorithms;
+    }
     // Puts every catalogue row under its code (the rows never change, so a repeated call
     // changes nothing).
     void setAvailableAlgorithms();
@@ -131,9 +133,10 @@ public:
     // the trimmed text: Exception "Unexpected error during encryption process - CODE BTV31." when
     // they differ. A text holding an unpaired surrogate has no UTF-8 form: InvalidStateError
     // "invalid UTF-16 codepoint", before anything is derived.
-    std::u16string encryptString(const std::u16string& text, std::int32_t encoding, std::int32_t spacing,
-                                 bool compress);
-    std::u16string encryptString(const std::u16string& text, std::int32_t encoding, std::int32_t spacing);
+    std::u16string encryptString(const std::u16string& text, std::int32_t encoding,
+                                 std::int32_t spacing, bool compress);
+    std::u16string encryptString(const std::u16string& text, std::int32_t encoding,
+                                 std::int32_t spacing);
     // The version-3 envelope of the trimmed text; with compress, LZMA when that is shorter.
     ByteArray encryptStringToBytesVer3(const std::u16string& text, bool compress);
     ByteArray encryptStringToBytesVer3(const std::u16string& text);
@@ -225,14 +228,16 @@ public:
     // failed." when the integrity value does not match; NullReferenceError for an absent
     // application code or version; CryptoException when Argon2id reports a failure.
     MessageKeys deriveParamsArgon2id(const ByteArray& salt, std::optional<std::int8_t> paramsByte,
-                                     int keyLength, int nonceLength, std::optional<int> authKeyLength,
+                                     int keyLength, int nonceLength,
+                                     std::optional<int> authKeyLength,
                                      std::optional<std::int32_t> appCode,
                                      std::optional<std::int32_t> version) const;
     // scrypt (libscrypt) over the password bytes given, else the Skein password hash; the costs
     // of ScryptParams::getParameters when both codes are given, else the defaults. The first
     // keyLength bytes are the key, the next nonceLength the nonce.
     MessageKeys deriveParamsScrypt(const ByteArray& salt, int keyLength, int nonceLength,
-                                   std::optional<std::int32_t> appCode, std::optional<std::int32_t> version,
+                                   std::optional<std::int32_t> appCode,
+                                   std::optional<std::int32_t> version,
                                    const ByteArray* password) const;
 
     // EAX under the row of the encryption code / of the decryption code.

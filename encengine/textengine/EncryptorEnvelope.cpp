@@ -41,17 +41,23 @@ constexpr std::int32_t kAppTE = 2;
 ByteArray expand(const ByteArray& secret, const char* salt, const char* info, int length) {
     ByteArray out(static_cast<std::size_t>(length));
     HKDFBytesGenerator hkdf(std::make_shared<SHA3Digest>(512));
-    hkdf.init(std::make_shared<HKDFParameters>(secret, text::asciiBytes(salt), text::asciiBytes(info)));
+    hkdf.init(
+        std::make_shared<HKDFParameters>(secret, text::asciiBytes(salt), text::asciiBytes(info)));
     hkdf.generateBytes(out, 0, length);
     return out;
 }
 
-int saltLengthOf(const AlgorithmBean& row) { return std::min(row.getBlockSize(), 256) / 8; }
+int saltLengthOf(const AlgorithmBean& row) {
+    return std::min(row.getBlockSize(), 256) / 8;
+}
 
-bool containsUnit(const std::u16string& s, char16_t c) { return s.find(c) != std::u16string::npos; }
+bool containsUnit(const std::u16string& s, char16_t c) {
+    return s.find(c) != std::u16string::npos;
+}
 
 bool allDigits(const std::u16string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
 const LinearRegex& base32Text() {
@@ -63,8 +69,8 @@ const LinearRegex& base32Text() {
 
 // --- writing ----------------------------------------------------------------------------------
 
-std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t encoding, std::int32_t spacing,
-                                        bool compress) {
+std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t encoding,
+                                        std::int32_t spacing, bool compress) {
     Lock guard(instanceLock);
     std::u16string printable;
     {
@@ -84,7 +90,8 @@ std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t
     return printable;
 }
 
-std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t encoding, std::int32_t spacing) {
+std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t encoding,
+                                        std::int32_t spacing) {
     return encryptString(text, encoding, spacing, true);
 }
 
@@ -95,8 +102,9 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool c
     const std::int32_t code = encryptAlgorithmCode;
     const AlgorithmBean& row = rowOf(code);
     const ByteArray salt = getRandomBA(saltLengthOf(row));
-    const MessageKeys keys = deriveParamsArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
-                                                  std::nullopt, kAppTE, kVersion3);
+    const MessageKeys keys =
+        deriveParamsArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
+                             std::nullopt, kAppTE, kVersion3);
     bool zipped = false;
     ByteArray payload;
     if (compress) {
@@ -107,7 +115,8 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool c
         payload = std::move(plain);
         lastEncZipped = false;
     }
-    const auto header = static_cast<std::int8_t>((zipped ? 0x80 : 0) | (kVersion3 << 4) | (code & 0x0F));
+    const auto header =
+        static_cast<std::int8_t>((zipped ? 0x80 : 0) | (kVersion3 << 4) | (code & 0x0F));
     ByteArray associated = salt;
     associated.push_back(header);
     ByteArray envelope = salt;
@@ -117,7 +126,9 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool c
     return envelope;
 }
 
-ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text) { return encryptStringToBytesVer3(text, true); }
+ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text) {
+    return encryptStringToBytesVer3(text, true);
+}
 
 // --- reading ----------------------------------------------------------------------------------
 
@@ -125,11 +136,13 @@ std::u16string Encryptor::decryptString(const std::u16string& text) {
     Lock guard(instanceLock);
     const std::u16string s = text::strip(text);
     const std::u16string head = s.substr(0, std::min<std::size_t>(s.size(), 1000));
-    if ((!s.empty() && s.back() == u'!') || containsUnit(head, u'-')) return decryptStringVerX(s, head);
+    if ((!s.empty() && s.back() == u'!') || containsUnit(head, u'-'))
+        return decryptStringVerX(s, head);
     return decryptStringVerAlt(s);
 }
 
-std::u16string Encryptor::decryptStringVerX(const std::u16string& text, const std::u16string& head) {
+std::u16string Encryptor::decryptStringVerX(const std::u16string& text,
+                                            const std::u16string& head) {
     Lock guard(instanceLock);
     // Older printable forms put a prefix before the base-64 text, ending in "=" or "/", and
     // wrote "-" between pieces. The usual text needs none of this and is not copied.
@@ -149,7 +162,8 @@ std::u16string Encryptor::decryptStringVerX(const std::u16string& text, const st
         std::replace(changed.begin(), changed.end(), u'~', u']');
         std::replace(changed.begin(), changed.end(), u'.', u')');
     }
-    ByteArray bytes = text::needsStrip(*s) ? Strings::toUTF8ByteArray(text::strip(*s)) : Strings::toUTF8ByteArray(*s);
+    ByteArray bytes = text::needsStrip(*s) ? Strings::toUTF8ByteArray(text::strip(*s))
+                                           : Strings::toUTF8ByteArray(*s);
     if (bytes.empty()) throw IndexError("empty encrypted text");
     if (bytes.back() == '!') bytes.pop_back();
     return decryptStringFromBytesVerX(ZinBase64::decode(bytes));
@@ -209,8 +223,9 @@ std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std
     Lock guard(instanceLock);
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
-    const MessageKeys keys = deriveParamsArgon2id(parts.salt, std::nullopt, row.getKeySize() / 8,
-                                                  row.getBlockSize() / 8, std::nullopt, kAppTE, kVersion3);
+    const MessageKeys keys =
+        deriveParamsArgon2id(parts.salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
+                             std::nullopt, kAppTE, kVersion3);
     ByteArray associated = parts.salt;
     associated.push_back(header);
     const ByteArray plain = decryptEAX(row, parts.body, keys.key, keys.nonce, associated);
@@ -219,7 +234,8 @@ std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std
 
 // --- keys -------------------------------------------------------------------------------------
 
-Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt, std::optional<std::int8_t> paramsByte,
+Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt,
+                                                       std::optional<std::int8_t> paramsByte,
                                                        int keyLength, int nonceLength,
                                                        std::optional<int> authKeyLength,
                                                        std::optional<std::int32_t> appCode,
@@ -227,10 +243,12 @@ Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt, st
     SecretCopy master;
     {
         Lock guard(instanceLock);
-        if (!l0PWHash || !l0PWHashV3 || !l0PWHashB) throw FatalError("MKE Error: Master Key is NULL");
+        if (!l0PWHash || !l0PWHashV3 || !l0PWHashB)
+            throw FatalError("MKE Error: Master Key is NULL");
         Blake2bDigest blake(512);
         const ByteArray check = hashing::digestOf(blake, *l0PWHashV3, *l0PWHashB);
-        if (!masterKeyIntegrityCheck || !Arrays::constantTimeAreEqual(check, *masterKeyIntegrityCheck)) {
+        if (!masterKeyIntegrityCheck ||
+            !Arrays::constantTimeAreEqual(check, *masterKeyIntegrityCheck)) {
             throw FatalError("MKE Error: Master Key verification failed.");
         }
         master.bytes = *l0PWHashV3;
@@ -244,19 +262,23 @@ Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt, st
 
     SecretCopy out;
     out.bytes.resize(kArgon2OutputBytes);
-    const int rc = argon2id_hash_raw(static_cast<std::uint32_t>(params.getT()), static_cast<std::uint32_t>(params.getM()),
-                                     static_cast<std::uint32_t>(params.getH()), master.bytes.data(), master.bytes.size(),
-                                     salt.data(), salt.size(), out.bytes.data(), out.bytes.size());
-    if (rc != ARGON2_OK) throw CryptoException(std::string("Argon2id failed: ") + argon2_error_message(rc));
+    const int rc = argon2id_hash_raw(
+        static_cast<std::uint32_t>(params.getT()), static_cast<std::uint32_t>(params.getM()),
+        static_cast<std::uint32_t>(params.getH()), master.bytes.data(), master.bytes.size(),
+        salt.data(), salt.size(), out.bytes.data(), out.bytes.size());
+    if (rc != ARGON2_OK)
+        throw CryptoException(std::string("Argon2id failed: ") + argon2_error_message(rc));
 
     MessageKeys keys;
     keys.key = expand(out.bytes, "cipHoldTag", "encKeyInfo", keyLength);
-    if (authKeyLength) keys.authKey = expand(out.bytes, "macLinkTurn", "authKeyInfo", *authKeyLength);
+    if (authKeyLength)
+        keys.authKey = expand(out.bytes, "macLinkTurn", "authKeyInfo", *authKeyLength);
     keys.nonce = expand(out.bytes, "ivPathRow", "nonceInfo", nonceLength);
     return keys;
 }
 
-Encryptor::MessageKeys Encryptor::deriveParamsScrypt(const ByteArray& salt, int keyLength, int nonceLength,
+Encryptor::MessageKeys Encryptor::deriveParamsScrypt(const ByteArray& salt, int keyLength,
+                                                     int nonceLength,
                                                      std::optional<std::int32_t> appCode,
                                                      std::optional<std::int32_t> version,
                                                      const ByteArray* password) const {
@@ -274,11 +296,12 @@ Encryptor::MessageKeys Encryptor::deriveParamsScrypt(const ByteArray& salt, int 
     }
     SecretCopy out;
     out.bytes.resize(static_cast<std::size_t>(keyLength) + static_cast<std::size_t>(nonceLength));
-    const int rc = libscrypt_scrypt(reinterpret_cast<const std::uint8_t*>(secret.bytes.data()), secret.bytes.size(),
-                                    reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(),
-                                    static_cast<std::uint64_t>(params.getN()), static_cast<std::uint32_t>(params.getR()),
-                                    static_cast<std::uint32_t>(params.getP()),
-                                    reinterpret_cast<std::uint8_t*>(out.bytes.data()), out.bytes.size());
+    const int rc = libscrypt_scrypt(
+        reinterpret_cast<const std::uint8_t*>(secret.bytes.data()), secret.bytes.size(),
+        reinterpret_cast<const std::uint8_t*>(salt.data()), salt.size(),
+        static_cast<std::uint64_t>(params.getN()), static_cast<std::uint32_t>(params.getR()),
+        static_cast<std::uint32_t>(params.getP()),
+        reinterpret_cast<std::uint8_t*>(out.bytes.data()), out.bytes.size());
     if (rc != 0) throw CryptoException("scrypt failed");
     MessageKeys keys;
     keys.key.assign(out.bytes.begin(), out.bytes.begin() + keyLength);
@@ -293,8 +316,9 @@ ByteArray Encryptor::encryptEAX(const AlgorithmBean& row, ByteArray data, const 
     return EncryptorPI().encryptByteArrayEAX(nonce, key, std::move(data), &associatedData, &row);
 }
 
-ByteArray Encryptor::decryptEAX(const AlgorithmBean& row, const ByteArray& data, const ByteArray& key,
-                                const ByteArray& nonce, const ByteArray& associatedData) const {
+ByteArray Encryptor::decryptEAX(const AlgorithmBean& row, const ByteArray& data,
+                                const ByteArray& key, const ByteArray& nonce,
+                                const ByteArray& associatedData) const {
     return EncryptorPI().decryptByteArrayEAX(nonce, key, data, &associatedData, &row);
 }
 

@@ -25,9 +25,11 @@ namespace {
 // The first 32 bytes of the PKCS #12 (SHA-1) key material for a password and salt.
 ByteArray pkcs12Key(const std::u16string& password, const ByteArray& salt, int iterations) {
     PKCS12ParametersGenerator generator(std::make_shared<SHA1Digest>());
-    generator.init(std::make_shared<ByteArray>(PBEParametersGenerator::PKCS12PasswordToBytes(password)),
-                   std::make_shared<ByteArray>(salt), iterations);
-    const auto key = std::dynamic_pointer_cast<KeyParameter>(generator.generateDerivedParameters(256));
+    generator.init(
+        std::make_shared<ByteArray>(PBEParametersGenerator::PKCS12PasswordToBytes(password)),
+        std::make_shared<ByteArray>(salt), iterations);
+    const auto key =
+        std::dynamic_pointer_cast<KeyParameter>(generator.generateDerivedParameters(256));
     return key->getKey();
 }
 
@@ -123,7 +125,8 @@ void Encryptor::generatePBKeys1024Max(const std::u16string& password, bool codeP
     vault[u"IS256"] = getSkeinHash(z, 256);
     vault[u"IS512"] = getSkeinHash(z, 512);
     vault[u"IS1024"] = getSkeinHash(z, 1024);
-    for (ByteArray* secret : {&p, &h512, &sk, &k1, &t, &k2}) secureWipe(*secret);
+    for (ByteArray* secret : {&p, &h512, &sk, &k1, &t, &k2})
+        secureWipe(*secret);
     secureWipe(w);
 
     std::lock_guard<std::recursive_mutex> guard(instanceLock);
@@ -135,16 +138,21 @@ void Encryptor::generatePBKeys1024Max(const std::u16string& password, bool codeP
 
 std::optional<ByteArray> Encryptor::vaultEntry(const char16_t* prefix, int bits) const {
     std::u16string name = prefix;
-    for (const char digit : std::to_string(bits)) name.push_back(static_cast<char16_t>(digit));
+    for (const char digit : std::to_string(bits))
+        name.push_back(static_cast<char16_t>(digit));
     Lock guard(instanceLock);
     const auto it = keysVault.find(name);
     if (it == keysVault.end()) return std::nullopt;
     return it->second;
 }
 
-std::optional<ByteArray> Encryptor::getEncKey() const { return vaultEntry(u"KS", rowOf(encryptAlgorithmCode).getKeySize()); }
+std::optional<ByteArray> Encryptor::getEncKey() const {
+    return vaultEntry(u"KS", rowOf(encryptAlgorithmCode).getKeySize());
+}
 
-std::optional<ByteArray> Encryptor::getDecKey() const { return vaultEntry(u"KS", rowOf(decryptAlgorithmCode).getKeySize()); }
+std::optional<ByteArray> Encryptor::getDecKey() const {
+    return vaultEntry(u"KS", rowOf(decryptAlgorithmCode).getKeySize());
+}
 
 std::optional<ByteArray> Encryptor::getEncIVBytes() const {
     return vaultEntry(u"IS", rowOf(encryptAlgorithmCode).getBlockSize());
@@ -163,23 +171,30 @@ std::u16string md5OfKey(const std::optional<ByteArray>& key) {
 
 }  // namespace
 
-std::u16string Encryptor::getEncKeyHash() const { return md5OfKey(getEncKey()); }
+std::u16string Encryptor::getEncKeyHash() const {
+    return md5OfKey(getEncKey());
+}
 
-std::u16string Encryptor::getDecKeyHash() const { return md5OfKey(getDecKey()); }
+std::u16string Encryptor::getDecKeyHash() const {
+    return md5OfKey(getDecKey());
+}
 
 // --- the oldest form's pieces ------------------------------------------------------------------
 
 std::u16string Encryptor::getOneCharCode(std::int32_t code, bool compressed) {
-    const std::int64_t position = static_cast<std::int64_t>(code) + (compressed ? kCompressedShift : 0);
+    const std::int64_t position =
+        static_cast<std::int64_t>(code) + (compressed ? kCompressedShift : 0);
     if (position < 0 || position >= static_cast<std::int64_t>(kOneCharCodes.size())) {
         throw IndexError("no closing letter for the algorithm code " + std::to_string(code));
     }
-    return std::u16string(1, static_cast<char16_t>(kOneCharCodes[static_cast<std::size_t>(position)]));
+    return std::u16string(1,
+                          static_cast<char16_t>(kOneCharCodes[static_cast<std::size_t>(position)]));
 }
 
 void Encryptor::setDecryptAlgorithmCodefromOneCharCode(std::int8_t letter) {
     // A negative byte (non-ASCII) matches no letter.
-    const std::size_t found = letter < 0 ? std::string_view::npos : kOneCharCodes.find(static_cast<char>(letter));
+    const std::size_t found =
+        letter < 0 ? std::string_view::npos : kOneCharCodes.find(static_cast<char>(letter));
     const int position = found == std::string_view::npos ? -1 : static_cast<int>(found);
     const bool zipped = position >= kCompressedShift;
     const std::int32_t code = zipped ? position - kCompressedShift : position;
@@ -189,7 +204,8 @@ void Encryptor::setDecryptAlgorithmCodefromOneCharCode(std::int8_t letter) {
 }
 
 bool Encryptor::checkMessageIntegrity(const ByteArray& data) {
-    if (data.size() < kPrefixLength) throw IndexError("no checksum prefix in " + std::to_string(data.size()) + " bytes");
+    if (data.size() < kPrefixLength)
+        throw IndexError("no checksum prefix in " + std::to_string(data.size()) + " bytes");
     const ByteArray h = getShortHash(ByteArray(data.begin() + kPrefixLength, data.end()));
     return data[1] == h[0] && data[3] == h[2];
 }
@@ -197,7 +213,8 @@ bool Encryptor::checkMessageIntegrity(const ByteArray& data) {
 ByteArray Encryptor::getShortHash(const ByteArray& data) {
     const platform::MD5::Digest digest = platform::MD5::digest(data.data(), data.size());
     ByteArray folded(4, 0);
-    for (std::size_t i = 0; i < digest.size(); ++i) folded[i % 4] = static_cast<std::int8_t>(folded[i % 4] ^ digest[i]);
+    for (std::size_t i = 0; i < digest.size(); ++i)
+        folded[i % 4] = static_cast<std::int8_t>(folded[i % 4] ^ digest[i]);
     return folded;
 }
 
@@ -231,7 +248,8 @@ ByteArray Encryptor::decryptWithCRC(const ByteArray& data, std::u16string& check
     if (data.empty()) throw IndexError("no closing letter in an empty array");
     setDecryptAlgorithmCodefromOneCharCode(data[0]);
     const ByteArray plain = decrypt(ByteArray(data.begin() + 1, data.end()), getDecKey());
-    if (plain.size() < 64) throw IndexError("no checks in " + std::to_string(plain.size()) + " plain bytes");
+    if (plain.size() < 64)
+        throw IndexError("no checks in " + std::to_string(plain.size()) + " plain bytes");
     checks += Strings::fromUTF8ByteArray(Helpers::getSubarray(plain, 32, 32));
     return ByteArray(plain.begin() + 64, plain.end());
 }
@@ -244,12 +262,15 @@ std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std
     const AlgorithmBean& row = parts.row;
     // The nonce is as long as the salt; the cascade, which cuts 192 nonce bytes, fails there.
     const int saltLength = static_cast<int>(parts.salt.size());
-    const MessageKeys keys = deriveParamsScrypt(parts.salt, row.getKeySize() / 8, saltLength, kAppTE, kVersion2, nullptr);
-    const ByteArray plain = EncryptorPI().decryptByteArrayEAX(keys.nonce, keys.key, parts.body, nullptr, &row);
+    const MessageKeys keys = deriveParamsScrypt(parts.salt, row.getKeySize() / 8, saltLength,
+                                                kAppTE, kVersion2, nullptr);
+    const ByteArray plain =
+        EncryptorPI().decryptByteArrayEAX(keys.nonce, keys.key, parts.body, nullptr, &row);
     // The tag does not cover the header byte: a compression flag set on a plain payload fails
     // in Inflate, and one cleared on a Deflate stream leaves bytes that are no UTF-8 text.
     const ByteArray payload = unzipByteArray(plain, true);
-    if (!isWellFormedUtf8(payload)) throw DataFormatError("the decrypted payload is not UTF-8 text");
+    if (!isWellFormedUtf8(payload))
+        throw DataFormatError("the decrypted payload is not UTF-8 text");
     return Strings::fromUTF8ByteArray(payload);
 }
 

@@ -28,7 +28,8 @@ std::int32_t at(const IntArray& array, std::size_t i) {
 }
 
 // The nonce cut into one counter block per member, in member order from its start.
-std::vector<CounterCTR> counterBlocks(const ByteArray& nonce, const IntArray& nonceSplit, std::size_t members) {
+std::vector<CounterCTR> counterBlocks(const ByteArray& nonce, const IntArray& nonceSplit,
+                                      std::size_t members) {
     std::vector<CounterCTR> counters;
     counters.reserve(members);
     int offset = 0;
@@ -52,13 +53,16 @@ const IntArray& requiredCodes(const IntArray* codes) {
 
 }  // namespace
 
-ByteArray EncryptorPI::encryptByteArrayEAX(const ByteArray& nonce, const ByteArray& key, ByteArray data,
-                                           const ByteArray* associatedData, const AlgorithmBean* row) const {
+ByteArray EncryptorPI::encryptByteArrayEAX(const ByteArray& nonce, const ByteArray& key,
+                                           ByteArray data, const ByteArray* associatedData,
+                                           const AlgorithmBean* row) const {
     if (row == nullptr) throw NullReferenceError("no algorithm row given");
-    if (!row->getNestedAlgs()) return encryptEAXPI(nonce, key, data, associatedData, row->getInnerCode());
+    if (!row->getNestedAlgs())
+        return encryptEAXPI(nonce, key, data, associatedData, row->getInnerCode());
     const IntArray& members = *row->getNestedAlgs();
     const IntArray& keySplit = required(row->getKeySplit(), "key split");
-    std::vector<CounterCTR> counters = counterBlocks(nonce, required(row->getNonceSplit(), "nonce split"), members.size());
+    std::vector<CounterCTR> counters =
+        counterBlocks(nonce, required(row->getNonceSplit(), "nonce split"), members.size());
     int keyOffset = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const std::int32_t length = at(keySplit, i);
@@ -67,19 +71,23 @@ ByteArray EncryptorPI::encryptByteArrayEAX(const ByteArray& nonce, const ByteArr
         if (i + 1 < members.size()) {
             encryptByteArrayCTR(counters[i].getCounter(), piece.bytes, data, members[i]);
         } else {
-            data = encryptEAXPI(counters[i].getCounter(), piece.bytes, data, associatedData, members[i]);
+            data = encryptEAXPI(counters[i].getCounter(), piece.bytes, data, associatedData,
+                                members[i]);
         }
     }
     return data;
 }
 
-ByteArray EncryptorPI::decryptByteArrayEAX(const ByteArray& nonce, const ByteArray& key, const ByteArray& input,
-                                           const ByteArray* associatedData, const AlgorithmBean* row) const {
+ByteArray EncryptorPI::decryptByteArrayEAX(const ByteArray& nonce, const ByteArray& key,
+                                           const ByteArray& input, const ByteArray* associatedData,
+                                           const AlgorithmBean* row) const {
     if (row == nullptr) throw NullReferenceError("no algorithm row given");
-    if (!row->getNestedAlgs()) return decryptEAXPI(nonce, key, input, associatedData, row->getInnerCode());
+    if (!row->getNestedAlgs())
+        return decryptEAXPI(nonce, key, input, associatedData, row->getInnerCode());
     const IntArray& members = *row->getNestedAlgs();
     const IntArray& keySplit = required(row->getKeySplit(), "key split");
-    std::vector<CounterCTR> counters = counterBlocks(nonce, required(row->getNonceSplit(), "nonce split"), members.size());
+    std::vector<CounterCTR> counters =
+        counterBlocks(nonce, required(row->getNonceSplit(), "nonce split"), members.size());
     // Backwards through the members, key pieces from the end of the key; the EAX member goes
     // first, so nothing is deciphered before the tag has been checked.
     ByteArray data;
@@ -89,7 +97,8 @@ ByteArray EncryptorPI::decryptByteArrayEAX(const ByteArray& nonce, const ByteArr
         keyOffset -= length;
         const WipedBytes piece(Helpers::getSubarray(key, keyOffset, length));
         if (i + 1 == members.size()) {
-            data = decryptEAXPI(counters[i].getCounter(), piece.bytes, input, associatedData, members[i]);
+            data = decryptEAXPI(counters[i].getCounter(), piece.bytes, input, associatedData,
+                                members[i]);
         } else {
             decryptByteArrayCTR(counters[i].getCounter(), piece.bytes, data, members[i]);
         }
@@ -97,8 +106,9 @@ ByteArray EncryptorPI::decryptByteArrayEAX(const ByteArray& nonce, const ByteArr
     return data;
 }
 
-ByteArray EncryptorPI::encryptEAXPI(const ByteArray& nonce, const ByteArray& key, const ByteArray& data,
-                                    const ByteArray* associatedData, std::int32_t code) const {
+ByteArray EncryptorPI::encryptEAXPI(const ByteArray& nonce, const ByteArray& key,
+                                    const ByteArray& data, const ByteArray* associatedData,
+                                    std::int32_t code) const {
     const auto cipher = CipherProvider::getEAXCipher(true, nonce, key, code, associatedData);
     const int length = static_cast<int>(data.size());
     ByteArray out(static_cast<std::size_t>(cipher->getOutputSize(length)));
@@ -107,8 +117,9 @@ ByteArray EncryptorPI::encryptEAXPI(const ByteArray& nonce, const ByteArray& key
     return out;
 }
 
-ByteArray EncryptorPI::decryptEAXPI(const ByteArray& nonce, const ByteArray& key, const ByteArray& input,
-                                    const ByteArray* associatedData, std::int32_t code) const {
+ByteArray EncryptorPI::decryptEAXPI(const ByteArray& nonce, const ByteArray& key,
+                                    const ByteArray& input, const ByteArray* associatedData,
+                                    std::int32_t code) const {
     const auto cipher = CipherProvider::getEAXCipher(false, nonce, key, code, associatedData);
     const int length = static_cast<int>(input.size());
     ByteArray out(static_cast<std::size_t>(cipher->getOutputSize(length)));
@@ -118,18 +129,19 @@ ByteArray EncryptorPI::decryptEAXPI(const ByteArray& nonce, const ByteArray& key
     return out;
 }
 
-ByteArray& EncryptorPI::encryptByteArrayCTR(const ByteArray& iv, const ByteArray& key, ByteArray& data,
-                                            std::int32_t code) const {
+ByteArray& EncryptorPI::encryptByteArrayCTR(const ByteArray& iv, const ByteArray& key,
+                                            ByteArray& data, std::int32_t code) const {
     return encryptDecryptByteArrayCTR(iv, key, data, code, true);
 }
 
-ByteArray& EncryptorPI::decryptByteArrayCTR(const ByteArray& iv, const ByteArray& key, ByteArray& data,
-                                            std::int32_t code) const {
+ByteArray& EncryptorPI::decryptByteArrayCTR(const ByteArray& iv, const ByteArray& key,
+                                            ByteArray& data, std::int32_t code) const {
     return encryptDecryptByteArrayCTR(iv, key, data, code, false);
 }
 
-ByteArray& EncryptorPI::encryptDecryptByteArrayCTR(const ByteArray& iv, const ByteArray& key, ByteArray& data,
-                                                   std::int32_t code, bool forEncryption) const {
+ByteArray& EncryptorPI::encryptDecryptByteArrayCTR(const ByteArray& iv, const ByteArray& key,
+                                                   ByteArray& data, std::int32_t code,
+                                                   bool forEncryption) const {
     const WipedBytes keyCopy(key);
     const ByteArray ivCopy = iv;
     return forEncryption ? encryptCTRPI(ivCopy, keyCopy.bytes, data, code)
@@ -150,9 +162,9 @@ ByteArray& EncryptorPI::decryptCTRPI(const ByteArray& iv, const ByteArray& key, 
     return data;
 }
 
-ByteArray& EncryptorPI::encryptByteArrayCTR(const std::vector<CounterCTR>* counters, const ByteArray& key,
-                                            const IntArray* keySplit, ByteArray& data,
-                                            const IntArray* codes) const {
+ByteArray& EncryptorPI::encryptByteArrayCTR(const std::vector<CounterCTR>* counters,
+                                            const ByteArray& key, const IntArray* keySplit,
+                                            ByteArray& data, const IntArray* codes) const {
     if (keySplit == nullptr) {
         const auto& c = requiredCounters(counters);
         checkIndex(c.size(), 0);
@@ -169,9 +181,9 @@ ByteArray& EncryptorPI::encryptByteArrayCTR(const std::vector<CounterCTR>* count
     return data;
 }
 
-ByteArray& EncryptorPI::decryptByteArrayCTR(const std::vector<CounterCTR>* counters, const ByteArray& key,
-                                            const IntArray* keySplit, ByteArray& data,
-                                            const IntArray* codes) const {
+ByteArray& EncryptorPI::decryptByteArrayCTR(const std::vector<CounterCTR>* counters,
+                                            const ByteArray& key, const IntArray* keySplit,
+                                            ByteArray& data, const IntArray* codes) const {
     if (keySplit == nullptr) {
         const auto& c = requiredCounters(counters);
         checkIndex(c.size(), 0);

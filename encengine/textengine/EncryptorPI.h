@@ -20,8 +20,9 @@ public:
                                   const ByteArray* associatedData, const AlgorithmBean* row) const;
     // The plain bytes; InvalidCipherTextException "mac check in EAX failed" or "data too short"
     // when the input is not authentic. A cascade checks its tag before any counter layer runs.
-    ByteArray decryptByteArrayEAX(const ByteArray& nonce, const ByteArray& key, const ByteArray& input,
-                                  const ByteArray* associatedData, const AlgorithmBean* row) const;
+    ByteArray decryptByteArrayEAX(const ByteArray& nonce, const ByteArray& key,
+                                  const ByteArray& input, const ByteArray* associatedData,
+                                  const AlgorithmBean* row) const;
 
     // One engine in EAX mode.
     ByteArray encryptEAXPI(const ByteArray& nonce, const ByteArray& key, const ByteArray& data,
@@ -35,8 +36,9 @@ public:
                                    std::int32_t code) const;
     ByteArray& decryptByteArrayCTR(const ByteArray& iv, const ByteArray& key, ByteArray& data,
                                    std::int32_t code) const;
-    ByteArray& encryptDecryptByteArrayCTR(const ByteArray& iv, const ByteArray& key, ByteArray& data,
-                                          std::int32_t code, bool forEncryption) const;
+    ByteArray& encryptDecryptByteArrayCTR(const ByteArray& iv, const ByteArray& key,
+                                          ByteArray& data, std::int32_t code,
+                                          bool forEncryption) const;
     // The pass itself on the arrays given.
     ByteArray& encryptCTRPI(const ByteArray& iv, const ByteArray& key, ByteArray& data,
                             std::int32_t code) const;

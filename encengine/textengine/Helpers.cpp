@@ -21,7 +21,9 @@ namespace encengine {
 
 namespace {
 
-std::u16string ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string ascii(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
 
 // UTF-32 (wchar_t on this platform) to UTF-16.
 std::u16string fromWide(const std::wstring& wide) {
@@ -52,8 +54,10 @@ int hexValue(char16_t c) {
 
 std::u16string trimmed(const std::u16string& s) {
     std::size_t begin = 0, end = s.size();
-    while (begin < end && s[begin] <= u' ') ++begin;
-    while (end > begin && s[end - 1] <= u' ') --end;
+    while (begin < end && s[begin] <= u' ')
+        ++begin;
+    while (end > begin && s[end - 1] <= u' ')
+        --end;
     return s.substr(begin, end - begin);
 }
 
@@ -65,11 +69,13 @@ std::vector<std::u16string> splitPath(const std::u16string& path, char16_t separ
     std::size_t start = 0;
     while (true) {
         const std::size_t at = path.find(separator, start);
-        pieces.push_back(path.substr(start, at == std::u16string::npos ? std::u16string::npos : at - start));
+        pieces.push_back(
+            path.substr(start, at == std::u16string::npos ? std::u16string::npos : at - start));
         if (at == std::u16string::npos) break;
         start = at + 1;
     }
-    while (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
+    while (!pieces.empty() && pieces.back().empty())
+        pieces.pop_back();
     return pieces;
 }
 
@@ -101,13 +107,15 @@ std::u16string putTime(const std::tm& tm, const wchar_t* format, const std::loca
     out.imbue(locale);
     const auto& facet = std::use_facet<std::time_put<wchar_t>>(locale);
     const std::wstring f(format);
-    facet.put(std::ostreambuf_iterator<wchar_t>(out), out, L' ', &tm, f.data(), f.data() + f.size());
+    facet.put(std::ostreambuf_iterator<wchar_t>(out), out, L' ', &tm, f.data(),
+              f.data() + f.size());
     return fromWide(out.str());
 }
 
 std::u16string padded(std::int64_t value, int width) {
     std::string digits = std::to_string(value < 0 ? -value : value);
-    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    if (static_cast<int>(digits.size()) < width)
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
     return ascii(value < 0 ? "-" + digits : digits);
 }
 
@@ -123,11 +131,13 @@ std::u16string zoneOffset(long gmtoff, bool colon, bool isoZero, bool withMinute
     return out;
 }
 
-std::u16string formatField(char16_t letter, int count, const LocalTime& t, const std::locale& locale) {
+std::u16string formatField(char16_t letter, int count, const LocalTime& t,
+                           const std::locale& locale) {
     const std::tm& tm = t.tm;
     const std::int64_t year = static_cast<std::int64_t>(tm.tm_year) + 1900;
     switch (letter) {
-        case u'G': return year > 0 ? u"AD" : u"BC";
+        case u'G':
+            return year > 0 ? u"AD" : u"BC";
         case u'y': {
             const std::int64_t shown = year > 0 ? year : 1 - year;
             return count == 2 ? padded(shown % 100, 2) : padded(shown, count);
@@ -137,22 +147,38 @@ std::u16string formatField(char16_t letter, int count, const LocalTime& t, const
             if (count >= 4) return putTime(tm, L"%B", locale);
             if (count == 3) return putTime(tm, L"%b", locale);
             return padded(tm.tm_mon + 1, count);
-        case u'd': return padded(tm.tm_mday, count);
-        case u'E': return putTime(tm, count >= 4 ? L"%A" : L"%a", locale);
-        case u'u': return padded(tm.tm_wday == 0 ? 7 : tm.tm_wday, count);
-        case u'a': return putTime(tm, L"%p", locale);
-        case u'H': return padded(tm.tm_hour, count);
-        case u'k': return padded(tm.tm_hour == 0 ? 24 : tm.tm_hour, count);
-        case u'K': return padded(tm.tm_hour % 12, count);
-        case u'h': return padded(tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, count);
-        case u'm': return padded(tm.tm_min, count);
-        case u's': return padded(tm.tm_sec, count);
-        case u'S': return padded(t.millis, count);
-        case u'D': return padded(tm.tm_yday + 1, count);
-        case u'z': return ascii(tm.tm_zone != nullptr ? tm.tm_zone : "");
-        case u'Z': return zoneOffset(tm.tm_gmtoff, false, false, true);
+        case u'd':
+            return padded(tm.tm_mday, count);
+        case u'E':
+            return putTime(tm, count >= 4 ? L"%A" : L"%a", locale);
+        case u'u':
+            return padded(tm.tm_wday == 0 ? 7 : tm.tm_wday, count);
+        case u'a':
+            return putTime(tm, L"%p", locale);
+        case u'H':
+            return padded(tm.tm_hour, count);
+        case u'k':
+            return padded(tm.tm_hour == 0 ? 24 : tm.tm_hour, count);
+        case u'K':
+            return padded(tm.tm_hour % 12, count);
+        case u'h':
+            return padded(tm.tm_hour % 12 == 0 ? 12 : tm.tm_hour % 12, count);
+        case u'm':
+            return padded(tm.tm_min, count);
+        case u's':
+            return padded(tm.tm_sec, count);
+        case u'S':
+            return padded(t.millis, count);
+        case u'D':
+            return padded(tm.tm_yday + 1, count);
+        case u'z':
+            return ascii(tm.tm_zone != nullptr ? tm.tm_zone : "");
+        case u'Z':
+            return zoneOffset(tm.tm_gmtoff, false, false, true);
         case u'X':
-            if (count > 3) throw InvalidArgumentError("invalid ISO 8601 format: length=" + std::to_string(count));
+            if (count > 3)
+                throw InvalidArgumentError("invalid ISO 8601 format: length=" +
+                                           std::to_string(count));
             return zoneOffset(tm.tm_gmtoff, count == 3, true, count >= 2);
         default:
             throw InvalidArgumentError("Illegal pattern character '" +
@@ -160,14 +186,16 @@ std::u16string formatField(char16_t letter, int count, const LocalTime& t, const
     }
 }
 
-std::u16string formatDate(std::int64_t millis, const std::u16string& pattern, const std::locale& locale) {
+std::u16string formatDate(std::int64_t millis, const std::u16string& pattern,
+                          const std::locale& locale) {
     const LocalTime t = localTime(millis);
     std::u16string out;
     for (std::size_t i = 0; i < pattern.size();) {
         const char16_t c = pattern[i];
         if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
             std::size_t run = i;
-            while (run < pattern.size() && pattern[run] == c) ++run;
+            while (run < pattern.size() && pattern[run] == c)
+                ++run;
             out += formatField(c, static_cast<int>(run - i), t, locale);
             i = run;
         } else if (c == u'\'') {
@@ -251,21 +279,25 @@ ByteArray Helpers::xorit(const ByteArray& data, const ByteArray& key) {
 
 ByteArray Helpers::concatOf(const ByteArray* const* arrays, std::size_t count) {
     std::int64_t total = 0;
-    for (std::size_t i = 0; i < count; ++i) total += static_cast<std::int64_t>(arrays[i]->size());
+    for (std::size_t i = 0; i < count; ++i)
+        total += static_cast<std::int64_t>(arrays[i]->size());
     if (total > std::numeric_limits<std::int32_t>::max()) {
         // The 32-bit sum has wrapped, as an array length it is impossible.
-        throw NegativeArraySizeError(std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(total))));
+        throw NegativeArraySizeError(
+            std::to_string(static_cast<std::int32_t>(static_cast<std::uint32_t>(total))));
     }
     ByteArray out;
     out.reserve(static_cast<std::size_t>(total));
-    for (std::size_t i = 0; i < count; ++i) out.insert(out.end(), arrays[i]->begin(), arrays[i]->end());
+    for (std::size_t i = 0; i < count; ++i)
+        out.insert(out.end(), arrays[i]->begin(), arrays[i]->end());
     return out;
 }
 
 ByteArray Helpers::concat(const std::vector<ByteArray>& arrays) {
     std::vector<const ByteArray*> pointers;
     pointers.reserve(arrays.size());
-    for (const ByteArray& a : arrays) pointers.push_back(&a);
+    for (const ByteArray& a : arrays)
+        pointers.push_back(&a);
     return concatOf(pointers.data(), pointers.size());
 }
 
@@ -339,21 +371,25 @@ std::u16string Helpers::getFormatedFileSize(std::int64_t size, const std::locale
 
 std::u16string Helpers::removeExt(const std::u16string& name, const std::u16string& ext) {
     const std::u16string suffix = u"." + ext;
-    if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+    if (name.size() >= suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
         return name.substr(0, name.rfind(u'.'));
     }
     return name;
 }
 
-std::u16string Helpers::replaceLastDot(const std::u16string& text, const std::u16string& replacement) {
+std::u16string Helpers::replaceLastDot(const std::u16string& text,
+                                       const std::u16string& replacement) {
     std::u16string out;
     out.reserve(text.size() + replacement.size());
     std::size_t lineStart = 0;
     while (lineStart <= text.size()) {
         std::size_t lineEnd = lineStart;
-        while (lineEnd < text.size() && !isLineTerminator(text[lineEnd])) ++lineEnd;
+        while (lineEnd < text.size() && !isLineTerminator(text[lineEnd]))
+            ++lineEnd;
         std::size_t dot = lineEnd;
-        while (dot > lineStart && text[dot - 1] != u'.') --dot;
+        while (dot > lineStart && text[dot - 1] != u'.')
+            --dot;
         if (dot > lineStart) {
             --dot;
             out.append(text, lineStart, dot - lineStart);
@@ -450,15 +486,18 @@ std::u16string Helpers::convertToCurrentFileSeparator(const std::u16string& path
     return out;
 }
 
-std::vector<std::u16string> Helpers::fileListToNameStringArray(const std::vector<std::filesystem::path>& list) {
+std::vector<std::u16string> Helpers::fileListToNameStringArray(
+    const std::vector<std::filesystem::path>& list) {
     std::vector<std::u16string> names;
     names.reserve(list.size());
-    for (const auto& file : list) names.push_back(toText(file.filename()));
+    for (const auto& file : list)
+        names.push_back(toText(file.filename()));
     return names;
 }
 
 bool Helpers::OnlyExt::accept(const std::filesystem::path&, const std::u16string& name) const {
-    return name.size() >= ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+    return name.size() >= ext.size() &&
+           name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
 }
 
 std::int64_t Helpers::getDirectorySize(const std::filesystem::path& dir) {
@@ -495,7 +534,8 @@ void Helpers::saveStringToFile(const std::filesystem::path& file, const std::u16
     const ByteArray bytes = Strings::toUTF8ByteArray(text);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) throw IOError(file.string() + " (cannot be opened for writing)");
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     out.flush();
     out.close();
     if (!out) throw IOError(file.string() + " (write failed)");
@@ -518,7 +558,8 @@ std::u16string Helpers::loadStringFromFile(const std::filesystem::path& file) {
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = start;
-        while (end < content.size() && content[end] != u'\n' && content[end] != u'\r') ++end;
+        while (end < content.size() && content[end] != u'\n' && content[end] != u'\r')
+            ++end;
         out += trimmed(content.substr(start, end - start));
         out += u'\n';
         if (end + 1 < content.size() && content[end] == u'\r' && content[end + 1] == u'\n') ++end;

@@ -64,7 +64,8 @@ public:
     // The name without "." + ext when it ends so.
     static std::u16string removeExt(const std::u16string& name, const std::u16string& ext);
     // Replaces the last "." of every line (the dots followed by no later dot on their line).
-    static std::u16string replaceLastDot(const std::u16string& text, const std::u16string& replacement);
+    static std::u16string replaceLastDot(const std::u16string& text,
+                                         const std::u16string& replacement);
     static std::u16string replaceLast(const std::u16string& text, const std::u16string& target,
                                       const std::u16string& replacement);
     // Successive finds of the regular expression (see LinearRegex for the syntax).

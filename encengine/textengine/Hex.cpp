@@ -29,7 +29,9 @@ std::u16string Hex::toHexString(const ByteArray& data, int off, int length) {
     return Strings::fromByteArray(encode(data, off, length));
 }
 
-ByteArray Hex::encode(const ByteArray& data) { return encode(data, 0, static_cast<int>(data.size())); }
+ByteArray Hex::encode(const ByteArray& data) {
+    return encode(data, 0, static_cast<int>(data.size()));
+}
 
 ByteArray Hex::encode(const ByteArray& data, int off, int length) {
     return wrapCodecFailure<EncoderException>(kEncodeFailure, [&] {
@@ -44,8 +46,8 @@ int Hex::encode(const ByteArray& data, OutputStream& out) {
 }
 
 int Hex::encode(const ByteArray& data, int off, int length, OutputStream& out) {
-    return wrapCodecFailure<EncoderException>(kEncodeFailure,
-                                     [&] { return encoder().encode(data, off, length, out); });
+    return wrapCodecFailure<EncoderException>(
+        kEncodeFailure, [&] { return encoder().encode(data, off, length, out); });
 }
 
 ByteArray Hex::decode(const ByteArray& data) {
@@ -65,7 +67,8 @@ ByteArray Hex::decode(const std::u16string& data) {
 }
 
 int Hex::decode(const std::u16string& data, OutputStream& out) {
-    return wrapCodecFailure<DecoderException>(kDecodeStringFailure, [&] { return encoder().decode(data, out); });
+    return wrapCodecFailure<DecoderException>(kDecodeStringFailure,
+                                              [&] { return encoder().decode(data, out); });
 }
 
 }  // namespace encengine

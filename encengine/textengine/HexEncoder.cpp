@@ -11,10 +11,16 @@ namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
 
-constexpr bool ignored(std::int32_t c) noexcept { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+constexpr bool ignored(std::int32_t c) noexcept {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
-constexpr std::int32_t codeOf(std::int8_t b) noexcept { return b; }
-constexpr std::int32_t codeOf(char16_t c) noexcept { return c; }
+constexpr std::int32_t codeOf(std::int8_t b) noexcept {
+    return b;
+}
+constexpr std::int32_t codeOf(char16_t c) noexcept {
+    return c;
+}
 
 }  // namespace
 
@@ -35,7 +41,8 @@ void HexEncoder::initialiseDecodingTable() {
         decodingTable[static_cast<std::size_t>(encodingTable[i])] = static_cast<std::int8_t>(i);
     }
     for (char c = 'A'; c <= 'F'; ++c) {
-        decodingTable[static_cast<std::size_t>(c)] = decodingTable[static_cast<std::size_t>(c - 'A' + 'a')];
+        decodingTable[static_cast<std::size_t>(c)] =
+            decodingTable[static_cast<std::size_t>(c - 'A' + 'a')];
     }
 }
 
@@ -62,9 +69,11 @@ template <typename Unit>
 int HexEncoder::decodeUnits(const Unit* data, std::size_t length, OutputStream& out,
                             const char* failure) const {
     std::size_t end = length;
-    while (end > 0 && ignored(codeOf(data[end - 1]))) --end;
+    while (end > 0 && ignored(codeOf(data[end - 1])))
+        --end;
     auto digit = [&](std::size_t& i) {
-        while (i < end && ignored(codeOf(data[i]))) ++i;
+        while (i < end && ignored(codeOf(data[i])))
+            ++i;
         if (i >= end) {
             throw IndexError("Index " + std::to_string(i) + " out of bounds for length " +
                              std::to_string(end) + ": odd number of hex digits");
@@ -80,7 +89,8 @@ int HexEncoder::decodeUnits(const Unit* data, std::size_t length, OutputStream& 
     try {
         std::size_t i = 0;
         while (true) {
-            while (i < end && ignored(codeOf(data[i]))) ++i;
+            while (i < end && ignored(codeOf(data[i])))
+                ++i;
             if (i >= end) break;
             const std::int32_t high = digit(i);
             const std::int32_t low = digit(i);
@@ -103,7 +113,8 @@ int HexEncoder::decode(const ByteArray& data, int off, int length, OutputStream&
 }
 
 int HexEncoder::decode(const std::u16string& data, OutputStream& out) const {
-    return decodeUnits(data.data(), data.size(), out, "invalid characters encountered in Hex string");
+    return decodeUnits(data.data(), data.size(), out,
+                       "invalid characters encountered in Hex string");
 }
 
 }  // namespace encengine

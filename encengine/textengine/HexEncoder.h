@@ -21,7 +21,8 @@ public:
 private:
     void initialiseDecodingTable();
     template <typename Unit>
-    int decodeUnits(const Unit* data, std::size_t length, OutputStream& out, const char* failure) const;
+    int decodeUnits(const Unit* data, std::size_t length, OutputStream& out,
+                    const char* failure) const;
 
     std::array<std::int8_t, 16> encodingTable;
     std::array<std::array<std::uint8_t, 2>, 256> digitPairs;  // both digits of each byte value

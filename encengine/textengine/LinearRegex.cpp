@@ -71,7 +71,8 @@ struct Node {
 
 class Parser {
 public:
-    Parser(const std::u16string& pattern, std::vector<std::vector<Range>>& classes) : classes(classes) {
+    Parser(const std::u16string& pattern, std::vector<std::vector<Range>>& classes)
+        : classes(classes) {
         for (std::size_t i = 0; i < pattern.size(); ++i) {
             const char16_t u = pattern[i];
             if (u >= 0xD800 && u <= 0xDBFF && i + 1 < pattern.size() && pattern[i + 1] >= 0xDC00 &&
@@ -113,14 +114,16 @@ private:
         Node alt;
         alt.kind = Node::Alternation;
         alt.children.push_back(std::move(first));
-        while (accept('|')) alt.children.push_back(concatenation(depth));
+        while (accept('|'))
+            alt.children.push_back(concatenation(depth));
         return alt;
     }
 
     Node concatenation(int depth) {
         Node cat;
         cat.kind = Node::Concat;
-        while (!atEnd() && peek() != '|' && peek() != ')') cat.children.push_back(repetition(depth));
+        while (!atEnd() && peek() != '|' && peek() != ')')
+            cat.children.push_back(repetition(depth));
         return cat;
     }
 
@@ -152,8 +155,10 @@ private:
         rep.kind = Node::Repeat;
         rep.min = min;
         rep.max = max;
-        if (accept('?')) rep.greedy = false;
-        else if (!atEnd() && peek() == '+') fail("Possessive quantifiers are not supported");
+        if (accept('?'))
+            rep.greedy = false;
+        else if (!atEnd() && peek() == '+')
+            fail("Possessive quantifiers are not supported");
         rep.children.push_back(std::move(atom));
         if (!atEnd() && (peek() == '*' || peek() == '+' || peek() == '?' || peek() == '{')) {
             fail("Dangling meta character");
@@ -235,16 +240,27 @@ private:
         if (atEnd()) fail("Unexpected internal error: trailing backslash");
         const char32_t c = peek();
         switch (c) {
-            case 'b': ++pos; return assertion(kWordBoundary);
-            case 'B': ++pos; return assertion(kNotWordBoundary);
-            case 'A': ++pos; return assertion(kBeginInput);
-            case 'z': ++pos; return assertion(kEndInput);
-            case 'Z': ++pos; return assertion(kEndBeforeTerminator);
+            case 'b':
+                ++pos;
+                return assertion(kWordBoundary);
+            case 'B':
+                ++pos;
+                return assertion(kNotWordBoundary);
+            case 'A':
+                ++pos;
+                return assertion(kBeginInput);
+            case 'z':
+                ++pos;
+                return assertion(kEndInput);
+            case 'Z':
+                ++pos;
+                return assertion(kEndBeforeTerminator);
             case 'Q': {
                 ++pos;
                 Node cat;
                 cat.kind = Node::Concat;
-                while (!atEnd() && !(peek() == '\\' && pos + 1 < cps.size() && cps[pos + 1] == 'E')) {
+                while (!atEnd() &&
+                       !(peek() == '\\' && pos + 1 < cps.size() && cps[pos + 1] == 'E')) {
                     cat.children.push_back(literal(cps[pos++]));
                 }
                 if (!atEnd()) pos += 2;
@@ -278,7 +294,8 @@ private:
 
     std::uint32_t hexDigits(int count) {
         std::uint32_t v = 0;
-        for (int i = 0; i < count; ++i) v = v * 16 + hexDigit();
+        for (int i = 0; i < count; ++i)
+            v = v * 16 + hexDigit();
         return v;
     }
     std::uint32_t hexDigit() {
@@ -295,12 +312,18 @@ private:
     char32_t escapedCharacter() {
         const char32_t c = cps[pos++];
         switch (c) {
-            case 't': return '\t';
-            case 'n': return '\n';
-            case 'r': return '\r';
-            case 'f': return '\f';
-            case 'a': return 0x07;
-            case 'e': return 0x1B;
+            case 't':
+                return '\t';
+            case 'n':
+                return '\n';
+            case 'r':
+                return '\r';
+            case 'f':
+                return '\f';
+            case 'a':
+                return 0x07;
+            case 'e':
+                return 0x1B;
             case '0': {
                 std::uint32_t v = 0;
                 int digits = 0;
@@ -318,14 +341,16 @@ private:
                     int digits = 0;
                     while (!atEnd() && peek() != '}') {
                         v = v * 16 + hexDigit();
-                        if (++digits > 8 || v > kMaxCodePoint) fail("Hexadecimal codepoint is too big");
+                        if (++digits > 8 || v > kMaxCodePoint)
+                            fail("Hexadecimal codepoint is too big");
                     }
                     if (digits == 0 || !accept('}')) fail("Unclosed hexadecimal escape sequence");
                     return v;
                 }
                 return hexDigits(2);
             }
-            case 'u': return hexDigits(4);
+            case 'u':
+                return hexDigits(4);
             case 'c':
                 if (atEnd()) fail("Illegal control escape sequence");
                 return cps[pos++] ^ 64;
@@ -360,7 +385,8 @@ private:
                 std::vector<Range> shorthandRanges;
                 bool shorthandNegated = false;
                 if (shorthand(shorthandRanges, shorthandNegated)) {
-                    for (const Range& r : normalised(std::move(shorthandRanges), shorthandNegated)) {
+                    for (const Range& r :
+                         normalised(std::move(shorthandRanges), shorthandNegated)) {
                         ranges.push_back(r);
                     }
                     continue;
@@ -414,7 +440,8 @@ public:
                 add({Instruction::Assert, n.index, 0});
                 break;
             case Node::Concat:
-                for (const Node& c : n.children) emit(c);
+                for (const Node& c : n.children)
+                    emit(c);
                 break;
             case Node::Alternation: {
                 std::vector<std::size_t> jumps;
@@ -429,7 +456,8 @@ public:
                         emit(n.children[i]);
                     }
                 }
-                for (std::size_t j : jumps) program[j].x = here();
+                for (std::size_t j : jumps)
+                    program[j].x = here();
                 break;
             }
             case Node::Repeat:
@@ -455,7 +483,8 @@ private:
 
     void repeat(const Node& n) {
         const Node& body = n.children[0];
-        for (int i = 0; i < n.min; ++i) emit(body);
+        for (int i = 0; i < n.min; ++i)
+            emit(body);
         if (n.max == kInfinite) {
             // loop: split body, out; body; jump loop
             const std::size_t split = add({Instruction::Split, 0, 0});
@@ -470,7 +499,8 @@ private:
             splits.push_back(add({Instruction::Split, 0, 0}));
             emit(body);
         }
-        for (std::size_t s : splits) setSplit(s, static_cast<int>(s) + 1, here(), n.greedy);
+        for (std::size_t s : splits)
+            setSplit(s, static_cast<int>(s) + 1, here(), n.greedy);
     }
 
     std::vector<Instruction>& program;
@@ -545,8 +575,7 @@ LinearRegex::LinearRegex(const std::u16string& pattern) {
 }
 
 std::optional<std::pair<std::size_t, std::size_t>> LinearRegex::run(const std::u16string& text,
-                                                                    std::size_t from,
-                                                                    bool whole,
+                                                                    std::size_t from, bool whole,
                                                                     Scratch& scratch) const {
     const std::size_t n = text.size();
     ThreadList& current = scratch.current;

@@ -18,10 +18,15 @@ namespace encengine {
 namespace {
 
 // The largest array the engine can hold: lengths are 32-bit ints.
-constexpr std::size_t kMaxArray = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+constexpr std::size_t kMaxArray =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
-void* sdkAlloc(void*, std::size_t size) { return size == 0 ? nullptr : std::malloc(size); }
-void sdkFree(void*, void* address) { std::free(address); }
+void* sdkAlloc(void*, std::size_t size) {
+    return size == 0 ? nullptr : std::malloc(size);
+}
+void sdkFree(void*, void* address) {
+    std::free(address);
+}
 ISzAlloc heapAlloc = {sdkAlloc, sdkFree};
 
 // The encoder reads the input through this stream.
@@ -83,7 +88,9 @@ public:
     CLzmaDec state;
 };
 
-[[noreturn]] void badStream() { throw DataFormatError("Error in data stream"); }
+[[noreturn]] void badStream() {
+    throw DataFormatError("Error in data stream");
+}
 
 }  // namespace
 
@@ -103,24 +110,29 @@ ByteArray LzmaStream::compress(const ByteArray& data) {
     props.mc = 32;
     props.writeEndMark = 0;
     props.numThreads = 1;
-    if (LzmaEnc_SetProps(encoder.handle, &props) != SZ_OK) throw IOError("LZMA encoder refused its properties");
+    if (LzmaEnc_SetProps(encoder.handle, &props) != SZ_OK)
+        throw IOError("LZMA encoder refused its properties");
 
     ByteArray out;
     out.reserve(HEADER_BYTES + data.size() / 2 + 64);
     out.resize(LZMA_PROPS_SIZE);
     SizeT propsSize = LZMA_PROPS_SIZE;
-    if (LzmaEnc_WriteProperties(encoder.handle, reinterpret_cast<Byte*>(out.data()), &propsSize) != SZ_OK ||
+    if (LzmaEnc_WriteProperties(encoder.handle, reinterpret_cast<Byte*>(out.data()), &propsSize) !=
+            SZ_OK ||
         propsSize != LZMA_PROPS_SIZE) {
         throw IOError("LZMA encoder could not write its properties");
     }
     const std::uint64_t length = data.size();
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::int8_t>(length >> (8 * i)));
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<std::int8_t>(length >> (8 * i)));
 
     MemoryIn in{{&MemoryIn::read}, data.data(), data.size()};
     MemoryOut sink{{&MemoryOut::write}, &out, nullptr};
-    const SRes result = LzmaEnc_Encode(encoder.handle, &sink.vt, &in.vt, nullptr, &heapAlloc, &heapAlloc);
+    const SRes result =
+        LzmaEnc_Encode(encoder.handle, &sink.vt, &in.vt, nullptr, &heapAlloc, &heapAlloc);
     if (sink.failure) std::rethrow_exception(sink.failure);
-    if (result != SZ_OK) throw IOError("LZMA compression failed (code " + std::to_string(result) + ")");
+    if (result != SZ_OK)
+        throw IOError("LZMA compression failed (code " + std::to_string(result) + ")");
     return out;
 }
 
@@ -129,7 +141,8 @@ ByteArray LzmaStream::decompress(const ByteArray& stream) {
     const auto* src = reinterpret_cast<const Byte*>(stream.data());
     // Properties: lc, lp and pb packed in one byte below 9 * 5 * 5, and a dictionary size that
     // fits a signed 32-bit int.
-    const std::uint32_t dictionary = src[1] | (src[2] << 8) | (src[3] << 16) | (std::uint32_t{src[4]} << 24);
+    const std::uint32_t dictionary =
+        src[1] | (src[2] << 8) | (src[3] << 16) | (std::uint32_t{src[4]} << 24);
     Decoder decoder;
     if (src[0] >= 9 * 5 * 5 || dictionary > kMaxArray ||
         LzmaDec_AllocateProbs(&decoder.state, src, LZMA_PROPS_SIZE, &heapAlloc) != SZ_OK) {
@@ -137,7 +150,8 @@ ByteArray LzmaStream::decompress(const ByteArray& stream) {
     }
     if (stream.size() < HEADER_BYTES) throw DataFormatError("Can't read stream size");
     std::int64_t declared = 0;
-    for (int i = 0; i < 8; ++i) declared |= static_cast<std::int64_t>(src[LZMA_PROPS_SIZE + i]) << (8 * i);
+    for (int i = 0; i < 8; ++i)
+        declared |= static_cast<std::int64_t>(src[LZMA_PROPS_SIZE + i]) << (8 * i);
     // A negative length means "unknown": the data ends with an end marker.
     const bool known = declared >= 0;
     if (known && static_cast<std::uint64_t>(declared) > kMaxArray) badStream();

@@ -17,9 +17,12 @@ std::int32_t NativeHelpers::checkPasswordStrength(const std::u16string& password
     // The counts of [A-Z], [a-z] and [0-9], in one pass over the text.
     std::int64_t upper = 0, lower = 0, digits = 0;
     for (char16_t c : password) {
-        if (c >= u'A' && c <= u'Z') ++upper;
-        else if (c >= u'a' && c <= u'z') ++lower;
-        else if (c >= u'0' && c <= u'9') ++digits;
+        if (c >= u'A' && c <= u'Z')
+            ++upper;
+        else if (c >= u'a' && c <= u'z')
+            ++lower;
+        else if (c >= u'0' && c <= u'9')
+            ++digits;
     }
     const auto length = static_cast<std::int64_t>(password.size());
     const std::int64_t other = length - (lower + upper + digits);
@@ -72,7 +75,8 @@ std::filesystem::path NativeHelpers::makeNewFileForSteganogram(const std::u16str
     const std::u16string path = dir + Helpers::fileSeparator() + name;
     auto isFree = [](const std::u16string& candidate) {
         std::error_code ec;
-        return !std::filesystem::exists(std::filesystem::symlink_status(Helpers::toPath(candidate), ec));
+        return !std::filesystem::exists(
+            std::filesystem::symlink_status(Helpers::toPath(candidate), ec));
     };
     if (isFree(path) && name.find(u".f5") != std::u16string::npos) return Helpers::toPath(path);
     const std::u16string base = path.substr(0, path.size() - (name.size() - dot));

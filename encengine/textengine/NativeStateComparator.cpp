@@ -35,7 +35,8 @@ std::u16string decimal(std::size_t n) {
 
 }  // namespace
 
-ByteArray NativeStateComparator::hashOf(const std::u16string& plain, const std::u16string& encrypted) {
+ByteArray NativeStateComparator::hashOf(const std::u16string& plain,
+                                        const std::u16string& encrypted) {
     Blake2bDigest digest;
     ByteArray hash(2 * 64);
     hashText(digest, plain, hash, 0);
@@ -43,7 +44,8 @@ ByteArray NativeStateComparator::hashOf(const std::u16string& plain, const std::
     return hash;
 }
 
-void NativeStateComparator::setLastProcessed(const std::u16string& plain, const std::u16string& encrypted) {
+void NativeStateComparator::setLastProcessed(const std::u16string& plain,
+                                             const std::u16string& encrypted) {
     ByteArray hash = hashOf(plain, encrypted);
     lastProcessedSizeUnenc = static_cast<std::int64_t>(plain.size());
     lastProcessedSizeEnc = static_cast<std::int64_t>(encrypted.size());
@@ -56,7 +58,8 @@ void NativeStateComparator::resetLastProcessed() {
     lastProcessedHash.reset();
 }
 
-bool NativeStateComparator::checkChange(const std::u16string& plain, const std::u16string& encrypted,
+bool NativeStateComparator::checkChange(const std::u16string& plain,
+                                        const std::u16string& encrypted,
                                         std::vector<std::u16string>& outLengths) const {
     checkIndex(outLengths.size(), 1);
     outLengths[0] = decimal(plain.size());

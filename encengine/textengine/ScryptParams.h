@@ -31,10 +31,18 @@ public:
         const char* name;
         std::int32_t p;
         switch (appCode) {
-            case 1: name = "PWV", p = 5; break;
-            case 2: name = "TE", p = 5; break;
-            case 3: name = "FE", p = 10; break;
-            default: throw InvalidArgumentError("Incorrect Application Code: " + std::to_string(appCode));
+            case 1:
+                name = "PWV", p = 5;
+                break;
+            case 2:
+                name = "TE", p = 5;
+                break;
+            case 3:
+                name = "FE", p = 10;
+                break;
+            default:
+                throw InvalidArgumentError("Incorrect Application Code: " +
+                                           std::to_string(appCode));
         }
         if (version != 2) {
             throw InvalidArgumentError(std::string("Incorrect Format Version ") + name + ": " +

@@ -12,8 +12,10 @@ namespace encengine::text {
 // included, not only blanks).
 inline std::u16string trim(const std::u16string& s) {
     std::size_t first = 0, last = s.size();
-    while (first < last && s[first] <= u' ') ++first;
-    while (last > first && s[last - 1] <= u' ') --last;
+    while (first < last && s[first] <= u' ')
+        ++first;
+    while (last > first && s[last - 1] <= u' ')
+        --last;
     return s.substr(first, last - first);
 }
 
@@ -26,8 +28,10 @@ constexpr bool isWhitespace(char16_t c) noexcept {
 // Trimmed, and without white space anywhere.
 inline std::u16string strip(const std::u16string& s) {
     std::size_t first = 0, last = s.size();
-    while (first < last && s[first] <= u' ') ++first;
-    while (last > first && s[last - 1] <= u' ') --last;
+    while (first < last && s[first] <= u' ')
+        ++first;
+    while (last > first && s[last - 1] <= u' ')
+        --last;
     std::u16string out;
     out.reserve(last - first);
     for (std::size_t i = first; i < last; ++i) {
@@ -49,7 +53,8 @@ inline bool needsStrip(const std::u16string& s) {
 // The bytes of an ASCII literal.
 inline std::vector<std::int8_t> asciiBytes(const char* s) {
     std::vector<std::int8_t> out;
-    for (; *s != '\0'; ++s) out.push_back(static_cast<std::int8_t>(*s));
+    for (; *s != '\0'; ++s)
+        out.push_back(static_cast<std::int8_t>(*s));
     return out;
 }
 

@@ -70,7 +70,8 @@ ByteArray ZinBase10::decode(const std::u16string& text) {
         mpz_export(bytes.data() + (length - (bits + 7) / 8), &count, 1, 1, 1, 0, n.value);
     }
     if (complement) {
-        for (auto& b : bytes) b = static_cast<std::int8_t>(~b);
+        for (auto& b : bytes)
+            b = static_cast<std::int8_t>(~b);
     }
     return ByteArray(bytes.begin() + 1, bytes.end());
 }

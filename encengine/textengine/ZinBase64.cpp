@@ -48,7 +48,8 @@ ByteArray ZinBase64::decode(const ByteArray& data) {
     ByteArray padded;
     padded.reserve(data.size() + 3);
     padded.assign(data.begin(), data.end());
-    padded.resize(data.size() + 4 - data.size() % 4, static_cast<std::int8_t>(ZinBase64Encoder::kPadding));
+    padded.resize(data.size() + 4 - data.size() % 4,
+                  static_cast<std::int8_t>(ZinBase64Encoder::kPadding));
     return decodeWrapped(padded);
 }
 
@@ -56,7 +57,9 @@ int ZinBase64::decode(const ByteArray& data, OutputStream& out) {
     return encoder().decode(data, 0, static_cast<int>(data.size()), out);
 }
 
-ByteArray ZinBase64::decode(const std::u16string& data) { return decodeWrapped(data); }
+ByteArray ZinBase64::decode(const std::u16string& data) {
+    return decodeWrapped(data);
+}
 
 int ZinBase64::decode(const std::u16string& data, OutputStream& out) {
     return encoder().decode(data, out);

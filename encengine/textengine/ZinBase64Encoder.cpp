@@ -9,12 +9,18 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789)]";
 
-constexpr bool ignored(std::int32_t c) noexcept { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+constexpr bool ignored(std::int32_t c) noexcept {
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
+}
 
 // A byte widens with its sign, a UTF-16 unit without; either way codes outside 0..127 are not
 // in the table.
-constexpr std::int32_t codeOf(std::int8_t b) noexcept { return b; }
-constexpr std::int32_t codeOf(char16_t c) noexcept { return c; }
+constexpr std::int32_t codeOf(std::int8_t b) noexcept {
+    return b;
+}
+constexpr std::int32_t codeOf(char16_t c) noexcept {
+    return c;
+}
 
 std::int32_t lookup(const std::array<std::int8_t, 128>& table, std::int32_t code) {
     if (code < 0 || code >= 128) {
@@ -72,7 +78,8 @@ int ZinBase64Encoder::encode(const ByteArray& data, int off, int length, OutputS
 template <typename Unit>
 int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, OutputStream& out) const {
     std::size_t end = length;
-    while (end > 0 && ignored(codeOf(data[end - 1]))) --end;
+    while (end > 0 && ignored(codeOf(data[end - 1])))
+        --end;
     if (end < 4) {
         // The last block is the four characters before the end; there are not that many.
         throw IndexError("Index " + std::to_string(static_cast<std::int64_t>(end) - 4) +
@@ -80,7 +87,8 @@ int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, OutputSt
     }
     const std::size_t finish = end - 4;
     auto next = [&](std::size_t i) {
-        while (i < finish && ignored(codeOf(data[i]))) ++i;
+        while (i < finish && ignored(codeOf(data[i])))
+            ++i;
         return i;
     };
     ChunkedWriter w(out);
@@ -113,7 +121,8 @@ int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, OutputSt
         const int used = codeOf(last[2]) == kPadding ? 2 : codeOf(last[3]) == kPadding ? 3 : 4;
         std::int32_t x[4] = {0, 0, 0, 0};
         std::int32_t all = 0;
-        for (int k = 0; k < used; ++k) all |= x[k] = lookup(decodingTable, codeOf(last[k]));
+        for (int k = 0; k < used; ++k)
+            all |= x[k] = lookup(decodingTable, codeOf(last[k]));
         if (all < 0) throw DataFormatError("invalid characters encountered at end of base64 data");
         w.put((x[0] << 2) | (x[1] >> 4));
         if (used > 2) w.put((x[1] << 4) | (x[2] >> 2));

@@ -12,7 +12,8 @@ namespace encengine {
 
 namespace {
 
-constexpr std::size_t kMaxArray = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+constexpr std::size_t kMaxArray =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
 // Ends the zlib stream whatever way the call leaves.
 class Deflater final {
@@ -60,7 +61,8 @@ ByteArray ZlibStream::deflate(const ByteArray& data) {
             throw IOError("zlib deflate failed (code " + std::to_string(rc) + ")");
         }
         const std::size_t produced = CHUNK - z.avail_out;
-        if (out.size() + produced > kMaxArray) throw IOError("deflated data too large for one array");
+        if (out.size() + produced > kMaxArray)
+            throw IOError("deflated data too large for one array");
         out.insert(out.end(), chunk, chunk + produced);
         if (rc == Z_STREAM_END) return out;
         if (produced == 0) throw IOError("zlib deflate made no progress");
@@ -87,7 +89,8 @@ ByteArray ZlibStream::inflate(const ByteArray& data) {
         if (rc == Z_NEED_DICT || (rc == Z_BUF_ERROR && produced == 0) || rc == Z_STREAM_ERROR) {
             throw DataFormatError("BadDataSize: " + std::to_string(data.size()));
         }
-        if (out.size() + produced > kMaxArray) throw DataFormatError("inflated data too large for one array");
+        if (out.size() + produced > kMaxArray)
+            throw DataFormatError("inflated data too large for one array");
         out.insert(out.end(), chunk, chunk + produced);
         if (rc == Z_STREAM_END) return out;
     }

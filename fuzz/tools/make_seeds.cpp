@@ -46,9 +46,12 @@ public:
     }
     void add(const std::string& name, const ByteArray& bytes) const {
         std::ofstream file(dir / name, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        file.write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
-    void add(const std::string& name, const std::u16string& text) const { add(name, Strings::toByteArray(text)); }
+    void add(const std::string& name, const std::u16string& text) const {
+        add(name, Strings::toByteArray(text));
+    }
 
 private:
     fs::path dir;
@@ -56,7 +59,8 @@ private:
 
 ByteArray randomBytes(std::mt19937& random, std::size_t length) {
     ByteArray bytes(length);
-    for (auto& b : bytes) b = static_cast<std::int8_t>(random() & 0xFF);
+    for (auto& b : bytes)
+        b = static_cast<std::int8_t>(random() & 0xFF);
     return bytes;
 }
 
@@ -66,8 +70,8 @@ const std::vector<std::size_t> codecLengths{0, 1, 2, 3, 4, 5, 7, 16, 33, 200};
 
 void codecSeeds(const fs::path& root) {
     std::mt19937 random(13);
-    const Corpus hex(root, "codec_hex"), zin64(root, "codec_zinbase64"), zin10(root, "codec_zinbase10"),
-        base32(root, "codec_base32"), base64(root, "codec_base64");
+    const Corpus hex(root, "codec_hex"), zin64(root, "codec_zinbase64"),
+        zin10(root, "codec_zinbase10"), base32(root, "codec_base32"), base64(root, "codec_base64");
     for (const std::size_t length : codecLengths) {
         const ByteArray data = randomBytes(random, length);
         const std::string n = std::to_string(length);
@@ -96,8 +100,10 @@ void jpegSeeds(const fs::path& root) {
     struct Shape {
         int width, height, quality;
     };
-    for (const Shape s : {Shape{16, 16, 100}, Shape{17, 13, 50}, Shape{40, 24, 90}, Shape{64, 48, 100}}) {
-        const RawImage image = test::texturedPicture(s.width, s.height, static_cast<std::uint32_t>(s.width));
+    for (const Shape s :
+         {Shape{16, 16, 100}, Shape{17, 13, 50}, Shape{40, 24, 90}, Shape{64, 48, 100}}) {
+        const RawImage image =
+            test::texturedPicture(s.width, s.height, static_cast<std::uint32_t>(s.width));
         const std::string path = test::tempPath("seed.jpg");
         // The largest payload, halving from a generous start, that reads back whole.
         std::size_t length = static_cast<std::size_t>(s.width * s.height) / 4;
@@ -110,8 +116,10 @@ void jpegSeeds(const fs::path& root) {
             } catch (const Exception&) {
             }
         }
-        std::printf("steganogram %dx%d q%d: %zu payload bytes\n", s.width, s.height, s.quality, length);
-        jpeg.add(std::to_string(s.width) + "x" + std::to_string(s.height) + "-q" + std::to_string(s.quality),
+        std::printf("steganogram %dx%d q%d: %zu payload bytes\n", s.width, s.height, s.quality,
+                    length);
+        jpeg.add(std::to_string(s.width) + "x" + std::to_string(s.height) + "-q" +
+                     std::to_string(s.quality),
                  test::readFile(path));
         fs::remove(path);
     }
@@ -127,7 +135,8 @@ void jpegSeeds(const fs::path& root) {
 // A text that compresses well, with characters outside ASCII.
 std::u16string repetitiveText() {
     std::u16string text;
-    for (int i = 0; i < 12; ++i) text += u"na\u00efve caf\u00e9 \u20ac" + std::u16string(1, u'0' + i) + u" \U0001F600 ";
+    for (int i = 0; i < 12; ++i)
+        text += u"na\u00efve caf\u00e9 \u20ac" + std::u16string(1, u'0' + i) + u" \U0001F600 ";
     text.pop_back();  // no trailing blank, which encryption would trim
     return text;
 }
@@ -151,10 +160,12 @@ void compressionSeeds(const fs::path& root) {
     const std::string text = test::tempPath("seed.txt");
     {
         const ByteArray plain = Strings::toUTF8ByteArray(repetitiveText());
-        std::ofstream(text, std::ios::binary).write(reinterpret_cast<const char*>(plain.data()),
-                                                    static_cast<std::streamsize>(plain.size()));
+        std::ofstream(text, std::ios::binary)
+            .write(reinterpret_cast<const char*>(plain.data()),
+                   static_cast<std::streamsize>(plain.size()));
     }
-    if (std::system(("xz --format=lzma -6 -k -c '" + text + "' > '" + text + ".lzma'").c_str()) == 0) {
+    if (std::system(("xz --format=lzma -6 -k -c '" + text + "' > '" + text + ".lzma'").c_str()) ==
+        0) {
         lzma.add("xz-end-marker", test::readFile(text + ".lzma"));
     } else {
         std::printf("xz not found: no end-marker LZMA seed\n");
@@ -196,13 +207,15 @@ std::u16string printed(const ByteArray& envelope, int encoding) {
 
 // A version-2 envelope, which nothing writes any more: salt, EAX without associated data under
 // scrypt keys over the session's Skein password hash (a nonce as long as the salt), the header.
-ByteArray version2Envelope(const Encryptor& session, std::int32_t code, const ByteArray& text, bool deflate) {
+ByteArray version2Envelope(const Encryptor& session, std::int32_t code, const ByteArray& text,
+                           bool deflate) {
     const Encryptor::Row row = Encryptor::getAlgorithmBean(code);
     const int saltLength = std::min(row->getBlockSize(), 256) / 8;
     ByteArray envelope = Encryptor::getRandomBA(saltLength);
-    const auto keys = session.deriveParamsScrypt(envelope, row->getKeySize() / 8, saltLength, 2, 2, nullptr);
-    const ByteArray body = EncryptorPI().encryptByteArrayEAX(keys.nonce, keys.key,
-                                                            deflate ? ZlibStream::deflate(text) : text, nullptr, row.get());
+    const auto keys =
+        session.deriveParamsScrypt(envelope, row->getKeySize() / 8, saltLength, 2, 2, nullptr);
+    const ByteArray body = EncryptorPI().encryptByteArrayEAX(
+        keys.nonce, keys.key, deflate ? ZlibStream::deflate(text) : text, nullptr, row.get());
     envelope.insert(envelope.end(), body.begin(), body.end());
     envelope.push_back(static_cast<std::int8_t>((deflate ? 0x80 : 0) | 0x20 | code));
     return envelope;
@@ -211,7 +224,8 @@ ByteArray version2Envelope(const Encryptor& session, std::int32_t code, const By
 // A text of the oldest form: an 8-byte prefix holding the short hash's bytes 0 and 2 at 1 and 3,
 // then the text, CBC under the vault (Deflate first when compressed), in URL-safe base 64 with
 // "!" for "-", closed by the algorithm's letter.
-std::u16string version1Text(Encryptor& session, std::int32_t code, const ByteArray& text, bool deflate) {
+std::u16string version1Text(Encryptor& session, std::int32_t code, const ByteArray& text,
+                            bool deflate) {
     const ByteArray hash = Encryptor::getShortHash(text);
     ByteArray plain{0x11, hash[0], 0x22, hash[2], 0x33, 0x44, 0x55, 0x66};
     plain.insert(plain.end(), text.begin(), text.end());
@@ -234,16 +248,20 @@ void envelopeSeeds(const fs::path& root) {
         const std::string name = std::to_string(code);
         session.changeCurrentAlgorithm(code);
         for (int encoding = 0; encoding <= 2; ++encoding) {
-            decrypt.add("v3-" + name + "-" + forms[encoding],
-                        session.encryptString(u"Hi \u00e9", encoding, encoding == 1 ? 8 : 0, false));
+            decrypt.add(
+                "v3-" + name + "-" + forms[encoding],
+                session.encryptString(u"Hi \u00e9", encoding, encoding == 1 ? 8 : 0, false));
         }
-        decrypt.add("v3-" + name + "-base64-lzma", session.encryptString(repetitiveText(), 0, 0, true));
+        decrypt.add("v3-" + name + "-base64-lzma",
+                    session.encryptString(repetitiveText(), 0, 0, true));
         // The cascade cuts more nonce than version 2 derives, and has no key in the vault.
         if (code == 9) continue;
         for (int encoding = 0; encoding <= 2; ++encoding) {
-            decrypt.add("v2-" + name + "-" + forms[encoding], printed(version2Envelope(session, code, shortText, false), encoding));
+            decrypt.add("v2-" + name + "-" + forms[encoding],
+                        printed(version2Envelope(session, code, shortText, false), encoding));
         }
-        decrypt.add("v2-" + name + "-base64-deflate", printed(version2Envelope(session, code, longText, true), 0));
+        decrypt.add("v2-" + name + "-base64-deflate",
+                    printed(version2Envelope(session, code, longText, true), 0));
         decrypt.add("v1-" + name, version1Text(session, code, shortText, false));
         decrypt.add("v1-" + name + "-deflate", version1Text(session, code, longText, true));
     }
@@ -267,9 +285,10 @@ void steganogramSeeds(const fs::path& root) {
     for (const Shape s : {Shape{48, 48, 100, 0}, Shape{64, 40, 80, 3}, Shape{96, 64, 60, 9}}) {
         session.changeCurrentAlgorithm(s.code);
         const std::string path = test::tempPath("seed.jpg");
-        session.exportTextToSteganogram(u"Hi \u00e9", test::texturedPicture(s.width, s.height, 3), path, s.quality);
-        import.add(std::to_string(s.width) + "x" + std::to_string(s.height) + "-q" + std::to_string(s.quality) +
-                       "-code" + std::to_string(s.code),
+        session.exportTextToSteganogram(u"Hi \u00e9", test::texturedPicture(s.width, s.height, 3),
+                                        path, s.quality);
+        import.add(std::to_string(s.width) + "x" + std::to_string(s.height) + "-q" +
+                       std::to_string(s.quality) + "-code" + std::to_string(s.code),
                    test::readFile(path));
         fs::remove(path);
     }

@@ -59,7 +59,8 @@ TEST_P(AESVectors, EncryptAndDecrypt) {
     AesPath path(GetParam());
     for (const auto& v : test::readVectorFile("aes/aes.vec")) {
         SCOPED_TRACE(v.text("source"));
-        const ByteArray key = v.bytes("key"), plain = v.bytes("plaintext"), cipher = v.bytes("ciphertext");
+        const ByteArray key = v.bytes("key"), plain = v.bytes("plaintext"),
+                        cipher = v.bytes("ciphertext");
         ByteArray out(16);
         EXPECT_EQ(16, aes(true, key)->processBlock(plain, 0, out, 0));
         EXPECT_EQ(toHex(cipher), toHex(out));
@@ -86,8 +87,9 @@ TEST(AESPaths, WholeBlockOperationsAgree) {
         ASSERT_TRUE(hw->usesHardware());
         ASSERT_FALSE(sw->usesHardware());
         const ByteArray data = test::pseudoRandomBytes(16 * 21, 3);
-        for (const char* start : {"00000000000000000000000000000000", "0102030405060708fffffffffffffffb",
-                                  "fffffffffffffffffffffffffffffffd"}) {
+        for (const char* start :
+             {"00000000000000000000000000000000", "0102030405060708fffffffffffffffb",
+              "fffffffffffffffffffffffffffffffd"}) {
             ByteArray c1 = hex(start), c2 = c1, o1(data.size()), o2(data.size());
             hw->ctrBlocks(c1.data(), data.data(), o1.data(), 21);
             sw->ctrBlocks(c2.data(), data.data(), o2.data(), 21);
@@ -101,8 +103,10 @@ TEST(AESPaths, WholeBlockOperationsAgree) {
         for (const bool macOutput : {true, false}) {
             ByteArray c1 = hex("000000000000000000000000fffffffe"), c2 = c1;
             ByteArray ch1(16, 7), ch2 = ch1, p1(16, 9), p2 = p1, o1 = data, o2 = data;
-            hw->ctrCbcMacBlocks(c1.data(), ch1.data(), p1.data(), o1.data(), o1.data(), 21, macOutput);
-            sw->ctrCbcMacBlocks(c2.data(), ch2.data(), p2.data(), o2.data(), o2.data(), 21, macOutput);
+            hw->ctrCbcMacBlocks(c1.data(), ch1.data(), p1.data(), o1.data(), o1.data(), 21,
+                                macOutput);
+            sw->ctrCbcMacBlocks(c2.data(), ch2.data(), p2.data(), o2.data(), o2.data(), 21,
+                                macOutput);
             EXPECT_EQ(toHex(o2), toHex(o1));
             EXPECT_EQ(toHex(ch2) + toHex(p2) + toHex(c2), toHex(ch1) + toHex(p1) + toHex(c1));
         }

@@ -29,7 +29,8 @@ ByteArray encrypt(const ByteArray& key, const ByteArray& block) {
 
 ByteArray repeated(const ByteArray& unit, std::size_t length) {
     ByteArray out(length);
-    for (std::size_t i = 0; i < length; ++i) out[i] = unit[i % unit.size()];
+    for (std::size_t i = 0; i < length; ++i)
+        out[i] = unit[i % unit.size()];
     return out;
 }
 
@@ -56,15 +57,18 @@ TEST(BlowfishEngine, CatalogueKeyLengthsRoundTrip) {
     for (int length : {32, 56}) {
         SCOPED_TRACE(length);
         BlowfishEngine engine;
-        const ByteArray encrypted = processOne(engine, true, keyParam(pseudoRandomBytes(length, 4)), block);
+        const ByteArray encrypted =
+            processOne(engine, true, keyParam(pseudoRandomBytes(length, 4)), block);
         EXPECT_NE(encrypted, block);
-        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, 4)), encrypted), block);
+        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, 4)), encrypted),
+                  block);
     }
 }
 
 TEST(BlowfishEngine, EmptyKeyIsAnIndexError) {
     BlowfishEngine engine;
-    EXPECT_TRUE(raises<IndexError>([&] { engine.init(true, keyParam({})); }, "Blowfish key must not be empty"));
+    EXPECT_TRUE(raises<IndexError>([&] { engine.init(true, keyParam({})); },
+                                   "Blowfish key must not be empty"));
 }
 
 }  // namespace

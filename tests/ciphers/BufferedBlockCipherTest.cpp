@@ -29,10 +29,12 @@ CipherParametersPtr keyAndIv() {
     return std::make_shared<ParametersWithIV>(std::make_shared<KeyParameter>(kKey), kIv);
 }
 
-BlockCipherPtr cbc() { return std::make_shared<CBCBlockCipher>(std::make_shared<AESFastEngine>()); }
+BlockCipherPtr cbc() {
+    return std::make_shared<CBCBlockCipher>(std::make_shared<AESFastEngine>());
+}
 
-std::unique_ptr<PaddedBufferedBlockCipher> padded(bool forEncryption,
-                                                  std::shared_ptr<BlockCipherPadding> padding = nullptr) {
+std::unique_ptr<PaddedBufferedBlockCipher> padded(
+    bool forEncryption, std::shared_ptr<BlockCipherPadding> padding = nullptr) {
     auto c = padding ? std::make_unique<PaddedBufferedBlockCipher>(cbc(), padding)
                      : std::make_unique<PaddedBufferedBlockCipher>(cbc());
     c->init(forEncryption, keyAndIv());
@@ -59,7 +61,8 @@ TEST(PaddedBufferedBlockCipher, RoundTripForEveryLengthAndSplit) {
              std::make_shared<ISO10126d2Padding>()}) {
         for (const int len : {0, 1, 15, 16, 17, 32, 100}) {
             SCOPED_TRACE(padding->getPaddingName() + ", " + std::to_string(len) + " bytes");
-            const ByteArray plain = test::pseudoRandomBytes(static_cast<std::size_t>(len), 1u + len);
+            const ByteArray plain =
+                test::pseudoRandomBytes(static_cast<std::size_t>(len), 1u + len);
             const ByteArray sealed = runAll(*padded(true, padding), plain, 1000);
             EXPECT_EQ(static_cast<std::size_t>((len / 16 + 1) * 16), sealed.size());
             for (const int step : {1, 7, 16, 1000}) {
@@ -87,9 +90,10 @@ struct SizeCase {
 
 TEST(PaddedBufferedBlockCipher, OutputSizes) {
     const SizeCase cases[] = {
-        {true, 0, 16, 0, 32},  {false, 0, 16, 0, 16},  {true, 0, 0, 0, 16},  {false, 0, 0, 0, 0},
-        {true, 0, 17, 16, 32}, {false, 0, 17, 16, 32}, {true, 5, 11, 0, 32}, {true, 5, 12, 16, 32},
-        {false, 16, 0, 0, 16}, {false, 16, 16, 16, 32}, {true, 16, 1, 16, 32},
+        {true, 0, 16, 0, 32},    {false, 0, 16, 0, 16}, {true, 0, 0, 0, 16},
+        {false, 0, 0, 0, 0},     {true, 0, 17, 16, 32}, {false, 0, 17, 16, 32},
+        {true, 5, 11, 0, 32},    {true, 5, 12, 16, 32}, {false, 16, 0, 0, 16},
+        {false, 16, 16, 16, 32}, {true, 16, 1, 16, 32},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.held) + " held, " + std::to_string(c.len) + " more");
@@ -153,7 +157,8 @@ TEST(BufferedBlockCipher, PartialBlocksOnlyForStreamModes) {
     fresh.init(true, keyAndIv());
     EXPECT_EQ(toHex(runAll(fresh, ByteArray(16), 16)), toHex(runAll(overCbc, ByteArray(16), 16)));
 
-    BufferedBlockCipher overCtr(std::make_shared<SICBlockCipher>(std::make_shared<AESFastEngine>()));
+    BufferedBlockCipher overCtr(
+        std::make_shared<SICBlockCipher>(std::make_shared<AESFastEngine>()));
     overCtr.init(true, keyAndIv());
     const ByteArray plain = test::pseudoRandomBytes(21, 6);
     const ByteArray sealed = runAll(overCtr, plain, 4);
@@ -169,10 +174,11 @@ TEST(BufferedBlockCipher, FailuresLeaveTheStateUsable) {
     BufferedBlockCipher c(cbc());
     c.init(true, keyAndIv());
     ByteArray out(8);
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { c.processBytes(ByteArray(4), 0, -1, out, 0); },
-                                                   "Can't have a negative input length!"));
-    EXPECT_TRUE(test::raises<OutputLengthException>([&] { c.processBytes(ByteArray(20), 0, 20, out, 0); },
-                                                    "output buffer too short"));
+    EXPECT_TRUE(
+        test::raises<InvalidArgumentError>([&] { c.processBytes(ByteArray(4), 0, -1, out, 0); },
+                                           "Can't have a negative input length!"));
+    EXPECT_TRUE(test::raises<OutputLengthException>(
+        [&] { c.processBytes(ByteArray(20), 0, 20, out, 0); }, "output buffer too short"));
     c.processBytes(ByteArray(5), 0, 5, out, 0);
     EXPECT_TRUE(test::raises<OutputLengthException>([&] { c.doFinal(out, 4); },
                                                     "output buffer too short for doFinal()"));
@@ -183,7 +189,8 @@ TEST(BufferedBlockCipher, FailuresLeaveTheStateUsable) {
     BufferedBlockCipher bytes(cbc());
     bytes.init(true, keyAndIv());
     ByteArray sink(16);
-    for (int i = 0; i < 15; ++i) EXPECT_EQ(0, bytes.processByte(0, sink, 0));
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(0, bytes.processByte(0, sink, 0));
     EXPECT_EQ(16, bytes.processByte(0, sink, 0));
 }
 
@@ -220,8 +227,8 @@ TEST(Paddings, PadCount) {
         const auto padding = make(c.padding);
         EXPECT_EQ(c.padding, padding->getPaddingName());
         if (c.count < 0) {
-            EXPECT_TRUE(test::raises<InvalidCipherTextException>([&] { padding->padCount(hex(c.block)); },
-                                                                 "pad block corrupted"));
+            EXPECT_TRUE(test::raises<InvalidCipherTextException>(
+                [&] { padding->padCount(hex(c.block)); }, "pad block corrupted"));
         } else {
             EXPECT_EQ(c.count, padding->padCount(hex(c.block)));
         }

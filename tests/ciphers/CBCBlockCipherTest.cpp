@@ -35,7 +35,8 @@ TEST(CBCBlockCipher, SP800_38A_Vectors) {
     for (const auto& v : test::readVectorFile("aes/modes.vec")) {
         if (v.text("mode") != "CBC") continue;
         SCOPED_TRACE(v.text("source"));
-        CBCBlockCipher enc(std::make_shared<AESFastEngine>()), dec(std::make_shared<AESFastEngine>());
+        CBCBlockCipher enc(std::make_shared<AESFastEngine>()),
+            dec(std::make_shared<AESFastEngine>());
         enc.init(true, keyAndIv(v.bytes("key"), v.bytes("iv")));
         dec.init(false, keyAndIv(v.bytes("key"), v.bytes("iv")));
         EXPECT_EQ(v.text("ciphertext"), toHex(runBlocks(enc, v.bytes("plaintext"))));
@@ -43,7 +44,8 @@ TEST(CBCBlockCipher, SP800_38A_Vectors) {
         // In place, and again after reset.
         ByteArray data = v.bytes("ciphertext");
         dec.reset();
-        for (int off = 0; off < 64; off += 16) dec.processBlock(data, off, data, off);
+        for (int off = 0; off < 64; off += 16)
+            dec.processBlock(data, off, data, off);
         EXPECT_EQ(v.text("plaintext"), toHex(data));
     }
 }
@@ -65,9 +67,11 @@ TEST(CBCBlockCipher, FailedInitChangesNothing) {
     EXPECT_TRUE(test::raises<InvalidArgumentError>(
         [&] { mode.init(true, keyAndIv(kKey, ByteArray(15))); },
         "initialisation vector must be the same length as block size"));
-    EXPECT_TRUE(test::raises<InvalidArgumentError>(
-        [&] { mode.init(false, keyAndIv(ByteArray(20), kIv)); }, "Key length not 128/192/256 bits."));
-    for (int off = 16; off < 64; off += 16) mode.processBlock(plain, off, out, off);
+    EXPECT_TRUE(
+        test::raises<InvalidArgumentError>([&] { mode.init(false, keyAndIv(ByteArray(20), kIv)); },
+                                           "Key length not 128/192/256 bits."));
+    for (int off = 16; off < 64; off += 16)
+        mode.processBlock(plain, off, out, off);
     EXPECT_EQ(toHex(expected), toHex(out));
     // Only the IV, same direction, no key: allowed.
     mode.init(true, std::make_shared<ParametersWithIV>(nullptr, kIv));
@@ -85,8 +89,8 @@ TEST(CBCBlockCipher, OutputFailureKeepsTheChain) {
     mode.init(true, keyAndIv(kKey, kIv));
     ByteArray out(32), tooShort(10);
     mode.processBlock(plain, 0, out, 0);
-    EXPECT_TRUE(test::raises<OutputLengthException>([&] { mode.processBlock(plain, 16, tooShort, 0); },
-                                                    "output buffer too short"));
+    EXPECT_TRUE(test::raises<OutputLengthException>(
+        [&] { mode.processBlock(plain, 16, tooShort, 0); }, "output buffer too short"));
     mode.processBlock(plain, 16, out, 16);
     EXPECT_EQ(toHex(expected), toHex(out));
 }

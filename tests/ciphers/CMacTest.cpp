@@ -30,7 +30,8 @@ ByteArray aesDecrypt(const ByteArray& key, const ByteArray& block) {
 }
 
 ByteArray xorBytes(ByteArray a, const ByteArray& b) {
-    for (std::size_t i = 0; i < a.size(); ++i) a[i] ^= b[i];
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] ^= b[i];
     return a;
 }
 
@@ -45,7 +46,8 @@ TEST(CMac, SP800_38B_Vectors) {
         mac.init(std::make_shared<KeyParameter>(v.bytes("key")));
         EXPECT_EQ(v.text("mac"), toHex(macOf(mac, v.bytes("message"))));
         // Byte by byte, after the previous doFinal reset the MAC.
-        for (const auto b : v.bytes("message")) mac.update(b);
+        for (const auto b : v.bytes("message"))
+            mac.update(b);
         ByteArray out(16);
         mac.doFinal(out, 0);
         EXPECT_EQ(v.text("mac"), toHex(out));
@@ -58,7 +60,8 @@ TEST(CMac, SP800_38B_Vectors) {
         const ByteArray fifteen = test::pseudoRandomBytes(15, 1);
         ByteArray padded = fifteen;
         padded.push_back(static_cast<std::int8_t>(0x80));
-        EXPECT_EQ(toHex(padded), toHex(xorBytes(aesDecrypt(key, macOf(mac, fifteen)), v.bytes("k2"))));
+        EXPECT_EQ(toHex(padded),
+                  toHex(xorBytes(aesDecrypt(key, macOf(mac, fifteen)), v.bytes("k2"))));
     }
 }
 
@@ -69,8 +72,10 @@ TEST(CMac, DoublingConstantsOfEveryEngineBlockSize) {
         int blockSize;
         std::string k1Tail, k2Tail;  // the last three bytes; all before them are zero
     };
-    const Case cases[] = {{8, "00001b", "000036"},   {16, "000087", "00010e"},
-                          {32, "000425", "00084a"},  {64, "000125", "00024a"},
+    const Case cases[] = {{8, "00001b", "000036"},
+                          {16, "000087", "00010e"},
+                          {32, "000425", "00084a"},
+                          {64, "000125", "00024a"},
                           {128, "080043", "100086"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.blockSize);
@@ -79,7 +84,8 @@ TEST(CMac, DoublingConstantsOfEveryEngineBlockSize) {
         CMac mac(std::make_shared<test::XorBlockCipher>(c.blockSize));
         mac.init(std::make_shared<KeyParameter>(key));
         const std::string zeros(2 * static_cast<std::size_t>(c.blockSize) - 6, '0');
-        EXPECT_EQ("80" + zeros.substr(2) + c.k1Tail, toHex(macOf(mac, ByteArray(static_cast<std::size_t>(c.blockSize)))));
+        EXPECT_EQ("80" + zeros.substr(2) + c.k1Tail,
+                  toHex(macOf(mac, ByteArray(static_cast<std::size_t>(c.blockSize)))));
         EXPECT_EQ(zeros + c.k2Tail, toHex(macOf(mac, {})));
         EXPECT_EQ("XOR" + std::to_string(8 * c.blockSize) + "/CBC", mac.getAlgorithmName());
     }

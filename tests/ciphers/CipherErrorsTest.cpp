@@ -32,9 +32,15 @@ struct ErrorCase {
 const ByteArray kKey(16, 7);
 const ByteArray kIv(16, 9);
 
-KeyParameterPtr key() { return std::make_shared<KeyParameter>(kKey); }
-CipherParametersPtr keyAndIv() { return std::make_shared<ParametersWithIV>(key(), kIv); }
-BlockCipherPtr aes() { return std::make_shared<AESFastEngine>(); }
+KeyParameterPtr key() {
+    return std::make_shared<KeyParameter>(kKey);
+}
+CipherParametersPtr keyAndIv() {
+    return std::make_shared<ParametersWithIV>(key(), kIv);
+}
+BlockCipherPtr aes() {
+    return std::make_shared<AESFastEngine>();
+}
 BlockCipherPtr aesKeyed() {
     auto e = aes();
     e->init(true, key());
@@ -52,148 +58,240 @@ std::shared_ptr<CBCBlockCipher> cbc(bool forEncryption = true) {
 }
 std::shared_ptr<EAXBlockCipher> eax(bool forEncryption) {
     auto c = std::make_shared<EAXBlockCipher>(aes());
-    c->init(forEncryption, std::make_shared<AEADParameters>(key(), 128, std::make_shared<ByteArray>(kIv)));
+    c->init(forEncryption,
+            std::make_shared<AEADParameters>(key(), 128, std::make_shared<ByteArray>(kIv)));
     return c;
 }
 std::shared_ptr<PaddedBufferedBlockCipher> padded(bool forEncryption) {
-    auto c = std::make_shared<PaddedBufferedBlockCipher>(cbc(forEncryption), std::make_shared<ISO10126d2Padding>());
+    auto c = std::make_shared<PaddedBufferedBlockCipher>(cbc(forEncryption),
+                                                         std::make_shared<ISO10126d2Padding>());
     c->init(forEncryption, keyAndIv());
     return c;
 }
 
-ByteArray bytes(std::size_t n) { return ByteArray(n); }
+ByteArray bytes(std::size_t n) {
+    return ByteArray(n);
+}
 
 }  // namespace
 
 TEST(CipherErrors, ExactClassesAndMessages) {
     const std::vector<ErrorCase> cases = {
-        {"AES init, wrong parameters", [] { aes()->init(true, keyAndIv()); }, typeid(InvalidArgumentError),
-         "invalid parameter passed to AES init - ParametersWithIV"},
+        {"AES init, wrong parameters", [] { aes()->init(true, keyAndIv()); },
+         typeid(InvalidArgumentError), "invalid parameter passed to AES init - ParametersWithIV"},
         {"AES init, no parameters", [] { aes()->init(true, nullptr); }, typeid(NullReferenceError),
          "AES init: params is null"},
-        {"AES init, 20-byte key", [] { aes()->init(true, std::make_shared<KeyParameter>(bytes(20))); },
+        {"AES init, 20-byte key",
+         [] { aes()->init(true, std::make_shared<KeyParameter>(bytes(20))); },
          typeid(InvalidArgumentError), "Key length not 128/192/256 bits."},
-        {"AES init, empty key", [] { aes()->init(false, std::make_shared<KeyParameter>(bytes(0))); },
+        {"AES init, empty key",
+         [] { aes()->init(false, std::make_shared<KeyParameter>(bytes(0))); },
          typeid(InvalidArgumentError), "Key length not 128/192/256 bits."},
-        {"AES before init", [] { ByteArray b(16); aes()->processBlock(b, 0, b, 0); }, typeid(InvalidStateError),
-         "AES engine not initialised"},
-        {"AES short input", [] { ByteArray in(16), out(16); aesKeyed()->processBlock(in, 1, out, 0); },
+        {"AES before init",
+         [] {
+             ByteArray b(16);
+             aes()->processBlock(b, 0, b, 0);
+         },
+         typeid(InvalidStateError), "AES engine not initialised"},
+        {"AES short input",
+         [] {
+             ByteArray in(16), out(16);
+             aesKeyed()->processBlock(in, 1, out, 0);
+         },
          typeid(DataLengthException), "input buffer too short"},
-        {"AES short output", [] { ByteArray in(16), out(16); aesKeyed()->processBlock(in, 0, out, 1); },
+        {"AES short output",
+         [] {
+             ByteArray in(16), out(16);
+             aesKeyed()->processBlock(in, 0, out, 1);
+         },
          typeid(OutputLengthException), "output buffer too short"},
-        {"SIC init, key only", [] { SICBlockCipher(aes()).init(true, key()); }, typeid(InvalidArgumentError),
-         "SIC mode requires ParametersWithIV"},
-        {"SIC init, absent", [] { SICBlockCipher(aes()).init(true, nullptr); }, typeid(InvalidArgumentError),
-         "SIC mode requires ParametersWithIV"},
-        {"SIC short output", [] { ByteArray in(8), out(4); ctr()->processBytes(in, 0, 8, out, 0); },
+        {"SIC init, key only", [] { SICBlockCipher(aes()).init(true, key()); },
+         typeid(InvalidArgumentError), "SIC mode requires ParametersWithIV"},
+        {"SIC init, absent", [] { SICBlockCipher(aes()).init(true, nullptr); },
+         typeid(InvalidArgumentError), "SIC mode requires ParametersWithIV"},
+        {"SIC short output",
+         [] {
+             ByteArray in(8), out(4);
+             ctr()->processBytes(in, 0, 8, out, 0);
+         },
          typeid(DataLengthException), "output buffer too short"},
-        {"SIC short input", [] { ByteArray in(4), out(8); ctr()->processBytes(in, 0, 8, out, 0); },
+        {"SIC short input",
+         [] {
+             ByteArray in(4), out(8);
+             ctr()->processBytes(in, 0, 8, out, 0);
+         },
          typeid(DataLengthException), "input buffer too small"},
-        {"SIC skip below zero", [] {
+        {"SIC skip below zero",
+         [] {
              auto c = std::make_shared<SICBlockCipher>(aes());
              c->init(true, std::make_shared<ParametersWithIV>(key(), bytes(16)));
              c->skip(-1);
-         }, typeid(InvalidStateError), "attempt to reduce counter past zero."},
-        {"CBC init, 15-byte IV", [] { CBCBlockCipher(aes()).init(true, std::make_shared<ParametersWithIV>(key(), bytes(15))); },
-         typeid(InvalidArgumentError), "initialisation vector must be the same length as block size"},
+         },
+         typeid(InvalidStateError), "attempt to reduce counter past zero."},
+        {"CBC init, 15-byte IV",
+         [] {
+             CBCBlockCipher(aes()).init(true, std::make_shared<ParametersWithIV>(key(), bytes(15)));
+         },
+         typeid(InvalidArgumentError),
+         "initialisation vector must be the same length as block size"},
         {"CBC init, direction change without key",
          [] { cbc(true)->init(false, std::make_shared<ParametersWithIV>(nullptr, kIv)); },
          typeid(InvalidArgumentError), "cannot change encrypting state without providing key."},
-        {"CBC short input", [] { ByteArray in(20), out(32); cbc()->processBlock(in, 5, out, 0); },
+        {"CBC short input",
+         [] {
+             ByteArray in(20), out(32);
+             cbc()->processBlock(in, 5, out, 0);
+         },
          typeid(DataLengthException), "input buffer too short"},
-        {"CBC short output", [] { ByteArray in(16), out(20); cbc()->processBlock(in, 0, out, 5); },
+        {"CBC short output",
+         [] {
+             ByteArray in(16), out(20);
+             cbc()->processBlock(in, 0, out, 5);
+         },
          typeid(OutputLengthException), "output buffer too short"},
-        {"buffered, negative length", [] { ByteArray b(16); BufferedBlockCipher(cbc()).processBytes(b, 0, -1, b, 0); },
+        {"buffered, negative length",
+         [] {
+             ByteArray b(16);
+             BufferedBlockCipher(cbc()).processBytes(b, 0, -1, b, 0);
+         },
          typeid(InvalidArgumentError), "Can't have a negative input length!"},
-        {"buffered, short output", [] { ByteArray in(32), out(16); BufferedBlockCipher(cbc()).processBytes(in, 0, 32, out, 0); },
+        {"buffered, short output",
+         [] {
+             ByteArray in(32), out(16);
+             BufferedBlockCipher(cbc()).processBytes(in, 0, 32, out, 0);
+         },
          typeid(OutputLengthException), "output buffer too short"},
-        {"buffered doFinal, short output", [] {
+        {"buffered doFinal, short output",
+         [] {
              BufferedBlockCipher c(ctr());
              ByteArray in(5), out(4);
              c.processBytes(in, 0, 5, out, 0);
              c.doFinal(out, 0);
-         }, typeid(OutputLengthException), "output buffer too short for doFinal()"},
-        {"buffered doFinal, partial block", [] {
+         },
+         typeid(OutputLengthException), "output buffer too short for doFinal()"},
+        {"buffered doFinal, partial block",
+         [] {
              BufferedBlockCipher c(cbc());
              ByteArray in(5), out(16);
              c.processBytes(in, 0, 5, out, 0);
              c.doFinal(out, 0);
-         }, typeid(DataLengthException), "data not block size aligned"},
-        {"padded doFinal, full block and no room for two", [] {
+         },
+         typeid(DataLengthException), "data not block size aligned"},
+        {"padded doFinal, full block and no room for two",
+         [] {
              auto c = padded(true);
              ByteArray in(16), out(31);
              c->processBytes(in, 0, 16, out, 0);
              c->doFinal(out, 0);
-         }, typeid(OutputLengthException), "output buffer too short"},
-        {"padded doFinal, incomplete block", [] {
+         },
+         typeid(OutputLengthException), "output buffer too short"},
+        {"padded doFinal, incomplete block",
+         [] {
              auto c = padded(false);
              ByteArray in(17), out(32);
              c->processBytes(in, 0, 17, out, 0);
              c->doFinal(out, 16);
-         }, typeid(DataLengthException), "last block incomplete in decryption"},
-        {"padding, corrupt", [] { ISO10126d2Padding().padCount(bytes(16)); }, typeid(InvalidCipherTextException),
-         "pad block corrupted"},
-        {"EAX init, wrong parameters", [] { EAXBlockCipher(aes()).init(true, key()); }, typeid(InvalidArgumentError),
-         "invalid parameters passed to EAX"},
+         },
+         typeid(DataLengthException), "last block incomplete in decryption"},
+        {"padding, corrupt", [] { ISO10126d2Padding().padCount(bytes(16)); },
+         typeid(InvalidCipherTextException), "pad block corrupted"},
+        {"EAX init, wrong parameters", [] { EAXBlockCipher(aes()).init(true, key()); },
+         typeid(InvalidArgumentError), "invalid parameters passed to EAX"},
         {"EAX init, 0-bit MAC",
-         [] { EAXBlockCipher(aes()).init(true, std::make_shared<AEADParameters>(key(), 0, std::make_shared<ByteArray>(kIv))); },
+         [] {
+             EAXBlockCipher(aes()).init(true, std::make_shared<AEADParameters>(
+                                                  key(), 0, std::make_shared<ByteArray>(kIv)));
+         },
          typeid(InvalidArgumentError), "EAX MAC size must be from 8 to 128 bits"},
         {"EAX init, 136-bit MAC",
-         [] { EAXBlockCipher(aes()).init(true, std::make_shared<AEADParameters>(key(), 136, std::make_shared<ByteArray>(kIv))); },
+         [] {
+             EAXBlockCipher(aes()).init(true, std::make_shared<AEADParameters>(
+                                                  key(), 136, std::make_shared<ByteArray>(kIv)));
+         },
          typeid(InvalidArgumentError), "EAX MAC size must be from 8 to 128 bits"},
         {"EAX init, bad key",
-         [] { EAXBlockCipher(aes()).init(true, std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(bytes(8)), 128, std::make_shared<ByteArray>(kIv))); },
+         [] {
+             EAXBlockCipher(aes()).init(
+                 true, std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(bytes(8)),
+                                                        128, std::make_shared<ByteArray>(kIv)));
+         },
          typeid(InvalidArgumentError), "Key length not 128/192/256 bits."},
-        {"EAX AAD after data", [] {
+        {"EAX AAD after data",
+         [] {
              auto c = eax(true);
              ByteArray out(16);
              c->processByte(1, out, 0);
              c->processAADBytes(out, 0, 1);
-         }, typeid(InvalidStateError), "AAD data cannot be added after encryption/decryption processing has begun."},
-        {"EAX short input", [] { ByteArray in(4), out(32); eax(true)->processBytes(in, 0, 5, out, 0); },
+         },
+         typeid(InvalidStateError),
+         "AAD data cannot be added after encryption/decryption processing has begun."},
+        {"EAX short input",
+         [] {
+             ByteArray in(4), out(32);
+             eax(true)->processBytes(in, 0, 5, out, 0);
+         },
          typeid(DataLengthException), "Input buffer too short"},
-        {"EAX short output for a block", [] { ByteArray in(16), out(15); eax(true)->processBytes(in, 0, 16, out, 0); },
+        {"EAX short output for a block",
+         [] {
+             ByteArray in(16), out(15);
+             eax(true)->processBytes(in, 0, 16, out, 0);
+         },
          typeid(OutputLengthException), "Output buffer is too short"},
-        {"EAX doFinal encrypting, short output", [] { ByteArray out(15); eax(true)->doFinal(out, 0); },
+        {"EAX doFinal encrypting, short output",
+         [] {
+             ByteArray out(15);
+             eax(true)->doFinal(out, 0);
+         },
          typeid(OutputLengthException), "Output buffer too short"},
-        {"EAX doFinal decrypting, short output", [] {
+        {"EAX doFinal decrypting, short output",
+         [] {
              auto c = eax(false);
              ByteArray in(20), out(16);
              c->processBytes(in, 0, 20, out, 0);
              c->doFinal(out, 14);
-         }, typeid(OutputLengthException), "Output buffer too short"},
-        {"EAX doFinal, shorter than the tag", [] {
+         },
+         typeid(OutputLengthException), "Output buffer too short"},
+        {"EAX doFinal, shorter than the tag",
+         [] {
              auto c = eax(false);
              ByteArray in(15), out(16);
              c->processBytes(in, 0, 15, out, 0);
              c->doFinal(out, 0);
-         }, typeid(InvalidCipherTextException), "data too short"},
-        {"EAX doFinal, wrong tag", [] {
+         },
+         typeid(InvalidCipherTextException), "data too short"},
+        {"EAX doFinal, wrong tag",
+         [] {
              auto c = eax(false);
              ByteArray in(16), out(16);
              c->processBytes(in, 0, 16, out, 0);
              c->doFinal(out, 0);
-         }, typeid(InvalidCipherTextException), "mac check in EAX failed"},
-        {"CMac, 7 bits", [] { CMac(aes(), 7); }, typeid(InvalidArgumentError), "MAC size must be multiple of 8"},
+         },
+         typeid(InvalidCipherTextException), "mac check in EAX failed"},
+        {"CMac, 7 bits", [] { CMac(aes(), 7); }, typeid(InvalidArgumentError),
+         "MAC size must be multiple of 8"},
         {"CMac, 136 bits", [] { CMac(aes(), 136); }, typeid(InvalidArgumentError),
          "MAC size must be less or equal to 128"},
-        {"CMac, 48-bit block", [] { CMac(std::make_shared<test::XorBlockCipher>(6)); }, typeid(InvalidArgumentError),
-         "Unknown block size for CMAC: 48"},
+        {"CMac, 48-bit block", [] { CMac(std::make_shared<test::XorBlockCipher>(6)); },
+         typeid(InvalidArgumentError), "Unknown block size for CMAC: 48"},
         {"CMac init, not a key", [] { CMac(aes()).init(keyAndIv()); }, typeid(InvalidArgumentError),
          "CMac mode only permits key to be set."},
         {"CMac init, no key ever", [] { CMac(aes()).init(nullptr); }, typeid(InvalidArgumentError),
          "cannot change encrypting state without providing key."},
-        {"CMac, negative length", [] {
+        {"CMac, negative length",
+         [] {
              CMac m(aes());
              m.init(key());
              m.update(bytes(4), 0, -1);
-         }, typeid(InvalidArgumentError), "Can't have a negative input length!"},
-        {"CMac doFinal, short output", [] {
+         },
+         typeid(InvalidArgumentError), "Can't have a negative input length!"},
+        {"CMac doFinal, short output",
+         [] {
              CMac m(aes());
              m.init(key());
              ByteArray out(15);
              m.doFinal(out, 0);
-         }, typeid(OutputLengthException), "output buffer too short"},
+         },
+         typeid(OutputLengthException), "output buffer too short"},
     };
     for (const auto& c : cases) {
         try {

@@ -34,8 +34,8 @@ std::shared_ptr<PaddedBufferedBlockCipher> paddedCbc(bool forEncryption) {
 
 std::shared_ptr<EAXBlockCipher> eax(bool forEncryption) {
     auto c = std::make_shared<EAXBlockCipher>(std::make_shared<AESFastEngine>());
-    c->init(forEncryption, std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(kKey), 128,
-                                                            std::make_shared<ByteArray>(kIv)));
+    c->init(forEncryption, std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(kKey),
+                                                            128, std::make_shared<ByteArray>(kIv)));
     return c;
 }
 
@@ -43,7 +43,8 @@ std::shared_ptr<EAXBlockCipher> eax(bool forEncryption) {
 void writeAll(CipherOutputStream& s, const ByteArray& data) {
     std::size_t off = 0;
     for (int step = 1; off < data.size(); step = step * 3 + 1) {
-        const int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(step), data.size() - off));
+        const int n = static_cast<int>(
+            std::min<std::size_t>(static_cast<std::size_t>(step), data.size() - off));
         if (n == 1) {
             s.write(data[off]);
         } else {
@@ -71,11 +72,17 @@ public:
 
 TEST(CipherOutputStream, RoundTripsThroughEachKindOfCipher) {
     const ByteArray plain = test::pseudoRandomBytes(300, 3);
-    using Maker = std::function<std::unique_ptr<CipherOutputStream>(std::shared_ptr<OutputStream>, bool)>;
+    using Maker =
+        std::function<std::unique_ptr<CipherOutputStream>(std::shared_ptr<OutputStream>, bool)>;
     const std::vector<std::pair<std::string, Maker>> kinds = {
-        {"buffered", [](auto out, bool enc) { return std::make_unique<CipherOutputStream>(out, paddedCbc(enc)); }},
-        {"aead", [](auto out, bool enc) { return std::make_unique<CipherOutputStream>(out, eax(enc)); }},
-        {"stream", [](auto out, bool) {
+        {"buffered",
+         [](auto out, bool enc) {
+             return std::make_unique<CipherOutputStream>(out, paddedCbc(enc));
+         }},
+        {"aead",
+         [](auto out, bool enc) { return std::make_unique<CipherOutputStream>(out, eax(enc)); }},
+        {"stream",
+         [](auto out, bool) {
              auto ctr = std::make_shared<SICBlockCipher>(std::make_shared<AESFastEngine>());
              ctr->init(true, keyAndIv());
              return std::make_unique<CipherOutputStream>(out, std::shared_ptr<StreamCipher>(ctr));

@@ -28,7 +28,8 @@ CipherParametersPtr aead(const ByteArray& key, int macBits, const ByteArray& non
 
 std::unique_ptr<EAXBlockCipher> eax(bool forEncryption, const CipherParametersPtr& params,
                                     BlockCipherPtr engine = nullptr) {
-    auto mode = std::make_unique<EAXBlockCipher>(engine ? engine : std::make_shared<AESFastEngine>());
+    auto mode =
+        std::make_unique<EAXBlockCipher>(engine ? engine : std::make_shared<AESFastEngine>());
     mode->init(forEncryption, params);
     return mode;
 }
@@ -48,7 +49,8 @@ TEST(EAXBlockCipher, PublishedVectors) {
         SCOPED_TRACE(v.text("nonce"));
         const ByteArray header = v.bytes("header");
         EXPECT_EQ(v.text("ciphertext"),
-                  toHex(seal(*eax(true, aead(v.bytes("key"), 128, v.bytes("nonce"), &header)), v.bytes("plaintext"))));
+                  toHex(seal(*eax(true, aead(v.bytes("key"), 128, v.bytes("nonce"), &header)),
+                             v.bytes("plaintext"))));
         // Decrypting, with the header given through processAADBytes instead.
         auto dec = eax(false, aead(v.bytes("key"), 128, v.bytes("nonce")));
         dec->processAADBytes(header, 0, static_cast<int>(header.size()));
@@ -85,7 +87,8 @@ TEST(EAXBlockCipher, MessagesInARowAndTheTag) {
     EXPECT_EQ(toHex(first), toHex(seal(*enc, plain)));
     // Associated data by hand, byte by byte, gives the same tag.
     auto byHand = eax(true, aead(kKey, 128, kNonce));
-    for (const auto b : ad) byHand->processAADByte(b);
+    for (const auto b : ad)
+        byHand->processAADByte(b);
     EXPECT_EQ(toHex(first), toHex(seal(*byHand, plain)));
     EXPECT_TRUE(test::raises<InvalidStateError>(
         [&] {
@@ -98,7 +101,8 @@ TEST(EAXBlockCipher, MessagesInARowAndTheTag) {
 
 TEST(EAXBlockCipher, TagSizes) {
     // A ParametersWithIV gives half a block of tag and no associated data.
-    auto withIv = eax(true, std::make_shared<ParametersWithIV>(std::make_shared<KeyParameter>(kKey), kNonce));
+    auto withIv =
+        eax(true, std::make_shared<ParametersWithIV>(std::make_shared<KeyParameter>(kKey), kNonce));
     const ByteArray sealed = seal(*withIv, ByteArray(5));
     EXPECT_EQ(13u, sealed.size());
     const ByteArray full = seal(*eax(true, aead(kKey, 128, kNonce)), ByteArray(5));
@@ -119,12 +123,14 @@ TEST(EAXBlockCipher, FailedInitKeepsTheMessageState) {
     const ByteArray expected = seal(*eax(true, aead(kKey, 128, kNonce)), plain);
     ByteArray out(expected.size());
     int n = enc->processBytes(plain, 0, 20, out, 0);
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { enc->init(false, aead(ByteArray(20), 128, kNonce)); },
-                                                   "Key length not 128/192/256 bits."));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [&] { enc->init(false, aead(ByteArray(20), 128, kNonce)); },
+        "Key length not 128/192/256 bits."));
     EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { enc->init(false, aead(kKey, 0, kNonce)); },
                                                    "EAX MAC size must be from 8 to 128 bits"));
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { enc->init(false, std::make_shared<KeyParameter>(kKey)); },
-                                                   "invalid parameters passed to EAX"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [&] { enc->init(false, std::make_shared<KeyParameter>(kKey)); },
+        "invalid parameters passed to EAX"));
     n += enc->processBytes(plain, 20, 30, out, n);
     n += enc->doFinal(out, n);
     EXPECT_EQ(toHex(expected), toHex(out));
@@ -136,11 +142,13 @@ TEST(EAXBlockCipher, AllPathsAgree) {
     const ByteArray plain = test::pseudoRandomBytes(16 * 64 + 11, 4);
     const ByteArray expected = seal(*eax(true, aead(kKey, 96, kNonce, &ad)), plain);
     auto generic = std::make_shared<test::ForwardingBlockCipher>(std::make_shared<AESFastEngine>());
-    EXPECT_EQ(toHex(expected), toHex(seal(*eax(true, aead(kKey, 96, kNonce, &ad), generic), plain)));
+    EXPECT_EQ(toHex(expected),
+              toHex(seal(*eax(true, aead(kKey, 96, kNonce, &ad), generic), plain)));
     auto byteWise = eax(true, aead(kKey, 96, kNonce, &ad));
     ByteArray out(expected.size());
     int n = 0;
-    for (const auto b : plain) n += byteWise->processByte(b, out, n);
+    for (const auto b : plain)
+        n += byteWise->processByte(b, out, n);
     byteWise->doFinal(out, n);
     EXPECT_EQ(toHex(expected), toHex(out));
     for (const bool forEncryption : {true, false}) {
@@ -162,14 +170,15 @@ TEST(EAXBlockCipher, ShortOutputFailsWithoutLosingInput) {
     const ByteArray expected = seal(*eax(true, aead(kKey, 128, kNonce)), plain);
     ByteArray small(20), out(expected.size());
     // The first block fits, the second does not.
-    EXPECT_TRUE(test::raises<OutputLengthException>([&] { enc->processBytes(plain, 0, 40, small, 0); },
-                                                    "Output buffer is too short"));
+    EXPECT_TRUE(test::raises<OutputLengthException>(
+        [&] { enc->processBytes(plain, 0, 40, small, 0); }, "Output buffer is too short"));
     EXPECT_EQ(toHex(ByteArray(expected.begin(), expected.begin() + 16)),
               toHex(ByteArray(small.begin(), small.begin() + 16)));
     std::copy_n(small.begin(), 16, out.begin());
     // Everything up to the block that did not fit was taken; feed the rest.
     int n = 16 + enc->processBytes(plain, 31, 9, out, 16);
-    EXPECT_TRUE(test::raises<OutputLengthException>([&] { enc->doFinal(small, 20); }, "Output buffer too short"));
+    EXPECT_TRUE(test::raises<OutputLengthException>([&] { enc->doFinal(small, 20); },
+                                                    "Output buffer too short"));
     n += enc->doFinal(out, n);
     EXPECT_EQ(toHex(expected), toHex(out));
 }
@@ -199,9 +208,10 @@ TEST(EAXBlockCipher, RejectedTagWipesThePlaintext) {
 TEST(EAXBlockCipher, UseBeforeInit) {
     EAXBlockCipher mode(std::make_shared<AESFastEngine>());
     ByteArray out(32);
-    EXPECT_TRUE(test::raises<InvalidStateError>([&] { mode.processBytes(ByteArray(16), 0, 16, out, 0); },
-                                                "EAX mode not initialised"));
-    EXPECT_TRUE(test::raises<InvalidStateError>([&] { mode.doFinal(out, 0); }, "EAX mode not initialised"));
+    EXPECT_TRUE(test::raises<InvalidStateError>(
+        [&] { mode.processBytes(ByteArray(16), 0, 16, out, 0); }, "EAX mode not initialised"));
+    EXPECT_TRUE(
+        test::raises<InvalidStateError>([&] { mode.doFinal(out, 0); }, "EAX mode not initialised"));
     mode.reset();  // harmless
 }
 
@@ -212,7 +222,8 @@ TEST(EAXBlockCipher, LargeBlocks) {
     const ByteArray sealed = seal(*mode, test::pseudoRandomBytes(300, 8));
     EXPECT_EQ(332u, sealed.size());
     EXPECT_EQ(32u, mode->getMac().size());
-    auto full = eax(true, aead(test::pseudoRandomBytes(128, 7), 1024, kNonce), std::make_shared<test::XorBlockCipher>(128));
+    auto full = eax(true, aead(test::pseudoRandomBytes(128, 7), 1024, kNonce),
+                    std::make_shared<test::XorBlockCipher>(128));
     const ByteArray fullSealed = seal(*full, test::pseudoRandomBytes(300, 8));
     EXPECT_EQ(toHex(fullSealed).substr(0, 2 * 332), toHex(sealed));
 }

@@ -50,8 +50,10 @@ TEST(EngineFailures, BufferEdges) {
         engine->init(true, keyParam(pseudoRandomBytes(k.keyLength, 1)));
         const int b = engine->getBlockSize();
         ByteArray in(b + 3), out(b + 3);
-        EXPECT_EQ(engine->processBlock(in, 3, out, 3), b);  // the block ends exactly at the array end
-        EXPECT_TRUE(raises<DataLengthException>([&] { engine->processBlock(in, 4, out, 0); }, "input buffer too short"));
+        EXPECT_EQ(engine->processBlock(in, 3, out, 3),
+                  b);  // the block ends exactly at the array end
+        EXPECT_TRUE(raises<DataLengthException>([&] { engine->processBlock(in, 4, out, 0); },
+                                                "input buffer too short"));
         // An offset whose sum with the block size wraps around, or a negative one, is an index
         // error and reads nothing.
         EXPECT_TRUE(raises<IndexError>([&] { engine->processBlock(in, 0x7FFFFFFF, out, 0); }));
@@ -68,9 +70,11 @@ TEST(EngineFailures, NullParameters) {
         if (k.name == "GOST28147") {
             engine->init(true, nullptr);  // accepted, and the engine stays unkeyed
             ByteArray block(8);
-            EXPECT_TRUE(raises<InvalidStateError>([&] { processOne(*engine, block); }, k.notInitialised));
+            EXPECT_TRUE(
+                raises<InvalidStateError>([&] { processOne(*engine, block); }, k.notInitialised));
         } else if (k.name == "Shacal2") {
-            EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine->init(true, nullptr); }, "only simple KeyParameter expected."));
+            EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine->init(true, nullptr); },
+                                                     "only simple KeyParameter expected."));
         } else {
             EXPECT_TRUE(raises<NullReferenceError>([&] { engine->init(true, nullptr); }));
         }
@@ -85,7 +89,8 @@ TEST(EngineFailures, RejectedInitChangesNothing) {
                                                     std::make_shared<ByteArray>(sBoxLength, 3));
     };
     const std::map<std::string, std::vector<CipherParametersPtr>> refused{
-        {"Serpent", {keyParam(pseudoRandomBytes(5, 2)), keyParam(pseudoRandomBytes(36, 2)), keyParam({})}},
+        {"Serpent",
+         {keyParam(pseudoRandomBytes(5, 2)), keyParam(pseudoRandomBytes(36, 2)), keyParam({})}},
         {"Twofish", {keyParam(pseudoRandomBytes(7, 2)), keyParam(pseudoRandomBytes(40, 2))}},
         {"RC6", {keyParam({})}},
         {"Blowfish", {keyParam({})}},
@@ -95,10 +100,12 @@ TEST(EngineFailures, RejectedInitChangesNothing) {
     for (const Kind& k : kinds()) {
         SCOPED_TRACE(k.name);
         std::vector<CipherParametersPtr> bad = refused.at(k.name);
-        bad.push_back(std::make_shared<ParametersWithIV>(keyParam(pseudoRandomBytes(k.keyLength, 2)), ByteArray(8)));
+        bad.push_back(std::make_shared<ParametersWithIV>(
+            keyParam(pseudoRandomBytes(k.keyLength, 2)), ByteArray(8)));
         auto engine = k.make();
         const ByteArray block = pseudoRandomBytes(engine->getBlockSize(), 5);
-        const ByteArray expected = processOne(*engine, true, keyParam(pseudoRandomBytes(k.keyLength, 1)), block);
+        const ByteArray expected =
+            processOne(*engine, true, keyParam(pseudoRandomBytes(k.keyLength, 1)), block);
         for (std::size_t i = 0; i < bad.size(); ++i) {
             SCOPED_TRACE("refused parameters #" + std::to_string(i));
             EXPECT_THROW(engine->init(false, bad[i]), RuntimeError);

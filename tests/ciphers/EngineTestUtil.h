@@ -13,7 +13,9 @@
 
 namespace encengine::test {
 
-inline CipherParametersPtr keyParam(const ByteArray& key) { return std::make_shared<KeyParameter>(key); }
+inline CipherParametersPtr keyParam(const ByteArray& key) {
+    return std::make_shared<KeyParameter>(key);
+}
 
 // One block through the engine as it stands.
 inline ByteArray processOne(BlockCipher& engine, const ByteArray& block) {
@@ -23,8 +25,8 @@ inline ByteArray processOne(BlockCipher& engine, const ByteArray& block) {
 }
 
 // One block through the engine after init with the given direction and parameters.
-inline ByteArray processOne(BlockCipher& engine, bool forEncryption, const CipherParametersPtr& params,
-                            const ByteArray& block) {
+inline ByteArray processOne(BlockCipher& engine, bool forEncryption,
+                            const CipherParametersPtr& params, const ByteArray& block) {
     engine.init(forEncryption, params);
     return processOne(engine, block);
 }

@@ -23,7 +23,9 @@ struct Family {
     std::function<std::unique_ptr<BlockCipher>()> make;
 };
 
-void PrintTo(const Family& family, std::ostream* os) { *os << family.name; }
+void PrintTo(const Family& family, std::ostream* os) {
+    *os << family.name;
+}
 
 template <typename Engine>
 std::function<std::unique_ptr<BlockCipher>()> maker() {
@@ -36,7 +38,8 @@ CipherParametersPtr paramsOf(const VectorRecord& record) {
     auto key = keyParam(record.bytes("key"));
     if (!record.has("sbox")) return key;
     const std::string& name = record.text("sbox");
-    auto sBox = std::make_shared<ByteArray>(GOST28147Engine::getSBox(std::u16string(name.begin(), name.end())));
+    auto sBox = std::make_shared<ByteArray>(
+        GOST28147Engine::getSBox(std::u16string(name.begin(), name.end())));
     return std::make_shared<ParametersWithSBox>(key, sBox);
 }
 
@@ -71,8 +74,9 @@ TEST(Shacal2Engine, PortableRoundsMatchTheVectors) {
     Shacal2Engine::setHardwareRoundsEnabled(false);
     for (const auto& record : readVectorFile("shacal2/shacal2.vec")) {
         Shacal2Engine engine;
-        EXPECT_EQ(toHex(processOne(engine, true, keyParam(record.bytes("key")), record.bytes("plain"))),
-                  toHex(record.bytes("cipher")))
+        EXPECT_EQ(
+            toHex(processOne(engine, true, keyParam(record.bytes("key")), record.bytes("plain"))),
+            toHex(record.bytes("cipher")))
             << "line " << record.line;
     }
     Shacal2Engine::setHardwareRoundsEnabled(true);

@@ -9,8 +9,8 @@
 #include "encengine/ciphers/SerpentEngine.h"
 #include "encengine/ciphers/Shacal2Engine.h"
 #include "encengine/ciphers/TwofishEngine.h"
-#include "tests/ciphers/EngineTestUtil.h"
 #include "encengine/foundation/AEADParameters.h"
+#include "tests/ciphers/EngineTestUtil.h"
 #include "tests/common/TestCiphers.h"
 #include "tests/common/TestSupport.h"
 
@@ -31,13 +31,18 @@ Subject subject(const std::string& name, int keyLength) {
 }
 
 std::vector<Subject> subjects() {
-    return {subject<SerpentEngine>("Serpent", 32),  subject<TwofishEngine>("Twofish", 32),
-            subject<RC6Engine>("RC6", 32),          subject<BlowfishEngine>("Blowfish", 56),
-            subject<GOST28147Engine>("GOST28147", 32), subject<Shacal2Engine>("Shacal2", 64)};
+    return {subject<SerpentEngine>("Serpent", 32),
+            subject<TwofishEngine>("Twofish", 32),
+            subject<RC6Engine>("RC6", 32),
+            subject<BlowfishEngine>("Blowfish", 56),
+            subject<GOST28147Engine>("GOST28147", 32),
+            subject<Shacal2Engine>("Shacal2", 64)};
 }
 
 // F of the reference loops: one processBlock in the engine's direction.
-ByteArray applyF(BlockCipher& engine, const ByteArray& block) { return processOne(engine, block); }
+ByteArray applyF(BlockCipher& engine, const ByteArray& block) {
+    return processOne(engine, block);
+}
 
 void incrementCounter(ByteArray& counter) {
     for (std::size_t i = counter.size(); i-- > 0;) {
@@ -47,7 +52,8 @@ void incrementCounter(ByteArray& counter) {
 
 ByteArray xorOf(const ByteArray& a, const ByteArray& b) {
     ByteArray out(a.size());
-    for (std::size_t i = 0; i < a.size(); ++i) out[i] = static_cast<std::int8_t>(a[i] ^ b[i]);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        out[i] = static_cast<std::int8_t>(a[i] ^ b[i]);
     return out;
 }
 
@@ -100,12 +106,14 @@ void checkAgainstOneBlockLoops() {
 
                 ByteArray chain = pseudoRandomBytes(b, 40);
                 ByteArray gotChain = chain;
-                for (std::size_t i = 0; i < blocks; ++i) chain = applyF(*engine, xorOf(chain, blockAt(data, i, b)));
+                for (std::size_t i = 0; i < blocks; ++i)
+                    chain = applyF(*engine, xorOf(chain, blockAt(data, i, b)));
                 kernels->cbcMacBlocks(gotChain.data(), data.data(), blocks);
                 EXPECT_EQ(toHex(gotChain), toHex(chain));
 
                 for (bool macOutput : {true, false}) {
-                    ByteArray c = startCounter, m = pseudoRandomBytes(b, 41), p = pseudoRandomBytes(b, 42), e(data.size());
+                    ByteArray c = startCounter, m = pseudoRandomBytes(b, 41),
+                              p = pseudoRandomBytes(b, 42), e(data.size());
                     ByteArray gc = c, gm = m, gp = p, g(data.size());
                     for (std::size_t i = 0; i < blocks; ++i) {
                         m = applyF(*engine, xorOf(m, p));
@@ -115,8 +123,8 @@ void checkAgainstOneBlockLoops() {
                         p = macOutput ? out : in;
                         std::copy(out.begin(), out.end(), e.begin() + i * b);
                     }
-                    kernels->ctrCbcMacBlocks(gc.data(), gm.data(), gp.data(), data.data(), g.data(), blocks,
-                                             macOutput);
+                    kernels->ctrCbcMacBlocks(gc.data(), gm.data(), gp.data(), data.data(), g.data(),
+                                             blocks, macOutput);
                     EXPECT_EQ(toHex(g), toHex(e));
                     EXPECT_EQ(gc, c);
                     EXPECT_EQ(gm, m);
@@ -134,9 +142,10 @@ TEST(EngineWholeBlockPaths, EaxGivesTheSameResultsWithoutThem) {
         SCOPED_TRACE(s.name);
         const int b = s.make()->getBlockSize();
         auto params = [&] {
-            return std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(pseudoRandomBytes(s.keyLength, 2)), 8 * b,
-                                                    std::make_shared<ByteArray>(pseudoRandomBytes(b, 3)),
-                                                    std::make_shared<ByteArray>(pseudoRandomBytes(19, 4)));
+            return std::make_shared<AEADParameters>(
+                std::make_shared<KeyParameter>(pseudoRandomBytes(s.keyLength, 2)), 8 * b,
+                std::make_shared<ByteArray>(pseudoRandomBytes(b, 3)),
+                std::make_shared<ByteArray>(pseudoRandomBytes(19, 4)));
         };
         const ByteArray plain = pseudoRandomBytes(37 * b + 5, 5);
         auto seal = [&](BlockCipherPtr engine) {
@@ -173,11 +182,16 @@ TEST(EngineWholeBlockPaths, UnkeyedEngineFailsAsProcessBlockDoes) {
         }
         ASSERT_FALSE(expected.empty());
         ByteArray block(64, 5), copy = block;
-        EXPECT_TRUE(raises<InvalidStateError>([&] { kernels->ctrBlocks(block.data(), block.data(), block.data(), 1); }, expected));
-        EXPECT_TRUE(raises<InvalidStateError>([&] { kernels->cbcMacBlocks(block.data(), block.data(), 1); }, expected));
-        EXPECT_TRUE(raises<InvalidStateError>([&] {
-            kernels->ctrCbcMacBlocks(block.data(), block.data(), block.data(), block.data(), block.data(), 1, true);
-        }, expected));
+        EXPECT_TRUE(raises<InvalidStateError>(
+            [&] { kernels->ctrBlocks(block.data(), block.data(), block.data(), 1); }, expected));
+        EXPECT_TRUE(raises<InvalidStateError>(
+            [&] { kernels->cbcMacBlocks(block.data(), block.data(), 1); }, expected));
+        EXPECT_TRUE(raises<InvalidStateError>(
+            [&] {
+                kernels->ctrCbcMacBlocks(block.data(), block.data(), block.data(), block.data(),
+                                         block.data(), 1, true);
+            },
+            expected));
         EXPECT_EQ(block, copy);
     }
 }

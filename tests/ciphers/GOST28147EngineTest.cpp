@@ -25,8 +25,8 @@ ENCENGINE_BLOCK_CIPHER_CONTRACT(GOST28147, contract())
 ENCENGINE_EAX_CONTRACT(GOST28147, contract(), 64)
 
 CipherParametersPtr withSBox(CipherParametersPtr key, const std::u16string& name) {
-    return std::make_shared<ParametersWithSBox>(std::move(key),
-                                                std::make_shared<ByteArray>(GOST28147Engine::getSBox(name)));
+    return std::make_shared<ParametersWithSBox>(
+        std::move(key), std::make_shared<ByteArray>(GOST28147Engine::getSBox(name)));
 }
 
 // Row 0 of each registered table (the published parameter sets), looked up in two spellings.
@@ -64,8 +64,10 @@ TEST(GOST28147Engine, GetSBoxReturnsACopy) {
 }
 
 TEST(GOST28147Engine, UnknownSBoxName) {
-    EXPECT_TRUE(raises<InvalidArgumentError>([] { GOST28147Engine::getSBox(u"E-Z"); }, "Unknown S-Box - possible types: \"Default\", \"E-Test\", \"E-A\", \"E-B\", \"E-C\", "
-                  "\"E-D\", \"D-Test\", \"D-A\"."));
+    EXPECT_TRUE(raises<InvalidArgumentError>(
+        [] { GOST28147Engine::getSBox(u"E-Z"); },
+        "Unknown S-Box - possible types: \"Default\", \"E-Test\", \"E-A\", \"E-B\", \"E-C\", "
+        "\"E-D\", \"D-Test\", \"D-A\"."));
 }
 
 TEST(GOST28147Engine, RefusedParameters) {
@@ -74,12 +76,16 @@ TEST(GOST28147Engine, RefusedParameters) {
         CipherParametersPtr params;
         const char* message;
     } cases[] = {
-        {"31-byte key", keyParam(pseudoRandomBytes(31, 1)), "Key length invalid. Key needs to be 32 byte - 256 bit!!!"},
-        {"33-byte key", keyParam(pseudoRandomBytes(33, 1)), "Key length invalid. Key needs to be 32 byte - 256 bit!!!"},
+        {"31-byte key", keyParam(pseudoRandomBytes(31, 1)),
+         "Key length invalid. Key needs to be 32 byte - 256 bit!!!"},
+        {"33-byte key", keyParam(pseudoRandomBytes(33, 1)),
+         "Key length invalid. Key needs to be 32 byte - 256 bit!!!"},
         {"127-entry S-box",
-         std::make_shared<ParametersWithSBox>(keyParam(pseudoRandomBytes(32, 1)), std::make_shared<ByteArray>(127, 1)),
+         std::make_shared<ParametersWithSBox>(keyParam(pseudoRandomBytes(32, 1)),
+                                              std::make_shared<ByteArray>(127, 1)),
          "invalid S-box passed to GOST28147 init"},
-        {"no S-box", std::make_shared<ParametersWithSBox>(keyParam(pseudoRandomBytes(32, 1)), nullptr),
+        {"no S-box",
+         std::make_shared<ParametersWithSBox>(keyParam(pseudoRandomBytes(32, 1)), nullptr),
          "invalid S-box passed to GOST28147 init"},
         {"IV", std::make_shared<ParametersWithIV>(keyParam(pseudoRandomBytes(32, 1)), ByteArray(8)),
          "invalid parameter passed to GOST28147 init - ParametersWithIV"},
@@ -91,8 +97,10 @@ TEST(GOST28147Engine, RefusedParameters) {
     }
     // An S-box around parameters that are not a key.
     GOST28147Engine engine;
-    EXPECT_TRUE(raises<ClassCastError>(
-        [&] { engine.init(true, withSBox(std::make_shared<ParametersWithIV>(nullptr, ByteArray(8)), u"E-A")); }));
+    EXPECT_TRUE(raises<ClassCastError>([&] {
+        engine.init(true,
+                    withSBox(std::make_shared<ParametersWithIV>(nullptr, ByteArray(8)), u"E-A"));
+    }));
 }
 
 TEST(GOST28147Engine, SBoxWithoutKeyOnlySwapsTheSBox) {
@@ -118,7 +126,9 @@ TEST(GOST28147Engine, CopiesTheCallersSBox) {
     const ByteArray block = pseudoRandomBytes(8, 3);
     auto sBox = std::make_shared<ByteArray>(GOST28147Engine::getSBox(u"E-B"));
     GOST28147Engine engine;
-    const ByteArray before = processOne(engine, true, std::make_shared<ParametersWithSBox>(keyParam(pseudoRandomBytes(32, 2)), sBox), block);
+    const ByteArray before = processOne(
+        engine, true,
+        std::make_shared<ParametersWithSBox>(keyParam(pseudoRandomBytes(32, 2)), sBox), block);
     (*sBox)[5] ^= 3;
     EXPECT_EQ(processOne(engine, block), before);
 }

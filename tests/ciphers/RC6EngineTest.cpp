@@ -28,16 +28,19 @@ TEST(RC6Engine, EveryKeyLengthFrom1To300BytesRoundTrips) {
     for (int length = 1; length <= 300; ++length) {
         SCOPED_TRACE(length);
         RC6Engine engine;
-        const ByteArray encrypted = processOne(engine, true, keyParam(pseudoRandomBytes(length, 1)), block);
+        const ByteArray encrypted =
+            processOne(engine, true, keyParam(pseudoRandomBytes(length, 1)), block);
         EXPECT_NE(encrypted, previous);  // every key byte takes part, the last one included
-        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, 1)), encrypted), block);
+        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, 1)), encrypted),
+                  block);
         previous = encrypted;
     }
 }
 
 TEST(RC6Engine, EmptyKeyIsAnIndexError) {
     RC6Engine engine;
-    EXPECT_TRUE(raises<IndexError>([&] { engine.init(true, keyParam({})); }, "RC6 key must not be empty"));
+    EXPECT_TRUE(
+        raises<IndexError>([&] { engine.init(true, keyParam({})); }, "RC6 key must not be empty"));
 }
 
 }  // namespace

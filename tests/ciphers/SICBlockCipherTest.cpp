@@ -20,7 +20,8 @@ namespace {
 const ByteArray kKey = hex("2b7e151628aed2a6abf7158809cf4f3c");
 
 std::unique_ptr<SICBlockCipher> ctr(const ByteArray& iv, BlockCipherPtr engine = nullptr) {
-    auto mode = std::make_unique<SICBlockCipher>(engine ? engine : std::make_shared<AESFastEngine>());
+    auto mode =
+        std::make_unique<SICBlockCipher>(engine ? engine : std::make_shared<AESFastEngine>());
     mode->init(true, std::make_shared<ParametersWithIV>(std::make_shared<KeyParameter>(kKey), iv));
     return mode;
 }
@@ -47,8 +48,9 @@ TEST(SICBlockCipher, SP800_38A_Vectors) {
         SCOPED_TRACE(v.text("source"));
         for (const bool forEncryption : {true, false}) {
             SICBlockCipher mode(std::make_shared<AESFastEngine>());
-            mode.init(forEncryption, std::make_shared<ParametersWithIV>(
-                                         std::make_shared<KeyParameter>(v.bytes("key")), v.bytes("iv")));
+            mode.init(forEncryption,
+                      std::make_shared<ParametersWithIV>(
+                          std::make_shared<KeyParameter>(v.bytes("key")), v.bytes("iv")));
             const ByteArray in = v.bytes(forEncryption ? "plaintext" : "ciphertext");
             EXPECT_EQ(v.text(forEncryption ? "ciphertext" : "plaintext"), toHex(run(mode, in)));
         }
@@ -84,7 +86,8 @@ TEST(SICBlockCipher, AnySplitGivesTheSameStream) {
     }
     // processBlock after three single bytes uses key-stream bytes 3 to 18.
     auto mode = ctr(iv);
-    for (int i = 0; i < 3; ++i) mode->returnByte(0);
+    for (int i = 0; i < 3; ++i)
+        mode->returnByte(0);
     ByteArray out(16);
     mode->processBlock(ByteArray(16), 0, out, 0);
     const ByteArray ks = run(*ctr(iv), ByteArray(19));
@@ -100,20 +103,24 @@ TEST(SICBlockCipher, InPlaceAndGenericPathMatch) {
     mode->processBytes(same, 0, static_cast<int>(same.size()), same, 0);
     EXPECT_EQ(toHex(expected), toHex(same));
     // The engine without its whole-block paths.
-    auto generic = ctr(iv, std::make_shared<test::ForwardingBlockCipher>(std::make_shared<AESFastEngine>()));
+    auto generic =
+        ctr(iv, std::make_shared<test::ForwardingBlockCipher>(std::make_shared<AESFastEngine>()));
     EXPECT_EQ(toHex(expected), toHex(run(*generic, data)));
     // Output starting inside the input, ahead of it, follows the byte order.
     ByteArray shifted = data, reference = data;
     ctr(iv)->processBytes(shifted, 0, 64, shifted, 1);
     auto bytewise = ctr(iv);
-    for (int i = 0; i < 64; ++i) reference[static_cast<std::size_t>(i + 1)] = bytewise->returnByte(reference[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 64; ++i)
+        reference[static_cast<std::size_t>(i + 1)] =
+            bytewise->returnByte(reference[static_cast<std::size_t>(i)]);
     EXPECT_EQ(toHex(reference), toHex(shifted));
 }
 
 // Moving the position and then processing equals processing from the start.
 TEST(SICBlockCipher, SeekAndSkipEqualProcessingFromTheStart) {
-    for (const char* ivHex : {"00000000000000000000000000000000", "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
-                              "0000000000000000ffffffffffffff00"}) {
+    for (const char* ivHex :
+         {"00000000000000000000000000000000", "f0f1f2f3f4f5f6f7f8f9fafbfcfdfeff",
+          "0000000000000000ffffffffffffff00"}) {
         const ByteArray iv = hex(ivHex);
         const ByteArray stream = run(*ctr(iv), ByteArray(16 * 80));
         auto tail = [&](std::int64_t p, int n) {

@@ -27,9 +27,11 @@ TEST(SerpentEngine, EveryKeyLengthFrom4To32BytesRoundTrips) {
     for (int length = 4; length <= 32; length += 4) {
         SCOPED_TRACE(length);
         SerpentEngine engine;
-        const ByteArray encrypted = processOne(engine, true, keyParam(pseudoRandomBytes(length, length)), block);
+        const ByteArray encrypted =
+            processOne(engine, true, keyParam(pseudoRandomBytes(length, length)), block);
         EXPECT_NE(encrypted, block);
-        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, length)), encrypted), block);
+        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, length)), encrypted),
+                  block);
     }
 }
 
@@ -38,18 +40,24 @@ TEST(SerpentEngine, RefusedKeyLengths) {
         int length;
         const char* message;
     } cases[] = {
-        {0, "key must be a multiple of 4 bytes"},  {1, "key must be a multiple of 4 bytes"},
-        {3, "key must be a multiple of 4 bytes"},  {5, "key must be a multiple of 4 bytes"},
-        {31, "key must be a multiple of 4 bytes"}, {33, "key must be a multiple of 4 bytes"},
+        {0, "key must be a multiple of 4 bytes"},
+        {1, "key must be a multiple of 4 bytes"},
+        {3, "key must be a multiple of 4 bytes"},
+        {5, "key must be a multiple of 4 bytes"},
+        {31, "key must be a multiple of 4 bytes"},
+        {33, "key must be a multiple of 4 bytes"},
         {67, "key must be a multiple of 4 bytes"},
         // Longer keys would lose their leading bytes unseen; they are refused instead.
-        {36, "key must be at most 32 bytes"},      {64, "key must be at most 32 bytes"},
-        {68, "key must be at most 32 bytes"},      {128, "key must be at most 32 bytes"},
+        {36, "key must be at most 32 bytes"},
+        {64, "key must be at most 32 bytes"},
+        {68, "key must be at most 32 bytes"},
+        {128, "key must be at most 32 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         SerpentEngine engine;
-        EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine.init(true, keyParam(pseudoRandomBytes(c.length, 1))); }, c.message));
+        EXPECT_TRUE(raises<InvalidArgumentError>(
+            [&] { engine.init(true, keyParam(pseudoRandomBytes(c.length, 1))); }, c.message));
     }
 }
 
@@ -62,7 +70,8 @@ TEST(SerpentEngine, KeyIsOneBigEndianInteger) {
     std::copy(key.begin(), key.end(), padded.begin() + 16);
     const ByteArray block = pseudoRandomBytes(16, 6);
     SerpentEngine shortKey, longKey;
-    EXPECT_EQ(processOne(shortKey, true, keyParam(key), block), processOne(longKey, true, keyParam(padded), block));
+    EXPECT_EQ(processOne(shortKey, true, keyParam(key), block),
+              processOne(longKey, true, keyParam(padded), block));
 }
 
 }  // namespace

@@ -28,13 +28,17 @@ TEST(Shacal2Engine, KeyLengths) {
     for (int length = 16; length <= 64; length += 8) {
         SCOPED_TRACE(length);
         Shacal2Engine engine;
-        const ByteArray encrypted = processOne(engine, true, keyParam(pseudoRandomBytes(length, 2)), block);
-        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, 2)), encrypted), block);
+        const ByteArray encrypted =
+            processOne(engine, true, keyParam(pseudoRandomBytes(length, 2)), block);
+        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, 2)), encrypted),
+                  block);
     }
     for (int length : {0, 8, 20, 63, 72}) {
         SCOPED_TRACE(length);
         Shacal2Engine engine;
-        EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine.init(true, keyParam(pseudoRandomBytes(length, 2))); }, "Shacal2-key must be 16 - 64 bytes and multiple of 8"));
+        EXPECT_TRUE(raises<InvalidArgumentError>(
+            [&] { engine.init(true, keyParam(pseudoRandomBytes(length, 2))); },
+            "Shacal2-key must be 16 - 64 bytes and multiple of 8"));
     }
 }
 
@@ -44,7 +48,8 @@ TEST(Shacal2Engine, ShortKeyIsTheZeroPaddedKey) {
     ByteArray padded = key;
     padded.resize(64, 0);
     Shacal2Engine a, b;
-    EXPECT_EQ(processOne(a, true, keyParam(key), block), processOne(b, true, keyParam(padded), block));
+    EXPECT_EQ(processOne(a, true, keyParam(key), block),
+              processOne(b, true, keyParam(padded), block));
 }
 
 // SHACAL-2 is the SHA-256 compression function without its final addition: encrypting the initial

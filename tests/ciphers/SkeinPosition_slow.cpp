@@ -12,7 +12,8 @@ namespace {
 TEST(SkeinEngineSlow, PositionCarriesIntoTheSecondTweakWord) {
     SkeinEngine::UbiTweak tweak;
     tweak.setType(SkeinEngine::PARAM_TYPE_MESSAGE);
-    const std::uint64_t highHalf = static_cast<std::uint64_t>(tweak.getWords()[1]) & 0xFFFFFFFF00000000ULL;
+    const std::uint64_t highHalf =
+        static_cast<std::uint64_t>(tweak.getWords()[1]) & 0xFFFFFFFF00000000ULL;
     std::uint64_t low = 0, high = 0;  // the expected position, 128 bits wide
     const auto advance = [&](int n) {
         tweak.advancePosition(n);

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <functional>
+#include <map>
 
 #include "encengine/ciphers/SkeinDigest.h"
 #include "encengine/ciphers/SkeinEngine.h"
@@ -30,11 +30,14 @@ namespace {
 using test::bytesOf;
 using test::toHex;
 
-ByteArray randomBytes(std::size_t n, unsigned seed) { return test::pseudoRandomBytes(n, seed); }
+ByteArray randomBytes(std::size_t n, unsigned seed) {
+    return test::pseudoRandomBytes(n, seed);
+}
 
 ByteArray katMessage(std::size_t length) {
     ByteArray m(length);
-    for (std::size_t i = 0; i < length; ++i) m[i] = static_cast<std::int8_t>(0xFF - i);
+    for (std::size_t i = 0; i < length; ++i)
+        m[i] = static_cast<std::int8_t>(0xFF - i);
     return m;
 }
 
@@ -45,14 +48,16 @@ ByteArray finish(D& digest) {
     return out;
 }
 
-ByteArray skein(int state, int outputBits, const ByteArray& message, const SkeinParametersPtr& params = nullptr) {
+ByteArray skein(int state, int outputBits, const ByteArray& message,
+                const SkeinParametersPtr& params = nullptr) {
     SkeinDigest digest(state, outputBits);
     if (params) digest.init(params.get());
     digest.update(message, 0, static_cast<int>(message.size()));
     return finish(digest);
 }
 
-ByteArray mac(int state, int outputBits, const CipherParametersPtr& params, const ByteArray& message) {
+ByteArray mac(int state, int outputBits, const CipherParametersPtr& params,
+              const ByteArray& message) {
     SkeinMac m(state, outputBits);
     m.init(params);
     m.update(message, 0, static_cast<int>(message.size()));
@@ -66,13 +71,15 @@ ByteArray mac(int state, int outputBits, const CipherParametersPtr& params, cons
 TEST(SkeinDigest, KnownAnswers) {
     for (const auto& r : test::readVectorFile("skein/skein-kat.vec")) {
         SCOPED_TRACE("line " + std::to_string(r.line));
-        const int state = static_cast<int>(r.number("state")), output = static_cast<int>(r.number("output"));
+        const int state = static_cast<int>(r.number("state")),
+                  output = static_cast<int>(r.number("output"));
         const ByteArray message = katMessage(static_cast<std::size_t>(r.number("length")));
         const std::string expected = r.text("digest");
         const int n = static_cast<int>(message.size());
 
         SkeinDigest digest(state, output);
-        EXPECT_EQ(digest.getAlgorithmName(), "Skein-" + std::to_string(state) + "-" + std::to_string(output));
+        EXPECT_EQ(digest.getAlgorithmName(),
+                  "Skein-" + std::to_string(state) + "-" + std::to_string(output));
         EXPECT_EQ(digest.getDigestSize(), output / 8);
         EXPECT_EQ(digest.getByteLength(), state / 8);
         for (int split : {0, 1, state / 8 - 1, state / 8, state / 8 + 1, n}) {
@@ -81,7 +88,8 @@ TEST(SkeinDigest, KnownAnswers) {
             digest.update(message, split, n - split);
             EXPECT_EQ(toHex(finish(digest)), expected) << "split " << split;
         }
-        for (std::int8_t b : message) digest.update(b);
+        for (std::int8_t b : message)
+            digest.update(b);
         EXPECT_EQ(toHex(finish(digest)), expected) << "byte by byte";
     }
 }
@@ -89,8 +97,9 @@ TEST(SkeinDigest, KnownAnswers) {
 // The cache holds exactly what the configuration UBI yields over a zero chain: one block of
 // type 4 with First and Final set, position 32, encrypted under the zero key and fed forward.
 TEST(SkeinEngine, CachedInitialStatesEqualTheConfigurationBlock) {
-    const std::pair<int, int> cached[] = {{256, 128}, {256, 160}, {256, 224}, {256, 256}, {512, 128},
-                                          {512, 160}, {512, 224}, {512, 384}, {512, 512}};
+    const std::pair<int, int> cached[] = {{256, 128}, {256, 160}, {256, 224},
+                                          {256, 256}, {512, 128}, {512, 160},
+                                          {512, 224}, {512, 384}, {512, 512}};
     for (const auto& [state, output] : cached) {
         SCOPED_TRACE(std::to_string(state) + "-" + std::to_string(output));
         const LongArray* chain = SkeinEngine::cachedInitialState(state / 8, output / 8);
@@ -99,13 +108,16 @@ TEST(SkeinEngine, CachedInitialStatesEqualTheConfigurationBlock) {
         const auto nw = static_cast<std::size_t>(state / 64);
         const ByteArray config = SkeinEngine::Configuration(output).getBytes();
         LongArray key(nw, 0), block(nw, 0), computed(nw);
-        for (int i = 0; i < 4; ++i) block[static_cast<std::size_t>(i)] = ThreefishEngine::bytesToWord(config, 8 * i);
-        const LongArray tweak{32, SkeinEngine::UbiTweak::T1_FIRST | SkeinEngine::UbiTweak::T1_FINAL |
+        for (int i = 0; i < 4; ++i)
+            block[static_cast<std::size_t>(i)] = ThreefishEngine::bytesToWord(config, 8 * i);
+        const LongArray tweak{32, SkeinEngine::UbiTweak::T1_FIRST |
+                                      SkeinEngine::UbiTweak::T1_FINAL |
                                       (std::int64_t{SkeinEngine::PARAM_TYPE_CONFIG} << 56)};
         ThreefishEngine threefish(state);
         threefish.init(true, &key, &tweak);
         threefish.processBlock(block, computed);
-        for (std::size_t i = 0; i < nw; ++i) computed[i] ^= block[i];
+        for (std::size_t i = 0; i < nw; ++i)
+            computed[i] ^= block[i];
         EXPECT_EQ(*chain, computed);
     }
     EXPECT_EQ(SkeinEngine::cachedInitialState(64, 32), nullptr);
@@ -139,16 +151,20 @@ TEST(SkeinDigest, WritesExactlyTheOutputAtTheOffset) {
         EXPECT_EQ(digest.doFinal(out, 3), bytes);
         const ByteArray alone = skein(512, bytes * 8, bytesOf("abc"));
         EXPECT_EQ(ByteArray(out.begin() + 3, out.begin() + 3 + bytes), alone);
-        for (std::size_t i : {0u, 1u, 2u}) EXPECT_EQ(out[i], 0x5A);
-        for (std::size_t i = 3 + static_cast<std::size_t>(bytes); i < out.size(); ++i) EXPECT_EQ(out[i], 0x5A);
+        for (std::size_t i : {0u, 1u, 2u})
+            EXPECT_EQ(out[i], 0x5A);
+        for (std::size_t i = 3 + static_cast<std::size_t>(bytes); i < out.size(); ++i)
+            EXPECT_EQ(out[i], 0x5A);
     }
 }
 
 #ifdef ENCENGINE_HAVE_BOTAN
 
-ByteArray botanSkein512(int outputBits, const std::string& personalisation, const ByteArray& message) {
-    auto hash = Botan::HashFunction::create_or_throw("Skein-512(" + std::to_string(outputBits) +
-                                                     (personalisation.empty() ? "" : "," + personalisation) + ")");
+ByteArray botanSkein512(int outputBits, const std::string& personalisation,
+                        const ByteArray& message) {
+    auto hash = Botan::HashFunction::create_or_throw(
+        "Skein-512(" + std::to_string(outputBits) +
+        (personalisation.empty() ? "" : "," + personalisation) + ")");
     hash->update(reinterpret_cast<const uint8_t*>(message.data()), message.size());
     const auto out = hash->final();
     return ByteArray(out.begin(), out.end());
@@ -161,11 +177,14 @@ TEST(SkeinDigest, Skein512MatchesBotan) {
     for (int outputBits : {8, 128, 160, 224, 256, 384, 448, 512}) {
         for (const std::string personalisation : {"", "20240305 me@example.com myapp"}) {
             for (std::size_t length : {0u, 1u, 63u, 64u, 65u, 128u, 129u, 1000u}) {
-                SCOPED_TRACE(std::to_string(outputBits) + " bits, '" + personalisation + "', " + std::to_string(length));
+                SCOPED_TRACE(std::to_string(outputBits) + " bits, '" + personalisation + "', " +
+                             std::to_string(length));
                 const ByteArray message = randomBytes(length, ++seed);
                 SkeinParametersPtr params;
                 if (!personalisation.empty()) {
-                    params = SkeinParameters::Builder().setPersonalisation(bytesOf(personalisation)).build();
+                    params = SkeinParameters::Builder()
+                                 .setPersonalisation(bytesOf(personalisation))
+                                 .build();
                 }
                 EXPECT_EQ(toHex(skein(512, outputBits, message, params)),
                           toHex(botanSkein512(outputBits, personalisation, message)));
@@ -188,17 +207,20 @@ public:
         ByteArray config(32, 0);
         config[0] = 'S', config[1] = 'H', config[2] = 'A', config[3] = '3', config[4] = 1;
         for (int i = 0; i < 8; ++i) {
-            config[static_cast<std::size_t>(8 + i)] = static_cast<std::int8_t>(static_cast<std::uint64_t>(outputBits) >> (8 * i));
+            config[static_cast<std::size_t>(8 + i)] =
+                static_cast<std::int8_t>(static_cast<std::uint64_t>(outputBits) >> (8 * i));
         }
         params[4] = config;
         params[48] = message;
         std::vector<uint8_t> g(64, 0);
-        for (const auto& [type, value] : params) ubi(g, type, value);
+        for (const auto& [type, value] : params)
+            ubi(g, type, value);
         ByteArray out;
         for (std::uint64_t i = 0; out.size() < static_cast<std::size_t>(outputBits / 8); ++i) {
             std::vector<uint8_t> block = g;
             ByteArray counter(8);
-            for (int j = 0; j < 8; ++j) counter[static_cast<std::size_t>(j)] = static_cast<std::int8_t>(i >> (8 * j));
+            for (int j = 0; j < 8; ++j)
+                counter[static_cast<std::size_t>(j)] = static_cast<std::int8_t>(i >> (8 * j));
             ubi(block, 63, counter);
             out.insert(out.end(), block.begin(), block.end());
         }
@@ -215,13 +237,16 @@ private:
             if (n > 0) std::memcpy(block, value.data() + 64 * b, n);
             uint8_t tweak[16] = {};
             const std::uint64_t position = 64 * b + n;
-            for (int j = 0; j < 8; ++j) tweak[j] = static_cast<uint8_t>(position >> (8 * j));
-            tweak[15] = static_cast<uint8_t>(type | (b == 0 ? 0x40 : 0) | (b + 1 == blocks ? 0x80 : 0));
+            for (int j = 0; j < 8; ++j)
+                tweak[j] = static_cast<uint8_t>(position >> (8 * j));
+            tweak[15] =
+                static_cast<uint8_t>(type | (b == 0 ? 0x40 : 0) | (b + 1 == blocks ? 0x80 : 0));
             cipher->set_key(g.data(), 64);
             tweakable->set_tweak(tweak, 16);
             uint8_t encrypted[64];
             cipher->encrypt(block, encrypted);
-            for (int j = 0; j < 64; ++j) g[static_cast<std::size_t>(j)] = encrypted[j] ^ block[j];
+            for (int j = 0; j < 64; ++j)
+                g[static_cast<std::size_t>(j)] = encrypted[j] ^ block[j];
         }
     }
 
@@ -235,9 +260,10 @@ TEST(SkeinMac, Skein512MatchesReferenceOverBotanThreefish) {
     for (int outputBits : {128, 256, 512, 1032}) {
         for (std::size_t keyLength : {16u, 64u, 65u, 200u}) {
             for (std::size_t length : {0u, 64u, 300u}) {
-                SCOPED_TRACE(std::to_string(outputBits) + " bits, key " + std::to_string(keyLength) + ", message " +
-                             std::to_string(length));
-                const ByteArray key = randomBytes(keyLength, ++seed), message = randomBytes(length, ++seed);
+                SCOPED_TRACE(std::to_string(outputBits) + " bits, key " +
+                             std::to_string(keyLength) + ", message " + std::to_string(length));
+                const ByteArray key = randomBytes(keyLength, ++seed),
+                                message = randomBytes(length, ++seed);
                 ReferenceSkein512 reference(outputBits);
                 EXPECT_EQ(toHex(mac(512, outputBits, std::make_shared<KeyParameter>(key), message)),
                           toHex(reference.hash({{0, key}}, message)));
@@ -248,12 +274,12 @@ TEST(SkeinMac, Skein512MatchesReferenceOverBotanThreefish) {
                                                         {33, randomBytes(70, ++seed)},
                                                         {50, randomBytes(5, ++seed)}};
                 const auto params = SkeinParameters::Builder(table).build();
-                EXPECT_EQ(toHex(mac(512, outputBits, params, message)), toHex(reference.hash(table, message)));
+                EXPECT_EQ(toHex(mac(512, outputBits, params, message)),
+                          toHex(reference.hash(table, message)));
             }
         }
     }
 }
-
 
 // HMAC over Skein-512 against Botan's, with keys shorter and longer than the 64-byte block.
 TEST(SkeinDigest, HmacOverSkein512MatchesBotan) {
@@ -286,8 +312,10 @@ TEST(SkeinDigest, HmacOverSkein1024RestoresItsStates) {
         ByteArray block = key;
         block.resize(128, 0);
         ByteArray inner = block, outer = block;
-        for (auto& b : inner) b ^= 0x36;
-        for (auto& b : outer) b ^= 0x5C;
+        for (auto& b : inner)
+            b ^= 0x36;
+        for (auto& b : outer)
+            b ^= 0x5C;
         inner.insert(inner.end(), message.begin(), message.end());
         const ByteArray innerHash = skein(1024, 1024, inner);
         outer.insert(outer.end(), innerHash.begin(), innerHash.end());
@@ -312,7 +340,8 @@ TEST(SkeinDigest, HmacOverSkein1024RestoresItsStates) {
 // A personalisation-only set gives the configuration block followed by the personalisation
 // block, with no key block: the same as Skein-512 with that personalisation.
 TEST(SkeinDigest, PersonalisationWithoutKey) {
-    const auto params = SkeinParameters::Builder().setPersonalisation(bytesOf("me@example.com")).build();
+    const auto params =
+        SkeinParameters::Builder().setPersonalisation(bytesOf("me@example.com")).build();
     const ByteArray message = bytesOf("abc");
     const ByteArray personalised = skein(512, 256, message, params);
     EXPECT_NE(personalised, skein(512, 256, message));
@@ -366,7 +395,8 @@ TEST(SkeinDigest, FailuresLeaveTheStateAlone) {
     ByteArray small(64);
     EXPECT_THROW(digest.doFinal(small, 1), DataLengthException);
     EXPECT_THROW(digest.doFinal(small, -1), IndexError);
-    EXPECT_THROW(digest.init(SkeinParameters::Builder().setKey(ByteArray(15)).build().get()), InvalidArgumentError);
+    EXPECT_THROW(digest.init(SkeinParameters::Builder().setKey(ByteArray(15)).build().get()),
+                 InvalidArgumentError);
     EXPECT_THROW(digest.update(message, 5, 3), IndexError);
     EXPECT_EQ(finish(digest), expected);
 
@@ -391,18 +421,23 @@ public:
 };
 
 TEST(Skein, Failures) {
-    expectError<InvalidArgumentError>([] { SkeinDigest d(1024, 1020); }, "Output size must be a multiple of 8 bits. :1020");
-    expectError<InvalidArgumentError>([] { SkeinDigest d(1000, 1020); }, "Output size must be a multiple of 8 bits. :1020");
-    expectError<InvalidArgumentError>([] { SkeinDigest d(1000, 1024); },
-                                      "Invalid blocksize - Threefish is defined with block size of 256, 512, or 1024 bits");
-    expectError<InvalidArgumentError>([] { SkeinDigest d(512, -8); }, "Output size must not be negative: -8");
+    expectError<InvalidArgumentError>([] { SkeinDigest d(1024, 1020); },
+                                      "Output size must be a multiple of 8 bits. :1020");
+    expectError<InvalidArgumentError>([] { SkeinDigest d(1000, 1020); },
+                                      "Output size must be a multiple of 8 bits. :1020");
+    expectError<InvalidArgumentError>(
+        [] { SkeinDigest d(1000, 1024); },
+        "Invalid blocksize - Threefish is defined with block size of 256, 512, or 1024 bits");
+    expectError<InvalidArgumentError>([] { SkeinDigest d(512, -8); },
+                                      "Output size must not be negative: -8");
 
     SkeinDigest digest(512, 256);
     ByteArray out(40);
     expectError<DataLengthException>([&] { digest.doFinal(out, 9); },
                                      "Output buffer is too short to hold output of 32 bytes");
     SkeinDigest otherSize(512, 512);
-    expectError<InvalidArgumentError>([&] { digest.reset(otherSize); }, "Incompatible parameters in provided SkeinEngine.");
+    expectError<InvalidArgumentError>([&] { digest.reset(otherSize); },
+                                      "Incompatible parameters in provided SkeinEngine.");
     SkeinEngine engine(512, 256);
     EXPECT_THROW(digest.reset(engine), ClassCastError);
     EXPECT_THROW(engine.reset(digest), ClassCastError);
@@ -411,14 +446,17 @@ TEST(Skein, Failures) {
     EXPECT_EQ(mac.getAlgorithmName(), "Skein-MAC-512-256");
     EXPECT_EQ(mac.getMacSize(), 32);
     expectError<InvalidArgumentError>([&] { mac.update(1); }, "Skein engine is not initialised.");
-    expectError<InvalidArgumentError>([&] { mac.doFinal(out, 0); }, "Skein engine is not initialised.");
-    expectError<InvalidArgumentError>([&] { mac.init(std::make_shared<KeyParameter>(ByteArray(15))); },
-                                      "Skein key must be at least 128 bits.");
+    expectError<InvalidArgumentError>([&] { mac.doFinal(out, 0); },
+                                      "Skein engine is not initialised.");
+    expectError<InvalidArgumentError>(
+        [&] { mac.init(std::make_shared<KeyParameter>(ByteArray(15))); },
+        "Skein key must be at least 128 bits.");
     expectError<InvalidArgumentError>(
         [&] { mac.init(SkeinParameters::Builder().setPersonalisation(ByteArray(4)).build()); },
         "Skein MAC requires a key parameter.");
-    expectError<InvalidArgumentError>([&] { mac.init(std::make_shared<OtherParameters>()); },
-                                      "Invalid parameter passed to Skein MAC init - OtherParameters");
+    expectError<InvalidArgumentError>(
+        [&] { mac.init(std::make_shared<OtherParameters>()); },
+        "Invalid parameter passed to Skein MAC init - OtherParameters");
     EXPECT_THROW(mac.init(nullptr), NullReferenceError);
     mac.reset();  // never initialised: nothing happens
 
@@ -427,7 +465,8 @@ TEST(Skein, Failures) {
         expectError<InvalidArgumentError>([&] { builder.set(type, ByteArray(1)); },
                                           "Parameter types must be in the range 0,5..47,49..62.");
     }
-    for (int type : {0, 5, 47, 49, 62}) EXPECT_NO_THROW(builder.set(type, ByteArray(1)));
+    for (int type : {0, 5, 47, 49, 62})
+        EXPECT_NO_THROW(builder.set(type, ByteArray(1)));
 }
 
 // The built parameters keep their own table; a key given as type 0 is the key.
@@ -457,8 +496,10 @@ public:
         tzset();
     }
     ~ScopedTimeZone() {
-        if (hadPrevious) setenv("TZ", previous.c_str(), 1);
-        else unsetenv("TZ");
+        if (hadPrevious)
+            setenv("TZ", previous.c_str(), 1);
+        else
+            unsetenv("TZ");
         tzset();
     }
 
@@ -473,16 +514,21 @@ TEST(SkeinParameters, DatedPersonalisationUsesTheLocalDate) {
     const std::u16string email = u"me@example.com", tool = u"tool \u00e9";
     {
         ScopedTimeZone utc("UTC0");
-        const auto params = SkeinParameters::Builder().setPersonalisation(date, email, tool).build();
-        EXPECT_EQ(toHex(*params->getPersonalisation()), toHex(bytesOf("20240305 me@example.com tool \xc3\xa9")));
-        const auto withLocale =
-            SkeinParameters::Builder().setPersonalisation(date, std::locale::classic(), email, tool).build();
+        const auto params =
+            SkeinParameters::Builder().setPersonalisation(date, email, tool).build();
+        EXPECT_EQ(toHex(*params->getPersonalisation()),
+                  toHex(bytesOf("20240305 me@example.com tool \xc3\xa9")));
+        const auto withLocale = SkeinParameters::Builder()
+                                    .setPersonalisation(date, std::locale::classic(), email, tool)
+                                    .build();
         EXPECT_EQ(*withLocale->getPersonalisation(), *params->getPersonalisation());
     }
     {
         ScopedTimeZone east("EAST-14");
-        const auto params = SkeinParameters::Builder().setPersonalisation(date, email, tool).build();
-        EXPECT_EQ(toHex(*params->getPersonalisation()), toHex(bytesOf("20240306 me@example.com tool \xc3\xa9")));
+        const auto params =
+            SkeinParameters::Builder().setPersonalisation(date, email, tool).build();
+        EXPECT_EQ(toHex(*params->getPersonalisation()),
+                  toHex(bytesOf("20240306 me@example.com tool \xc3\xa9")));
     }
 }
 

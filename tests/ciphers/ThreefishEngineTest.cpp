@@ -7,9 +7,9 @@
 #include "encengine/ciphers/SICBlockCipher.h"
 #include "encengine/ciphers/ThreefishEngine.h"
 #include "encengine/foundation/AEADParameters.h"
-#include "encengine/foundation/ParametersWithIV.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
+#include "encengine/foundation/ParametersWithIV.h"
 #include "encengine/foundation/TweakableBlockCipherParameters.h"
 #include "tests/common/BlockCipherContract.h"
 #include "tests/common/Expect.h"
@@ -24,25 +24,31 @@
 namespace encengine {
 namespace {
 
-
 using test::hex;
 using test::toHex;
 
-CipherParametersPtr keyParam(const ByteArray& key) { return std::make_shared<KeyParameter>(key); }
+CipherParametersPtr keyParam(const ByteArray& key) {
+    return std::make_shared<KeyParameter>(key);
+}
 
 CipherParametersPtr tweakParam(const ByteArray& key, const ByteArray& tweak) {
-    return std::make_shared<TweakableBlockCipherParameters>(std::make_shared<KeyParameter>(key), tweak);
+    return std::make_shared<TweakableBlockCipherParameters>(std::make_shared<KeyParameter>(key),
+                                                            tweak);
 }
 
 ByteArray run(ThreefishEngine& engine, const ByteArray& in) {
     ByteArray out(in.size());
-    for (std::size_t off = 0; off < in.size(); off += static_cast<std::size_t>(engine.getBlockSize())) {
-        EXPECT_EQ(engine.processBlock(in, static_cast<int>(off), out, static_cast<int>(off)), engine.getBlockSize());
+    for (std::size_t off = 0; off < in.size();
+         off += static_cast<std::size_t>(engine.getBlockSize())) {
+        EXPECT_EQ(engine.processBlock(in, static_cast<int>(off), out, static_cast<int>(off)),
+                  engine.getBlockSize());
     }
     return out;
 }
 
-ByteArray randomBytes(std::size_t n, unsigned seed) { return test::pseudoRandomBytes(n, seed); }
+ByteArray randomBytes(std::size_t n, unsigned seed) {
+    return test::pseudoRandomBytes(n, seed);
+}
 
 // Published vectors, each checked in both directions; where the tweak is zero, a plain key on a
 // fresh engine must give the same result, since a fresh engine has a zero tweak.
@@ -82,7 +88,8 @@ TEST(ThreefishEngine, TweakSurvivesKeyOnlyInit) {
     EXPECT_EQ(test::toHex(run(viaBytes, plain)), r.text("cipher"));
 
     ThreefishEngine viaWords(1024);
-    const LongArray tweakWords{ThreefishEngine::bytesToWord(tweak, 0), ThreefishEngine::bytesToWord(tweak, 8)};
+    const LongArray tweakWords{ThreefishEngine::bytesToWord(tweak, 0),
+                               ThreefishEngine::bytesToWord(tweak, 8)};
     viaWords.init(true, nullptr, &tweakWords);
     viaWords.init(true, keyParam(key));
     EXPECT_EQ(test::toHex(run(viaWords, plain)), r.text("cipher"));
@@ -98,7 +105,8 @@ TEST(ThreefishEngine, KeyWithZeroParityWordIsUsable) {
         LongArray key(static_cast<std::size_t>(nw), 0x0123456789ABCDEFLL);
         key[0] = ThreefishEngine::C_240 ^ 0x0123456789ABCDEFLL;
         std::int64_t parity = ThreefishEngine::C_240;
-        for (auto w : key) parity ^= w;
+        for (auto w : key)
+            parity ^= w;
         ASSERT_EQ(parity, 0);
 
         const LongArray tweak{5, 6};
@@ -120,11 +128,13 @@ TEST(ThreefishEngine, Threefish512MatchesBotan) {
     auto* tweakable = dynamic_cast<Botan::Tweakable_Block_Cipher*>(botan.get());
     ASSERT_NE(tweakable, nullptr);
     for (unsigned seed = 0; seed < 8; ++seed) {
-        ByteArray key = randomBytes(64, seed), tweak = randomBytes(16, seed + 100), block = randomBytes(64 * 3, seed + 200);
+        ByteArray key = randomBytes(64, seed), tweak = randomBytes(16, seed + 100),
+                  block = randomBytes(64 * 3, seed + 200);
         if (seed == 0) {
             // The last word is chosen to make the parity word zero.
             std::int64_t parity = ThreefishEngine::C_240;
-            for (int i = 0; i < 7; ++i) parity ^= ThreefishEngine::bytesToWord(key, 8 * i);
+            for (int i = 0; i < 7; ++i)
+                parity ^= ThreefishEngine::bytesToWord(key, 8 * i);
             ThreefishEngine::wordToBytes(parity, key, 56);
         }
         ThreefishEngine ours(512);
@@ -132,7 +142,8 @@ TEST(ThreefishEngine, Threefish512MatchesBotan) {
         botan->set_key(reinterpret_cast<const uint8_t*>(key.data()), key.size());
         tweakable->set_tweak(reinterpret_cast<const uint8_t*>(tweak.data()), tweak.size());
         ByteArray expected(block.size());
-        botan->encrypt_n(reinterpret_cast<const uint8_t*>(block.data()), reinterpret_cast<uint8_t*>(expected.data()), 3);
+        botan->encrypt_n(reinterpret_cast<const uint8_t*>(block.data()),
+                         reinterpret_cast<uint8_t*>(expected.data()), 3);
         EXPECT_EQ(test::toHex(run(ours, block)), test::toHex(expected)) << "seed " << seed;
     }
 }
@@ -142,7 +153,8 @@ TEST(ThreefishEngine, RoundTripInPlaceForEverySize) {
     for (int bits : {256, 512, 1024}) {
         SCOPED_TRACE(bits);
         const auto bytes = static_cast<std::size_t>(bits / 8);
-        const ByteArray key = randomBytes(bytes, 1), tweak = randomBytes(16, 2), plain = randomBytes(bytes + 3, 3);
+        const ByteArray key = randomBytes(bytes, 1), tweak = randomBytes(16, 2),
+                        plain = randomBytes(bytes + 3, 3);
         ThreefishEngine engine(bits);
         EXPECT_EQ(engine.getAlgorithmName(), "Threefish-" + std::to_string(bits));
         EXPECT_EQ(engine.getBlockSize(), bits / 8);
@@ -162,14 +174,16 @@ TEST(ThreefishEngine, RoundTripInPlaceForEverySize) {
 
 // A failed init leaves key, tweak and direction as they were.
 TEST(ThreefishEngine, FailedInitChangesNothing) {
-    const ByteArray key = randomBytes(32, 7), tweak = randomBytes(16, 8), block = randomBytes(32, 9);
+    const ByteArray key = randomBytes(32, 7), tweak = randomBytes(16, 8),
+                    block = randomBytes(32, 9);
     ThreefishEngine reference(256);
     reference.init(true, tweakParam(key, tweak));
     const ByteArray expected = run(reference, block);
 
     ThreefishEngine engine(256);
     engine.init(true, tweakParam(key, tweak));
-    EXPECT_THROW(engine.init(false, tweakParam(ByteArray(32, 0), ByteArray(15, 0))), InvalidArgumentError);
+    EXPECT_THROW(engine.init(false, tweakParam(ByteArray(32, 0), ByteArray(15, 0))),
+                 InvalidArgumentError);
     EXPECT_THROW(engine.init(false, keyParam(ByteArray(31, 0))), InvalidArgumentError);
     const LongArray goodKey(4, 3), badKey(5, 0), badTweak(3, 0);
     EXPECT_THROW(engine.init(false, &badKey, nullptr), InvalidArgumentError);
@@ -187,41 +201,58 @@ TEST(ThreefishEngine, Failures) {
     ByteArray block(128), small(127);
     LongArray words(16), longer(17);
 
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([] { ThreefishEngine bad(128); },
-                                      "Invalid blocksize - Threefish is defined with block size of 256, 512, or 1024 bits"));
-    EXPECT_TRUE(test::raises<InvalidStateError>([&] { engine.processBlock(block, 0, block, 0); }, "Threefish engine not initialised"));
-    EXPECT_TRUE(test::raises<InvalidStateError>([&] { engine.processBlock(words, words); }, "Threefish engine not initialised"));
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, std::make_shared<OtherParameters>()); },
-                                      "Invalid parameter passed to Threefish init - OtherParameters"));
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, keyParam(ByteArray(64))); },
-                                      "Threefish key must be same size as block (128 bytes)"));
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, tweakParam(ByteArray(128), ByteArray(15))); },
-                                      "Threefish tweak must be 16 bytes"));
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, &longer, nullptr); },
-                                      "Threefish key must be same size as block (16 words)"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [] { ThreefishEngine bad(128); },
+        "Invalid blocksize - Threefish is defined with block size of 256, 512, or 1024 bits"));
+    EXPECT_TRUE(test::raises<InvalidStateError>([&] { engine.processBlock(block, 0, block, 0); },
+                                                "Threefish engine not initialised"));
+    EXPECT_TRUE(test::raises<InvalidStateError>([&] { engine.processBlock(words, words); },
+                                                "Threefish engine not initialised"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [&] { engine.init(true, std::make_shared<OtherParameters>()); },
+        "Invalid parameter passed to Threefish init - OtherParameters"));
+    EXPECT_TRUE(
+        test::raises<InvalidArgumentError>([&] { engine.init(true, keyParam(ByteArray(64))); },
+                                           "Threefish key must be same size as block (128 bytes)"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [&] { engine.init(true, tweakParam(ByteArray(128), ByteArray(15))); },
+        "Threefish tweak must be 16 bytes"));
+    EXPECT_TRUE(
+        test::raises<InvalidArgumentError>([&] { engine.init(true, &longer, nullptr); },
+                                           "Threefish key must be same size as block (16 words)"));
     const LongArray threeWords(3);
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, nullptr, &threeWords); }, "Tweak must be 2 words."));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.init(true, nullptr, &threeWords); },
+                                                   "Tweak must be 2 words."));
     EXPECT_THROW(engine.init(true, nullptr), NullReferenceError);
-    EXPECT_THROW(engine.init(true, std::make_shared<TweakableBlockCipherParameters>(nullptr, ByteArray(16))),
-                 NullReferenceError);
+    EXPECT_THROW(
+        engine.init(true, std::make_shared<TweakableBlockCipherParameters>(nullptr, ByteArray(16))),
+        NullReferenceError);
 
     engine.init(true, keyParam(ByteArray(128)));
-    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(small, 0, small, 0); }, "Output buffer too short"));
-    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(small, 0, block, 0); }, "Input buffer too short"));
-    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(block, 1, block, 0); }, "Input buffer too short"));
-    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(longer, words); }, "Input buffer too short"));
-    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(words, longer); }, "Output buffer too short"));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(small, 0, small, 0); },
+                                                  "Output buffer too short"));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(small, 0, block, 0); },
+                                                  "Input buffer too short"));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(block, 1, block, 0); },
+                                                  "Input buffer too short"));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(longer, words); },
+                                                  "Input buffer too short"));
+    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.processBlock(words, longer); },
+                                                  "Output buffer too short"));
     EXPECT_THROW(engine.processBlock(block, -1, block, 0), IndexError);
     EXPECT_THROW(engine.processBlock(block, 0, block, -1), IndexError);
 
     // Skein's step checks what the word-level init and processBlock check, and the block's range.
     const LongArray tweak(2);
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.encryptFeedForward(longer, tweak, block, 0, words); },
-                                                   "Threefish key must be same size as block (16 words)"));
-    EXPECT_TRUE(test::raises<InvalidArgumentError>([&] { engine.encryptFeedForward(words, threeWords, block, 0, words); },
-                                                   "Tweak must be 2 words."));
-    EXPECT_TRUE(test::raises<DataLengthException>([&] { engine.encryptFeedForward(words, tweak, block, 0, longer); },
-                                                  "Output buffer too short"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [&] { engine.encryptFeedForward(longer, tweak, block, 0, words); },
+        "Threefish key must be same size as block (16 words)"));
+    EXPECT_TRUE(test::raises<InvalidArgumentError>(
+        [&] { engine.encryptFeedForward(words, threeWords, block, 0, words); },
+        "Tweak must be 2 words."));
+    EXPECT_TRUE(test::raises<DataLengthException>(
+        [&] { engine.encryptFeedForward(words, tweak, block, 0, longer); },
+        "Output buffer too short"));
     EXPECT_THROW(engine.encryptFeedForward(words, tweak, block, 1, words), IndexError);
 
     ByteArray eight(8);
@@ -269,7 +300,10 @@ TEST(ThreefishContract, EverySizeWithAndWithoutTweak) {
         for (bool withTweak : {false, true}) {
             SCOPED_TRACE(std::to_string(bits) + (withTweak ? " with tweak" : ""));
             auto c = threefishContract(bits);
-            if (withTweak) c.keyParameters = [](const ByteArray& key) { return tweakParam(key, randomBytes(16, 77)); };
+            if (withTweak)
+                c.keyParameters = [](const ByteArray& key) {
+                    return tweakParam(key, randomBytes(16, 77));
+                };
             test::checkDecryptInvertsEncrypt(c);
             test::checkInPlace(c);
             test::checkResetChangesNothing(c);
@@ -279,7 +313,9 @@ TEST(ThreefishContract, EverySizeWithAndWithoutTweak) {
 }
 
 // The catalogue's cipher: Threefish-1024 under EAX with a 32-byte tag.
-TEST(ThreefishEAX, Threefish1024With256BitTag) { test::checkEAXRoundTripAndTamper(threefishContract(1024), 256); }
+TEST(ThreefishEAX, Threefish1024With256BitTag) {
+    test::checkEAXRoundTripAndTamper(threefishContract(1024), 256);
+}
 
 // The whole-block paths give what one processBlock per block gives, in both directions, with
 // the output written over the input.
@@ -296,7 +332,8 @@ TEST(ThreefishEngine, WholeBlockPathsMatchSingleBlocks) {
                 return out;
             };
             const auto xorOf = [](ByteArray a, const ByteArray& b) {
-                for (std::size_t i = 0; i < a.size(); ++i) a[i] ^= b[i];
+                for (std::size_t i = 0; i < a.size(); ++i)
+                    a[i] ^= b[i];
                 return a;
             };
             const auto blockAt = [bs](const ByteArray& data, std::size_t i) {
@@ -310,7 +347,8 @@ TEST(ThreefishEngine, WholeBlockPathsMatchSingleBlocks) {
             const ByteArray chain0 = randomBytes(bs, 44), pending0 = randomBytes(bs, 45);
 
             // Expected, block by block.
-            ByteArray ctrOut, ctr = counter, chain = chain0, pending = pending0, macChain = chain0, both;
+            ByteArray ctrOut, ctr = counter, chain = chain0, pending = pending0, macChain = chain0,
+                              both;
             const auto increment = [](ByteArray& c) {
                 for (std::size_t i = c.size(); i-- > 0;) {
                     if (++c[i] != 0) break;
@@ -336,7 +374,8 @@ TEST(ThreefishEngine, WholeBlockPathsMatchSingleBlocks) {
             EXPECT_EQ(toHex(macState), toHex(macChain));
 
             ByteArray combined = data, c2 = counter, ch2 = chain0, p2 = pending0;
-            engine.ctrCbcMacBlocks(c2.data(), ch2.data(), p2.data(), combined.data(), combined.data(), blocks, true);
+            engine.ctrCbcMacBlocks(c2.data(), ch2.data(), p2.data(), combined.data(),
+                                   combined.data(), blocks, true);
             EXPECT_EQ(toHex(combined), toHex(both));
             EXPECT_EQ(toHex(ch2), toHex(chain));
             EXPECT_EQ(toHex(p2), toHex(pending));
@@ -344,8 +383,9 @@ TEST(ThreefishEngine, WholeBlockPathsMatchSingleBlocks) {
     }
     ThreefishEngine fresh(512);
     ByteArray block(64);
-    EXPECT_TRUE(test::raises<InvalidStateError>([&] { fresh.ctrBlocks(block.data(), block.data(), block.data(), 1); },
-                                                "Threefish engine not initialised"));
+    EXPECT_TRUE(test::raises<InvalidStateError>(
+        [&] { fresh.ctrBlocks(block.data(), block.data(), block.data(), 1); },
+        "Threefish engine not initialised"));
 }
 
 // EAX, counter mode and CMAC over the engine's whole-block paths give what they give over one
@@ -357,20 +397,25 @@ TEST(ThreefishEngine, ModesOverWholeBlockPathsMatchTheGenericRoute) {
         const auto key = std::make_shared<KeyParameter>(randomBytes(bs, 51));
         const ByteArray message = randomBytes(bs * 9 + 7, 52), nonce = randomBytes(20, 53);
         const auto engines = [bits] {
-            return std::vector<BlockCipherPtr>{
-                std::make_shared<ThreefishEngine>(bits),
-                std::make_shared<test::ForwardingBlockCipher>(std::make_shared<ThreefishEngine>(bits))};
+            return std::vector<BlockCipherPtr>{std::make_shared<ThreefishEngine>(bits),
+                                               std::make_shared<test::ForwardingBlockCipher>(
+                                                   std::make_shared<ThreefishEngine>(bits))};
         };
         std::vector<std::string> sealed, opened, ctr, mac;
         for (const auto& engine : engines()) {
             EAXBlockCipher eax(engine);
-            eax.init(true, std::make_shared<AEADParameters>(key, 256, std::make_shared<ByteArray>(nonce)));
-            ByteArray out(static_cast<std::size_t>(eax.getOutputSize(static_cast<int>(message.size()))));
-            eax.doFinal(out, eax.processBytes(message, 0, static_cast<int>(message.size()), out, 0));
+            eax.init(true, std::make_shared<AEADParameters>(key, 256,
+                                                            std::make_shared<ByteArray>(nonce)));
+            ByteArray out(
+                static_cast<std::size_t>(eax.getOutputSize(static_cast<int>(message.size()))));
+            eax.doFinal(out,
+                        eax.processBytes(message, 0, static_cast<int>(message.size()), out, 0));
             sealed.push_back(toHex(out));
 
-            eax.init(false, std::make_shared<AEADParameters>(key, 256, std::make_shared<ByteArray>(nonce)));
-            ByteArray back(static_cast<std::size_t>(eax.getOutputSize(static_cast<int>(out.size()))));
+            eax.init(false, std::make_shared<AEADParameters>(key, 256,
+                                                             std::make_shared<ByteArray>(nonce)));
+            ByteArray back(
+                static_cast<std::size_t>(eax.getOutputSize(static_cast<int>(out.size()))));
             eax.doFinal(back, eax.processBytes(out, 0, static_cast<int>(out.size()), back, 0));
             opened.push_back(toHex(back));
         }
@@ -402,7 +447,8 @@ TEST(ThreefishEngine, ModesOverWholeBlockPathsMatchTheGenericRoute) {
 TEST(ThreefishEAX, Threefish512MatchesBotan) {
     for (std::size_t length : {0u, 1u, 64u, 65u, 1000u}) {
         SCOPED_TRACE(length);
-        const ByteArray key = randomBytes(64, 61), nonce = randomBytes(16, 62), ad = randomBytes(9, 63);
+        const ByteArray key = randomBytes(64, 61), nonce = randomBytes(16, 62),
+                        ad = randomBytes(9, 63);
         const ByteArray message = randomBytes(length, 64);
         EAXBlockCipher eax(std::make_shared<ThreefishEngine>(512));
         eax.init(true, std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(key), 256,

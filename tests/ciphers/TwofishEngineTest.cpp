@@ -32,9 +32,11 @@ TEST(TwofishEngine, EveryKeyLengthFrom8To39BytesRoundTrips) {
     for (int length = 8; length <= 39; ++length) {
         SCOPED_TRACE(length);
         TwofishEngine engine;
-        const ByteArray encrypted = processOne(engine, true, keyParam(pseudoRandomBytes(length, length)), block);
+        const ByteArray encrypted =
+            processOne(engine, true, keyParam(pseudoRandomBytes(length, length)), block);
         EXPECT_NE(encrypted, block);
-        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, length)), encrypted), block);
+        EXPECT_EQ(processOne(engine, false, keyParam(pseudoRandomBytes(length, length)), encrypted),
+                  block);
     }
 }
 
@@ -49,7 +51,8 @@ TEST(TwofishEngine, RefusedKeyLengths) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         TwofishEngine engine;
-        EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine.init(true, keyParam(pseudoRandomBytes(c.length, 1))); }, c.message));
+        EXPECT_TRUE(raises<InvalidArgumentError>(
+            [&] { engine.init(true, keyParam(pseudoRandomBytes(c.length, 1))); }, c.message));
     }
 }
 

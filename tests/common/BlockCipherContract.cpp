@@ -15,7 +15,8 @@ namespace encengine::test {
 ByteArray pseudoRandomBytes(std::size_t length, unsigned seed) {
     std::mt19937 gen(seed);
     ByteArray out(length);
-    for (auto& b : out) b = static_cast<std::int8_t>(gen());
+    for (auto& b : out)
+        b = static_cast<std::int8_t>(gen());
     return out;
 }
 
@@ -74,7 +75,8 @@ void checkDecryptInvertsEncrypt(const BlockCipherContract& c) {
         ByteArray otherKey = key;
         otherKey[0] ^= 1;
         const ByteArray block(plain.begin(), plain.begin() + bs);
-        EXPECT_NE(toHex(encryptOne(*enc, block)), toHex(encryptOne(*keyed(c, true, otherKey), block)));
+        EXPECT_NE(toHex(encryptOne(*enc, block)),
+                  toHex(encryptOne(*keyed(c, true, otherKey), block)));
     }
 }
 
@@ -113,12 +115,13 @@ void checkFailedInitKeepsKey(const BlockCipherContract& c) {
     for (const bool forEncryption : {true, false}) {
         SCOPED_TRACE(forEncryption ? "encrypting" : "decrypting");
         const BlockCipherPtr engine = keyed(c, forEncryption, key);
-        const ByteArray block = pseudoRandomBytes(static_cast<std::size_t>(engine->getBlockSize()), 8);
+        const ByteArray block =
+            pseudoRandomBytes(static_cast<std::size_t>(engine->getBlockSize()), 8);
         const ByteArray expected = encryptOne(*engine, block);
 
-        const CipherParametersPtr wrong =
-            c.wrongParameters ? c.wrongParameters()
-                              : std::make_shared<ParametersWithIV>(keyParams(c, key), ByteArray(16));
+        const CipherParametersPtr wrong = c.wrongParameters ? c.wrongParameters()
+                                                            : std::make_shared<ParametersWithIV>(
+                                                                  keyParams(c, key), ByteArray(16));
         EXPECT_TRUE(raises<InvalidArgumentError>([&] { engine->init(!forEncryption, wrong); },
                                                  c.wrongParametersMessage));
         EXPECT_EQ(toHex(expected), toHex(encryptOne(*engine, block)));
@@ -134,7 +137,8 @@ void checkShortBuffersFail(const BlockCipherContract& c) {
     const ByteArray key = pseudoRandomBytes(static_cast<std::size_t>(c.keySizes.front()), 9);
     const BlockCipherPtr engine = keyed(c, true, key);
     const int bs = engine->getBlockSize();
-    ByteArray block(static_cast<std::size_t>(bs)), shortArray(static_cast<std::size_t>(bs + 2), 0x55);
+    ByteArray block(static_cast<std::size_t>(bs)),
+        shortArray(static_cast<std::size_t>(bs + 2), 0x55);
     const ByteArray untouched = shortArray;
     EXPECT_TRUE(raises<DataLengthException>([&] { engine->processBlock(shortArray, 3, block, 0); },
                                             c.inputTooShortMessage));
@@ -157,10 +161,10 @@ EaxRun runEax(const BlockCipherContract& c, bool forEncryption, const ByteArray&
               std::size_t step) {
     EAXBlockCipher eax(c.make());
     const std::size_t half = ad.size() / 2;
-    eax.init(forEncryption,
-             std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(key), macSizeInBits,
-                                              std::make_shared<ByteArray>(nonce),
-                                              std::make_shared<ByteArray>(ad.begin(), ad.begin() + half)));
+    eax.init(forEncryption, std::make_shared<AEADParameters>(
+                                std::make_shared<KeyParameter>(key), macSizeInBits,
+                                std::make_shared<ByteArray>(nonce),
+                                std::make_shared<ByteArray>(ad.begin(), ad.begin() + half)));
     const ByteArray rest(ad.begin() + half, ad.end());
     eax.processAADBytes(rest, 0, static_cast<int>(rest.size()));
     EaxRun run;
@@ -195,24 +199,32 @@ void checkEAXRoundTripAndTamper(const BlockCipherContract& c, int macSizeInBits)
             const ByteArray plain = pseudoRandomBytes(static_cast<std::size_t>(len), 24u + len);
             const EaxRun sealed = runEax(c, true, key, nonce, ad, macSizeInBits, plain, 0);
             ASSERT_EQ(plain.size() + macBytes, sealed.output.size());
-            EXPECT_EQ(toHex(sealed.mac), toHex(ByteArray(sealed.output.end() - static_cast<std::ptrdiff_t>(macBytes), sealed.output.end())));
-            for (const std::size_t step : {std::size_t{1}, std::size_t{5}, static_cast<std::size_t>(bs)}) {
-                EXPECT_EQ(toHex(sealed.output),
-                          toHex(runEax(c, true, key, nonce, ad, macSizeInBits, plain, step).output));
+            EXPECT_EQ(toHex(sealed.mac),
+                      toHex(ByteArray(sealed.output.end() - static_cast<std::ptrdiff_t>(macBytes),
+                                      sealed.output.end())));
+            for (const std::size_t step :
+                 {std::size_t{1}, std::size_t{5}, static_cast<std::size_t>(bs)}) {
+                EXPECT_EQ(
+                    toHex(sealed.output),
+                    toHex(runEax(c, true, key, nonce, ad, macSizeInBits, plain, step).output));
                 EXPECT_EQ(toHex(plain),
-                          toHex(runEax(c, false, key, nonce, ad, macSizeInBits, sealed.output, step).output));
+                          toHex(runEax(c, false, key, nonce, ad, macSizeInBits, sealed.output, step)
+                                    .output));
             }
-            EXPECT_EQ(toHex(plain),
-                      toHex(runEax(c, false, key, nonce, ad, macSizeInBits, sealed.output, 0).output));
+            EXPECT_EQ(
+                toHex(plain),
+                toHex(runEax(c, false, key, nonce, ad, macSizeInBits, sealed.output, 0).output));
 
             // Any flipped bit fails the check; the plaintext written so far is wiped.
             auto expectRejected = [&](const ByteArray& k, const ByteArray& n, const ByteArray& a,
                                       const ByteArray& ct) {
                 EAXBlockCipher eax(c.make());
-                eax.init(false, std::make_shared<AEADParameters>(
-                                    std::make_shared<KeyParameter>(k), macSizeInBits,
-                                    std::make_shared<ByteArray>(n), std::make_shared<ByteArray>(a)));
-                ByteArray out(static_cast<std::size_t>(eax.getOutputSize(static_cast<int>(ct.size()))), 0);
+                eax.init(false, std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(k),
+                                                                 macSizeInBits,
+                                                                 std::make_shared<ByteArray>(n),
+                                                                 std::make_shared<ByteArray>(a)));
+                ByteArray out(
+                    static_cast<std::size_t>(eax.getOutputSize(static_cast<int>(ct.size()))), 0);
                 const int n1 = eax.processBytes(ct, 0, static_cast<int>(ct.size()), out, 0);
                 EXPECT_TRUE(raises<InvalidCipherTextException>([&] { eax.doFinal(out, n1); },
                                                                "mac check in EAX failed"));
@@ -237,8 +249,9 @@ void checkEAXRoundTripAndTamper(const BlockCipherContract& c, int macSizeInBits)
     // Input shorter than the tag cannot hold one.
     const ByteArray key(static_cast<std::size_t>(c.keySizes.front()), 3);
     EAXBlockCipher eax(c.make());
-    eax.init(false, std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(key),
-                                                     macSizeInBits, std::make_shared<ByteArray>(4)));
+    eax.init(false,
+             std::make_shared<AEADParameters>(std::make_shared<KeyParameter>(key), macSizeInBits,
+                                              std::make_shared<ByteArray>(4)));
     const ByteArray shortInput(macBytes - 1);
     ByteArray out(macBytes);
     eax.processBytes(shortInput, 0, static_cast<int>(shortInput.size()), out, 0);

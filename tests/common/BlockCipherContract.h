@@ -67,23 +67,27 @@ ByteArray pseudoRandomBytes(std::size_t length, unsigned seed);
 
 }  // namespace encengine::test
 
-#define ENCENGINE_BLOCK_CIPHER_CONTRACT(Name, contract)                                    \
-    TEST(Name##Contract, UseBeforeInitFails) {                                             \
-        ::encengine::test::checkUseBeforeInitFails(contract);                              \
-    }                                                                                      \
-    TEST(Name##Contract, DecryptInvertsEncrypt) {                                          \
-        ::encengine::test::checkDecryptInvertsEncrypt(contract);                           \
-    }                                                                                      \
-    TEST(Name##Contract, InPlace) { ::encengine::test::checkInPlace(contract); }           \
-    TEST(Name##Contract, ResetChangesNothing) {                                            \
-        ::encengine::test::checkResetChangesNothing(contract);                             \
-    }                                                                                      \
-    TEST(Name##Contract, FailedInitKeepsKey) {                                             \
-        ::encengine::test::checkFailedInitKeepsKey(contract);                              \
-    }                                                                                      \
-    TEST(Name##Contract, ShortBuffersFail) { ::encengine::test::checkShortBuffersFail(contract); }
+#define ENCENGINE_BLOCK_CIPHER_CONTRACT(Name, contract)          \
+    TEST(Name##Contract, UseBeforeInitFails) {                   \
+        ::encengine::test::checkUseBeforeInitFails(contract);    \
+    }                                                            \
+    TEST(Name##Contract, DecryptInvertsEncrypt) {                \
+        ::encengine::test::checkDecryptInvertsEncrypt(contract); \
+    }                                                            \
+    TEST(Name##Contract, InPlace) {                              \
+        ::encengine::test::checkInPlace(contract);               \
+    }                                                            \
+    TEST(Name##Contract, ResetChangesNothing) {                  \
+        ::encengine::test::checkResetChangesNothing(contract);   \
+    }                                                            \
+    TEST(Name##Contract, FailedInitKeepsKey) {                   \
+        ::encengine::test::checkFailedInitKeepsKey(contract);    \
+    }                                                            \
+    TEST(Name##Contract, ShortBuffersFail) {                     \
+        ::encengine::test::checkShortBuffersFail(contract);      \
+    }
 
-#define ENCENGINE_EAX_CONTRACT(Name, contract, macSizeInBits)                              \
-    TEST(Name##EAX, RoundTripAndTamper) {                                                  \
-        ::encengine::test::checkEAXRoundTripAndTamper(contract, macSizeInBits);            \
+#define ENCENGINE_EAX_CONTRACT(Name, contract, macSizeInBits)                   \
+    TEST(Name##EAX, RoundTripAndTamper) {                                       \
+        ::encengine::test::checkEAXRoundTripAndTamper(contract, macSizeInBits); \
     }

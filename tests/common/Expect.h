@@ -14,7 +14,8 @@ namespace encengine::test {
 // Runs fn and expects it to raise exactly the class E (not a subclass), with the given message
 // when one is given.
 template <typename E, typename Fn>
-::testing::AssertionResult raises(Fn&& fn, const std::optional<std::string>& message = std::nullopt) {
+::testing::AssertionResult raises(Fn&& fn,
+                                  const std::optional<std::string>& message = std::nullopt) {
     try {
         fn();
     } catch (const Exception& e) {

@@ -9,7 +9,8 @@ void XorBlockCipher::init(bool /*forEncryption*/, const CipherParametersPtr& par
     const auto k = std::dynamic_pointer_cast<KeyParameter>(params);
     if (!k || k->getKey().empty()) throw InvalidArgumentError("XorBlockCipher needs a key");
     key.assign(static_cast<std::size_t>(blockSize), 0);
-    for (std::size_t i = 0; i < key.size(); ++i) key[i] = k->getKey()[i % k->getKey().size()];
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = k->getKey()[i % k->getKey().size()];
 }
 
 int XorBlockCipher::processBlock(const ByteArray& in, int inOff, ByteArray& out, int outOff) {
@@ -22,8 +23,8 @@ int XorBlockCipher::processBlock(const ByteArray& in, int inOff, ByteArray& out,
     }
     ByteArray block(in.begin() + inOff, in.begin() + inOff + blockSize);
     for (int i = 0; i < blockSize; ++i) {
-        out[static_cast<std::size_t>(outOff + i)] =
-            static_cast<std::int8_t>(block[static_cast<std::size_t>(i)] ^ key[static_cast<std::size_t>(i)]);
+        out[static_cast<std::size_t>(outOff + i)] = static_cast<std::int8_t>(
+            block[static_cast<std::size_t>(i)] ^ key[static_cast<std::size_t>(i)]);
     }
     return blockSize;
 }

@@ -10,11 +10,16 @@ ByteArray hex(const std::string& text) {
     int pending = -1;
     for (char c : text) {
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else if (c == ' ' || c == '\t' || c == ':') continue;
-        else throw std::invalid_argument("not a hex digit in \"" + text + "\"");
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c == ' ' || c == '\t' || c == ':')
+            continue;
+        else
+            throw std::invalid_argument("not a hex digit in \"" + text + "\"");
         if (pending < 0) {
             pending = v;
         } else {
@@ -37,7 +42,9 @@ std::string toHex(const ByteArray& bytes) {
     return out;
 }
 
-ByteArray bytesOf(const std::string& text) { return ByteArray(text.begin(), text.end()); }
+ByteArray bytesOf(const std::string& text) {
+    return ByteArray(text.begin(), text.end());
+}
 
 std::string dataPath(const std::string& relative) {
     return std::string(ENCENGINE_TEST_DATA_DIR) + "/" + relative;

@@ -31,7 +31,8 @@ TEST(Arrays, HashCode) {
     EXPECT_EQ(Arrays::hashCode(std::u16string(u"\xFFFF")), (2 * 257) ^ 0xFFFF);
     // A long contributes its low half, then its high half.
     const std::uint32_t h = ((2u * 257u) ^ 5u) * 257u ^ 7u;
-    EXPECT_EQ(Arrays::hashCode(LongArray{(std::int64_t{7} << 32) | 5}), static_cast<std::int32_t>(h));
+    EXPECT_EQ(Arrays::hashCode(LongArray{(std::int64_t{7} << 32) | 5}),
+              static_cast<std::int32_t>(h));
     // The range form hashes only its elements, starting from len + 1.
     EXPECT_EQ(Arrays::hashCode(ByteArray{9, 1, 9}, 1, 1), 515);
     EXPECT_EQ(Arrays::hashCode(IntArray{1}), 515);
@@ -93,8 +94,8 @@ TEST(Arrays, FillAndContains) {
 }
 
 TEST(Arrays, Iterator) {
-    Arrays::Iterator<std::string> it(std::make_shared<std::vector<std::string>>(
-        std::vector<std::string>{"x", "y"}));
+    Arrays::Iterator<std::string> it(
+        std::make_shared<std::vector<std::string>>(std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(it.next(), "x");
     EXPECT_TRUE(it.hasNext());
     EXPECT_EQ(it.next(), "y");

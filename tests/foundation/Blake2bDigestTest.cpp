@@ -27,7 +27,8 @@ TEST(Blake2bVectors, KeyedSaltedPersonalised) {
         EXPECT_EQ(toHex(test::digestOf(digest, message)), r.text("digest")) << "line " << r.line;
         if (!r.has("salt") && !r.has("personalization") && r.number("length") == 64) {
             Blake2bDigest keyOnly(r.has("key") ? r.bytes("key") : ByteArray{});
-            EXPECT_EQ(toHex(test::digestOf(keyOnly, message)), r.text("digest")) << "line " << r.line;
+            EXPECT_EQ(toHex(test::digestOf(keyOnly, message)), r.text("digest"))
+                << "line " << r.line;
         }
     }
 }
@@ -54,13 +55,14 @@ TEST(Blake2bVectors, Rfc7693SelfTest) {
             Blake2bDigest plain(std::nullopt, outlen, std::nullopt, std::nullopt);
             const ByteArray md = test::digestOf(plain, in);
             grand.update(md, 0, outlen);
-            Blake2bDigest keyed(selftestSequence(outlen, static_cast<std::uint32_t>(outlen)), outlen,
-                                std::nullopt, std::nullopt);
+            Blake2bDigest keyed(selftestSequence(outlen, static_cast<std::uint32_t>(outlen)),
+                                outlen, std::nullopt, std::nullopt);
             const ByteArray mac = test::digestOf(keyed, in);
             grand.update(mac, 0, outlen);
         }
     }
-    EXPECT_EQ(toHex(finish(grand)), "c23a7800d98123bd10f506c61e29da5603d763b8bbad2e737f5e765a7bccd475");
+    EXPECT_EQ(toHex(finish(grand)),
+              "c23a7800d98123bd10f506c61e29da5603d763b8bbad2e737f5e765a7bccd475");
 }
 
 TEST(Blake2bKey, EmptyKeyIsNoKey) {
@@ -116,7 +118,8 @@ TEST(Blake2bDoFinal, ShortOutputRaisesAfterTheWholeWordsThatFit) {
     EXPECT_THROW(digest.doFinal(out, 0), IndexError);
     Blake2bDigest reference;
     const ByteArray expected = finish(reference);
-    EXPECT_EQ(ByteArray(out.begin(), out.begin() + 16), ByteArray(expected.begin(), expected.begin() + 16));
+    EXPECT_EQ(ByteArray(out.begin(), out.begin() + 16),
+              ByteArray(expected.begin(), expected.begin() + 16));
     EXPECT_EQ(out[16], 0);
 }
 

@@ -23,14 +23,25 @@ std::vector<DigestCase> allDigests() {
         return DigestCase{name, [name] { return test::makeDigest(name); }, size, byteLength};
     };
     return {
-        named("SHA-1", 20, 64), named("SHA-224", 28, 64), named("SHA-256", 32, 64),
-        named("SHA-384", 48, 128), named("SHA-512", 64, 128),
-        named("SHA3-224", 28, 144), named("SHA3-256", 32, 136), named("SHA3-384", 48, 104),
-        named("SHA3-512", 64, 72), named("Keccak-128", 16, 168), named("Keccak-224", 28, 144),
-        named("Keccak-256", 32, 136), named("Keccak-288", 36, 128), named("Keccak-384", 48, 104),
-        named("Keccak-512", 64, 72), named("Blake2b", 64, 128),
+        named("SHA-1", 20, 64),
+        named("SHA-224", 28, 64),
+        named("SHA-256", 32, 64),
+        named("SHA-384", 48, 128),
+        named("SHA-512", 64, 128),
+        named("SHA3-224", 28, 144),
+        named("SHA3-256", 32, 136),
+        named("SHA3-384", 48, 104),
+        named("SHA3-512", 64, 72),
+        named("Keccak-128", 16, 168),
+        named("Keccak-224", 28, 144),
+        named("Keccak-256", 32, 136),
+        named("Keccak-288", 36, 128),
+        named("Keccak-384", 48, 104),
+        named("Keccak-512", 64, 72),
+        named("Blake2b", 64, 128),
         DigestCase{"Blake2b", [] { return std::make_unique<Blake2bDigest>(160); }, 20, 128},
-        DigestCase{"Blake2b", [] { return std::make_unique<Blake2bDigest>(sequence(64)); }, 64, 128},
+        DigestCase{"Blake2b", [] { return std::make_unique<Blake2bDigest>(sequence(64)); }, 64,
+                   128},
         DigestCase{"Blake2b",
                    [] {
                        return std::make_unique<Blake2bDigest>(sequence(5), 33, sequence(16),
@@ -61,7 +72,8 @@ TEST_P(DigestContract, NameAndSizes) {
 }
 
 TEST_P(DigestContract, EverySplitGivesTheSameDigest) {
-    for (std::int8_t b : message) digest->update(b);
+    for (std::int8_t b : message)
+        digest->update(b);
     EXPECT_EQ(finish(*digest), expected) << "byte by byte";
 
     const int rate = digest->getByteLength();
@@ -116,9 +128,12 @@ TEST_P(DigestContract, CopiesAreIndependent) {
     if (memo == nullptr) {
         // The Keccak family and BLAKE2b copy through their copy constructors instead.
         std::unique_ptr<Digest> copy;
-        if (auto* k = dynamic_cast<SHA3Digest*>(digest.get())) copy = std::make_unique<SHA3Digest>(*k);
-        else if (auto* k2 = dynamic_cast<KeccakDigest*>(digest.get())) copy = std::make_unique<KeccakDigest>(*k2);
-        else copy = std::make_unique<Blake2bDigest>(dynamic_cast<Blake2bDigest&>(*digest));
+        if (auto* k = dynamic_cast<SHA3Digest*>(digest.get()))
+            copy = std::make_unique<SHA3Digest>(*k);
+        else if (auto* k2 = dynamic_cast<KeccakDigest*>(digest.get()))
+            copy = std::make_unique<KeccakDigest>(*k2);
+        else
+            copy = std::make_unique<Blake2bDigest>(dynamic_cast<Blake2bDigest&>(*digest));
         copy->update(message, 333, 667);
         digest->update(message[0]);
         EXPECT_EQ(finish(*copy), expected);
@@ -143,7 +158,8 @@ TEST_P(DigestContract, CopiesAreIndependent) {
 INSTANTIATE_TEST_SUITE_P(All, DigestContract, testing::ValuesIn(allDigests()),
                          [](const testing::TestParamInfo<DigestCase>& info) {
                              std::string name;
-                             for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             for (char c : info.param.name)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name + "_" + std::to_string(info.index);
                          });
 
@@ -155,11 +171,13 @@ struct ConstructorFailure {
 
 TEST(DigestConstructors, RefuseUnknownSettingsWithTheirMessages) {
     const std::vector<ConstructorFailure> cases = {
-        {"Keccak-160", [] { KeccakDigest d(160); }, "bitLength must be one of 128, 224, 256, 288, 384, or 512."},
+        {"Keccak-160", [] { KeccakDigest d(160); },
+         "bitLength must be one of 128, 224, 256, 288, 384, or 512."},
         {"SHA3-288", [] { SHA3Digest d(288); }, "'bitLength' 288 not supported for SHA-3"},
         {"SHA3-0", [] { SHA3Digest d(0); }, "'bitLength' 0 not supported for SHA-3"},
         {"SHA3--256", [] { SHA3Digest d(-256); }, "'bitLength' -256 not supported for SHA-3"},
-        {"Blake2b(200)", [] { Blake2bDigest d(200); }, "Blake2b digest restricted to one of [160, 256, 384, 512]"},
+        {"Blake2b(200)", [] { Blake2bDigest d(200); },
+         "Blake2b digest restricted to one of [160, 256, 384, 512]"},
         {"Blake2b(65 key)", [] { Blake2bDigest d(ByteArray(65)); }, "Keys > 64 are not supported"},
         {"Blake2b length 0", [] { Blake2bDigest d(std::nullopt, 0, std::nullopt, std::nullopt); },
          "Invalid digest length (required: 1 - 64)"},

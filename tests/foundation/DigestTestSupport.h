@@ -20,7 +20,8 @@ namespace encengine::test {
 // The bytes 00 01 02 ... (n - 1), wrapping at 256.
 inline ByteArray sequence(int n) {
     ByteArray out(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(i);
+    for (int i = 0; i < n; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(i);
     return out;
 }
 
@@ -44,7 +45,8 @@ inline std::unique_ptr<ExtendedDigest> makeDigest(const std::string& name) {
     if (name == "SHA-512") return std::make_unique<SHA512Digest>();
     if (name == "Blake2b") return std::make_unique<Blake2bDigest>();
     if (name.rfind("SHA3-", 0) == 0) return std::make_unique<SHA3Digest>(std::stoi(name.substr(5)));
-    if (name.rfind("Keccak-", 0) == 0) return std::make_unique<KeccakDigest>(std::stoi(name.substr(7)));
+    if (name.rfind("Keccak-", 0) == 0)
+        return std::make_unique<KeccakDigest>(std::stoi(name.substr(7)));
     throw std::invalid_argument("no digest " + name);
 }
 

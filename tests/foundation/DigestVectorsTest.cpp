@@ -34,25 +34,27 @@ TEST_P(DigestVectors, MatchEveryRecord) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Published, DigestVectors,
-    testing::Values(VectorFile{"sha/sha1.vec", "SHA-1"}, VectorFile{"sha/sha224.vec", "SHA-224"},
-                    VectorFile{"sha/sha256.vec", "SHA-256"}, VectorFile{"sha/sha384.vec", "SHA-384"},
-                    VectorFile{"sha/sha512.vec", "SHA-512"},
-                    VectorFile{"sha3/sha3_224.vec", "SHA3-224"},
-                    VectorFile{"sha3/sha3_256.vec", "SHA3-256"},
-                    VectorFile{"sha3/sha3_384.vec", "SHA3-384"},
-                    VectorFile{"sha3/sha3_512.vec", "SHA3-512"},
-                    VectorFile{"sha3/keccak_224.vec", "Keccak-224"},
-                    VectorFile{"sha3/keccak_256.vec", "Keccak-256"},
-                    VectorFile{"sha3/keccak_384.vec", "Keccak-384"},
-                    VectorFile{"sha3/keccak_512.vec", "Keccak-512"},
-                    VectorFile{"blake2b/blake2b.vec", "Blake2b"}),
-    [](const testing::TestParamInfo<VectorFile>& info) {
-        std::string name;
-        for (char c : info.param.digest) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Published, DigestVectors,
+                         testing::Values(VectorFile{"sha/sha1.vec", "SHA-1"},
+                                         VectorFile{"sha/sha224.vec", "SHA-224"},
+                                         VectorFile{"sha/sha256.vec", "SHA-256"},
+                                         VectorFile{"sha/sha384.vec", "SHA-384"},
+                                         VectorFile{"sha/sha512.vec", "SHA-512"},
+                                         VectorFile{"sha3/sha3_224.vec", "SHA3-224"},
+                                         VectorFile{"sha3/sha3_256.vec", "SHA3-256"},
+                                         VectorFile{"sha3/sha3_384.vec", "SHA3-384"},
+                                         VectorFile{"sha3/sha3_512.vec", "SHA3-512"},
+                                         VectorFile{"sha3/keccak_224.vec", "Keccak-224"},
+                                         VectorFile{"sha3/keccak_256.vec", "Keccak-256"},
+                                         VectorFile{"sha3/keccak_384.vec", "Keccak-384"},
+                                         VectorFile{"sha3/keccak_512.vec", "Keccak-512"},
+                                         VectorFile{"blake2b/blake2b.vec", "Blake2b"}),
+                         [](const testing::TestParamInfo<VectorFile>& info) {
+                             std::string name;
+                             for (char c : info.param.digest)
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 // Lengths at the block or rate boundary, hashed in one call, byte by byte and split at the
 // boundary: the padding and final-block paths each meet the reference value.
@@ -64,7 +66,8 @@ TEST(DigestVectors, BlockBoundaries) {
         SCOPED_TRACE(r.text("algorithm") + " of " + std::to_string(length) + " bytes");
 
         EXPECT_EQ(toHex(test::digestOf(*digest, message)), r.text("digest"));
-        for (std::int8_t b : message) digest->update(b);
+        for (std::int8_t b : message)
+            digest->update(b);
         EXPECT_EQ(toHex(test::finish(*digest)), r.text("digest"));
         const int cut = std::min(length, digest->getByteLength());
         digest->update(message, 0, cut);

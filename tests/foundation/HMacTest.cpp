@@ -13,7 +13,9 @@ namespace {
 using test::sequence;
 using test::toHex;
 
-KeyParameterPtr keyOf(const ByteArray& key) { return std::make_shared<KeyParameter>(key); }
+KeyParameterPtr keyOf(const ByteArray& key) {
+    return std::make_shared<KeyParameter>(key);
+}
 
 ByteArray tagOf(HMac& mac, const ByteArray& message) {
     mac.update(message, 0, static_cast<int>(message.size()));
@@ -39,7 +41,10 @@ TEST_P(HMacVectors, MatchEveryRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Files, HMacVectors,
                          testing::Values("hmac/hmac_sha.vec", "hmac/hmac_sha3_blake2b.vec"),
-                         [](const auto& info) { return info.index == 0 ? std::string("Sha") : std::string("Sha3Blake2b"); });
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("Sha")
+                                                    : std::string("Sha3Blake2b");
+                         });
 
 TEST(HMac, NamesSizesAndBlockLengths) {
     HMac mac(std::make_shared<SHA3Digest>(512));

@@ -45,7 +45,8 @@ TEST(KeccakBits, SixBitsCompleteAByteWithTheSuffix) {
     sha3.update(message, 0, 71);
     BitEnding<KeccakDigest> keccak(512);
     keccak.update(message, 0, 71);
-    EXPECT_EQ(sha3.finishWithBits(0x5B, 6), keccak.finishWithBits(static_cast<std::int8_t>(0x1B | 0x80), 8));
+    EXPECT_EQ(sha3.finishWithBits(0x5B, 6),
+              keccak.finishWithBits(static_cast<std::int8_t>(0x1B | 0x80), 8));
 }
 
 TEST(KeccakBits, PartialBitsOutsideZeroToSevenAreRefused) {

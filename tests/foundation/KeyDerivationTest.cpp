@@ -19,7 +19,9 @@ using test::hex;
 using test::sequence;
 using test::toHex;
 
-ByteArrayPtr shared(const ByteArray& bytes) { return std::make_shared<ByteArray>(bytes); }
+ByteArrayPtr shared(const ByteArray& bytes) {
+    return std::make_shared<ByteArray>(bytes);
+}
 
 const ByteArray& keyBytes(const CipherParametersPtr& params) {
     return std::dynamic_pointer_cast<KeyParameter>(params)->getKey();
@@ -41,9 +43,11 @@ TEST(PKCS5S2, PublishedVectors) {
 
 class PBKDF2Sha1 : public testing::Test {
 protected:
-    PKCS5S2ParametersGenerator generator;  // SHA-1 by default
+    PKCS5S2ParametersGenerator generator;                                        // SHA-1 by default
     const ByteArray oneBlock = hex("0c60c80f961f0e71f3a9b524af6012062fe037a6");  // RFC 6070, c = 1
-    void SetUp() override { generator.init(shared(bytesOf("password")), shared(bytesOf("salt")), 1); }
+    void SetUp() override {
+        generator.init(shared(bytesOf("password")), shared(bytesOf("salt")), 1);
+    }
 };
 
 TEST_F(PBKDF2Sha1, RequestSizesInBits) {
@@ -51,11 +55,13 @@ TEST_F(PBKDF2Sha1, RequestSizesInBits) {
     const ByteArray twentyOne = keyBytes(generator.generateDerivedParameters(168));
     ASSERT_EQ(twentyOne.size(), 21u);
     EXPECT_EQ(ByteArray(twentyOne.begin(), twentyOne.begin() + 20), oneBlock);
-    EXPECT_EQ(keyBytes(generator.generateDerivedParameters(100)).size(), 12u) << "bits / 8, truncated";
+    EXPECT_EQ(keyBytes(generator.generateDerivedParameters(100)).size(), 12u)
+        << "bits / 8, truncated";
     EXPECT_EQ(keyBytes(generator.generateDerivedParameters(0)).size(), 0u);
     EXPECT_THROW(generator.generateDerivedParameters(-8), NegativeArraySizeError);
 
-    const auto withIV = std::dynamic_pointer_cast<ParametersWithIV>(generator.generateDerivedParameters(128, 64));
+    const auto withIV =
+        std::dynamic_pointer_cast<ParametersWithIV>(generator.generateDerivedParameters(128, 64));
     ASSERT_TRUE(withIV);
     const ByteArray key = keyBytes(withIV->getParameters());
     const ByteArray output = keyBytes(generator.generateDerivedParameters(192));
@@ -72,7 +78,8 @@ TEST_F(PBKDF2Sha1, IterationCountBelowOneIsRefusedWhenABlockIsComputed) {
         } catch (const InvalidArgumentError& e) {
             EXPECT_EQ(e.getMessage(), "iteration count must be at least 1.");
         }
-        EXPECT_TRUE(keyBytes(generator.generateDerivedParameters(0)).empty()) << "no block, no error";
+        EXPECT_TRUE(keyBytes(generator.generateDerivedParameters(0)).empty())
+            << "no block, no error";
     }
 }
 
@@ -109,7 +116,8 @@ TEST(PBEParametersGenerator, PasswordsToBytes) {
     EXPECT_EQ(PBEParametersGenerator::PKCS12PasswordToBytes(u"\u20ac"), hex("20ac0000"));
     EXPECT_EQ(PBEParametersGenerator::PKCS5PasswordToBytes(u"a\u20ac\u00ff"), hex("61acff"));
     EXPECT_EQ(PBEParametersGenerator::PKCS5PasswordToBytes(u""), ByteArray{});
-    EXPECT_EQ(PBEParametersGenerator::PKCS5PasswordToUTF8Bytes(u"a\u20ac\u00ff"), hex("61e282acc3bf"));
+    EXPECT_EQ(PBEParametersGenerator::PKCS5PasswordToUTF8Bytes(u"a\u20ac\u00ff"),
+              hex("61e282acc3bf"));
 }
 
 // --- PKCS #12 ------------------------------------------------------------------------------
@@ -120,17 +128,23 @@ TEST(PKCS12, OpenSSLValues) {
             Strings::fromUTF8ByteArray(bytesOf(r.text("text"))));
         ASSERT_EQ(toHex(password), r.text("password")) << "line " << r.line;
         PKCS12ParametersGenerator generator(test::makeDigest(r.text("digest")));
-        generator.init(shared(password), shared(r.bytes("salt")), static_cast<int>(r.number("iterations")));
+        generator.init(shared(password), shared(r.bytes("salt")),
+                       static_cast<int>(r.number("iterations")));
         const int bits = 8 * static_cast<int>(r.bytes("key").size());
         CipherParametersPtr params;
         switch (r.number("id")) {
-            case 1: params = generator.generateDerivedParameters(bits); break;
-            case 2: params = std::dynamic_pointer_cast<ParametersWithIV>(
-                                 generator.generateDerivedParameters(0, bits));
-                    params = std::make_shared<KeyParameter>(
-                        std::dynamic_pointer_cast<ParametersWithIV>(params)->getIV());
-                    break;
-            default: params = generator.generateDerivedMacParameters(bits); break;
+            case 1:
+                params = generator.generateDerivedParameters(bits);
+                break;
+            case 2:
+                params = std::dynamic_pointer_cast<ParametersWithIV>(
+                    generator.generateDerivedParameters(0, bits));
+                params = std::make_shared<KeyParameter>(
+                    std::dynamic_pointer_cast<ParametersWithIV>(params)->getIV());
+                break;
+            default:
+                params = generator.generateDerivedMacParameters(bits);
+                break;
         }
         EXPECT_EQ(toHex(keyBytes(params)), r.text("key")) << "line " << r.line;
     }
@@ -140,11 +154,14 @@ TEST(PKCS12, KeyAndIVAreDerivedSeparately) {
     PKCS12ParametersGenerator generator(std::make_shared<SHA1Digest>());
     generator.init(shared(PBEParametersGenerator::PKCS12PasswordToBytes(u"legacy vault")),
                    shared(hex("00112233445566778899aabbccddeeff")), 2048);
-    const auto withIV = std::dynamic_pointer_cast<ParametersWithIV>(generator.generateDerivedParameters(256, 128));
+    const auto withIV =
+        std::dynamic_pointer_cast<ParametersWithIV>(generator.generateDerivedParameters(256, 128));
     ASSERT_TRUE(withIV);
     // Two SHA-1 blocks for the key, the second cut to 12 bytes; the same as the key alone.
-    EXPECT_EQ(keyBytes(withIV->getParameters()), keyBytes(generator.generateDerivedParameters(256)));
-    EXPECT_EQ(toHex(keyBytes(withIV->getParameters())).substr(0, 34), "3fac16e004cc497b919de03c4f8c5187b2");
+    EXPECT_EQ(keyBytes(withIV->getParameters()),
+              keyBytes(generator.generateDerivedParameters(256)));
+    EXPECT_EQ(toHex(keyBytes(withIV->getParameters())).substr(0, 34),
+              "3fac16e004cc497b919de03c4f8c5187b2");
     EXPECT_EQ(withIV->getIV().size(), 16u);
 }
 
@@ -191,13 +208,16 @@ TEST(HKDF, Rfc5869Vectors) {
     for (const auto& r : test::readVectorFile("kdf/hkdf.vec")) {
         const ByteArray okm = r.bytes("okm");
         HKDFBytesGenerator generator(test::makeDigest(r.text("digest")));
-        generator.init(std::make_shared<HKDFParameters>(r.bytes("ikm"), optional(r, "salt"), r.bytes("info")));
+        generator.init(
+            std::make_shared<HKDFParameters>(r.bytes("ikm"), optional(r, "salt"), r.bytes("info")));
         ByteArray out(okm.size());
-        EXPECT_EQ(generator.generateBytes(out, 0, static_cast<int>(out.size())), static_cast<int>(out.size()));
+        EXPECT_EQ(generator.generateBytes(out, 0, static_cast<int>(out.size())),
+                  static_cast<int>(out.size()));
         EXPECT_EQ(out, okm) << "line " << r.line;
 
         // The same stream in pieces of 1, 7 and the rest.
-        generator.init(std::make_shared<HKDFParameters>(r.bytes("ikm"), optional(r, "salt"), r.bytes("info")));
+        generator.init(
+            std::make_shared<HKDFParameters>(r.bytes("ikm"), optional(r, "salt"), r.bytes("info")));
         ByteArray pieces(okm.size());
         generator.generateBytes(pieces, 0, 1);
         generator.generateBytes(pieces, 1, 7);
@@ -210,10 +230,13 @@ TEST(HKDF, SkipExtractUsesTheKeyAsThePseudoRandomKey) {
     // RFC 5869 test case 1: PRK = 077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5.
     HKDFBytesGenerator generator(std::make_shared<SHA256Digest>());
     generator.init(HKDFParameters::skipExtractParameters(
-        hex("077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5"), hex("f0f1f2f3f4f5f6f7f8f9")));
+        hex("077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5"),
+        hex("f0f1f2f3f4f5f6f7f8f9")));
     ByteArray out(42);
     generator.generateBytes(out, 0, 42);
-    EXPECT_EQ(toHex(out), "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865");
+    EXPECT_EQ(
+        toHex(out),
+        "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b887185865");
     EXPECT_EQ(generator.getDigest()->getAlgorithmName(), "SHA-256");
 }
 
@@ -230,9 +253,13 @@ TEST(HKDF, EmptySaltIsNoSaltWhichIsHashLenZeroBytes) {
         return out;
     };
     const ByteArray none = streamOf(HKDFParameters::defaultParameters(sequence(22)));
-    EXPECT_EQ(streamOf(std::make_shared<HKDFParameters>(sequence(22), ByteArray{}, std::nullopt)), none);
-    EXPECT_EQ(streamOf(std::make_shared<HKDFParameters>(sequence(22), ByteArray(64), std::nullopt)), none);
-    EXPECT_NE(streamOf(std::make_shared<HKDFParameters>(sequence(22), ByteArray(64, 1), std::nullopt)), none);
+    EXPECT_EQ(streamOf(std::make_shared<HKDFParameters>(sequence(22), ByteArray{}, std::nullopt)),
+              none);
+    EXPECT_EQ(streamOf(std::make_shared<HKDFParameters>(sequence(22), ByteArray(64), std::nullopt)),
+              none);
+    EXPECT_NE(
+        streamOf(std::make_shared<HKDFParameters>(sequence(22), ByteArray(64, 1), std::nullopt)),
+        none);
 }
 
 TEST(HKDF, ParametersCopyTheirArrays) {
@@ -254,7 +281,8 @@ TEST(HKDF, ParametersCopyTheirArrays) {
 TEST(HKDF, InitNeedsHKDFParameters) {
     HKDFBytesGenerator generator(std::make_shared<SHA256Digest>());
     class Other final : public DerivationParameters {};
-    for (const DerivationParametersPtr& param : {DerivationParametersPtr(), DerivationParametersPtr(std::make_shared<Other>())}) {
+    for (const DerivationParametersPtr& param :
+         {DerivationParametersPtr(), DerivationParametersPtr(std::make_shared<Other>())}) {
         try {
             generator.init(param);
             ADD_FAILURE();

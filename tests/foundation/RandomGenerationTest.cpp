@@ -20,7 +20,9 @@ using test::hex;
 using test::sequence;
 using test::toHex;
 
-DigestRandomGenerator overSha256() { return DigestRandomGenerator(std::make_shared<SHA256Digest>()); }
+DigestRandomGenerator overSha256() {
+    return DigestRandomGenerator(std::make_shared<SHA256Digest>());
+}
 
 ByteArray next(DigestRandomGenerator& generator, int n) {
     ByteArray out(static_cast<std::size_t>(n));
@@ -148,9 +150,11 @@ TEST(DigestRandomGenerator, SharedByThreadsEachCallGetsWholeStates) {
             }
         });
     }
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     std::vector<ByteArray> all;
-    for (const auto& o : outputs) all.insert(all.end(), o.begin(), o.end());
+    for (const auto& o : outputs)
+        all.insert(all.end(), o.begin(), o.end());
     std::sort(all.begin(), all.end());
     EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end()) << "no state handed out twice";
     EXPECT_EQ(all.size(), static_cast<std::size_t>(threads * calls));
@@ -161,7 +165,8 @@ TEST(DigestRandomGenerator, SharedByThreadsEachCallGetsWholeStates) {
 int threadsOfThisProcess() {
     int count = 0;
     if (DIR* dir = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+        while (dirent* entry = readdir(dir))
+            count += entry->d_name[0] != '.';
         closedir(dir);
     }
     return count;
@@ -195,7 +200,8 @@ TEST(ThreadedSeedGenerator, SamplesDiffer) {
 bool takeNumber(std::string& text) {
     std::size_t n = text.size() > 0 && text[0] == '-' ? 1 : 0;
     const std::size_t digitsFrom = n;
-    while (n < text.size() && std::isdigit(static_cast<unsigned char>(text[n]))) ++n;
+    while (n < text.size() && std::isdigit(static_cast<unsigned char>(text[n])))
+        ++n;
     if (n == digitsFrom) return false;
     text.erase(0, n);
     return true;
@@ -212,7 +218,8 @@ bool hasTheEntropyTextForm(std::string text) {
     for (int item = 0; item < 4; ++item) {
         if (!takeNumber(text) || !take(text, ' ')) return false;
     }
-    return takeNumber(text) && take(text, '-') && takeNumber(text) && take(text, ' ') && text.empty();
+    return takeNumber(text) && take(text, '-') && takeNumber(text) && take(text, ' ') &&
+           text.empty();
 }
 
 TEST(ExtendedEntropyProvider, TextHasFiveBlankEndedItems) {
@@ -229,7 +236,8 @@ TEST(ExtendedEntropyProvider, TextHasFiveBlankEndedItems) {
 TEST(ExtendedEntropyProvider, DigestsWithSha3) {
     EXPECT_EQ(ExtendedEntropyProvider::getSystemStateDataDigested().size(), 32u);
     SHA3Digest sha3(384);
-    EXPECT_EQ(ExtendedEntropyProvider::getSHA3Hash(sequence(100), 384), test::digestOf(sha3, sequence(100)));
+    EXPECT_EQ(ExtendedEntropyProvider::getSHA3Hash(sequence(100), 384),
+              test::digestOf(sha3, sequence(100)));
     try {
         ExtendedEntropyProvider::getSHA3Hash(sequence(1), 288);
         ADD_FAILURE();

@@ -23,13 +23,22 @@ ByteArray stateAfter(int n) {
 TEST(ShaEncodedState, Sha1Layout) {
     const ByteArray fresh = SHA1Digest().getEncodedState();
     ASSERT_EQ(fresh.size(), 40u);
-    EXPECT_EQ(toHex(fresh), "00000000" "00000000" "0000000000000000"
-                            "67452301efcdab8998badcfe10325476c3d2e1f0" "00000000");
+    EXPECT_EQ(toHex(fresh),
+              "00000000"
+              "00000000"
+              "0000000000000000"
+              "67452301efcdab8998badcfe10325476c3d2e1f0"
+              "00000000");
 
     const ByteArray five = stateAfter<SHA1Digest>(5);
     ASSERT_EQ(five.size(), 44u);
-    EXPECT_EQ(toHex(five), "04000000" "00000001" "0000000000000005"
-                           "67452301efcdab8998badcfe10325476c3d2e1f0" "00000001" "00010203");
+    EXPECT_EQ(toHex(five),
+              "04000000"
+              "00000001"
+              "0000000000000005"
+              "67452301efcdab8998badcfe10325476c3d2e1f0"
+              "00000001"
+              "00010203");
 }
 
 TEST(ShaEncodedState, Sha256AndSha512Lengths) {
@@ -40,10 +49,10 @@ TEST(ShaEncodedState, Sha256AndSha512Lengths) {
     EXPECT_EQ(SHA512Digest().getEncodedState().size(), 96u);
     const ByteArray nine = stateAfter<SHA512Digest>(9);
     ASSERT_EQ(nine.size(), 104u);
-    EXPECT_EQ(Pack::bigEndianToInt(nine, 8), 1);   // xBufOff
-    EXPECT_EQ(Pack::bigEndianToLong(nine, 12), 9); // byteCount1
-    EXPECT_EQ(Pack::bigEndianToInt(nine, 92), 1);  // wOff
-    EXPECT_EQ(nine[0], 8);                         // the ninth byte waits in the partial word
+    EXPECT_EQ(Pack::bigEndianToInt(nine, 8), 1);    // xBufOff
+    EXPECT_EQ(Pack::bigEndianToLong(nine, 12), 9);  // byteCount1
+    EXPECT_EQ(Pack::bigEndianToInt(nine, 92), 1);   // wOff
+    EXPECT_EQ(nine[0], 8);                          // the ninth byte waits in the partial word
     EXPECT_EQ(SHA384Digest().getEncodedStateSize(), 96);
 }
 
@@ -76,11 +85,13 @@ TEST(ShaEncodedState, SameStateForEverySplit) {
     const ByteArray message = sequence(77);
     SHA256Digest whole, bytewise;
     whole.update(message, 0, 77);
-    for (std::int8_t b : message) bytewise.update(b);
+    for (std::int8_t b : message)
+        bytewise.update(b);
     EXPECT_EQ(whole.getEncodedState(), bytewise.getEncodedState());
     SHA512Digest whole512, pieces512;
     whole512.update(message, 0, 77);
-    for (int off = 0; off < 77; off += 9) pieces512.update(message, off, std::min(9, 77 - off));
+    for (int off = 0; off < 77; off += 9)
+        pieces512.update(message, off, std::min(9, 77 - off));
     EXPECT_EQ(whole512.getEncodedState(), pieces512.getEncodedState());
 }
 
@@ -121,7 +132,8 @@ TEST(ShaEncodedState, MalformedEncodingsAreRefused) {
         {"SHA-512 partial word of 8", [&] { SHA512Digest d(with(sha512, 8, 8)); }},
         {"SHA-384 16 words", [&] { SHA384Digest d(with(sha512, 92, 16)); }},
     };
-    for (const auto& c : invalid) EXPECT_THROW(c.build(), InvalidArgumentError) << c.what;
+    for (const auto& c : invalid)
+        EXPECT_THROW(c.build(), InvalidArgumentError) << c.what;
 
     const std::vector<BadState> truncated = {
         {"SHA-1 39 bytes", [&] { SHA1Digest d(ByteArray(sha1.begin(), sha1.end() - 1)); }},
@@ -130,7 +142,8 @@ TEST(ShaEncodedState, MalformedEncodingsAreRefused) {
         {"SHA-512 95 bytes", [&] { SHA512Digest d(ByteArray(sha512.begin(), sha512.end() - 1)); }},
         {"SHA-512 promises a word it lacks", [&] { SHA512Digest d(with(sha512, 92, 1)); }},
     };
-    for (const auto& c : truncated) EXPECT_THROW(c.build(), IndexError) << c.what;
+    for (const auto& c : truncated)
+        EXPECT_THROW(c.build(), IndexError) << c.what;
 }
 
 TEST(ShaMemoable, ResetFromAnotherClassIsRefusedAndChangesNothing) {

@@ -52,12 +52,14 @@ TEST(Strings, EverySupplementaryCodePointRoundTrips) {
 
 TEST(Strings, LenientDecoding) {
     const Utf8Case cases[] = {
-        {u"\u0080", "80"},              // a stray continuation byte stands for itself
+        {u"\u0080", "80"},  // a stray continuation byte stands for itself
         {u"\u00BF", "bf"},
-        {u"\u00C1", "c341"},            // continuation bytes are not checked
-        {std::u16string{char16_t(0xFFC0), char16_t(0xDC00)}, "f0808080"},  // a four-byte form below U+10000
+        {u"\u00C1", "c341"},  // continuation bytes are not checked
+        {std::u16string{char16_t(0xFFC0), char16_t(0xDC00)},
+         "f0808080"},  // a four-byte form below U+10000
     };
-    for (const auto& c : cases) EXPECT_EQ(Strings::fromUTF8ByteArray(hex(c.utf8)), c.text) << c.utf8;
+    for (const auto& c : cases)
+        EXPECT_EQ(Strings::fromUTF8ByteArray(hex(c.utf8)), c.text) << c.utf8;
     for (const char* cut : {"c3", "e282", "f09f98", "41f0"}) {
         EXPECT_THROW(Strings::fromUTF8ByteArray(hex(cut)), IndexError) << cut;
     }
@@ -116,7 +118,8 @@ TEST(Strings, StringList) {
     EXPECT_EQ(part[0], u"b");
     EXPECT_FALSE(part[1].has_value());
     std::u16string joined;
-    for (const auto& s : *list) joined += s;
+    for (const auto& s : *list)
+        joined += s;
     EXPECT_EQ(joined, u"ab");
 }
 

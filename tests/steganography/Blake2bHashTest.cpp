@@ -34,10 +34,12 @@ TEST(Blake2bHash, MatchesHashlibForEveryParameterBlockField) {
         // One call, 128-byte pieces, single bytes: the same digest, and each doFinal resets.
         EXPECT_EQ(test::toHex(hash->doFinal(msg)), test::toHex(expected));
         for (std::size_t i = 0; i < msg.size(); i += 128) {
-            hash->update(msg, static_cast<int>(i), static_cast<int>(std::min<std::size_t>(128, msg.size() - i)));
+            hash->update(msg, static_cast<int>(i),
+                         static_cast<int>(std::min<std::size_t>(128, msg.size() - i)));
         }
         EXPECT_EQ(hash->doFinal(), expected);
-        for (std::int8_t b : msg) hash->update(b);
+        for (std::int8_t b : msg)
+            hash->update(b);
         ByteArray out(expected.size() + 3, 0x55);
         EXPECT_EQ(hash->doFinal(out, 3), static_cast<int>(expected.size()));
         EXPECT_EQ(ByteArray(out.begin() + 3, out.end()), expected);
@@ -64,14 +66,16 @@ TEST(Blake2bHash, DigestInterfaceAndLengths) {
     EXPECT_EQ(asDigest.getByteLength(), 128);
 
     const ByteArray full = digest->doFinal(test::bytesOf("steganogram"));
-    const ByteArray short32 = Blake2bHash::Digest::newInstance(32)->doFinal(test::bytesOf("steganogram"));
+    const ByteArray short32 =
+        Blake2bHash::Digest::newInstance(32)->doFinal(test::bytesOf("steganogram"));
     ASSERT_EQ(short32.size(), 32u);
     EXPECT_NE(short32, ByteArray(full.begin(), full.begin() + 32));  // the length is in the block
 
     digest->update(test::bytesOf("steganogram"));
     ByteArray twenty(25, 0);
     digest->doFinal(twenty, 5, 20);
-    EXPECT_EQ(ByteArray(twenty.begin() + 5, twenty.end()), ByteArray(full.begin(), full.begin() + 20));
+    EXPECT_EQ(ByteArray(twenty.begin() + 5, twenty.end()),
+              ByteArray(full.begin(), full.begin() + 20));
 
     digest->update(test::bytesOf("dropped"));
     digest->reset();
@@ -93,7 +97,8 @@ TEST(Blake2bHash, ParameterBlockDefaultsCloneAndChainValue) {
     EXPECT_EQ(param.getDepth(), 1);
     EXPECT_FALSE(param.hasKey());
     EXPECT_EQ(param.initialized_H()[0], Blake2bHash::Spec::IV[0] ^ 0x01010040u);
-    for (int i = 1; i < 8; ++i) EXPECT_EQ(param.initialized_H()[i], Blake2bHash::Spec::IV[i]);
+    for (int i = 1; i < 8; ++i)
+        EXPECT_EQ(param.initialized_H()[i], Blake2bHash::Spec::IV[i]);
 
     const Blake2bHash::ParamPtr clone = param.clone();
     EXPECT_EQ(clone->getBytes(), Param::default_bytes());
@@ -130,8 +135,9 @@ TEST(Blake2bHash, TreeNodesCarryTheLastNodeFlagAtTheRootAndTheLastOffset) {
         const Blake2bHash::Tree tree(depth, 2, 0, 64, 64);
         for (const auto& r : test::readVectorFile("steganography/blake2bhash.vec")) {
             if (!r.has("depth") || r.number("depth") != depth) continue;
-            const auto node = r.number("nodedepth") == depth - 1 ? tree.getRoot()
-                                                                 : tree.getNode(0, static_cast<int>(r.number("nodeoffset")));
+            const auto node = r.number("nodedepth") == depth - 1
+                                  ? tree.getRoot()
+                                  : tree.getNode(0, static_cast<int>(r.number("nodeoffset")));
             EXPECT_EQ(node->doFinal(msg), r.bytes("out")) << depth << " line " << r.line;
         }
     }
@@ -161,11 +167,17 @@ TEST(Blake2bHash, HexAndDiagnosticFormats) {
     digest->update(test::bytesOf("abc"));
     Blake2bHash::Engine::Debug::dumpState(*digest, "m");
     const std::string state = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(state.rfind("-- MARK == @ m @ ===========\n-- register t -- :\n{\n    [ 0] : 0000000000000000\n", 0), 0u);
-    EXPECT_NE(state.find("-- register offset -- :\n{\n    [ 0] : 0000000000000003\n}\n-- END MARK"), std::string::npos);
+    EXPECT_EQ(
+        state.rfind(
+            "-- MARK == @ m @ ===========\n-- register t -- :\n{\n    [ 0] : 0000000000000000\n",
+            0),
+        0u);
+    EXPECT_NE(state.find("-- register offset -- :\n{\n    [ 0] : 0000000000000003\n}\n-- END MARK"),
+              std::string::npos);
 
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(Blake2bHash::Engine::Assert::assertFail("digest length", 65, Blake2bHash::Engine::Assert::inclusiveUpperBound, 64),
+    EXPECT_EQ(Blake2bHash::Engine::Assert::assertFail(
+                  "digest length", 65, Blake2bHash::Engine::Assert::inclusiveUpperBound, 64),
               "'digest length' 65 is > 64");
     EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
 }

@@ -2,8 +2,8 @@
 // matrix parameter, and embedding and extraction round trips for every k.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -42,11 +42,14 @@ TEST(F5KeyStream, MatchesTheIndependentModel) {
         F5RandomPW fresh(key);
         const Permutation permutation(10, fresh);
         std::ostringstream order;
-        for (int i = 0; i < 10; ++i) order << (i ? " " : "") << permutation.getShuffled(i);
+        for (int i = 0; i < 10; ++i)
+            order << (i ? " " : "") << permutation.getShuffled(i);
         EXPECT_EQ(order.str(), r.text("perm10"));
         ByteArray after;
-        for (int i = 0; i < 8; ++i) after.push_back(static_cast<std::int8_t>(fresh.getNextByte()));
-        EXPECT_EQ(test::toHex(after), r.text("after10")) << "the permutation takes exactly 4 x 10 bytes";
+        for (int i = 0; i < 8; ++i)
+            after.push_back(static_cast<std::int8_t>(fresh.getNextByte()));
+        EXPECT_EQ(test::toHex(after), r.text("after10"))
+            << "the permutation takes exactly 4 x 10 bytes";
     }
 }
 
@@ -54,13 +57,14 @@ TEST(F5KeyStream, ValuesComposeSignedBytes) {
     struct Case {
         int b0, b1, b2, b3, max, value;
     };
-    for (const Case& c : std::vector<Case>{{-128, 0, 0, 0, 10, 2},  // v = -128
-                                           {1, -1, 0, 0, 10, 5},    // v = -255
-                                           {1, 2, 3, 4, 10, 5},     // v = 67305985
-                                           {-1, -1, -1, 127, 7, 6},  // v = -1: b0 decides
+    for (const Case& c : std::vector<Case>{{-128, 0, 0, 0, 10, 2},      // v = -128
+                                           {1, -1, 0, 0, 10, 5},        // v = -255
+                                           {1, 2, 3, 4, 10, 5},         // v = 67305985
+                                           {-1, -1, -1, 127, 7, 6},     // v = -1: b0 decides
                                            {0, 0, 0, -128, 1000, 352},  // v = INT_MIN
                                            {55, -3, 9, 1, 1, 0}}) {
-        EXPECT_EQ(F5RandomPW::valueOf(c.b0, c.b1, c.b2, c.b3, c.max), c.value) << c.b0 << " " << c.b1;
+        EXPECT_EQ(F5RandomPW::valueOf(c.b0, c.b1, c.b2, c.b3, c.max), c.value)
+            << c.b0 << " " << c.b1;
     }
 }
 
@@ -73,7 +77,8 @@ TEST(F5KeyStream, DrawsAdvanceTheStreamByFixedAmounts) {
     };
     const auto skip = [&key](int n) {
         F5RandomPW stream(key);
-        for (int i = 0; i < n; ++i) stream.getNextByte();
+        for (int i = 0; i < n; ++i)
+            stream.getNextByte();
         return stream.getNextByte();
     };
     EXPECT_EQ(nextByteAfter([](F5RandomPW& s) { EXPECT_EQ(s.getNextValue(1), 0); }), skip(4));
@@ -82,7 +87,8 @@ TEST(F5KeyStream, DrawsAdvanceTheStreamByFixedAmounts) {
                   EXPECT_EQ(one.getShuffled(0), 0);
               }),
               skip(4));
-    EXPECT_EQ(nextByteAfter([](F5RandomPW& s) { EXPECT_EQ(Permutation(0, s).size(), 0); }), skip(0));
+    EXPECT_EQ(nextByteAfter([](F5RandomPW& s) { EXPECT_EQ(Permutation(0, s).size(), 0); }),
+              skip(0));
     EXPECT_EQ(nextByteAfter([](F5RandomPW& s) { Permutation(1000, s); }), skip(4000));
 
     F5RandomPW stream(key);
@@ -92,21 +98,24 @@ TEST(F5KeyStream, DrawsAdvanceTheStreamByFixedAmounts) {
     // Two keys a bit apart give unrelated streams.
     F5RandomPW a(test::hex("00")), b(test::hex("01"));
     int same = 0;
-    for (int i = 0; i < 1000; ++i) same += a.getNextByte() == b.getNextByte();
+    for (int i = 0; i < 1000; ++i)
+        same += a.getNextByte() == b.getNextByte();
     EXPECT_LT(same, 20);
 }
 
 TEST(F5Embedding, F5BitsAndChoiceOfK) {
-    for (auto [v, bit] : {std::pair{1, 1}, {2, 0}, {3, 1}, {-1, 0}, {-2, 1}, {-3, 0}, {INT32_MIN, 1}}) {
+    for (auto [v, bit] :
+         {std::pair{1, 1}, {2, 0}, {3, 1}, {-1, 0}, {-2, 1}, {-3, 0}, {INT32_MIN, 1}}) {
         EXPECT_EQ(CoeffWrapper::f5Bit(v), bit) << v;
     }
     EXPECT_EQ(F5Embedding::chooseK(10000, 200), 4);  // bytes_i 1250, 833, 535, 331, 201 < 204
     EXPECT_EQ(F5Embedding::chooseK(100, 10), 0);     // bytes_1 = 12 < 14
     EXPECT_EQ(F5Embedding::chooseK(1000000, 1000), 7);
-    EXPECT_EQ(F5Embedding::chooseK(7, 0), 0);        // no whole byte at all
+    EXPECT_EQ(F5Embedding::chooseK(7, 0), 0);  // no whole byte at all
     // 100 coefficients of 3, 3 of 1 and 30 zeros in two blocks' AC positions.
     IntArray c(128, 0);
-    for (int i = 1; i <= 100; ++i) c[i < 64 ? i : i + 1] = 3;
+    for (int i = 1; i <= 100; ++i)
+        c[i < 64 ? i : i + 1] = 3;
     c[0] = c[64] = 500;  // DC counts for nothing
     c[102] = c[103] = 1;
     c[104] = -1;
@@ -134,7 +143,8 @@ IntArray coefficientsOf(const RawImage& image, int quality) {
 
 ByteArray payloadOf(std::size_t length, int seed) {
     ByteArray p(length);
-    for (std::size_t i = 0; i < length; ++i) p[i] = static_cast<std::int8_t>((i * 131 + seed * 17 + (i >> 3)) & 0xFF);
+    for (std::size_t i = 0; i < length; ++i)
+        p[i] = static_cast<std::int8_t>((i * 131 + seed * 17 + (i >> 3)) & 0xFF);
     return p;
 }
 
@@ -157,7 +167,8 @@ std::pair<long, long> incompleteCounts(const std::function<void()>& run) {
     } catch (const InvalidStateError& e) {
         long found = -1, announced = -1;
         char tail[32] = {};
-        if (std::sscanf(e.what(), "1000::Incomplete file: only %ld of %ld bytes %31s", &found, &announced, tail) == 3 &&
+        if (std::sscanf(e.what(), "1000::Incomplete file: only %ld of %ld bytes %31s", &found,
+                        &announced, tail) == 3 &&
             std::string(tail) == "extracted" &&
             e.getMessage() == "1000::Incomplete file: only " + std::to_string(found) + " of " +
                                   std::to_string(announced) + " bytes extracted") {
@@ -213,12 +224,13 @@ TEST_P(F5RoundTrip, EveryMatrixParameterCarriesItsPayload) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Carriers, F5RoundTrip,
-                         ::testing::Values(Carrier{"photograph", test::forestPhotograph, 85},
-                                           Carrier{"photographLowQuality", test::forestPhotograph, 50},
-                                           Carrier{"flat", [] { return test::flatPicture(256, 160, 6); }, 95},
-                                           Carrier{"textured", [] { return test::texturedPicture(160, 120); }, 70}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Carriers, F5RoundTrip,
+    ::testing::Values(Carrier{"photograph", test::forestPhotograph, 85},
+                      Carrier{"photographLowQuality", test::forestPhotograph, 50},
+                      Carrier{"flat", [] { return test::flatPicture(256, 160, 6); }, 95},
+                      Carrier{"textured", [] { return test::texturedPicture(160, 120); }, 70}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Stored steganograms are read back by later versions, so the files must not change by a bit:
 // SHA-256 of what Embed::go writes for fixed pictures, keys and payloads (every k from 0 to 7),
@@ -257,9 +269,10 @@ TEST(F5Embedding, WritesTheSameFilesAsEver) {
         const RawImage picture = c.picture();
         const ByteArray key = test::bytesOf("stable " + name);
         const ByteArray payload = payloadOf(c.length, static_cast<int>(c.length));
-        ASSERT_EQ(F5Embedding::chooseK(F5Embedding::expectedCapacity(coefficientsOf(picture, c.quality)),
-                                       static_cast<std::int64_t>(c.length)),
-                  c.k);
+        ASSERT_EQ(
+            F5Embedding::chooseK(F5Embedding::expectedCapacity(coefficientsOf(picture, c.quality)),
+                                 static_cast<std::int64_t>(c.length)),
+            c.k);
         Embed::go(key, payload, picture, path, c.quality);
         const ByteArray file = test::readFile(path);
         SHA256Digest sha;
@@ -276,7 +289,8 @@ TEST(F5Embedding, WritesTheSameFilesAsEver) {
 
 TEST(F5Extraction, EmptyPayloadExtractsAsEmpty) {
     const IntArray original = coefficientsOf(test::forestPhotograph(), 80);
-    for (std::int64_t expected : {F5Embedding::expectedCapacity(original)}) EXPECT_GT(expected, 1000);
+    for (std::int64_t expected : {F5Embedding::expectedCapacity(original)})
+        EXPECT_GT(expected, 1000);
     IntArray coefficients = original;
     EXPECT_EQ(F5Embedding::embed(coefficients, test::bytesOf("k"), ByteArray()), 127);
     expectOnlyShrinkage(original, coefficients);
@@ -295,12 +309,13 @@ TEST(F5Extraction, EmptyPayloadExtractsAsEmpty) {
 TEST(F5Extraction, ACarrierTooSmallForThePayloadReportsBothCounts) {
     const IntArray original = coefficientsOf(test::texturedPicture(64, 48), 75);
     const std::int64_t expected = F5Embedding::expectedCapacity(original);
-    const ByteArray payload = payloadOf(static_cast<std::size_t>(expected / 4), 1);  // twice the capacity
+    const ByteArray payload =
+        payloadOf(static_cast<std::size_t>(expected / 4), 1);  // twice the capacity
     IntArray coefficients = original;
     EXPECT_EQ(F5Embedding::embed(coefficients, test::bytesOf("k"), payload), 1);
     expectOnlyShrinkage(original, coefficients);
-    const auto [found, announced] =
-        incompleteCounts([&] { Extract::fromCoefficients(test::bytesOf("k"), flagsOf(coefficients)); });
+    const auto [found, announced] = incompleteCounts(
+        [&] { Extract::fromCoefficients(test::bytesOf("k"), flagsOf(coefficients)); });
     EXPECT_EQ(announced, static_cast<long>(payload.size()));
     EXPECT_GT(found, 0);
     EXPECT_LT(found, announced);
@@ -308,12 +323,16 @@ TEST(F5Extraction, ACarrierTooSmallForThePayloadReportsBothCounts) {
     // The status word announces at most 0x7FFFFF bytes.
     IntArray again = original;
     F5Embedding::embed(again, test::bytesOf("k"), ByteArray(0x800000, 1));
-    EXPECT_EQ(incompleteCounts([&] { Extract::fromCoefficients(test::bytesOf("k"), flagsOf(again)); }).second, 0x7FFFFF);
+    EXPECT_EQ(incompleteCounts([&] {
+                  Extract::fromCoefficients(test::bytesOf("k"), flagsOf(again));
+              }).second,
+              0x7FFFFF);
 }
 
 TEST(F5Extraction, TooFewUsableCoefficientsForTheStatusWordIsAnIndexError) {
     const std::string path = test::tempPath("flat.jpg");
-    Embed::go(test::bytesOf("k"), test::bytesOf("hello"), test::uniformPicture(8, 8, 0x336699), path, 90);
+    Embed::go(test::bytesOf("k"), test::bytesOf("hello"), test::uniformPicture(8, 8, 0x336699),
+              path, 90);
     EXPECT_THROW(Extract::go(test::bytesOf("k"), path), IndexError);
     std::filesystem::remove(path);
 }
@@ -332,7 +351,8 @@ TEST(F5Extraction, SteganogramFilesRoundTripAndStayValidJpegs) {
         EXPECT_EQ(read.error, "");
         EXPECT_EQ(read.warnings, 0);
         const ByteArray plain = test::encodePlain(photo, quality);
-        EXPECT_EQ(ByteArray(file.begin(), file.begin() + 607), ByteArray(plain.begin(), plain.begin() + 607))
+        EXPECT_EQ(ByteArray(file.begin(), file.begin() + 607),
+                  ByteArray(plain.begin(), plain.begin() + 607))
             << "same headers, only coefficients differ";
 
         // The same inputs give the same file; another key another file and no payload.
@@ -358,10 +378,13 @@ TEST(F5Extraction, SteganogramFilesRoundTripAndStayValidJpegs) {
     test::writeFile(cut, half);
     EXPECT_THROW(Extract::go(test::bytesOf("k"), cut), DataFormatError);
     std::filesystem::remove(cut);
-    EXPECT_THROW(Extract::go(test::bytesOf("k"), std::filesystem::temp_directory_path().string()), IOError);
+    EXPECT_THROW(Extract::go(test::bytesOf("k"), std::filesystem::temp_directory_path().string()),
+                 IOError);
     // Embedding draws the permutation from the start; a file that cannot be written abandons it.
     const RawImage large = test::uniformPicture(1024, 1024, 0x808080);
-    EXPECT_THROW(Embed::go(test::bytesOf("k"), payloadOf(10, 0), large, "/nonexistent-dir/x.jpg", 90), IOError);
+    EXPECT_THROW(
+        Embed::go(test::bytesOf("k"), payloadOf(10, 0), large, "/nonexistent-dir/x.jpg", 90),
+        IOError);
     EXPECT_THROW(Embed::go(test::bytesOf("k"), payloadOf(10, 0), large, "/dev/full", 90), IOError);
 }
 
@@ -383,10 +406,12 @@ TEST(F5Extraction, ExtractionsRunSideBySide) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
-            for (int round = 0; round < 3; ++round) results[i] = Extract::go(keyOf(i), paths[i]);
+            for (int round = 0; round < 3; ++round)
+                results[i] = Extract::go(keyOf(i), paths[i]);
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(results[i], payloads[i]) << i;
         std::filesystem::remove(paths[i]);

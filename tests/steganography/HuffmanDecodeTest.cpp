@@ -8,8 +8,8 @@
 #include "encengine/foundation/Arrays.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/OutputStream.h"
-#include "encengine/steganography/Huffman.h"
 #include "encengine/steganography/DCT.h"
+#include "encengine/steganography/Huffman.h"
 #include "encengine/steganography/HuffmanDecode.h"
 #include "encengine/steganography/JpegEncoder.h"
 #include "tests/common/TestSupport.h"
@@ -30,7 +30,8 @@ class DecoderAgainstLibjpeg : public ::testing::TestWithParam<CjpegCase> {};
 
 TEST_P(DecoderAgainstLibjpeg, SameCoefficientsAsLibjpeg) {
     const CjpegCase& c = GetParam();
-    const ByteArray file = test::runCjpeg(test::texturedPicture(c.width, c.height, 5), c.arguments, c.gray);
+    const ByteArray file =
+        test::runCjpeg(test::texturedPicture(c.width, c.height, 5), c.arguments, c.gray);
     const test::LibjpegCoefficients reference = test::readCoefficients(file);
     ASSERT_EQ(reference.error, "");
     const std::vector<std::int32_t> expected = reference.scanOrderZigZag();
@@ -46,16 +47,17 @@ TEST_P(DecoderAgainstLibjpeg, SameCoefficientsAsLibjpeg) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, DecoderAgainstLibjpeg,
-                         ::testing::Values(CjpegCase{"yuv444", "-sample 1x1", false, 45, 37},
-                                           CjpegCase{"yuv422", "-sample 2x1", false, 45, 37},
-                                           CjpegCase{"yuv420", "-sample 2x2 -quality 30", false, 45, 37},
-                                           CjpegCase{"yuv440", "-sample 1x2", false, 33, 40},
-                                           CjpegCase{"gray", "-grayscale", true, 45, 37},
-                                           CjpegCase{"restartRows", "-restart 1", false, 70, 50},
-                                           CjpegCase{"restartBlocks", "-restart 3B -sample 1x1", false, 70, 50},
-                                           CjpegCase{"grayRestart", "-restart 2B", true, 30, 20}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, DecoderAgainstLibjpeg,
+    ::testing::Values(CjpegCase{"yuv444", "-sample 1x1", false, 45, 37},
+                      CjpegCase{"yuv422", "-sample 2x1", false, 45, 37},
+                      CjpegCase{"yuv420", "-sample 2x2 -quality 30", false, 45, 37},
+                      CjpegCase{"yuv440", "-sample 1x2", false, 33, 40},
+                      CjpegCase{"gray", "-grayscale", true, 45, 37},
+                      CjpegCase{"restartRows", "-restart 1", false, 70, 50},
+                      CjpegCase{"restartBlocks", "-restart 3B -sample 1x1", false, 70, 50},
+                      CjpegCase{"grayRestart", "-restart 2B", true, 30, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HuffmanDecode, ReadsTheEncodersOwnFilesAtEveryQuality) {
     // At low qualities the tables hold 0xFF entries; both tables of the DQT are read by length.
@@ -66,7 +68,8 @@ TEST(HuffmanDecode, ReadsTheEncodersOwnFilesAtEveryQuality) {
         const IntArray natural = encoder.quantizedCoefficients();
         std::vector<std::int32_t> expected(natural.size());
         for (std::size_t b = 0; b < natural.size(); b += 64) {
-            for (int z = 0; z < 64; ++z) expected[b + z] = natural[b + JpegEncoder::jpegNaturalOrder[z]];
+            for (int z = 0; z < 64; ++z)
+                expected[b + z] = natural[b + JpegEncoder::jpegNaturalOrder[z]];
         }
 
         HuffmanDecode decoder(test::encodePlain(image, quality));
@@ -78,7 +81,8 @@ TEST(HuffmanDecode, ReadsTheEncodersOwnFilesAtEveryQuality) {
         const DCT dct(quality);
         for (int t = 0; t < 2; ++t) {
             for (int z = 0; z < 64; ++z) {
-                ASSERT_EQ(decoder.getQNT()[t][z], dct.quantum[t][JpegEncoder::jpegNaturalOrder[z]]) << quality;
+                ASSERT_EQ(decoder.getQNT()[t][z], dct.quantum[t][JpegEncoder::jpegNaturalOrder[z]])
+                    << quality;
             }
         }
         EXPECT_EQ(decoder.decodeCoefficients(), expected) << "quality " << quality;
@@ -96,13 +100,17 @@ TEST(HuffmanDecode, ToleratesAMissingEndMarkerAndSaysSo) {
     };
     EXPECT_EQ(decodeAndCapture(file), "");
     EXPECT_EQ(decodeAndCapture(scan), "file does not end with EOI\n");
-    EXPECT_EQ(decodeAndCapture(Arrays::concatenate(scan, test::hex("5a"))), "5a\nfile does not end with EOI\n");
-    EXPECT_EQ(decodeAndCapture(Arrays::concatenate(scan, test::hex("1234"))), "file does not end with EOI\n");
+    EXPECT_EQ(decodeAndCapture(Arrays::concatenate(scan, test::hex("5a"))),
+              "5a\nfile does not end with EOI\n");
+    EXPECT_EQ(decodeAndCapture(Arrays::concatenate(scan, test::hex("1234"))),
+              "file does not end with EOI\n");
     EXPECT_EQ(decodeAndCapture(Arrays::concatenate(scan, test::hex("ffffd9"))), "");
 }
 
 // The engine's 16 x 16 file: header up to the scan at byte 607, then one MCU.
-ByteArray sixteen() { return test::encodePlain(test::texturedPicture(16, 16), 80); }
+ByteArray sixteen() {
+    return test::encodePlain(test::texturedPicture(16, 16), 80);
+}
 
 ByteArray patched(ByteArray bytes, std::size_t at, const std::string& hex) {
     const ByteArray patch = test::hex(hex);
@@ -146,34 +154,74 @@ std::function<void(const std::function<void()>&)> raises() {
 
 TEST(HuffmanDecode, MalformedFilesEndInAClearError) {
     const std::vector<Malformed> cases{
-        {"empty", [] { return ByteArray(); }, raises<DataFormatError>(), "JPEG has no baseline frame header (SOF0)"},
-        {"only SOI", [] { return test::hex("ffd8"); }, raises<DataFormatError>(), "JPEG has no baseline frame header (SOF0)"},
-        {"truncated in DQT", [] { ByteArray f = sixteen(); f.resize(60); return f; }, raises<DataFormatError>(),
-         "JPEG data ends early"},
-        {"truncated in DHT", [] { ByteArray f = sixteen(); f.resize(300); return f; }, raises<DataFormatError>(), nullptr},
-        {"truncated in scan", [] { ByteArray f = sixteen(); f.resize(620); return f; }, raises<DataFormatError>(),
-         "JPEG data ends early"},
-        {"truncated big file", [] { ByteArray f = test::encodePlain(test::texturedPicture(200, 100), 90); f.resize(f.size() / 2); return f; },
+        {"empty", [] { return ByteArray(); }, raises<DataFormatError>(),
+         "JPEG has no baseline frame header (SOF0)"},
+        {"only SOI", [] { return test::hex("ffd8"); }, raises<DataFormatError>(),
+         "JPEG has no baseline frame header (SOF0)"},
+        {"truncated in DQT",
+         [] {
+             ByteArray f = sixteen();
+             f.resize(60);
+             return f;
+         },
          raises<DataFormatError>(), "JPEG data ends early"},
-        {"no SOS", [] { ByteArray f = sixteen(); f.resize(593); return Arrays::concatenate(f, test::hex("ffd9")); },
+        {"truncated in DHT",
+         [] {
+             ByteArray f = sixteen();
+             f.resize(300);
+             return f;
+         },
+         raises<DataFormatError>(), nullptr},
+        {"truncated in scan",
+         [] {
+             ByteArray f = sixteen();
+             f.resize(620);
+             return f;
+         },
+         raises<DataFormatError>(), "JPEG data ends early"},
+        {"truncated big file",
+         [] {
+             ByteArray f = test::encodePlain(test::texturedPicture(200, 100), 90);
+             f.resize(f.size() / 2);
+             return f;
+         },
+         raises<DataFormatError>(), "JPEG data ends early"},
+        {"no SOS",
+         [] {
+             ByteArray f = sixteen();
+             f.resize(593);
+             return Arrays::concatenate(f, test::hex("ffd9"));
+         },
          raises<DataFormatError>(), "JPEG has no scan (SOS)"},
-        {"progressive", [] { return test::runCjpeg(test::texturedPicture(40, 30), "-progressive"); }, raises<DataFormatError>(),
+        {"progressive",
+         [] { return test::runCjpeg(test::texturedPicture(40, 30), "-progressive"); },
+         raises<DataFormatError>(),
          "Not a baseline JPEG: frame marker 0xFFC2 (progressive Huffman)"},
-        {"arithmetic", [] { return test::runCjpeg(test::texturedPicture(40, 30), "-arithmetic"); }, raises<DataFormatError>(),
+        {"arithmetic", [] { return test::runCjpeg(test::texturedPicture(40, 30), "-arithmetic"); },
+         raises<DataFormatError>(),
          "Not a baseline JPEG: frame marker 0xFFC9 (extended sequential arithmetic)"},
-        {"CMYK", [] { return test::cmykJpeg(32, 16); }, raises<DataFormatError>(), "JPEG with 4 components is not supported"},
-        {"65535 x 65535", [] { return patched(sixteen(), 159, "ffffffff"); }, raises<DataFormatError>(),
-         "JPEG frame of 65535 x 65535 pixels is larger than its data"},
-        {"zero height", [] { return patched(sixteen(), 159, "0000"); }, raises<DataFormatError>(), "JPEG frame of 16 x 0 pixels"},
+        {"CMYK", [] { return test::cmykJpeg(32, 16); }, raises<DataFormatError>(),
+         "JPEG with 4 components is not supported"},
+        {"65535 x 65535", [] { return patched(sixteen(), 159, "ffffffff"); },
+         raises<DataFormatError>(), "JPEG frame of 65535 x 65535 pixels is larger than its data"},
+        {"zero height", [] { return patched(sixteen(), 159, "0000"); }, raises<DataFormatError>(),
+         "JPEG frame of 16 x 0 pixels"},
         {"sampling 0", [] { return patched(sixteen(), 165, "00"); }, raises<DataFormatError>(),
          "JPEG component 1 has sampling factors 0x0"},
-        {"more than 256 Huffman values", [] { return patched(sixteen(), 193, "ff"); }, raises<IndexError>(),
-         "Huffman table with 267 values (at most 256)"},
-        {"no Huffman tables", [] { ByteArray f = sixteen(); f.erase(f.begin() + 173, f.begin() + 593); return f; },
-         raises<NullReferenceError>(), "JPEG scan uses Huffman table slot 0, which no DHT segment defines"},
-        {"table number 2", [] { return patched(sixteen(), 599, "20"); }, raises<IndexError>(), "Huffman table slot 4 out of range"},
-        {"scan with one of three components", [] { return patched(sixteen(), 597, "01"); }, raises<IndexError>(),
-         "JPEG scan codes 1 of the frame's 3 components"},
+        {"more than 256 Huffman values", [] { return patched(sixteen(), 193, "ff"); },
+         raises<IndexError>(), "Huffman table with 267 values (at most 256)"},
+        {"no Huffman tables",
+         [] {
+             ByteArray f = sixteen();
+             f.erase(f.begin() + 173, f.begin() + 593);
+             return f;
+         },
+         raises<NullReferenceError>(),
+         "JPEG scan uses Huffman table slot 0, which no DHT segment defines"},
+        {"table number 2", [] { return patched(sixteen(), 599, "20"); }, raises<IndexError>(),
+         "Huffman table slot 4 out of range"},
+        {"scan with one of three components", [] { return patched(sixteen(), 597, "01"); },
+         raises<IndexError>(), "JPEG scan codes 1 of the frame's 3 components"},
         {"AC run past 63",
          [] {
              return withScan([](Huffman& h, OutputStream& out) {
@@ -186,17 +234,30 @@ TEST(HuffmanDecode, MalformedFilesEndInAClearError) {
          },
          raises<IndexError>(), "AC coefficient run past position 63"},
         {"no Huffman code within 16 bits",
-         [] { return withScan([](Huffman& h, OutputStream& out) { h.bufferIt(out, 0xFFFF, 16); h.bufferIt(out, 0xFFFF, 16); }); },
+         [] {
+             return withScan([](Huffman& h, OutputStream& out) {
+                 h.bufferIt(out, 0xFFFF, 16);
+                 h.bufferIt(out, 0xFFFF, 16);
+             });
+         },
          raises<IndexError>(), "Huffman code not found within 16 bits"},
-        {"garbage after EOI", [] { return Arrays::concatenate(sixteen(), test::bytesOf("trailing garbage")); },
+        {"garbage after EOI",
+         [] { return Arrays::concatenate(sixteen(), test::bytesOf("trailing garbage")); },
          raises<DataFormatError>(), "JPEG data continues after the end-of-image marker"},
-        {"another segment after the scan", [] { ByteArray f = sixteen(); f.resize(f.size() - 2); return Arrays::concatenate(f, test::hex("fffe000461626364ffd9")); },
-         raises<DataFormatError>(), "JPEG scan is followed by data other than the end-of-image marker"},
-        {"EOI in place of a restart marker", restartFileEndingAtItsFirstMarker, raises<DataFormatError>(),
-         "JPEG scan ends before its last MCU (marker 0xFFD9)"},
-        {"bad segment length", [] { return test::hex("ffd8ffe00001"); }, raises<DataFormatError>(), "JPEG marker segment of 1 bytes"},
-        {"DQT past its segment", [] { return patched(sixteen(), 22, "0083"); }, raises<DataFormatError>(),
-         "Quantisation table runs past the end of its DQT segment"},
+        {"another segment after the scan",
+         [] {
+             ByteArray f = sixteen();
+             f.resize(f.size() - 2);
+             return Arrays::concatenate(f, test::hex("fffe000461626364ffd9"));
+         },
+         raises<DataFormatError>(),
+         "JPEG scan is followed by data other than the end-of-image marker"},
+        {"EOI in place of a restart marker", restartFileEndingAtItsFirstMarker,
+         raises<DataFormatError>(), "JPEG scan ends before its last MCU (marker 0xFFD9)"},
+        {"bad segment length", [] { return test::hex("ffd8ffe00001"); }, raises<DataFormatError>(),
+         "JPEG marker segment of 1 bytes"},
+        {"DQT past its segment", [] { return patched(sixteen(), 22, "0083"); },
+         raises<DataFormatError>(), "Quantisation table runs past the end of its DQT segment"},
     };
     for (const Malformed& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,7 +287,8 @@ TEST(HuffmanDecode, FurtherDecodersFillBlockArrays) {
     HuffmanDecode(gray).HuffDecode(blocks);
     for (int b = 0; b < 6; ++b) {
         for (int i = 0; i < 64; ++i) {
-            ASSERT_EQ(blocks[b][i / 8][i % 8], reference.blocks[0][b][i] * reference.quant[0][i]) << b;
+            ASSERT_EQ(blocks[b][i / 8][i % 8], reference.blocks[0][b][i] * reference.quant[0][i])
+                << b;
         }
     }
     HuffmanDecode::BlockBuffer raw(6);
@@ -250,13 +312,16 @@ TEST(HuffmanDecode, FurtherDecodersFillBlockArrays) {
     decoder.RGBdecode(luma);
     for (int index : {0, 1, 64, 65, 4095}) {
         for (int i = 0; i < 64; ++i) {
-            ASSERT_EQ(luma[index][i / 8][i % 8], ref.blocks[0][index][i] * ref.quant[0][i]) << index;
+            ASSERT_EQ(luma[index][i / 8][i % 8], ref.blocks[0][index][i] * ref.quant[0][i])
+                << index;
         }
     }
     for (int index : {0, 33, 1023}) {
         for (int i = 0; i < 64; ++i) {
-            ASSERT_EQ((*cb)[index][i / 8][i % 8], ref.blocks[1][index][i] * ref.quant[1][i]) << index;
-            ASSERT_EQ((*cr)[index][i / 8][i % 8], ref.blocks[2][index][i] * ref.quant[1][i]) << index;
+            ASSERT_EQ((*cb)[index][i / 8][i % 8], ref.blocks[1][index][i] * ref.quant[1][i])
+                << index;
+            ASSERT_EQ((*cr)[index][i / 8][i % 8], ref.blocks[2][index][i] * ref.quant[1][i])
+                << index;
         }
     }
 }

@@ -25,7 +25,8 @@ using test::LibjpegCoefficients;
 std::vector<std::int32_t> toZigZag(const IntArray& natural) {
     std::vector<std::int32_t> out(natural.size());
     for (std::size_t b = 0; b < natural.size(); b += 64) {
-        for (int z = 0; z < 64; ++z) out[b + z] = natural[b + JpegEncoder::jpegNaturalOrder[z]];
+        for (int z = 0; z < 64; ++z)
+            out[b + z] = natural[b + JpegEncoder::jpegNaturalOrder[z]];
     }
     return out;
 }
@@ -56,7 +57,8 @@ class JpegEncoderOracle : public ::testing::TestWithParam<SizeAndQuality> {};
 
 TEST_P(JpegEncoderOracle, LibjpegReadsExactlyTheEncodersCoefficientsAndCjpegsTables) {
     const auto [width, height, quality] = GetParam();
-    const RawImage image = test::texturedPicture(width, height, static_cast<std::uint32_t>(width * 31 + quality));
+    const RawImage image =
+        test::texturedPicture(width, height, static_cast<std::uint32_t>(width * 31 + quality));
     const ByteArray file = test::encodePlain(image, quality);
 
     const LibjpegCoefficients read = test::readCoefficients(file);
@@ -68,21 +70,25 @@ TEST_P(JpegEncoderOracle, LibjpegReadsExactlyTheEncodersCoefficientsAndCjpegsTab
     EXPECT_EQ(read.h, (std::vector<int>{2, 1, 1}));
     EXPECT_EQ(read.v, (std::vector<int>{2, 1, 1}));
     const IntArray coefficients = coefficientsOf(image, quality);
-    EXPECT_EQ(coefficients.size(), static_cast<std::size_t>((width + 15) / 16) * ((height + 15) / 16) * 384);
+    EXPECT_EQ(coefficients.size(),
+              static_cast<std::size_t>((width + 15) / 16) * ((height + 15) / 16) * 384);
     EXPECT_EQ(read.scanOrderZigZag(), toZigZag(coefficients));
 
     // cjpeg clamps its tables to 8 bits, as ours are, only when asked for baseline tables.
-    const std::string args = "-quality " + std::to_string(quality) + (quality < 25 ? " -baseline" : "");
+    const std::string args =
+        "-quality " + std::to_string(quality) + (quality < 25 ? " -baseline" : "");
     expectSameTables(read, test::readCoefficients(test::runCjpeg(image, args)));
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesAndQualities, JpegEncoderOracle, ::testing::ValuesIn([] {
-    std::vector<SizeAndQuality> cases;
-    for (auto [w, h] : {std::pair{2, 2}, {16, 16}, {17, 9}, {33, 31}, {640, 480}}) {
-        for (int q : {1, 50, 90, 100}) cases.push_back({w, h, q});
-    }
-    return cases;
-}()));
+INSTANTIATE_TEST_SUITE_P(
+    SizesAndQualities, JpegEncoderOracle, ::testing::ValuesIn([] {
+        std::vector<SizeAndQuality> cases;
+        for (auto [w, h] : {std::pair{2, 2}, {16, 16}, {17, 9}, {33, 31}, {640, 480}}) {
+            for (int q : {1, 50, 90, 100})
+                cases.push_back({w, h, q});
+        }
+        return cases;
+    }()));
 
 TEST(JpegEncoder, DecodedPicturesAreAsFaithfulAsCjpegFloatDct) {
     for (const RawImage& image : {test::forestPhotograph(), test::texturedPicture(97, 61)}) {
@@ -100,7 +106,8 @@ TEST(JpegEncoder, DecodedPicturesAreAsFaithfulAsCjpegFloatDct) {
                 return sum / (3.0 * image.getPixels().size());
             };
             const double ours = meanError(test::encodePlain(image, quality));
-            const double reference = meanError(test::runCjpeg(image, "-dct float -quality " + std::to_string(quality)));
+            const double reference =
+                meanError(test::runCjpeg(image, "-dct float -quality " + std::to_string(quality)));
             EXPECT_LT(ours, reference * 1.1 + 0.2) << "quality " << quality;
         }
     }
@@ -112,11 +119,13 @@ TEST(JpegEncoder, QualityScalesTheAnnexKTables) {
     EXPECT_EQ(k50.quantum[0][63], 99);
     EXPECT_EQ(k50.quantum[1][3], 47);
     EXPECT_EQ(DCT(90).quantum[0][0], 3);  // (16 * 20 + 50) / 100
-    for (int q : {0, -5}) EXPECT_EQ(DCT(q).quantum, DCT(1).quantum);
+    for (int q : {0, -5})
+        EXPECT_EQ(DCT(q).quantum, DCT(1).quantum);
     EXPECT_EQ(DCT(1).quantum[0][0], 255);  // 16 * 5000 clamped
     EXPECT_EQ(DCT(250).quantum, DCT(100).quantum);
     for (const auto& table : DCT(100).quantum) {
-        for (int v : table) EXPECT_EQ(v, 1);
+        for (int v : table)
+            EXPECT_EQ(v, 1);
     }
     // The divisors undo the AAN scaling: 1 / (a[row] * q * a[col] * 8).
     EXPECT_DOUBLE_EQ(k50.Divisors[0][0], 1.0 / (16 * 8.0));
@@ -127,7 +136,8 @@ TEST(JpegEncoder, QuantisationRoundsHalvesTowardPositiveInfinity) {
     const DCT dct(100);  // divisor of entry 0 is 1/8
     DCT::Block block{};
     std::array<std::int32_t, 64> out{};
-    for (auto [input, expected] : {std::pair{20.0, 3}, {-20.0, -2}, {19.9, 2}, {-20.1, -3}, {3.9999999999999996, 0}}) {
+    for (auto [input, expected] :
+         {std::pair{20.0, 3}, {-20.0, -2}, {19.9, 2}, {-20.1, -3}, {3.9999999999999996, 0}}) {
         block[0] = input;
         dct.quantizeBlock(block, 0, out.data());
         EXPECT_EQ(out[0], expected) << input;
@@ -137,17 +147,20 @@ TEST(JpegEncoder, QuantisationRoundsHalvesTowardPositiveInfinity) {
 TEST(JpegEncoder, MidGreyGivesExactSamplesAndBiasedChroma) {
     const RawImage image = test::uniformPicture(16, 16, 0x808080);
     const JpegInfo info(image, u"");
-    for (float s : info.Components[0].samples) ASSERT_EQ(s, 128.0f);
+    for (float s : info.Components[0].samples)
+        ASSERT_EQ(s, 128.0f);
     for (int c = 1; c < 3; ++c) {
         const JpegInfo::Plane& plane = info.Components[c];
         ASSERT_EQ(plane.width, 8);
         for (int r = 0; r < plane.height; ++r) {
-            for (int k = 0; k < plane.width; ++k) EXPECT_EQ(plane.at(r, k), k % 2 == 0 ? 128.25f : 128.5f);
+            for (int k = 0; k < plane.width; ++k)
+                EXPECT_EQ(plane.at(r, k), k % 2 == 0 ? 128.25f : 128.5f);
         }
     }
     const IntArray coefficients = coefficientsOf(image, 75);
     ASSERT_EQ(coefficients.size(), 384u);
-    for (int i = 0; i < 256; ++i) ASSERT_EQ(coefficients[i], 0) << i;
+    for (int i = 0; i < 256; ++i)
+        ASSERT_EQ(coefficients[i], 0) << i;
 }
 
 TEST(JpegEncoder, WritesTheFixedSegmentLayout) {
@@ -156,7 +169,9 @@ TEST(JpegEncoder, WritesTheFixedSegmentLayout) {
     EXPECT_EQ(hex.substr(0, 40), "ffd8ffe000104a46494600010100000100010000");
     EXPECT_EQ(hex.substr(40, 10), "ffdb008400");
     EXPECT_EQ(hex.substr(2 * 89, 2), "01");  // second table id after the 64 entries of the first
-    EXPECT_EQ(hex.substr(2 * 154, 38), "ffc0001108001000100301220002110103" "1101");
+    EXPECT_EQ(hex.substr(2 * 154, 38),
+              "ffc0001108001000100301220002110103"
+              "1101");
     EXPECT_EQ(hex.substr(2 * 173, 10), "ffc401a200");
     EXPECT_EQ(hex.substr(2 * 593, 28), "ffda000c03010002110311003f00");
     EXPECT_EQ(hex.substr(hex.size() - 4), "ffd9");
@@ -185,7 +200,8 @@ TEST(JpegEncoder, BitWriterStuffsAndPadsWithOneBits) {
          }) {
         ByteArrayOutputStream out;
         Huffman huffman(8, 8);
-        for (auto [code, size] : c.codes) huffman.bufferIt(out, code, size);
+        for (auto [code, size] : c.codes)
+            huffman.bufferIt(out, code, size);
         huffman.flushBuffer(out);
         EXPECT_EQ(test::toHex(out.toByteArray()), c.bytes);
     }
@@ -201,16 +217,17 @@ TEST(JpegEncoder, BlockEndingInZerosEndsWithTheEndOfBlockCodeAlone) {
         huffman.flushBuffer(out);
         return test::toHex(out.toByteArray());
     };
-    EXPECT_EQ(code(1), "0d7f");            // DC 0, (0,1) '1', EOB
-    EXPECT_EQ(code(43), "3fcff9fd6b");     // DC 0, ZRL, ZRL, (10,1) '1', EOB: 20 zeros need no ZRL
+    EXPECT_EQ(code(1), "0d7f");         // DC 0, (0,1) '1', EOB
+    EXPECT_EQ(code(43), "3fcff9fd6b");  // DC 0, ZRL, ZRL, (10,1) '1', EOB: 20 zeros need no ZRL
 }
 
 TEST(JpegEncoder, NoSampleBeyondTheLastEvenColumnOrRowReachesTheTransform) {
     const auto withEdge = [](const RawImage& image, bool column, std::int32_t colour) {
         IntArray pixels = image.getPixels();
         for (int i = 0; i < (column ? image.getHeight() : image.getWidth()); ++i) {
-            const std::size_t index = column ? static_cast<std::size_t>(i) * image.getWidth() + image.getWidth() - 1
-                                             : static_cast<std::size_t>(image.getHeight() - 1) * image.getWidth() + i;
+            const std::size_t index =
+                column ? static_cast<std::size_t>(i) * image.getWidth() + image.getWidth() - 1
+                       : static_cast<std::size_t>(image.getHeight() - 1) * image.getWidth() + i;
             pixels[index] = colour;
         }
         return RawImage(pixels, image.getWidth(), image.getHeight());
@@ -227,19 +244,22 @@ TEST(JpegEncoder, NoSampleBeyondTheLastEvenColumnOrRowReachesTheTransform) {
 TEST(JpegEncoder, AlphaBitsAreIgnored) {
     const RawImage image = test::texturedPicture(20, 12);
     IntArray opaque = image.getPixels();
-    for (auto& p : opaque) p = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) | 0xFF000000u);
+    for (auto& p : opaque)
+        p = static_cast<std::int32_t>(static_cast<std::uint32_t>(p) | 0xFF000000u);
     EXPECT_EQ(coefficientsOf(RawImage(opaque, 20, 12), 70), coefficientsOf(image, 70));
 }
 
 TEST(JpegEncoder, PicturesOnePixelWideOrHighRepeatTheirOnlyLine) {
     for (auto [w, h] : {std::pair{1, 1}, {1, 9}, {9, 1}, {1, 17}, {33, 1}}) {
         const std::int32_t colour = 0xC81E5A;  // (200, 30, 90)
-        const test::LibjpegPixels pixels = test::decodePixels(test::encodePlain(test::uniformPicture(w, h, colour), 95));
+        const test::LibjpegPixels pixels =
+            test::decodePixels(test::encodePlain(test::uniformPicture(w, h, colour), 95));
         ASSERT_EQ(pixels.error, "") << w << "x" << h;
         EXPECT_EQ(pixels.warnings, 0);
         ASSERT_EQ(pixels.width, w);
         for (std::size_t i = 0; i < pixels.samples.size(); ++i) {
-            EXPECT_NEAR(pixels.samples[i], (colour >> (16 - 8 * (i % 3))) & 0xFF, 4) << w << "x" << h << " at " << i;
+            EXPECT_NEAR(pixels.samples[i], (colour >> (16 - 8 * (i % 3))) & 0xFF, 4)
+                << w << "x" << h << " at " << i;
         }
     }
 }
@@ -250,7 +270,8 @@ TEST(JpegEncoder, RejectsSizesTheFrameCannotHold) {
         int width;
         int height;
     };
-    for (const Case& c : std::vector<Case>{{3, 1, 4}, {0, 0, 0}, {0, -1, 0}, {4, -2, -2}, {0, 65536, 65536}, {5, 5, 0}}) {
+    for (const Case& c : std::vector<Case>{
+             {3, 1, 4}, {0, 0, 0}, {0, -1, 0}, {4, -2, -2}, {0, 65536, 65536}, {5, 5, 0}}) {
         try {
             RawImage(IntArray(c.pixels), c.width, c.height);
             ADD_FAILURE() << c.width << "x" << c.height;

@@ -1,5 +1,6 @@
 #include "tests/steganography/JpegTestSupport.h"
 
+#include <unistd.h>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <unistd.h>
 
 #include <jpeglib.h>
 
@@ -42,7 +42,9 @@ std::uint32_t nextRandom(std::uint32_t& state) {
     return state;
 }
 
-int clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+int clamp255(int v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 // Runs `body` on a libjpeg decompressor reading `jpeg`; returns libjpeg's error message, or the
 // empty text, and the number of warnings.
@@ -71,13 +73,15 @@ std::string withDecompressor(const ByteArray& jpeg, long& warnings, Body body) {
 std::vector<std::int32_t> LibjpegCoefficients::scanOrderZigZag() const {
     std::vector<std::int32_t> out;
     const auto append = [&out](const std::array<std::int32_t, 64>& block) {
-        for (int z = 0; z < 64; ++z) out.push_back(block[JpegEncoder::jpegNaturalOrder[z]]);
+        for (int z = 0; z < 64; ++z)
+            out.push_back(block[JpegEncoder::jpegNaturalOrder[z]]);
     };
     if (components == 1) {
         const int wide = (width + 7) / 8;
         const int high = (height + 7) / 8;
         for (int r = 0; r < high; ++r) {
-            for (int c = 0; c < wide; ++c) append(blocks[0][r * blocksWide[0] + c]);
+            for (int c = 0; c < wide; ++c)
+                append(blocks[0][r * blocksWide[0] + c]);
         }
         return out;
     }
@@ -111,7 +115,8 @@ LibjpegCoefficients readCoefficients(const ByteArray& jpeg) {
         out.components = cinfo.num_components;
         for (int t = 0; t < 4; ++t) {
             if (cinfo.quant_tbl_ptrs[t] == nullptr) continue;
-            for (int i = 0; i < 64; ++i) out.quant[t].push_back(cinfo.quant_tbl_ptrs[t]->quantval[i]);
+            for (int i = 0; i < 64; ++i)
+                out.quant[t].push_back(cinfo.quant_tbl_ptrs[t]->quantval[i]);
         }
         const auto copy = [](JHUFF_TBL* table, std::vector<int>& bits, std::vector<int>& values) {
             if (table == nullptr) return;
@@ -120,7 +125,8 @@ LibjpegCoefficients readCoefficients(const ByteArray& jpeg) {
                 bits.push_back(table->bits[i]);
                 count += table->bits[i];
             }
-            for (int i = 0; i < count; ++i) values.push_back(table->huffval[i]);
+            for (int i = 0; i < count; ++i)
+                values.push_back(table->huffval[i]);
         };
         for (int t = 0; t < 2; ++t) {
             copy(cinfo.dc_huff_tbl_ptrs[t], out.dcBits[t], out.dcValues[t]);
@@ -141,11 +147,13 @@ LibjpegCoefficients readCoefficients(const ByteArray& jpeg) {
             out.blocksHigh.push_back(high);
             out.blocks.emplace_back();
             for (int r = 0; r < high; ++r) {
-                JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[k],
-                                                                  static_cast<JDIMENSION>(r), 1, FALSE);
+                JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(
+                    reinterpret_cast<j_common_ptr>(&cinfo), arrays[k], static_cast<JDIMENSION>(r),
+                    1, FALSE);
                 for (int c = 0; c < wide; ++c) {
                     std::array<std::int32_t, 64> block{};
-                    for (int i = 0; i < 64; ++i) block[i] = row[0][c][i];
+                    for (int i = 0; i < 64; ++i)
+                        block[i] = row[0][c][i];
                     out.blocks.back().push_back(block);
                 }
             }
@@ -164,7 +172,8 @@ LibjpegPixels decodePixels(const ByteArray& jpeg) {
         out.components = cinfo.output_components;
         out.samples.resize(static_cast<std::size_t>(out.width) * out.height * out.components);
         while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = out.samples.data() + static_cast<std::size_t>(cinfo.output_scanline) * out.width * out.components;
+            JSAMPROW row = out.samples.data() + static_cast<std::size_t>(cinfo.output_scanline) *
+                                                    out.width * out.components;
             jpeg_read_scanlines(&cinfo, &row, 1);
         }
         jpeg_finish_decompress(&cinfo);
@@ -177,7 +186,8 @@ ByteArray runCjpeg(const RawImage& image, const std::string& arguments, bool gra
     const std::string out = tempPath("cjpeg-out.jpg");
     {
         std::ofstream file(in, std::ios::binary);
-        file << (gray ? "P5\n" : "P6\n") << image.getWidth() << ' ' << image.getHeight() << "\n255\n";
+        file << (gray ? "P5\n" : "P6\n") << image.getWidth() << ' ' << image.getHeight()
+             << "\n255\n";
         for (std::int32_t p : image.getPixels()) {
             if (gray) {
                 file.put(static_cast<char>((p >> 8) & 0xFF));
@@ -218,12 +228,14 @@ ByteArray cmykJpeg(int width, int height) {
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
     while (cinfo.next_scanline < cinfo.image_height) {
-        for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i * 7 + cinfo.next_scanline);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<unsigned char>(i * 7 + cinfo.next_scanline);
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);
-    ByteArray out(reinterpret_cast<std::int8_t*>(buffer), reinterpret_cast<std::int8_t*>(buffer) + size);
+    ByteArray out(reinterpret_cast<std::int8_t*>(buffer),
+                  reinterpret_cast<std::int8_t*>(buffer) + size);
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
     return out;
@@ -256,7 +268,10 @@ RawImage flatPicture(int width, int height, int spread, std::uint32_t seed) {
     std::uint32_t state = seed * 2246822519u + 7;
     IntArray pixels(static_cast<std::size_t>(width) * height);
     for (auto& p : pixels) {
-        const int d = spread == 0 ? 0 : static_cast<int>(nextRandom(state) % static_cast<std::uint32_t>(spread + 1));
+        const int d =
+            spread == 0
+                ? 0
+                : static_cast<int>(nextRandom(state) % static_cast<std::uint32_t>(spread + 1));
         p = ((120 + d) << 16) | ((124 + d) << 8) | (118 + d);
     }
     return RawImage(std::move(pixels), width, height);
@@ -269,8 +284,10 @@ RawImage uniformPicture(int width, int height, std::int32_t rgb) {
 RawImage fromPixels(const LibjpegPixels& pixels) {
     IntArray packed(static_cast<std::size_t>(pixels.width) * pixels.height);
     for (std::size_t i = 0; i < packed.size(); ++i) {
-        const std::uint8_t* s = pixels.samples.data() + i * static_cast<std::size_t>(pixels.components);
-        packed[i] = pixels.components == 1 ? (s[0] << 16 | s[0] << 8 | s[0]) : (s[0] << 16 | s[1] << 8 | s[2]);
+        const std::uint8_t* s =
+            pixels.samples.data() + i * static_cast<std::size_t>(pixels.components);
+        packed[i] = pixels.components == 1 ? (s[0] << 16 | s[0] << 8 | s[0])
+                                           : (s[0] << 16 | s[1] << 8 | s[2]);
     }
     return RawImage(std::move(packed), pixels.width, pixels.height);
 }
@@ -285,7 +302,9 @@ std::string tempPath(const std::string& name) {
     // One directory per test process, removed when the process ends.
     static const struct TempDir {
         std::filesystem::path path;
-        TempDir() : path(std::filesystem::temp_directory_path() / ("encengine-stego-" + std::to_string(::getpid()))) {
+        TempDir()
+            : path(std::filesystem::temp_directory_path() /
+                   ("encengine-stego-" + std::to_string(::getpid()))) {
             std::filesystem::create_directories(path);
         }
         ~TempDir() {
@@ -300,13 +319,15 @@ std::string tempPath(const std::string& name) {
 ByteArray readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw std::runtime_error("cannot read " + path);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
     return ByteArray(bytes.begin(), bytes.end());
 }
 
 void writeFile(const std::string& path, const ByteArray& bytes) {
     std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace encengine::test

@@ -28,7 +28,8 @@ const Row kRows[] = {
     {4, u"TWOFISH-256", 256, 128, 0, u"TWOFISH-256", u"Twofish (256 bit)", 32, 16, 16},
     {5, u"GOST28147-256", 256, 64, 0, u"GOST-256", u"GOST28147 (256 bit)", 32, 8, 8},
     {6, u"BLOWFISH-448", 448, 64, 0, u"BLOWFISH-448", u"Blowfish (448 bit)", 56, 8, 8},
-    {7, u"THREEFISH-1024", 1024, 1024, 128, u"THREEFISH-1024", u"Threefish (1024 bit)", 128, 128, 32},
+    {7, u"THREEFISH-1024", 1024, 1024, 128, u"THREEFISH-1024", u"Threefish (1024 bit)", 128, 128,
+     32},
     {8, u"SHACAL2-512", 512, 256, 0, u"SHACAL2-512", u"SHACAL-2 (512 bit)", 64, 32, 32},
     {9, u"C4-2048", 2048, 1536, 0, u"C4-2048", u"Tessaly C4 (2048 bit)", 256, 192, 32},
 };
@@ -57,7 +58,8 @@ TEST(AlgorithmCatalogue, TenRows) {
         EXPECT_EQ(bean->getNonceSplit().has_value(), r.innerCode == 9);
     }
     EXPECT_EQ(&AlgorithmCatalogue::algorithmsCodeBook(), &books.list);
-    for (int code : {10, -1, 100}) EXPECT_EQ(AlgorithmCatalogue::getAlgorithmBean(code), nullptr);
+    for (int code : {10, -1, 100})
+        EXPECT_EQ(AlgorithmCatalogue::getAlgorithmBean(code), nullptr);
 }
 
 TEST(AlgorithmCatalogue, CascadeRow) {
@@ -103,15 +105,17 @@ TEST(CipherProvider, EnginesByCode) {
         const char* name;
         int blockSize;
     } engines[] = {
-        {0, "AES", 16}, {1, "RC6", 16}, {2, "Serpent", 16}, {3, "Blowfish", 8}, {4, "Twofish", 16},
-        {5, "GOST28147", 8}, {6, "Blowfish", 8}, {7, "Threefish-1024", 128}, {8, "Shacal2", 32},
+        {0, "AES", 16},     {1, "RC6", 16},      {2, "Serpent", 16}, {3, "Blowfish", 8},
+        {4, "Twofish", 16}, {5, "GOST28147", 8}, {6, "Blowfish", 8}, {7, "Threefish-1024", 128},
+        {8, "Shacal2", 32},
     };
     for (const auto& e : engines) {
         const BlockCipherPtr engine = CipherProvider::getEngine(e.code);
         ASSERT_TRUE(engine) << e.code;
         EXPECT_EQ(engine->getAlgorithmName(), e.name);
         EXPECT_EQ(engine->getBlockSize(), e.blockSize);
-        EXPECT_EQ(CipherProvider::getBaseEAXCipher(e.code)->getAlgorithmName(), std::string(e.name) + "/EAX");
+        EXPECT_EQ(CipherProvider::getBaseEAXCipher(e.code)->getAlgorithmName(),
+                  std::string(e.name) + "/EAX");
         EXPECT_TRUE(CipherProvider::getBaseCTRCipher(e.code));
         EXPECT_TRUE(CipherProvider::getBaseCBCCipher(e.code));
     }
@@ -121,10 +125,13 @@ TEST(CipherProvider, EnginesByCode) {
         EXPECT_FALSE(CipherProvider::getBaseEAXCipher(code));
         EXPECT_FALSE(CipherProvider::getBaseCTRCipher(code));
         EXPECT_FALSE(CipherProvider::getBaseCBCCipher(code));
-        EXPECT_THROW(CipherProvider::getEAXCipher(true, nonce, key, code, nullptr), NullReferenceError);
+        EXPECT_THROW(CipherProvider::getEAXCipher(true, nonce, key, code, nullptr),
+                     NullReferenceError);
         EXPECT_THROW(CipherProvider::getCTRCipher(true, nonce, key, code), NullReferenceError);
-        EXPECT_THROW(CipherProvider::getBufferedBlockCipher(true, nonce, key, code), NullReferenceError);
-        EXPECT_THROW(CipherProvider::getBufferedBlockCipher(true, nonce, key, code, false), NullReferenceError);
+        EXPECT_THROW(CipherProvider::getBufferedBlockCipher(true, nonce, key, code),
+                     NullReferenceError);
+        EXPECT_THROW(CipherProvider::getBufferedBlockCipher(true, nonce, key, code, false),
+                     NullReferenceError);
     }
 }
 

@@ -23,10 +23,16 @@ namespace {
 using test::bytesOf;
 using test::hex;
 
-std::u16string text(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string text(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
-std::string ascii(const ByteArray& bytes) { return std::string(bytes.begin(), bytes.end()); }
-std::string ascii(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+std::string ascii(const ByteArray& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+std::string ascii(const std::u16string& s) {
+    return std::string(s.begin(), s.end());
+}
 
 std::string mapped(std::string s, const std::string& from, const std::string& to) {
     for (char& c : s) {
@@ -42,7 +48,8 @@ std::string withoutPadding(std::string s) {
 }
 
 std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -102,7 +109,8 @@ TEST(Codecs, ZinBase64Forms) {
         const ByteArray encoded = out.toByteArray();
         if (!encoded.empty()) {
             ByteArray padded = encoded;
-            while (padded.size() % 4 != 0) padded.push_back('.');
+            while (padded.size() % 4 != 0)
+                padded.push_back('.');
             EXPECT_EQ(ZinBase64::decode(padded, back), static_cast<int>(input.size() / 2));
             EXPECT_EQ(back.toByteArray(), hex(input));
         }
@@ -160,7 +168,8 @@ TEST(Codecs, LegacyBase64Forms) {
     EXPECT_EQ(standard.decode(bytesOf("AA==YWJj")), hex("00"));
     EXPECT_EQ(standard.decode(bytesOf("YWJjYW")), bytesOf("abc"));
     // Only the low 7 bits count.
-    EXPECT_EQ(standard.decode(ByteArray{static_cast<std::int8_t>('Y' | 0x80), 'W', 'J', 'j'}), bytesOf("abc"));
+    EXPECT_EQ(standard.decode(ByteArray{static_cast<std::int8_t>('Y' | 0x80), 'W', 'J', 'j'}),
+              bytesOf("abc"));
     EXPECT_EQ(urlSafe.decodeFromString(u"YWJj"), bytesOf("abc"));
     EXPECT_EQ(standard.decode(bytesOf("xYWJjx"), 1, 4), bytesOf("abc"));
 
@@ -226,13 +235,17 @@ TEST(Codecs, Failures) {
                                  b64 + "Index -1 out of bounds for length 3");
     expectFailure<D, IndexError>([] { ZinBase64::decode(u" \n"); },
                                  b64 + "Index -4 out of bounds for length 2");
-    expectFailure<D, IndexError>([] { ZinBase64::decode(ByteArray{'A', 'A', -61, -87}); },
-                                 b64 + "Index -61 out of bounds for length 128");
+    expectFailure<D, IndexError>(
+        [] {
+            ZinBase64::decode(ByteArray{'A', 'A', -61, -87});
+        },
+        b64 + "Index -61 out of bounds for length 128");
     expectFailure<D, IndexError>([] { ZinBase64::decode(u"AAAA\u00e9AAA"); },
                                  b64 + "Index 233 out of bounds for length 128");
     // The stream forms raise the codec's own error and keep what was decoded before it.
     ByteArrayOutputStream partial;
-    expectFailure<DataFormatError, void>([&] { ZinBase64::decode(u"YWJjYW!jYWJj", partial); }, middle);
+    expectFailure<DataFormatError, void>([&] { ZinBase64::decode(u"YWJjYW!jYWJj", partial); },
+                                         middle);
     EXPECT_EQ(partial.toByteArray(), bytesOf("abc"));
 
     const std::string hexText = "exception decoding Hex string: ";
@@ -241,27 +254,39 @@ TEST(Codecs, Failures) {
                                       hexText + "invalid characters encountered in Hex string");
     expectFailure<D, DataFormatError>([] { Hex::decode(bytesOf("zf")); },
                                       hexData + "invalid characters encountered in Hex data");
-    expectFailure<D, IndexError>([] { Hex::decode(u"fbf"); },
-                                 hexText + "Index 3 out of bounds for length 3: odd number of hex digits");
+    expectFailure<D, IndexError>(
+        [] { Hex::decode(u"fbf"); },
+        hexText + "Index 3 out of bounds for length 3: odd number of hex digits");
     expectFailure<D, IndexError>([] { Hex::decode(u"f\u0100"); },
                                  hexText + "Index 256 out of bounds for length 128");
     expectFailure<EncoderException, IndexError>(
         [] { Hex::encode(hex("00"), 1, 1); },
         "exception encoding Hex string: range [1, 1 + 1) out of bounds for length 1");
 
-    expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u""); }, "Zero length BigInteger");
-    expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u"-"); }, "Zero length BigInteger");
-    expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u"12a"); }, "Illegal digit at index 2");
-    expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u"1 2"); }, "Illegal digit at index 1");
+    expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u""); },
+                                           "Zero length BigInteger");
+    expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u"-"); },
+                                           "Zero length BigInteger");
+    expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u"12a"); },
+                                           "Illegal digit at index 2");
+    expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u"1 2"); },
+                                           "Illegal digit at index 1");
     expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u"1-2"); },
                                            "Illegal embedded sign character");
-    expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u"\uff11"); }, "Illegal digit at index 0");
+    expectFailure<NumberFormatError, void>([] { ZinBase10::decode(u"\uff11"); },
+                                           "Illegal digit at index 0");
 
     const Base64 standard;
-    expectFailure<IndexError, void>([&] { standard.decode(ByteArray{'A', 'A', 127, 'A'}); },
-                                    "Index 127 out of bounds for length 127");
-    expectFailure<IndexError, void>([&] { standard.decode(ByteArray{'A', 'A', -1, 'A'}); },
-                                    "Index 127 out of bounds for length 127");
+    expectFailure<IndexError, void>(
+        [&] {
+            standard.decode(ByteArray{'A', 'A', 127, 'A'});
+        },
+        "Index 127 out of bounds for length 127");
+    expectFailure<IndexError, void>(
+        [&] {
+            standard.decode(ByteArray{'A', 'A', -1, 'A'});
+        },
+        "Index 127 out of bounds for length 127");
     ByteArray four(4);
     EXPECT_THROW(standard.encode3to4(hex("00"), 0, 4, four, 0), InvalidArgumentError);
     EXPECT_THROW(standard.encode3to4(hex("00"), 0, 1, four, 1), IndexError);
@@ -273,11 +298,13 @@ TEST(Codecs, RoundTrips) {
     std::mt19937 rng(105);
     const Base64 standard, urlSafe(true);
     std::vector<std::size_t> lengths;
-    for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+    for (std::size_t n = 0; n <= 300; ++n)
+        lengths.push_back(n);
     lengths.push_back(1 << 20);
     for (std::size_t n : lengths) {
         ByteArray data(n);
-        for (auto& b : data) b = static_cast<std::int8_t>(rng());
+        for (auto& b : data)
+            b = static_cast<std::int8_t>(rng());
         SCOPED_TRACE("length " + std::to_string(n));
         if (n != 0) {
             ASSERT_EQ(ZinBase64::decode(ZinBase64::encode(data)), data);

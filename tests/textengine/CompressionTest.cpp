@@ -24,7 +24,8 @@ ByteArray readFile(const std::string& relative) {
 ByteArray randomBytes(std::size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     ByteArray out(n);
-    for (auto& b : out) b = static_cast<std::int8_t>(rng());
+    for (auto& b : out)
+        b = static_cast<std::int8_t>(rng());
     return out;
 }
 
@@ -41,16 +42,19 @@ ByteArray wordy(std::size_t n) {
     return out;
 }
 
-ByteArray cut(const ByteArray& a, std::size_t n) { return ByteArray(a.begin(), a.begin() + n); }
+ByteArray cut(const ByteArray& a, std::size_t n) {
+    return ByteArray(a.begin(), a.begin() + n);
+}
 
 TEST(LzmaStream, RoundTripsAndWritesTheHeader) {
-    for (const ByteArray& data : {ByteArray{}, ByteArray{0x41}, wordy(100), wordy(100000),
-                                  randomBytes(70000, 3)}) {
+    for (const ByteArray& data :
+         {ByteArray{}, ByteArray{0x41}, wordy(100), wordy(100000), randomBytes(70000, 3)}) {
         SCOPED_TRACE(data.size());
         const ByteArray stream = LzmaStream::compress(data);
         // 1 MiB dictionary, lc 3 lp 0 pb 2, then the length little-endian in 8 bytes.
         ByteArray header = test::hex("5d 00 00 10 00");
-        for (int i = 0; i < 8; ++i) header.push_back(static_cast<std::int8_t>(data.size() >> (8 * i)));
+        for (int i = 0; i < 8; ++i)
+            header.push_back(static_cast<std::int8_t>(data.size() >> (8 * i)));
         EXPECT_EQ(cut(stream, 13), header);
         EXPECT_EQ(LzmaStream::decompress(stream), data);
     }
@@ -73,15 +77,18 @@ TEST(LzmaStream, DeclaredSizesAllocateNothing) {
     const ByteArray data = wordy(5000);
     ByteArray stream = LzmaStream::compress(data);
     ByteArray hugeDictionary = stream;
-    for (int i = 1; i <= 4; ++i) hugeDictionary[i] = static_cast<std::int8_t>(i == 4 ? 0x7f : 0xff);
+    for (int i = 1; i <= 4; ++i)
+        hugeDictionary[i] = static_cast<std::int8_t>(i == 4 ? 0x7f : 0xff);
     EXPECT_EQ(LzmaStream::decompress(hugeDictionary), data);
 
     ByteArray hugeLength = stream;
     hugeLength[5 + 3] = 0x40;  // about 2^30 bytes declared for 5000
-    EXPECT_TRUE(raises<DataFormatError>([&] { LzmaStream::decompress(hugeLength); }, "Error in data stream"));
+    EXPECT_TRUE(raises<DataFormatError>([&] { LzmaStream::decompress(hugeLength); },
+                                        "Error in data stream"));
     ByteArray beyondArrays = stream;
     beyondArrays[5 + 5] = 0x01;  // 2^40 bytes: more than one array can hold
-    EXPECT_TRUE(raises<DataFormatError>([&] { LzmaStream::decompress(beyondArrays); }, "Error in data stream"));
+    EXPECT_TRUE(raises<DataFormatError>([&] { LzmaStream::decompress(beyondArrays); },
+                                        "Error in data stream"));
 }
 
 TEST(LzmaStream, EveryFaultIsADataFormatError) {
@@ -100,7 +107,8 @@ TEST(LzmaStream, EveryFaultIsADataFormatError) {
     ByteArray flipped = stream;
     flipped[stream.size() / 2] ^= 0x10;
     ByteArray unknownWithoutMarker = stream;
-    for (int i = 5; i < 13; ++i) unknownWithoutMarker[i] = -1;
+    for (int i = 5; i < 13; ++i)
+        unknownWithoutMarker[i] = -1;
 
     const struct {
         const char* name;
@@ -121,13 +129,14 @@ TEST(LzmaStream, EveryFaultIsADataFormatError) {
         {"unknown length, no end marker", unknownWithoutMarker, "Error in data stream"},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(raises<DataFormatError>([&] { LzmaStream::decompress(c.stream); }, c.message)) << c.name;
+        EXPECT_TRUE(raises<DataFormatError>([&] { LzmaStream::decompress(c.stream); }, c.message))
+            << c.name;
     }
 }
 
 TEST(ZlibStream, RoundTripsInTheZlibFormat) {
-    for (const ByteArray& data : {ByteArray{}, ByteArray{0x41}, wordy(100), wordy(300000),
-                                  randomBytes(70000, 5)}) {
+    for (const ByteArray& data :
+         {ByteArray{}, ByteArray{0x41}, wordy(100), wordy(300000), randomBytes(70000, 5)}) {
         SCOPED_TRACE(data.size());
         const ByteArray stream = ZlibStream::deflate(data);
         // RFC 1950: deflate with a 32 KiB window (0x78), level 9 (0xDA).
@@ -151,11 +160,15 @@ TEST(ZlibStream, BrokenStreamsRaise) {
     const ByteArray presetDictionary = test::hex("78 bb 00 00 00 01 03 00");
     const std::string cutMessage = "BadDataSize: " + std::to_string(stream.size() / 2);
 
-    EXPECT_TRUE(raises<DataFormatError>([&] { ZlibStream::inflate(cut(stream, stream.size() / 2)); }, cutMessage));
+    EXPECT_TRUE(raises<DataFormatError>(
+        [&] { ZlibStream::inflate(cut(stream, stream.size() / 2)); }, cutMessage));
     EXPECT_TRUE(raises<DataFormatError>([&] { ZlibStream::inflate({}); }, "BadDataSize: 0"));
-    EXPECT_TRUE(raises<DataFormatError>([&] { ZlibStream::inflate(presetDictionary); }, "BadDataSize: 8"));
-    EXPECT_TRUE(raises<DataFormatError>([&] { ZlibStream::inflate(badHeader); }, "incorrect header check"));
-    EXPECT_TRUE(raises<DataFormatError>([&] { ZlibStream::inflate(badChecksum); }, "incorrect data check"));
+    EXPECT_TRUE(
+        raises<DataFormatError>([&] { ZlibStream::inflate(presetDictionary); }, "BadDataSize: 8"));
+    EXPECT_TRUE(
+        raises<DataFormatError>([&] { ZlibStream::inflate(badHeader); }, "incorrect header check"));
+    EXPECT_TRUE(
+        raises<DataFormatError>([&] { ZlibStream::inflate(badChecksum); }, "incorrect data check"));
 }
 
 }  // namespace

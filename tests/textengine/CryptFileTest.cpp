@@ -15,8 +15,8 @@ TEST(CryptFile, EncryptedMarker) {
         const char* content;
         bool encrypted;
     } cases[] = {
-        {"a.enc", "Zin and more", true}, {"b.enc", "zIN", true},    {"c.enc", "Zi", false},
-        {"d.enc", "Zap", false},         {"e.txt", "Zin", false},   {"f.ENC", "Zin", false},
+        {"a.enc", "Zin and more", true},  {"b.enc", "zIN", true},  {"c.enc", "Zi", false},
+        {"d.enc", "Zap", false},          {"e.txt", "Zin", false}, {"f.ENC", "Zin", false},
         {"g.enc", "\xf0\x9f\x98", false},
     };
     for (const auto& c : cases) {
@@ -37,15 +37,19 @@ TEST(CryptFile, PathsAndIdentifiers) {
     EXPECT_EQ(CryptFile(u"", u"x").getPath(), u"/x");
     EXPECT_EQ(CryptFile(u"/a/", u"x").getPath(), u"/a/x");
     EXPECT_EQ(CryptFile(std::filesystem::path("/a"), u"x/").getPath(), u"/a/x");
-    EXPECT_EQ(CryptFile(CryptFile::URI{u"file:/tmp/a%20b%C3%A9.enc"}).getPath(), u"/tmp/a b\u00e9.enc");
+    EXPECT_EQ(CryptFile(CryptFile::URI{u"file:/tmp/a%20b%C3%A9.enc"}).getPath(),
+              u"/tmp/a b\u00e9.enc");
     EXPECT_EQ(CryptFile(CryptFile::URI{u"FILE:///tmp/x"}).getPath(), u"/tmp/x");
     struct Bad {
         const char16_t* uri;
         const char* message;
     } bad[] = {
-        {u"http://h/x", "URI scheme is not \"file\""},   {u"relative/x", "URI is not absolute"},
-        {u"file:x", "URI is not hierarchical"},          {u"file://host/x", "URI has an authority component"},
-        {u"file:/x#top", "URI has a fragment component"}, {u"file:/x?q=1", "URI has a query component"},
+        {u"http://h/x", "URI scheme is not \"file\""},
+        {u"relative/x", "URI is not absolute"},
+        {u"file:x", "URI is not hierarchical"},
+        {u"file://host/x", "URI has an authority component"},
+        {u"file:/x#top", "URI has a fragment component"},
+        {u"file:/x?q=1", "URI has a query component"},
         {u"file:/x%2", "Malformed escape pair at index 2"},
         {u"file:/x%", "Malformed escape pair at index 2"},
         {u"file:/x%zz", "Malformed escape pair at index 2"},

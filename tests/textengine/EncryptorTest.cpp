@@ -17,7 +17,9 @@ namespace {
 using Access = EncryptorTestAccess;
 using test::raises;
 
-std::string narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+std::string narrow(const std::u16string& s) {
+    return std::string(s.begin(), s.end());
+}
 
 TEST(Encryptor, ConvertsCodePointsOutsidePrintableAscii) {
     const struct {
@@ -37,7 +39,8 @@ TEST(Encryptor, ConvertsCodePointsOutsidePrintableAscii) {
         {std::u16string(1, u'\xD800') + u"a", u"55296a"},
         {u"", u""},
     };
-    for (const auto& c : cases) EXPECT_EQ(Encryptor::convertToCodePoints(c.in), c.out) << narrow(c.out);
+    for (const auto& c : cases)
+        EXPECT_EQ(Encryptor::convertToCodePoints(c.in), c.out) << narrow(c.out);
 }
 
 // Values made independently (tests/data/textengine/reference.py).
@@ -90,8 +93,10 @@ TEST(Encryptor, PurposesChooseTheMasterKey) {
         EXPECT_EQ(e.getMessage(), "MKE Error: Master Key is NULL");
     }
     // 0 and above 3 are refused before anything is derived.
-    EXPECT_TRUE(raises<InvalidArgumentError>([] { Encryptor(u"abc", 0, 0, true); }, "Incorrect Purpose: 0"));
-    EXPECT_TRUE(raises<InvalidArgumentError>([] { Encryptor(u"abc", 0, 4, true); }, "Incorrect Purpose: 4"));
+    EXPECT_TRUE(raises<InvalidArgumentError>([] { Encryptor(u"abc", 0, 0, true); },
+                                             "Incorrect Purpose: 0"));
+    EXPECT_TRUE(raises<InvalidArgumentError>([] { Encryptor(u"abc", 0, 4, true); },
+                                             "Incorrect Purpose: 4"));
 }
 
 TEST(Encryptor, FreshObjectAndAccessors) {
@@ -117,7 +122,8 @@ TEST(Encryptor, FreshObjectAndAccessors) {
 // The weight comes from the password as typed: a blank makes " abcdefg" long enough to count.
 TEST(Encryptor, StrengthOfTheUntrimmedPassword) {
     for (const std::u16string pw : {u" abcdefg", u"abcdefg", u"Tr0ub4dor&3xyz"}) {
-        EXPECT_EQ(Encryptor(pw, 0).getCurrentPasswordStrenght(), NativeHelpers::checkPasswordStrengthWeight(pw));
+        EXPECT_EQ(Encryptor(pw, 0).getCurrentPasswordStrenght(),
+                  NativeHelpers::checkPasswordStrengthWeight(pw));
     }
     EXPECT_GT(Encryptor(u" abcdefg", 0).getCurrentPasswordStrenght(), 0);
     EXPECT_EQ(Encryptor(u"abcdefg", 0).getCurrentPasswordStrenght(), 0);
@@ -128,7 +134,8 @@ TEST(Encryptor, StrengthOfTheUntrimmedPassword) {
 TEST(Encryptor, PasswordsWithAnUnpairedSurrogate) {
     const std::u16string lone = u"pass" + std::u16string(1, u'\xDC01') + u"word";
     const Encryptor converted(lone, 0, 2, true);
-    EXPECT_EQ(converted.getCurrentKeyHash(), Encryptor(u"pass56321word", 0, 2, true).getCurrentKeyHash());
+    EXPECT_EQ(converted.getCurrentKeyHash(),
+              Encryptor(u"pass56321word", 0, 2, true).getCurrentKeyHash());
     EXPECT_TRUE(raises<InvalidStateError>([&] { Encryptor(lone, 0); }, "invalid UTF-16 codepoint"));
 }
 
@@ -144,7 +151,8 @@ TEST(Encryptor, WipingZeroFillsTheKeysAndTheVault) {
     const ByteArrayPtr kept[] = {Access::l0PWHash(e), Access::l0PWHashB(e), Access::l0PWHashV3(e)};
     ASSERT_FALSE(Access::vault(e).empty());
     e.wipeMasterKeys();
-    for (const ByteArrayPtr& a : kept) EXPECT_EQ(*a, ByteArray(a->size(), 0));
+    for (const ByteArrayPtr& a : kept)
+        EXPECT_EQ(*a, ByteArray(a->size(), 0));
     EXPECT_FALSE(Access::l0PWHash(e) || Access::l0PWHashB(e) || Access::l0PWHashV3(e));
     EXPECT_TRUE(Access::vault(e).empty());
     EXPECT_TRUE(raises<NullReferenceError>([&] { e.getCurrentKeyHash(); }));
@@ -163,7 +171,8 @@ TEST(Encryptor, WipingZeroFillsTheKeysAndTheVault) {
 TEST(Encryptor, KeyVaultMatchesIndependentValues) {
     for (const auto& r : test::readVectorFile("textengine/vault.vec")) {
         SCOPED_TRACE("line " + std::to_string(r.line));
-        const Encryptor e(Strings::fromUTF8ByteArray(r.bytes("password")), 0, 2, r.number("codePoints") != 0);
+        const Encryptor e(Strings::fromUTF8ByteArray(r.bytes("password")), 0, 2,
+                          r.number("codePoints") != 0);
         const auto& vault = Access::vault(e);
         EXPECT_EQ(vault.size(), 10u);
         for (const auto& [name, value] : r.fields) {
@@ -192,7 +201,8 @@ TEST(Encryptor, CRC32OfFiles) {
     test::TempDir dir;
     const auto small = dir.write("fox.txt", "The quick brown fox jumps over the lazy dog");
     std::string pattern(300000, '\0');
-    for (std::size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<char>(i * 7 % 251);
+    for (std::size_t i = 0; i < pattern.size(); ++i)
+        pattern[i] = static_cast<char>(i * 7 % 251);
     const auto large = dir.write("large.bin", pattern);
     EXPECT_EQ(Encryptor::getCRC32(small), 0x414fa339);
     EXPECT_EQ(Encryptor::getCRC32(large), 0xb825ca3e);

@@ -22,9 +22,11 @@ TEST_P(EveryCode, RoundTripsInEveryForm) {
         for (bool compress : {false, true}) {
             for (int encoding : {0, 1, 2}) {
                 for (int spacing : {0, 9}) {
-                    SCOPED_TRACE(testing::Message() << "length " << length << " compress " << compress << " encoding "
-                                                    << encoding << " spacing " << spacing);
-                    const std::u16string printed = e.encryptString(text, encoding, spacing, compress);
+                    SCOPED_TRACE(testing::Message()
+                                 << "length " << length << " compress " << compress << " encoding "
+                                 << encoding << " spacing " << spacing);
+                    const std::u16string printed =
+                        e.encryptString(text, encoding, spacing, compress);
                     expectForm(printed, encoding, spacing);
                     EXPECT_EQ(e.decryptString(printed), text);
                     EXPECT_EQ(e.getDecryptAlgorithmCode(), GetParam());

@@ -94,11 +94,12 @@ TEST(Envelope, EveryFlippedBitFails) {
         const bool headerBit = bit / 8 == envelope.size() - 1;
         const int headerBitIndex = 7 - static_cast<int>(bit % 8);
         if (!headerBit || headerBitIndex == 7) {
-            EXPECT_TRUE(raises<InvalidCipherTextException>([&] { e.decryptStringFromBytesVerX(changed); },
-                                                           "mac check in EAX failed"))
+            EXPECT_TRUE(raises<InvalidCipherTextException>(
+                [&] { e.decryptStringFromBytesVerX(changed); }, "mac check in EAX failed"))
                 << bit;
         } else {
-            EXPECT_TRUE(failsWithoutText([&] { return e.decryptStringFromBytesVerX(changed); })) << bit;
+            EXPECT_TRUE(failsWithoutText([&] { return e.decryptStringFromBytesVerX(changed); }))
+                << bit;
         }
     }
 }
@@ -106,7 +107,8 @@ TEST(Envelope, EveryFlippedBitFails) {
 TEST(Envelope, WrongPasswordFails) {
     Encryptor e(u"abc", 0), other(u"abd", 0);
     const std::u16string printed = e.encryptString(u"secret", 0, 0);
-    EXPECT_TRUE(raises<InvalidCipherTextException>([&] { other.decryptString(printed); }, "mac check in EAX failed"));
+    EXPECT_TRUE(raises<InvalidCipherTextException>([&] { other.decryptString(printed); },
+                                                   "mac check in EAX failed"));
     const std::u16string decimal = e.encryptString(u"secret", 2, 0);
     EXPECT_TRUE(failsWithoutText([&] { return other.decryptString(decimal); }));
 }
@@ -145,7 +147,8 @@ TEST(Envelope, MalformedInput) {
     // A body shorter than the tag.
     ByteArray cut(envelope.begin(), envelope.begin() + 20);
     cut.push_back(envelope.back());
-    EXPECT_TRUE(raises<InvalidCipherTextException>([&] { e.decryptStringFromBytesVerX(cut); }, "data too short"));
+    EXPECT_TRUE(raises<InvalidCipherTextException>([&] { e.decryptStringFromBytesVerX(cut); },
+                                                   "data too short"));
     // A base-64 text with a foreign character, a lone "!".
     EXPECT_TRUE(raises<DecoderException>([&] { e.decryptString(u"AB*D!"); }));
     EXPECT_TRUE(raises<DecoderException>([&] { e.decryptString(u"!"); }));
@@ -170,15 +173,17 @@ TEST(Envelope, BlanksAndLineBreaksDoNotMatter) {
 TEST(Envelope, TextsWithoutUtf8FormAreRefused) {
     Encryptor e(u"abc", 0);
     const std::u16string lone = u"before " + std::u16string(1, u'\xD83D') + u" after";
-    EXPECT_TRUE(raises<InvalidStateError>([&] { e.encryptString(lone, 0, 0); }, "invalid UTF-16 codepoint"));
+    EXPECT_TRUE(raises<InvalidStateError>([&] { e.encryptString(lone, 0, 0); },
+                                          "invalid UTF-16 codepoint"));
 }
 
 TEST(Envelope, DamagedMasterKeysStopEverything) {
     Encryptor e(u"abc", 0);
     const ByteArray envelope = e.encryptStringToBytesVer3(u"text");
     (*EncryptorTestAccess::integrity(e))[0] ^= 1;
-    for (auto operation : {+[](Encryptor& s, const ByteArray&) { s.encryptStringToBytesVer3(u"x"); },
-                           +[](Encryptor& s, const ByteArray& env) { s.decryptStringFromBytesVerX(env); }}) {
+    for (auto operation :
+         {+[](Encryptor&s, const ByteArray&) { s.encryptStringToBytesVer3(u"x"); },
+          +[](Encryptor&s, const ByteArray&env) { s.decryptStringFromBytesVerX(env); }}) {
         try {
             operation(e, envelope);
             ADD_FAILURE() << "ran with a damaged integrity value";
@@ -202,7 +207,8 @@ TEST(Envelope, CorruptCompressedPayloadRaises) {
 TEST(Envelope, KeyDerivationArguments) {
     Encryptor e(u"abc", 0);
     const ByteArray salt(16, 1);
-    const Encryptor::MessageKeys keys = e.deriveParamsArgon2id(salt, std::nullopt, 32, 16, 24, 2, 3);
+    const Encryptor::MessageKeys keys =
+        e.deriveParamsArgon2id(salt, std::nullopt, 32, 16, 24, 2, 3);
     EXPECT_EQ(keys.key.size(), 32u);
     EXPECT_EQ(keys.nonce.size(), 16u);
     ASSERT_TRUE(keys.authKey);
@@ -210,14 +216,19 @@ TEST(Envelope, KeyDerivationArguments) {
     EXPECT_NE(*keys.authKey, ByteArray(keys.key.begin(), keys.key.begin() + 24));
     // The key does not depend on the other lengths.
     EXPECT_EQ(e.deriveParamsArgon2id(salt, std::nullopt, 32, 8, std::nullopt, 2, 3).key, keys.key);
-    EXPECT_TRUE(raises<NullReferenceError>([&] { e.deriveParamsArgon2id(salt, std::nullopt, 32, 16, std::nullopt, std::nullopt, 3); }));
-    EXPECT_TRUE(raises<InvalidArgumentError>([&] { e.deriveParamsArgon2id(salt, std::nullopt, 32, 16, std::nullopt, 5, 3); },
-                                             "Incorrect Application Code: 5"));
-    EXPECT_TRUE(raises<InvalidArgumentError>([&] { e.deriveParamsArgon2id(salt, std::nullopt, 32, 16, std::nullopt, 2, 2); },
-                                             "Incorrect Format Version TE: 2"));
+    EXPECT_TRUE(raises<NullReferenceError>([&] {
+        e.deriveParamsArgon2id(salt, std::nullopt, 32, 16, std::nullopt, std::nullopt, 3);
+    }));
+    EXPECT_TRUE(raises<InvalidArgumentError>(
+        [&] { e.deriveParamsArgon2id(salt, std::nullopt, 32, 16, std::nullopt, 5, 3); },
+        "Incorrect Application Code: 5"));
+    EXPECT_TRUE(raises<InvalidArgumentError>(
+        [&] { e.deriveParamsArgon2id(salt, std::nullopt, 32, 16, std::nullopt, 2, 2); },
+        "Incorrect Format Version TE: 2"));
     // libargon2 refuses salts shorter than 8 bytes.
-    EXPECT_TRUE(raises<CryptoException>([&] { e.deriveParamsArgon2id(ByteArray(4), std::nullopt, 32, 16, std::nullopt, 2, 3); },
-                                        "Argon2id failed: Salt is too short"));
+    EXPECT_TRUE(raises<CryptoException>(
+        [&] { e.deriveParamsArgon2id(ByteArray(4), std::nullopt, 32, 16, std::nullopt, 2, 3); },
+        "Argon2id failed: Salt is too short"));
 }
 
 // Values of python3's hashlib.scrypt (tests/data/textengine/reference.py).
@@ -226,14 +237,16 @@ TEST(Envelope, ScryptMatchesIndependentValues) {
         SCOPED_TRACE("line " + std::to_string(r.line));
         const Encryptor e(Strings::fromUTF8ByteArray(r.bytes("password")), 0, 2, true);
         const ByteArray key = r.bytes("key"), nonce = r.bytes("nonce");
-        const std::optional<ByteArray> secret = r.has("secret") ? std::optional(r.bytes("secret")) : std::nullopt;
-        const auto keys = e.deriveParamsScrypt(r.bytes("salt"), static_cast<int>(key.size()),
-                                               static_cast<int>(nonce.size()), 2, 2, secret ? &*secret : nullptr);
+        const std::optional<ByteArray> secret =
+            r.has("secret") ? std::optional(r.bytes("secret")) : std::nullopt;
+        const auto keys =
+            e.deriveParamsScrypt(r.bytes("salt"), static_cast<int>(key.size()),
+                                 static_cast<int>(nonce.size()), 2, 2, secret ? &*secret : nullptr);
         EXPECT_EQ(keys.key, key);
         EXPECT_EQ(keys.nonce, nonce);
         // The defaults are the costs of version 2.
-        EXPECT_EQ(e.deriveParamsScrypt(r.bytes("salt"), static_cast<int>(key.size()), 0, std::nullopt, std::nullopt,
-                                       secret ? &*secret : nullptr)
+        EXPECT_EQ(e.deriveParamsScrypt(r.bytes("salt"), static_cast<int>(key.size()), 0,
+                                       std::nullopt, std::nullopt, secret ? &*secret : nullptr)
                       .key,
                   key);
     }

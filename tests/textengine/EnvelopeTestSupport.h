@@ -21,10 +21,12 @@ inline constexpr std::size_t kSampleLengths[] = {0, 1, 100, 100000};
 // outside the Basic Multilingual Plane; it starts and ends with a printable character, so
 // trimming leaves it as it is.
 inline std::u16string sampleText(std::size_t n) {
-    static const std::u16string pattern = u"Lorem ipsum \u00e9t\u00e9 \u20ac42 \U0001F600\U0001D11E\nna\u00efve ~";
+    static const std::u16string pattern =
+        u"Lorem ipsum \u00e9t\u00e9 \u20ac42 \U0001F600\U0001D11E\nna\u00efve ~";
     std::u16string out;
     out.reserve(n);
-    while (out.size() < n) out += pattern;
+    while (out.size() < n)
+        out += pattern;
     out.resize(n);
     if (!out.empty() && out.back() >= 0xD800 && out.back() <= 0xDBFF) out.back() = u'x';
     if (!out.empty() && out.back() <= u' ') out.back() = u'y';
@@ -41,7 +43,8 @@ inline std::u16string printable(const ByteArray& envelope, int encoding) {
 inline void expectForm(const std::u16string& printed, int encoding, int spacing) {
     std::u16string joined;
     for (std::size_t i = 0; i < printed.size(); ++i) {
-        const bool blankPlace = spacing > 0 && i % (spacing + 1) == static_cast<std::size_t>(spacing);
+        const bool blankPlace =
+            spacing > 0 && i % (spacing + 1) == static_cast<std::size_t>(spacing);
         EXPECT_EQ(printed[i] == u' ', blankPlace) << i;
         if (printed[i] != u' ') joined.push_back(printed[i]);
     }

@@ -236,7 +236,7 @@ TEST(Helpers, DirectorySizeAndDeletion) {
 }
 
 class HelpersDates : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         const char* tz = std::getenv("TZ");
         if (tz != nullptr) savedTz = tz;

@@ -14,7 +14,9 @@
 namespace encengine {
 namespace {
 
-std::u16string text(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string text(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 struct FindCase {
     const char* pattern;
@@ -28,7 +30,7 @@ struct FindCase {
 const FindCase kFinds[] = {
     {"[A-Z]", "aBcDE", 3, 1, 2},
     {"[0-9]", "no digits", 0, -1, -1},
-    {"a*", "baaa", 3, 0, 0},          // "", "aaa", "" at the end
+    {"a*", "baaa", 3, 0, 0},  // "", "aaa", "" at the end
     {"a*?", "aa", 3, 0, 0},
     {"a+?", "aaa", 3, 0, 1},
     {"(a|ab)(c|bcd)", "abcd", 1, 0, 4},
@@ -100,13 +102,14 @@ TEST(LinearRegex, LongTextsNeitherRecurseNorOverflow) {
     longText.back() = u'c';
     EXPECT_EQ(LinearRegex(u"(?:a|aa)+c").find(longText)->second, longText.size());
     EXPECT_EQ(LinearRegex(u"[a-z]").countFinds(longText), 2 << 20);
-    EXPECT_TRUE(LinearRegex(Base32EAM::getAlphabetRegex()).matchesWhole(std::u16string(2 << 20, u'Q')));
+    EXPECT_TRUE(
+        LinearRegex(Base32EAM::getAlphabetRegex()).matchesWhole(std::u16string(2 << 20, u'Q')));
 }
 
 TEST(LinearRegex, RejectsWhatItCannotRunLinearly) {
-    const char* bad[] = {"(a",    "a)",      "[a",   "*a",    "a**",  "a{2",   "a{3,2}", "\\1",
-                         "(?=a)", "(?<n>a)", "a++",  "[[a]]", "[a&&b]", "\\k",  "\\",     "[z-a]",
-                         "\\xg1", "a{99999999}", "(?i)a", "{1}"};
+    const char* bad[] = {"(a",  "a)",    "[a",      "*a",          "a**",   "a{2",    "a{3,2}",
+                         "\\1", "(?=a)", "(?<n>a)", "a++",         "[[a]]", "[a&&b]", "\\k",
+                         "\\",  "[z-a]", "\\xg1",   "a{99999999}", "(?i)a", "{1}"};
     for (const char* p : bad) {
         EXPECT_THROW(LinearRegex{text(p)}, InvalidArgumentError) << p;
     }
@@ -118,8 +121,8 @@ TEST(LinearRegex, RejectsWhatItCannotRunLinearly) {
 // Random short texts against std::regex (ECMAScript, also leftmost-first) for the constructs
 // both dialects read alike.
 TEST(LinearRegex, AgreesWithBacktrackingOnShortTexts) {
-    const char* patterns[] = {"a*b",     "(a|ab)*b?", "[ab]+?c",  "a{1,2}b{0,1}", "\\bab",
-                              "(?:ba|a)+", "[^a]*",    "a?a?aa",   ".c|b.",        "(a*|b)+c"};
+    const char* patterns[] = {"a*b",       "(a|ab)*b?", "[ab]+?c", "a{1,2}b{0,1}", "\\bab",
+                              "(?:ba|a)+", "[^a]*",     "a?a?aa",  ".c|b.",        "(a*|b)+c"};
     std::mt19937 rng(3);
     const std::string alphabet = "abc\n _";
     for (const char* p : patterns) {
@@ -127,7 +130,8 @@ TEST(LinearRegex, AgreesWithBacktrackingOnShortTexts) {
         const std::regex theirs(p);
         for (int trial = 0; trial < 300; ++trial) {
             std::string s(rng() % 12, ' ');
-            for (char& ch : s) ch = alphabet[rng() % alphabet.size()];
+            for (char& ch : s)
+                ch = alphabet[rng() % alphabet.size()];
             int expected = 0;
             std::size_t from = 0;
             std::vector<std::pair<std::size_t, std::size_t>> spans;
@@ -135,7 +139,9 @@ TEST(LinearRegex, AgreesWithBacktrackingOnShortTexts) {
                 std::smatch m;
                 const auto flags = from == 0 ? std::regex_constants::match_default
                                              : std::regex_constants::match_prev_avail;
-                if (!std::regex_search(s.cbegin() + static_cast<long>(from), s.cend(), m, theirs, flags)) break;
+                if (!std::regex_search(s.cbegin() + static_cast<long>(from), s.cend(), m, theirs,
+                                       flags))
+                    break;
                 const std::size_t start = from + static_cast<std::size_t>(m.position(0));
                 const std::size_t end = start + static_cast<std::size_t>(m.length(0));
                 spans.emplace_back(start, end);

@@ -6,7 +6,9 @@
 namespace encengine {
 namespace {
 
-std::string toHex(const platform::MD5::Digest& d) { return test::toHex(ByteArray(d.begin(), d.end())); }
+std::string toHex(const platform::MD5::Digest& d) {
+    return test::toHex(ByteArray(d.begin(), d.end()));
+}
 
 TEST(MD5, PublishedVectorsInOneAndInManyUpdates) {
     for (const auto& r : test::readVectorFile("md5/rfc1321.vec")) {
@@ -14,7 +16,8 @@ TEST(MD5, PublishedVectorsInOneAndInManyUpdates) {
         const std::string piece = r.text("text");
         const long long repeat = r.has("repeat") ? r.number("repeat") : 1;
         std::string whole;
-        for (long long i = 0; i < repeat; ++i) whole += piece;
+        for (long long i = 0; i < repeat; ++i)
+            whole += piece;
         EXPECT_EQ(toHex(platform::MD5::digest(whole.data(), whole.size())), r.text("md5"));
         // Updates of 1, 7 and 64 bytes cross the block boundaries at every offset.
         for (std::size_t step : {1u, 7u, 64u}) {

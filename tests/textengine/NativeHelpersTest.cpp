@@ -16,16 +16,16 @@ TEST(NativeHelpers, PasswordStrength) {
         int score, weight;
     } cases[] = {
         {u"", 0, 0},
-        {u"Ab1!xyz", 0, 0},                 // seven characters of any kind
-        {u"aaaabbbb", 1, 1},                // eight or more, at most three distinct
+        {u"Ab1!xyz", 0, 0},   // seven characters of any kind
+        {u"aaaabbbb", 1, 1},  // eight or more, at most three distinct
         {u"abcabcabcabc", 1, 1},
-        {u"abcdefgh", 24, 1},               // eight distinct lower-case letters
-        {u"12345678", 19, 1},               // eight distinct digits
-        {u"ABab12!@", 48, 2},               // two of each kind
-        {u"ABCabc123!@#", 72, 4},           // three of each kind
+        {u"abcdefgh", 24, 1},      // eight distinct lower-case letters
+        {u"12345678", 19, 1},      // eight distinct digits
+        {u"ABab12!@", 48, 2},      // two of each kind
+        {u"ABCabc123!@#", 72, 4},  // three of each kind
         {u"ABCDabcd1234!@#$", 97, 5},
-        {u"a1212121!@!@!@!@2", 56, 3},      // 57 in exact arithmetic; doubles give 56
-        {u"abcdefg\U0001F600", 38, 2},      // the surrogate pair counts as two other units
+        {u"a1212121!@!@!@!@2", 56, 3},  // 57 in exact arithmetic; doubles give 56
+        {u"abcdefg\U0001F600", 38, 2},  // the surrogate pair counts as two other units
         {u"ABCDEFGHIJ", 30, 2},
         {u"abcdefghij1", 43, 2},
         {u"abcdefghijklmn", 42, 2},
@@ -38,7 +38,8 @@ TEST(NativeHelpers, PasswordStrength) {
         EXPECT_EQ(NativeHelpers::checkPasswordStrengthWeight(c.password), c.weight);
     }
     // Megabytes of password take one linear pass.
-    EXPECT_EQ(NativeHelpers::checkPasswordStrengthWeight(std::u16string(8 << 20, u'a') + u"bcdE"), 5);
+    EXPECT_EQ(NativeHelpers::checkPasswordStrengthWeight(std::u16string(8 << 20, u'a') + u"bcdE"),
+              5);
 }
 
 TEST(NativeHelpers, MatchesAndDuplicates) {

@@ -22,11 +22,9 @@ TEST(NativeStateComparator, TellsWhetherTheTextsChanged) {
         const char16_t* plainLength;
         const char16_t* encryptedLength;
     } changed[] = {
-        {u"plaiN", u"cipher!", u"5", u"7"},      // same lengths, other text
-        {u"plain", u"cipher?", u"5", u"7"},
-        {u"plain ", u"cipher!", u"6", u"7"},
-        {u"plain", u"cipher", u"5", u"6"},
-        {u"cipher!", u"plain", u"7", u"5"},      // the pair swapped
+        {u"plaiN", u"cipher!", u"5", u"7"},  // same lengths, other text
+        {u"plain", u"cipher?", u"5", u"7"}, {u"plain ", u"cipher!", u"6", u"7"},
+        {u"plain", u"cipher", u"5", u"6"},  {u"cipher!", u"plain", u"7", u"5"},  // the pair swapped
     };
     for (const auto& c : changed) {
         EXPECT_TRUE(comparator.checkChange(c.plain, c.encrypted, out));

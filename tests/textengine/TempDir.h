@@ -14,7 +14,8 @@ namespace encengine::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "encengine-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "encengine-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path = pattern;
     }
