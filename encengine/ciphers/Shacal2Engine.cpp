@@ -8,7 +8,7 @@
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/Pack.h"
-#include "encengine/foundation/Sha256Constants.h"
+#include "encengine/foundation/Sha256Common.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -21,19 +21,12 @@ namespace {
 
 using sha256::K;
 
-// FIPS 180-4, 4.1.2.
-inline std::uint32_t Sigma0(std::uint32_t x) {
-    return std::rotr(x, 2) ^ std::rotr(x, 13) ^ std::rotr(x, 22);
-}
-inline std::uint32_t Sigma1(std::uint32_t x) {
-    return std::rotr(x, 6) ^ std::rotr(x, 11) ^ std::rotr(x, 25);
-}
-inline std::uint32_t sigma0(std::uint32_t x) {
-    return std::rotr(x, 7) ^ std::rotr(x, 18) ^ (x >> 3);
-}
-inline std::uint32_t sigma1(std::uint32_t x) {
-    return std::rotr(x, 17) ^ std::rotr(x, 19) ^ (x >> 10);
-}
+// FIPS 180-4, 4.1.2 (the SHA-256 functions; SHACAL-2 runs its rounds as a cipher).
+using sha256::Sum0;
+using sha256::Sum1;
+using sha256::Theta0;
+using sha256::Theta1;
+
 inline std::uint32_t Ch(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
     return (x & y) ^ (~x & z);
 }
@@ -125,7 +118,7 @@ void Shacal2Engine::setKey(const ByteArray& key) {
     for (std::size_t i = 0; i < key.size() / 4; ++i)
         W[i] = Pack::loadBE32(key.data() + 4 * i);
     for (int t = 16; t < ROUNDS; ++t) {
-        W[t] = sigma1(W[t - 2]) + W[t - 7] + sigma0(W[t - 15]) + W[t - 16];
+        W[t] = Theta1(W[t - 2]) + W[t - 7] + Theta0(W[t - 15]) + W[t - 16];
     }
     for (int t = 0; t < ROUNDS; ++t)
         workingKey[t] = W[t] + K[t];
@@ -171,8 +164,8 @@ void Shacal2Engine::encryptBlocks(const std::int8_t* const* in,
     auto round = [&](int a, int b, int c, int d, int e, int f, int g, int h, int t) {
         for (int n = 0; n < N; ++n) {
             std::uint32_t* v = s[n];
-            const std::uint32_t t1 = v[h] + Sigma1(v[e]) + Ch(v[e], v[f], v[g]) + wk[t];
-            const std::uint32_t t2 = Sigma0(v[a]) + Maj(v[a], v[b], v[c]);
+            const std::uint32_t t1 = v[h] + Sum1(v[e]) + Ch(v[e], v[f], v[g]) + wk[t];
+            const std::uint32_t t2 = Sum0(v[a]) + Maj(v[a], v[b], v[c]);
             v[d] += t1;
             v[h] = t1 + t2;
         }
@@ -202,10 +195,10 @@ void Shacal2Engine::decryptBlock(const std::int8_t* in, std::int8_t* out) const 
     const std::uint32_t* wk = workingKey.data();
     auto unround = [&](int a, int b, int c, int d, int e, int f, int g, int h, int t) {
         // After round t the new a sits in s[h] and the new e in s[d].
-        const std::uint32_t t2 = Sigma0(s[a]) + Maj(s[a], s[b], s[c]);
+        const std::uint32_t t2 = Sum0(s[a]) + Maj(s[a], s[b], s[c]);
         const std::uint32_t t1 = s[h] - t2;
         s[d] -= t1;
-        s[h] = t1 - Sigma1(s[e]) - Ch(s[e], s[f], s[g]) - wk[t];
+        s[h] = t1 - Sum1(s[e]) - Ch(s[e], s[f], s[g]) - wk[t];
     };
     for (int t = ROUNDS - 8; t >= 0; t -= 8) {
         unround(1, 2, 3, 4, 5, 6, 7, 0, t + 7);

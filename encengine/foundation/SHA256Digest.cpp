@@ -8,7 +8,7 @@
 
 #include "encengine/foundation/CpuFeatures.h"
 #include "encengine/foundation/Pack.h"
-#include "encengine/foundation/Sha256Constants.h"
+#include "encengine/foundation/Sha256Common.h"
 #include "encengine/foundation/Sha2Rounds.h"
 
 namespace encengine {
@@ -17,19 +17,10 @@ namespace {
 
 using sha256::K;
 
-// FIPS 180-4, 4.1.2.
-inline std::uint32_t Sum0(std::uint32_t x) {
-    return std::rotr(x, 2) ^ std::rotr(x, 13) ^ std::rotr(x, 22);
-}
-inline std::uint32_t Sum1(std::uint32_t x) {
-    return std::rotr(x, 6) ^ std::rotr(x, 11) ^ std::rotr(x, 25);
-}
-inline std::uint32_t Theta0(std::uint32_t x) {
-    return std::rotr(x, 7) ^ std::rotr(x, 18) ^ (x >> 3);
-}
-inline std::uint32_t Theta1(std::uint32_t x) {
-    return std::rotr(x, 17) ^ std::rotr(x, 19) ^ (x >> 10);
-}
+using sha256::Sum0;
+using sha256::Sum1;
+using sha256::Theta0;
+using sha256::Theta1;
 
 using Rounds = sha2::Rounds<std::uint32_t, Sum0, Sum1, Theta0, Theta1>;
 

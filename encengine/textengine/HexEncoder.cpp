@@ -4,6 +4,7 @@
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/textengine/ChunkedWriter.h"
+#include "encengine/textengine/CodecUnits.h"
 
 namespace encengine {
 
@@ -11,16 +12,8 @@ namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
 
-constexpr bool ignored(std::int32_t c) noexcept {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
-constexpr std::int32_t codeOf(std::int8_t b) noexcept {
-    return b;
-}
-constexpr std::int32_t codeOf(char16_t c) noexcept {
-    return c;
-}
+using codec::codeOf;
+using codec::ignored;
 
 }  // namespace
 

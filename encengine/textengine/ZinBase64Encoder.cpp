@@ -2,6 +2,7 @@
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/textengine/ChunkedWriter.h"
+#include "encengine/textengine/CodecUnits.h"
 
 namespace encengine {
 
@@ -9,18 +10,8 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789)]";
 
-constexpr bool ignored(std::int32_t c) noexcept {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
-// A byte widens with its sign, a UTF-16 unit without; either way codes outside 0..127 are not
-// in the table.
-constexpr std::int32_t codeOf(std::int8_t b) noexcept {
-    return b;
-}
-constexpr std::int32_t codeOf(char16_t c) noexcept {
-    return c;
-}
+using codec::codeOf;
+using codec::ignored;
 
 std::int32_t lookup(const std::array<std::int8_t, 128>& table, std::int32_t code) {
     if (code < 0 || code >= 128) {
