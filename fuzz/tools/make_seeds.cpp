@@ -1,6 +1,7 @@
 // Writes the fuzz targets' seed corpora from the engine itself: valid inputs of every kind a
-// target reads, small enough that the fuzzer mutates them quickly. The output is deterministic
-// (fixed pseudo-random data), so a re-run reproduces the committed files.
+// target reads, small enough that the fuzzer mutates them quickly. The data is fixed
+// pseudo-random data, so a re-run reproduces the committed files, except the session's envelopes
+// and steganograms, which carry fresh random salts.
 //
 // Usage: fuzz_make_seeds <corpus directory>; one sub-directory per target is (re)written.
 #include <algorithm>
