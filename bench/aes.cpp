@@ -9,9 +9,9 @@
 
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 
+#include "bench/BenchData.h"
 #include "bench/RatioReporter.h"
 #include "encengine/ciphers/AESFastEngine.h"
 #include "encengine/ciphers/EAXBlockCipher.h"
@@ -30,13 +30,7 @@ using namespace encengine;
 
 namespace {
 
-ByteArray randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    ByteArray d(n);
-    for (auto& b : d)
-        b = static_cast<std::int8_t>(rng());
-    return d;
-}
+using bench::randomBytes;
 
 const ByteArray kKey = randomBytes(32, 1);
 const ByteArray kNonce = randomBytes(16, 2);

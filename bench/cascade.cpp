@@ -3,8 +3,7 @@
 // cannot run the cascade; it is measured beside the layers and single engines it does have.
 #include <benchmark/benchmark.h>
 
-#include <random>
-
+#include "bench/BenchData.h"
 #include "encengine/textengine/AlgorithmCatalogue.h"
 #include "encengine/textengine/EncryptorPI.h"
 
@@ -17,15 +16,9 @@ using namespace encengine;
 
 namespace {
 
-constexpr std::size_t kSize = 1 << 20;
+using bench::randomBytes;
 
-ByteArray randomBytes(std::size_t n, unsigned seed) {
-    ByteArray b(n);
-    std::mt19937 rng(seed);
-    for (auto& x : b)
-        x = static_cast<std::int8_t>(rng());
-    return b;
-}
+constexpr std::size_t kSize = 1 << 20;
 
 const ByteArray& input() {
     static const ByteArray data = randomBytes(kSize, 1);

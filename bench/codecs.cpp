@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
-#include <random>
 #include <string>
 
+#include "bench/BenchData.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/Base32EAM.h"
 #include "encengine/textengine/Base64.h"
@@ -27,13 +27,7 @@ namespace {
 constexpr std::size_t kSize = 1 << 20;
 
 const ByteArray& input() {
-    static const ByteArray data = [] {
-        ByteArray d(kSize);
-        std::mt19937 rng(1);
-        for (auto& b : d)
-            b = static_cast<std::int8_t>(rng());
-        return d;
-    }();
+    static const ByteArray data = bench::randomBytes(kSize, 1);
     return data;
 }
 

@@ -6,9 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 #include <string>
 
+#include "bench/BenchData.h"
 #include "bench/RatioReporter.h"
 #include "encengine/ciphers/BlowfishEngine.h"
 #include "encengine/ciphers/EAXBlockCipher.h"
@@ -32,18 +32,12 @@ using namespace encengine;
 
 namespace {
 
+using bench::randomBytes;
+
 constexpr std::size_t kSize = 1 << 20;
 
-ByteArray bytes(std::size_t length, unsigned seed) {
-    ByteArray out(length);
-    std::mt19937 rng(seed);
-    for (auto& b : out)
-        b = static_cast<std::int8_t>(rng());
-    return out;
-}
-
 const ByteArray& message() {
-    static const ByteArray data = bytes(kSize, 1);
+    static const ByteArray data = randomBytes(kSize, 1);
     return data;
 }
 
@@ -51,9 +45,9 @@ const ByteArray& message() {
 // as the catalogue's EAX uses them).
 template <typename Engine>
 void ours(benchmark::State& state, int keyLength) {
-    const ByteArray key = bytes(static_cast<std::size_t>(keyLength), 2);
+    const ByteArray key = randomBytes(static_cast<std::size_t>(keyLength), 2);
     const int blockSize = Engine().getBlockSize();
-    auto nonce = std::make_shared<ByteArray>(bytes(static_cast<std::size_t>(blockSize), 3));
+    auto nonce = std::make_shared<ByteArray>(randomBytes(static_cast<std::size_t>(blockSize), 3));
     ByteArray out(kSize + static_cast<std::size_t>(blockSize));
     for (auto _ : state) {
         EAXBlockCipher eax(std::make_shared<Engine>());
@@ -69,10 +63,10 @@ void ours(benchmark::State& state, int keyLength) {
 
 #ifdef ENCENGINE_HAVE_BOTAN
 void botan(benchmark::State& state, const std::string& cipher, int keyLength) {
-    const ByteArray key = bytes(static_cast<std::size_t>(keyLength), 2);
+    const ByteArray key = randomBytes(static_cast<std::size_t>(keyLength), 2);
     auto eax = Botan::AEAD_Mode::create_or_throw(cipher + "/EAX", Botan::ENCRYPTION);
     const std::size_t blockSize = eax->default_nonce_length();
-    const ByteArray nonce = bytes(blockSize, 3);
+    const ByteArray nonce = randomBytes(blockSize, 3);
     std::vector<std::uint8_t> data(message().begin(), message().end());
     Botan::secure_vector<std::uint8_t> tail;
     for (auto _ : state) {
@@ -91,8 +85,8 @@ void botan(benchmark::State& state, const std::string& cipher, int keyLength) {
 
 #ifdef ENCENGINE_HAVE_CRYPTOPP
 void cryptoppRC6(benchmark::State& state) {
-    const ByteArray key = bytes(32, 2);
-    const ByteArray nonce = bytes(16, 3);
+    const ByteArray key = randomBytes(32, 2);
+    const ByteArray nonce = randomBytes(16, 3);
     std::vector<CryptoPP::byte> out(kSize);
     CryptoPP::byte tag[16];
     const auto* in = reinterpret_cast<const CryptoPP::byte*>(message().data());

@@ -6,10 +6,9 @@
 // After the runs, each pair's ratio ours/peer is printed (medians when repetitions are asked for).
 #include <benchmark/benchmark.h>
 
-#include <random>
-
 #include "bench/RatioReporter.h"
 
+#include "bench/BenchData.h"
 #include "encengine/ciphers/EAXBlockCipher.h"
 #include "encengine/ciphers/SkeinDigest.h"
 #include "encengine/ciphers/ThreefishEngine.h"
@@ -27,13 +26,7 @@ using namespace encengine;
 
 namespace {
 
-ByteArray randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    ByteArray d(n);
-    for (auto& b : d)
-        b = static_cast<std::int8_t>(rng());
-    return d;
-}
+using bench::randomBytes;
 
 constexpr int kBlocksBytes = 64 * 1024;
 constexpr int kMiB = 1 << 20;
