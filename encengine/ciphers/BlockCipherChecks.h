@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "encengine/foundation/BlockCipher.h"
@@ -47,6 +48,16 @@ inline void checkBlockBuffers(const ByteArray& in, int inOff, const ByteArray& o
         checkRange(in, inOff, blockSize);
         checkRange(out, outOff, blockSize);
     }
+}
+
+// An output size worked out in 64 bits (a length plus the bytes a mode holds need not fit in an
+// int), as the int the size queries answer. A size past the largest int is more than any array
+// holds: DataLengthException "output size exceeds the largest array".
+inline int outputSizeOf(std::int64_t size) {
+    if (size > std::numeric_limits<std::int32_t>::max()) {
+        throw DataLengthException("output size exceeds the largest array");
+    }
+    return static_cast<int>(size);
 }
 
 // The engine a mode is built over; a null pointer is a NullReferenceError.

@@ -48,12 +48,12 @@ void BufferedBlockCipher::init(bool forEncryption, const CipherParametersPtr& pa
 }
 
 int BufferedBlockCipher::getUpdateOutputSize(int len) const {
-    const int total = len + bufOff;
-    return total - total % static_cast<int>(buf.size());
+    const std::int64_t total = static_cast<std::int64_t>(len) + bufOff;
+    return outputSizeOf(total - total % static_cast<std::int64_t>(buf.size()));
 }
 
 int BufferedBlockCipher::getOutputSize(int len) const {
-    return len + bufOff;
+    return outputSizeOf(static_cast<std::int64_t>(len) + bufOff);
 }
 
 int BufferedBlockCipher::processByte(std::int8_t in, ByteArray& out, int outOff) {

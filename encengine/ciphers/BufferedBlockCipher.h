@@ -19,7 +19,8 @@ public:
     // Keys the wrapped cipher, then starts a fresh message; a failed init changes nothing here.
     virtual void init(bool forEncryption, const CipherParametersPtr& params);
     int getBlockSize() const { return cipher->getBlockSize(); }
-    // Bytes that processBytes of len bytes writes now.
+    // Bytes that processBytes of len bytes writes now. Both queries count in 64 bits and raise
+    // DataLengthException for a size past the largest int.
     virtual int getUpdateOutputSize(int len) const;
     // Bytes that len more bytes and doFinal write in all.
     virtual int getOutputSize(int len) const;

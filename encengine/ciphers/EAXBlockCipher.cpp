@@ -307,18 +307,18 @@ ByteArray EAXBlockCipher::getMac() const {
 }
 
 int EAXBlockCipher::getUpdateOutputSize(int len) const {
-    int totalData = len + bufOff;
+    std::int64_t totalData = static_cast<std::int64_t>(len) + bufOff;
     if (!forEncryption) {
         if (totalData < macSize) return 0;
         totalData -= macSize;
     }
-    return totalData - totalData % blockSize;
+    return outputSizeOf(totalData - totalData % blockSize);
 }
 
 int EAXBlockCipher::getOutputSize(int len) const {
-    const int totalData = len + bufOff;
-    if (forEncryption) return totalData + macSize;
-    return totalData < macSize ? 0 : totalData - macSize;
+    const std::int64_t totalData = static_cast<std::int64_t>(len) + bufOff;
+    if (forEncryption) return outputSizeOf(totalData + macSize);
+    return totalData < macSize ? 0 : outputSizeOf(totalData - macSize);
 }
 
 }  // namespace encengine

@@ -34,6 +34,7 @@ public:
     // it can be reached (the part doFinal wrote, and what processBytes wrote into the same array).
     int doFinal(ByteArray& out, int outOff) override;
     ByteArray getMac() const override;
+    // Both count in 64 bits; a size past the largest int raises DataLengthException.
     int getUpdateOutputSize(int len) const override;
     int getOutputSize(int len) const override;
     // Back to the start of a message under the same key, nonce and associated text; clears the tag.

@@ -32,19 +32,19 @@ void PaddedBufferedBlockCipher::init(bool forEncryption, const CipherParametersP
 }
 
 int PaddedBufferedBlockCipher::getOutputSize(int len) const {
-    const int total = len + bufOff;
-    const int blockSize = static_cast<int>(buf.size());
-    const int leftOver = total % blockSize;
-    if (leftOver == 0) return forEncryption ? total + blockSize : total;
-    return total - leftOver + blockSize;
+    const std::int64_t total = static_cast<std::int64_t>(len) + bufOff;
+    const auto blockSize = static_cast<std::int64_t>(buf.size());
+    const std::int64_t leftOver = total % blockSize;
+    if (leftOver == 0) return outputSizeOf(forEncryption ? total + blockSize : total);
+    return outputSizeOf(total - leftOver + blockSize);
 }
 
 int PaddedBufferedBlockCipher::getUpdateOutputSize(int len) const {
-    const int total = len + bufOff;
-    const int blockSize = static_cast<int>(buf.size());
-    const int leftOver = total % blockSize;
-    if (leftOver == 0) return std::max(0, total - blockSize);
-    return total - leftOver;
+    const std::int64_t total = static_cast<std::int64_t>(len) + bufOff;
+    const auto blockSize = static_cast<std::int64_t>(buf.size());
+    const std::int64_t leftOver = total % blockSize;
+    if (leftOver == 0) return outputSizeOf(std::max<std::int64_t>(0, total - blockSize));
+    return outputSizeOf(total - leftOver);
 }
 
 int PaddedBufferedBlockCipher::processByte(std::int8_t in, ByteArray& out, int outOff) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -95,15 +97,22 @@ public:
     static std::vector<T> clone(const std::vector<T>& data) {
         return data;
     }
-    // Copies into existing when it has data's length and returns it; otherwise a new copy.
+    // Copies data into existing and returns existing when it is present and has data's length;
+    // otherwise returns a new copy and leaves existing as it was. Absent data gives absent.
     template <typename T>
-    static std::vector<T>& clone(const std::vector<T>& data, std::vector<T>& existing) {
-        if (existing.size() == data.size()) {
-            std::copy(data.begin(), data.end(), existing.begin());
+    static std::shared_ptr<std::vector<T>> clone(const std::vector<T>* data,
+                                                 const std::shared_ptr<std::vector<T>>& existing) {
+        if (data == nullptr) return nullptr;
+        if (existing && existing->size() == data->size()) {
+            std::copy(data->begin(), data->end(), existing->begin());
             return existing;
         }
-        existing = data;
-        return existing;
+        return std::make_shared<std::vector<T>>(*data);
+    }
+    template <typename T>
+    static std::shared_ptr<std::vector<T>> clone(const std::vector<T>& data,
+                                                 const std::shared_ptr<std::vector<T>>& existing) {
+        return clone(&data, existing);
     }
     template <typename T>
     static std::optional<std::vector<T>> clone(const std::vector<T>* data) {
@@ -123,7 +132,7 @@ public:
     // to - from elements starting at from; elements past the end stay value-initialised.
     template <typename T>
     static std::vector<T> copyOfRange(const std::vector<T>& data, int from, int to) {
-        const int newLength = getLength(from, to);
+        const std::int64_t newLength = getLength(from, to);
         if (from < 0 || static_cast<std::size_t>(from) > data.size()) {
             throw IndexError("Index " + std::to_string(from) + " out of bounds for length " +
                              std::to_string(data.size()));
@@ -215,8 +224,10 @@ public:
     };
 
 private:
-    static int getLength(int from, int to) {
-        const int newLength = to - from;
+    // In 64 bits: the difference of two ints need not fit in one. Past the index check that
+    // follows (0 <= from), it does.
+    static std::int64_t getLength(int from, int to) {
+        const std::int64_t newLength = static_cast<std::int64_t>(to) - from;
         if (newLength < 0) {
             throw InvalidArgumentError(std::to_string(from) + " > " + std::to_string(to));
         }

@@ -183,6 +183,9 @@ int KeccakDigest::doFinal(ByteArray& out, int outOff) {
 }
 
 int KeccakDigest::doFinal(ByteArray& out, int outOff, std::int8_t partialByte, int partialBits) {
+    // The bits come from the one byte given: more than 8 would be read past it. Refused as the
+    // index of the first byte that is not there, before anything is absorbed.
+    if (partialBits > 8) checkIndex(1, (static_cast<std::int64_t>(partialBits) - 1) / 8);
     if (partialBits > 0) {
         const std::uint8_t byte = static_cast<std::uint8_t>(partialByte);
         absorb(&byte, partialBits);

@@ -34,7 +34,8 @@ public:
     static void keccakPermutation(std::uint64_t* lanes);
 
 protected:
-    // Ends the message with the low partialBits bits of partialByte, then as doFinal.
+    // Ends the message with the low partialBits bits of partialByte, then as doFinal. More than
+    // 8 bits: IndexError, and the digest is left as it was.
     virtual int doFinal(ByteArray& out, int outOff, std::int8_t partialByte, int partialBits);
     // Takes in databitlen message bits from data, least significant bit of each byte first.
     void absorb(const std::uint8_t* data, std::int64_t databitlen);

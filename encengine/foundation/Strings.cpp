@@ -184,10 +184,14 @@ std::u16string Strings::StringListImpl::get(int index) const {
 
 std::vector<std::optional<std::u16string>> Strings::StringListImpl::toStringArray(int from,
                                                                                   int to) const {
-    checkArrayLength(static_cast<std::int64_t>(to) - from);
-    std::vector<std::optional<std::u16string>> out(static_cast<std::size_t>(to - from));
-    for (int i = from; i != to && i < size(); ++i) {
-        checkIndex(strings.size(), i);
+    // In 64 bits: to - from need not fit in an int.
+    const std::int64_t length = static_cast<std::int64_t>(to) - from;
+    checkArrayLength(length);
+    // A range that starts before the list fails on its first element; refused before the
+    // array is made, which for a start far below 0 could hold more entries than an int counts.
+    if (length > 0 && from < 0) checkIndex(strings.size(), from);
+    std::vector<std::optional<std::u16string>> out(static_cast<std::size_t>(length));
+    for (int i = from; i < to && i < size(); ++i) {
         out[static_cast<std::size_t>(i - from)] = strings[static_cast<std::size_t>(i)];
     }
     return out;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <optional>
 #include <typeinfo>
 
 #include "encengine/ciphers/AESFastEngine.h"
@@ -16,6 +18,7 @@
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/ParametersWithIV.h"
+#include "tests/common/Expect.h"
 #include "tests/common/TestCiphers.h"
 
 using namespace encengine;
@@ -300,6 +303,55 @@ TEST(CipherErrors, ExactClassesAndMessages) {
         } catch (const Exception& e) {
             EXPECT_EQ(std::string(c.type.name()), std::string(typeid(e).name())) << c.where;
             EXPECT_EQ(c.message, e.getMessage()) << c.where;
+        }
+    }
+}
+
+// The size queries add the bytes a mode holds to a length near the largest int: the exact size
+// while it fits in an int (also where the sum alone would not), DataLengthException past it.
+TEST(CipherErrors, OutputSizeQueriesNearTheLargestInt) {
+    constexpr int maxInt = std::numeric_limits<int>::max();
+    struct SizeCase {
+        std::string what;
+        std::function<int(int)> query;  // over a cipher holding 5 bytes
+        int len;
+        std::optional<int> size;  // absent: the error
+    };
+    auto holding5 = [](auto cipher) {
+        ByteArray in(5), out(16);
+        cipher->processBytes(in, 0, 5, out, 0);
+        return cipher;
+    };
+    auto buffered = holding5(std::make_shared<BufferedBlockCipher>(cbc()));
+    auto paddedEnc = holding5(padded(true));
+    auto eaxEnc = holding5(eax(true));
+    auto eaxDec = holding5(eax(false));
+    auto total = [](auto c) { return [c](int len) { return c->getOutputSize(len); }; };
+    auto update = [](auto c) { return [c](int len) { return c->getUpdateOutputSize(len); }; };
+    const std::vector<SizeCase> cases = {
+        {"buffered, total", total(buffered), maxInt - 5, maxInt},
+        {"buffered, total", total(buffered), maxInt - 4, std::nullopt},
+        {"buffered, update", update(buffered), maxInt - 5, 2147483632},
+        {"buffered, update", update(buffered), maxInt, std::nullopt},
+        {"padded, total", total(paddedEnc), maxInt - 21, 2147483632},
+        {"padded, total", total(paddedEnc), maxInt - 5, std::nullopt},
+        {"padded, update", update(paddedEnc), maxInt - 5, 2147483632},
+        {"padded, update", update(paddedEnc), maxInt, std::nullopt},
+        {"EAX encrypting, total", total(eaxEnc), maxInt - 21, maxInt},
+        {"EAX encrypting, total", total(eaxEnc), maxInt - 20, std::nullopt},
+        {"EAX encrypting, update", update(eaxEnc), maxInt - 5, 2147483632},
+        {"EAX encrypting, update", update(eaxEnc), maxInt, std::nullopt},
+        // Decrypting, the tag's 16 bytes come off the sum.
+        {"EAX decrypting, total", total(eaxDec), maxInt, maxInt - 11},
+        {"EAX decrypting, update", update(eaxDec), maxInt, 2147483632},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what + ", " + std::to_string(c.len));
+        if (c.size) {
+            EXPECT_EQ(*c.size, c.query(c.len));
+        } else {
+            EXPECT_TRUE(test::raises<DataLengthException>([&] { c.query(c.len); },
+                                                          "output size exceeds the largest array"));
         }
     }
 }

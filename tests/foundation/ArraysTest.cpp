@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+
 #include "encengine/foundation/Arrays.h"
 
 namespace encengine {
@@ -59,13 +62,48 @@ TEST(Arrays, CopyAndClone) {
     EXPECT_THROW(Arrays::copyOfRange(data, 4, 6), IndexError);
     EXPECT_THROW(Arrays::copyOfRange(data, -1, 2), IndexError);
 
-    ByteArray sameLength{9, 9, 9};
-    EXPECT_EQ(&Arrays::clone(data, sameLength), &sameLength);
-    EXPECT_EQ(sameLength, data);
-    ByteArray otherLength{9, 9};
-    const ByteArray cloned = Arrays::clone(data, otherLength);
-    EXPECT_EQ(cloned, data);
     EXPECT_FALSE(Arrays::clone(static_cast<const ByteArray*>(nullptr)).has_value());
+}
+
+// Ranges whose width does not fit in an int: the errors of a start below 0 or of to < from.
+TEST(Arrays, CopyOfRangeBeyondIntArithmetic) {
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const ByteArray data{1, 2, 3};
+    EXPECT_THROW(Arrays::copyOfRange(data, lo, 1), IndexError);
+    EXPECT_THROW(Arrays::copyOfRange(data, lo, hi), IndexError);
+    EXPECT_THROW(Arrays::copyOfRange(IntArray{1}, -1, hi), IndexError);
+    try {
+        Arrays::copyOfRange(data, hi, lo);
+        FAIL();
+    } catch (const InvalidArgumentError& e) {
+        EXPECT_EQ(e.getMessage(), "2147483647 > -2147483648");
+    }
+}
+
+// The existing array is filled and returned only when it has data's length; otherwise it stays
+// as it was and a new copy comes back.
+TEST(Arrays, CloneIntoExisting) {
+    const ByteArray data{1, 2, 3};
+    const auto sameLength = std::make_shared<ByteArray>(ByteArray{9, 9, 9});
+    EXPECT_EQ(Arrays::clone(data, sameLength), sameLength);
+    EXPECT_EQ(*sameLength, data);
+
+    const auto otherLength = std::make_shared<ByteArray>(ByteArray{9, 9});
+    const auto cloned = Arrays::clone(data, otherLength);
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_NE(cloned, otherLength);
+    EXPECT_EQ(*cloned, data);
+    EXPECT_EQ(*otherLength, (ByteArray{9, 9}));
+
+    const auto fresh = Arrays::clone(data, std::shared_ptr<ByteArray>());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(*fresh, data);
+    EXPECT_EQ(Arrays::clone<std::int8_t>(nullptr, sameLength), nullptr);
+    EXPECT_EQ(*sameLength, data);
+
+    const auto longs = std::make_shared<LongArray>(LongArray{5});
+    EXPECT_EQ(*Arrays::clone(LongArray{7, 8}, longs), (LongArray{7, 8}));
+    EXPECT_EQ(*longs, LongArray{5});
 }
 
 TEST(Arrays, Joining) {

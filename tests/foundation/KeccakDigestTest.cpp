@@ -1,6 +1,8 @@
 // The Keccak sponge's bit-level endings and its squeezing state.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "encengine/foundation/Exceptions.h"
 #include "tests/foundation/DigestTestSupport.h"
 
@@ -58,6 +60,22 @@ TEST(KeccakBits, PartialBitsOutsideZeroToSevenAreRefused) {
         } catch (const InvalidArgumentError& e) {
             EXPECT_EQ(e.getMessage(), "'partialBits' must be in the range [0,7]");
         }
+    }
+}
+
+// One byte holds at most 8 of the final bits: asking for more is an index error that leaves the
+// message as it was.
+TEST(KeccakBits, MoreBitsThanTheByteHoldsAreRefused) {
+    const ByteArray message = sequence(40);
+    BitEnding<KeccakDigest> reference(256);
+    reference.update(message, 0, 40);
+    const ByteArray expected = reference.finishWithBits(0x35, 8);
+    for (int bits : {9, 15, 16, 255, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(bits);
+        BitEnding<KeccakDigest> keccak(256);
+        keccak.update(message, 0, 40);
+        EXPECT_THROW(keccak.finishWithBits(0x35, bits), IndexError);
+        EXPECT_EQ(keccak.finishWithBits(0x35, 8), expected);
     }
 }
 

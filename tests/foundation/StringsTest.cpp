@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Integers.h"
 #include "encengine/foundation/Strings.h"
@@ -121,6 +123,20 @@ TEST(Strings, StringList) {
     for (const auto& s : *list)
         joined += s;
     EXPECT_EQ(joined, u"ab");
+}
+
+// Ranges whose width does not fit in an int end in the errors of a start before the list or of
+// to < from.
+TEST(Strings, StringListRangeBeyondIntArithmetic) {
+    constexpr int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    auto list = Strings::newList();
+    list->add(u"a");
+    EXPECT_THROW(list->toStringArray(-2, hi), IndexError);
+    EXPECT_THROW(list->toStringArray(lo, hi), IndexError);
+    EXPECT_THROW(list->toStringArray(-1, 0), IndexError);
+    EXPECT_THROW(list->toStringArray(hi, lo), NegativeArraySizeError);
+    EXPECT_TRUE(list->toStringArray(-3, -3).empty());
+    EXPECT_TRUE(list->toStringArray(hi, hi).empty());
 }
 
 TEST(Integers, Rotations) {
