@@ -4,12 +4,17 @@
 #include <atomic>
 
 #include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/foundation/CpuFeatures.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
 
-// The formulas below are also instantiated on 256-bit vectors for functions compiled for AVX2;
-// they are always inlined there, so no vector ever crosses a call with the baseline ABI.
+// The formulas below are also instantiated on 256-bit vectors for functions compiled for AVX2.
+// Every one of them, down to the rotations, is always inlined, also without optimisation: a
+// vector handed to an out-of-line copy compiled for the baseline would cross the call under a
+// different calling convention than the AVX2 caller uses, and arrive as garbage. Because no such
+// call exists, GCC's note that the two conventions differ is beside the point here.
 #pragma GCC diagnostic ignored "-Wpsabi"
+#define ENCENGINE_FORMULA [[gnu::always_inline]] inline
 
 namespace encengine {
 
@@ -22,7 +27,7 @@ namespace {
 // vectors of words.
 // S-box 0: 3 8 15 1 10 6 5 11 14 13 4 2 7 0 9 12 (18 operations)
 template <typename Word>
-inline void sb0(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void sb0(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = c ^ b;
     const Word t5 = ~c;
     const Word t6 = d ^ b;
@@ -49,7 +54,7 @@ inline void sb0(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // S-box 1: 15 12 2 7 9 0 5 10 1 11 14 8 6 13 3 4 (17 operations)
 template <typename Word>
-inline void sb1(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void sb1(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = b ^ a;
     const Word t5 = t4 & d;
     const Word t6 = c ^ b;
@@ -75,7 +80,7 @@ inline void sb1(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // S-box 2: 8 6 7 9 3 12 10 15 13 1 14 4 0 11 5 2 (16 operations)
 template <typename Word>
-inline void sb2(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void sb2(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = c ^ b;
     const Word t5 = c & a;
     const Word t6 = t5 ^ d;
@@ -100,7 +105,7 @@ inline void sb2(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // S-box 3: 0 15 11 8 12 9 6 3 13 1 2 4 10 7 5 14 (18 operations)
 template <typename Word>
-inline void sb3(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void sb3(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = d | a;
     const Word t5 = d | b;
     const Word t6 = t5 & a;
@@ -127,7 +132,7 @@ inline void sb3(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // S-box 4: 1 15 8 3 12 0 11 6 2 5 4 10 9 14 7 13 (17 operations)
 template <typename Word>
-inline void sb4(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void sb4(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = c | b;
     const Word t5 = d ^ b;
     const Word t6 = b ^ a;
@@ -153,7 +158,7 @@ inline void sb4(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // S-box 5: 15 5 2 11 4 10 9 12 0 3 14 8 13 6 7 1 (15 operations)
 template <typename Word>
-inline void sb5(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void sb5(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t5 = b ^ a;
     const Word t7 = t5 | a;
     const Word t8 = ~d;
@@ -177,7 +182,7 @@ inline void sb5(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // S-box 6: 7 2 12 5 8 4 6 11 14 9 1 15 13 3 10 0 (16 operations)
 template <typename Word>
-inline void sb6(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void sb6(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = d & a;
     const Word t5 = t4 ^ c;
     const Word t6 = d ^ a;
@@ -202,7 +207,7 @@ inline void sb6(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // S-box 7: 1 13 15 0 14 8 2 11 7 4 12 10 9 3 5 6 (21 operations)
 template <typename Word>
-inline void sb7(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void sb7(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = c ^ b;
     const Word t5 = b ^ a;
     const Word t6 = d & a;
@@ -232,7 +237,7 @@ inline void sb7(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // inverse S-box 0: 13 3 11 0 10 6 5 12 1 14 4 7 15 9 8 2 (15 operations)
 template <typename Word>
-inline void ib0(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void ib0(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = b ^ a;
     const Word t5 = t4 | b;
     const Word t6 = t5 ^ c;
@@ -256,7 +261,7 @@ inline void ib0(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // inverse S-box 1: 5 8 2 14 15 6 12 3 11 4 7 9 1 13 10 0 (17 operations)
 template <typename Word>
-inline void ib1(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void ib1(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = d ^ c;
     const Word t5 = d & b;
     const Word t6 = t4 ^ a;
@@ -282,7 +287,7 @@ inline void ib1(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // inverse S-box 2: 12 9 15 4 11 14 1 2 0 3 6 13 5 8 10 7 (16 operations)
 template <typename Word>
-inline void ib2(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void ib2(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = d | b;
     const Word t6 = d & c;
     const Word t7 = t6 ^ b;
@@ -307,7 +312,7 @@ inline void ib2(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // inverse S-box 3: 0 9 10 7 11 14 6 13 3 5 12 2 4 8 15 1 (17 operations)
 template <typename Word>
-inline void ib3(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void ib3(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = ~c;
     const Word t6 = t4 & b;
     const Word t7 = t6 ^ a;
@@ -333,7 +338,7 @@ inline void ib3(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // inverse S-box 4: 5 0 8 3 10 9 7 14 2 12 11 6 4 15 13 1 (17 operations)
 template <typename Word>
-inline void ib4(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void ib4(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = ~a;
     const Word t5 = b | a;
     const Word t6 = c ^ a;
@@ -359,7 +364,7 @@ inline void ib4(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // inverse S-box 5: 8 15 2 9 4 1 13 14 11 6 5 3 7 12 10 0 (18 operations)
 template <typename Word>
-inline void ib5(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void ib5(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = ~b;
     const Word t5 = b ^ a;
     const Word t6 = d & a;
@@ -386,7 +391,7 @@ inline void ib5(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // inverse S-box 6: 15 10 1 13 5 3 6 0 4 9 14 7 2 12 8 11 (17 operations)
 template <typename Word>
-inline void ib6(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void ib6(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = c ^ a;
     const Word t5 = ~d;
     const Word t6 = t5 & t4;
@@ -412,7 +417,7 @@ inline void ib6(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
 
 // inverse S-box 7: 3 0 6 13 9 14 15 8 5 12 11 7 10 1 4 2 (18 operations)
 template <typename Word>
-inline void ib7(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
+ENCENGINE_FORMULA void ib7(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Word& y3) {
     const Word t4 = b & a;
     const Word t5 = d | a;
     const Word t6 = ~d;
@@ -437,17 +442,17 @@ inline void ib7(Word a, Word b, Word c, Word d, Word& y0, Word& y1, Word& y2, Wo
     y3 = t10;
 }
 template <int n, typename Word>
-inline Word rotl(Word x) noexcept {
+ENCENGINE_FORMULA Word rotl(Word x) noexcept {
     return (x << n) | (x >> (32 - n));
 }
 template <int n, typename Word>
-inline Word rotr(Word x) noexcept {
+ENCENGINE_FORMULA Word rotr(Word x) noexcept {
     return (x >> n) | (x << (32 - n));
 }
 
 // The linear transformation and its inverse.
 template <typename Word>
-inline void LT(Word& x0, Word& x1, Word& x2, Word& x3) noexcept {
+ENCENGINE_FORMULA void LT(Word& x0, Word& x1, Word& x2, Word& x3) noexcept {
     x0 = rotl<13>(x0);
     x2 = rotl<3>(x2);
     x1 = x1 ^ x0 ^ x2;
@@ -461,7 +466,7 @@ inline void LT(Word& x0, Word& x1, Word& x2, Word& x3) noexcept {
 }
 
 template <typename Word>
-inline void inverseLT(Word& x0, Word& x1, Word& x2, Word& x3) noexcept {
+ENCENGINE_FORMULA void inverseLT(Word& x0, Word& x1, Word& x2, Word& x3) noexcept {
     x2 = rotr<22>(x2);
     x0 = rotr<5>(x0);
     x2 = x2 ^ x3 ^ (x1 << 7);
@@ -475,7 +480,8 @@ inline void inverseLT(Word& x0, Word& x1, Word& x2, Word& x3) noexcept {
 }
 
 template <typename Word>
-inline void addKey(const std::uint32_t* k, Word& x0, Word& x1, Word& x2, Word& x3) noexcept {
+ENCENGINE_FORMULA void addKey(const std::uint32_t* k, Word& x0, Word& x1, Word& x2,
+                              Word& x3) noexcept {
     x0 ^= k[0];
     x1 ^= k[1];
     x2 ^= k[2];
@@ -485,8 +491,8 @@ inline void addKey(const std::uint32_t* k, Word& x0, Word& x1, Word& x2, Word& x
 // The 32 rounds: key mixing, S-box r mod 8 and, except after the last S-box, the linear
 // transformation; then the last round key.
 template <typename Word>
-[[gnu::always_inline]] inline void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1,
-                                                Word& y2, Word& y3) noexcept {
+ENCENGINE_FORMULA void encryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2,
+                                    Word& y3) noexcept {
     // Local copies: the caller's words could alias one another, which would keep them in memory.
     Word x0 = y0, x1 = y1, x2 = y2, x3 = y3;
     for (int i = 0; i < 4; ++i, wk += 32) {
@@ -523,8 +529,8 @@ template <typename Word>
 }
 
 template <typename Word>
-[[gnu::always_inline]] inline void decryptWords(const std::uint32_t* wk, Word& y0, Word& y1,
-                                                Word& y2, Word& y3) noexcept {
+ENCENGINE_FORMULA void decryptWords(const std::uint32_t* wk, Word& y0, Word& y1, Word& y2,
+                                    Word& y3) noexcept {
     // Local copies: the caller's words could alias one another, which would keep them in memory.
     Word x0 = y0, x1 = y1, x2 = y2, x3 = y3;
     addKey(wk + 128, x0, x1, x2, x3);
@@ -617,9 +623,8 @@ using Lanes4 = std::uint32_t __attribute__((vector_size(16)));
 using Lanes8 = std::uint32_t __attribute__((vector_size(32)));
 
 template <typename Lanes, int N>
-[[gnu::always_inline]] inline void encryptLanes(const std::uint32_t* wk,
-                                                const std::int8_t* const* in,
-                                                std::int8_t* const* out) noexcept {
+ENCENGINE_FORMULA void encryptLanes(const std::uint32_t* wk, const std::int8_t* const* in,
+                                    std::int8_t* const* out) noexcept {
     Lanes x0{}, x1{}, x2{}, x3{};
     for (int n = 0; n < N; ++n) {
         std::uint32_t w0, w1, w2, w3;
@@ -653,10 +658,12 @@ template <typename Lanes, int N>
 
 enum class VectorUnit { baseline, avx2, avx512 };
 
+// The widest unit the processor has and ENCENGINE_CPU_FEATURES allows (CpuFeatures).
 VectorUnit detectVectorUnit() {
-    return __builtin_cpu_supports("avx512vl") ? VectorUnit::avx512
-           : __builtin_cpu_supports("avx2")   ? VectorUnit::avx2
-                                              : VectorUnit::baseline;
+    const CpuFeatures& cpu = CpuFeatures::get();
+    return cpu.avx2 && cpu.avx512vl ? VectorUnit::avx512
+           : cpu.avx2               ? VectorUnit::avx2
+                                    : VectorUnit::baseline;
 }
 
 std::atomic<VectorUnit>& selectedVectorUnit() {
@@ -802,3 +809,5 @@ template void SerpentEngine::processLanes<8>(const std::int8_t* const*,
                                              std::int8_t* const*) const noexcept;
 
 }  // namespace encengine
+
+#undef ENCENGINE_FORMULA
