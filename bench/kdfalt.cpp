@@ -7,10 +7,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
+#include "bench/BenchData.h"
 #include "encengine/kdfalt/Argon2.h"
+#include "encengine/kdfalt/FillBlock.h"
 #include "encengine/kdfalt/SCrypt.h"
 #include "encengine/kdfalt/SCryptX.h"
 
@@ -46,13 +49,13 @@ const std::uint8_t* raw(const ByteArray& bytes) {
     return reinterpret_cast<const std::uint8_t*>(bytes.data());
 }
 
-void BM_Argon2id_Ours(benchmark::State& state) {
+void argon2idOurs(benchmark::State& state, int lanes) {
     for (auto _ : state) {
         encengine::argon2::Argon2 argon2;
         argon2.setType(encengine::argon2::Argon2Type::Argon2id)
             .setIterations(argon2T)
             .setMemoryInKiB(argon2M)
-            .setParallelism(argon2P)
+            .setParallelism(lanes)
             .setOutputLength(argon2TagLength);
         // hash wipes its inputs, so each run gets fresh copies.
         const ByteArray tag = argon2.hashBytes(std::make_shared<ByteArray>(password()),
@@ -60,19 +63,52 @@ void BM_Argon2id_Ours(benchmark::State& state) {
         benchmark::DoNotOptimize(tag.data());
     }
 }
-BENCHMARK(BM_Argon2id_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Argon2id_Peer(benchmark::State& state) {
+void argon2idPeer(benchmark::State& state, int lanes) {
     ByteArray tag(argon2TagLength);
     for (auto _ : state) {
         const int rc =
-            argon2id_hash_raw(argon2T, argon2M, argon2P, password().data(), password().size(),
+            argon2id_hash_raw(argon2T, argon2M, lanes, password().data(), password().size(),
                               salt().data(), salt().size(), tag.data(), tag.size());
         if (rc != ARGON2_OK) state.SkipWithError(argon2_error_message(rc));
         benchmark::DoNotOptimize(tag.data());
     }
 }
+
+void BM_Argon2id_Ours(benchmark::State& state) {
+    argon2idOurs(state, argon2P);
+}
+BENCHMARK(BM_Argon2id_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Argon2id_Peer(benchmark::State& state) {
+    argon2idPeer(state, argon2P);
+}
 BENCHMARK(BM_Argon2id_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same cost on one lane: one thread, so a machine busy with other work disturbs it less.
+void BM_Argon2id1Lane_Ours(benchmark::State& state) {
+    argon2idOurs(state, 1);
+}
+BENCHMARK(BM_Argon2id1Lane_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Argon2id1Lane_Peer(benchmark::State& state) {
+    argon2idPeer(state, 1);
+}
+BENCHMARK(BM_Argon2id1Lane_Peer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The compression G alone, each result the next input, with both blocks in the cache: the code
+// path that the processor and ENCENGINE_CPU_FEATURES choose (AVX-512, AVX2 or portable).
+void BM_Argon2Compression_Ours(benchmark::State& state) {
+    encengine::argon2::Block x, y;
+    const ByteArray bytes = encengine::bench::randomBytes(2048, 7);
+    std::memcpy(x.v.data(), bytes.data(), 1024);
+    std::memcpy(y.v.data(), bytes.data() + 1024, 1024);
+    for (auto _ : state) {
+        encengine::argon2::FillBlock::fillBlock(x, y, x, true);
+        benchmark::DoNotOptimize(x.v.data());
+    }
+}
+BENCHMARK(BM_Argon2Compression_Ours);
 
 void BM_SCrypt_Ours(benchmark::State& state) {
     for (auto _ : state) {
@@ -118,9 +154,11 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         std::printf("\nratio ours/peer (wall-clock time; below 1: ours is faster)\n");
-        for (const auto& [ours, peer] : {std::pair{"BM_Argon2id_Ours", "BM_Argon2id_Peer"},
-                                         std::pair{"BM_SCrypt_Ours", "BM_SCrypt_Peer"},
-                                         std::pair{"BM_SCryptX_Ours", "BM_SCrypt_Peer"}}) {
+        for (const auto& [ours, peer] :
+             {std::pair{"BM_Argon2id_Ours", "BM_Argon2id_Peer"},
+              std::pair{"BM_Argon2id1Lane_Ours", "BM_Argon2id1Lane_Peer"},
+              std::pair{"BM_SCrypt_Ours", "BM_SCrypt_Peer"},
+              std::pair{"BM_SCryptX_Ours", "BM_SCrypt_Peer"}}) {
             const auto o = times.find(ours);
             const auto p = times.find(peer);
             if (o != times.end() && p != times.end())

@@ -141,13 +141,121 @@ ENCENGINE_AVX2 void storePairs(__m256i v, std::uint64_t* lo, std::uint64_t* hi) 
     }
 }
 #undef ENCENGINE_AVX2
+
+// The same G with eight words per AVX-512 register: P runs on two 4 x 4 matrices at once, one in
+// each 256-bit half, and every rotation is one instruction. The rows go in pairs (rows 2p and
+// 2p + 1 in the two halves), then the columns (2k and 2k + 1); between the phases, and on the
+// way back to the block's order, each register is rebuilt from 128-bit quarters (word pairs)
+// of one or two others.
+//
+// The zero-masking forms of the intrinsics with all eight lanes selected compile to the plain
+// instructions; GCC 12's plain forms start from an undefined vector that its own
+// -Wuninitialized then reports.
+#define ENCENGINE_AVX512 [[gnu::target("avx512f"), gnu::always_inline]] inline
+constexpr __mmask8 allLanes = 0xFF;
+
+ENCENGINE_AVX512 __m512i blaMka(__m512i a, __m512i b) {
+    const __m512i product = _mm512_maskz_mul_epu32(allLanes, a, b);  // lo(a) * lo(b) per lane
+    return _mm512_add_epi64(_mm512_add_epi64(a, b), _mm512_add_epi64(product, product));
+}
+
+template <int n>
+ENCENGINE_AVX512 __m512i rotr(__m512i x) {
+    return _mm512_maskz_ror_epi64(allLanes, x, n);
+}
+
+ENCENGINE_AVX512 void gb(__m512i& a, __m512i& b, __m512i& c, __m512i& d) {
+    a = blaMka(a, b);
+    d = rotr<32>(_mm512_xor_si512(d, a));
+    c = blaMka(c, d);
+    b = rotr<24>(_mm512_xor_si512(b, c));
+    a = blaMka(a, b);
+    d = rotr<16>(_mm512_xor_si512(d, a));
+    c = blaMka(c, d);
+    b = rotr<63>(_mm512_xor_si512(b, c));
+}
+
+// Turns the words inside each 256-bit half, as the AVX2 form turns its registers.
+template <int imm>
+ENCENGINE_AVX512 __m512i turn(__m512i x) {
+    return _mm512_maskz_permutex_epi64(allLanes, x, imm);
+}
+
+ENCENGINE_AVX512 void permutation(__m512i& a, __m512i& b, __m512i& c, __m512i& d) {
+    gb(a, b, c, d);
+    b = turn<_MM_SHUFFLE(0, 3, 2, 1)>(b);
+    c = turn<_MM_SHUFFLE(1, 0, 3, 2)>(c);
+    d = turn<_MM_SHUFFLE(2, 1, 0, 3)>(d);
+    gb(a, b, c, d);
+    b = turn<_MM_SHUFFLE(2, 1, 0, 3)>(b);
+    c = turn<_MM_SHUFFLE(1, 0, 3, 2)>(c);
+    d = turn<_MM_SHUFFLE(0, 3, 2, 1)>(d);
+}
+
+// Quarters q0 and q1 of x, then quarters q2 and q3 of y.
+template <int q0, int q1, int q2, int q3>
+ENCENGINE_AVX512 __m512i quarters(__m512i x, __m512i y) {
+    return _mm512_maskz_shuffle_i64x2(allLanes, x, y, _MM_SHUFFLE(q3, q2, q1, q0));
+}
+
+[[gnu::target("avx512f")]] void fillBlockAvx512(const Block& X, const Block& Y, Block& current,
+                                                bool withXor) {
+    const std::uint64_t* x = X.v.data();
+    const std::uint64_t* y = Y.v.data();
+    std::uint64_t* out = current.v.data();
+    // R = X ^ Y, register i holding words 8i .. 8i + 7: row r (words 16r .. 16r + 15) is
+    // registers 2r and 2r + 1, with its quarters 0-3 and 4-7.
+    __m512i r[16];
+    for (int i = 0; i < 16; ++i)
+        r[i] = _mm512_xor_si512(_mm512_loadu_si512(x + 8 * i), _mm512_loadu_si512(y + 8 * i));
+
+    // Rows 2p and 2p + 1: A is quarters 0, 1 of both (words 0-3 of each row), B quarters 2, 3,
+    // C quarters 4, 5 and D quarters 6, 7.
+    __m512i row[4][4];  // [A, B, C, D][p]
+    for (int p = 0; p < 4; ++p) {
+        row[0][p] = quarters<0, 1, 0, 1>(r[4 * p], r[4 * p + 2]);
+        row[1][p] = quarters<2, 3, 2, 3>(r[4 * p], r[4 * p + 2]);
+        row[2][p] = quarters<0, 1, 0, 1>(r[4 * p + 1], r[4 * p + 3]);
+        row[3][p] = quarters<2, 3, 2, 3>(r[4 * p + 1], r[4 * p + 3]);
+        permutation(row[0][p], row[1][p], row[2][p], row[3][p]);
+    }
+
+    // Column i is quarter i of every row: A quarter i of rows 0 and 1, B of rows 2 and 3, C of
+    // rows 4 and 5, D of rows 6 and 7. Quarters 2k and 2k + 1 of rows 2p and 2p + 1 are
+    // row[k][p], in the order (2p, 2k), (2p, 2k + 1), (2p + 1, 2k), (2p + 1, 2k + 1); columns 2k
+    // and 2k + 1 want the middle two exchanged, and take it as their register p.
+    __m512i column[4][4];  // [k][A, B, C, D]
+    for (int k = 0; k < 4; ++k) {
+        for (int p = 0; p < 4; ++p)
+            column[k][p] = quarters<0, 2, 1, 3>(row[k][p], row[k][p]);
+        permutation(column[k][0], column[k][1], column[k][2], column[k][3]);
+    }
+
+    // Back to rows: column[k][m] holds (2m, 2k), (2m + 1, 2k), (2m, 2k + 1), (2m + 1, 2k + 1).
+    for (int m = 0; m < 4; ++m) {
+        const __m512i z[4] = {
+            quarters<0, 2, 0, 2>(column[0][m], column[1][m]),  // row 2m, quarters 0-3
+            quarters<0, 2, 0, 2>(column[2][m], column[3][m]),  // row 2m, 4-7
+            quarters<1, 3, 1, 3>(column[0][m], column[1][m]),  // row 2m + 1, 0-3
+            quarters<1, 3, 1, 3>(column[2][m], column[3][m])};
+        for (int j = 0; j < 4; ++j) {
+            const int i = 4 * m + j;
+            __m512i result = _mm512_xor_si512(r[i], z[j]);
+            if (withXor) result = _mm512_xor_si512(result, _mm512_loadu_si512(out + 8 * i));
+            _mm512_storeu_si512(out + 8 * i, result);
+        }
+    }
+}
+#undef ENCENGINE_AVX512
 #endif
 
 using FillFunction = void (*)(const Block&, const Block&, Block&, bool);
 
 FillFunction selectFill() {
 #if defined(__x86_64__)
-    if (CpuFeatures::get().avx2) return fillBlockAvx2;
+    const CpuFeatures& cpu = CpuFeatures::get();
+    if (cpu.avx512vl) return fillBlockAvx512;
+    if (cpu.avx2) return fillBlockAvx2;
 #endif
     return fillBlockPortable;
 }
