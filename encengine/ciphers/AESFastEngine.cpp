@@ -143,15 +143,21 @@ void AESFastEngine::setHardwareEnabled(bool enabled) noexcept {
 
 // FIPS 197, 5.2, in little-endian words: RotWord is a rotation right by 8. For decryption the
 // middle rows go through InvMixColumns (5.3.5, the equivalent inverse cipher), so no block ever
-// needs it. Returns ROUNDS; validates before it writes anything.
-int AESFastEngine::generateWorkingKey(const ByteArray& key, bool forEncryption, RoundKeys& KW) {
+// needs it. With hardware, the key-generation instruction computes the same rows. Returns
+// ROUNDS; validates before it writes anything.
+int AESFastEngine::generateWorkingKey(const ByteArray& key, bool forEncryption, bool hardware,
+                                      RoundKeys& KW) {
     const int keyLen = static_cast<int>(key.size());
     const int KC = keyLen / 4;
     if ((KC != 4 && KC != 6 && KC != 8) || KC * 4 != keyLen) {
         throw InvalidArgumentError("Key length not 128/192/256 bits.");
     }
-    const Tables& t = tables();
     const int rounds = KC + 6;
+    if (hardware) {
+        aeshw::expandKey(key.data(), keyLen, forEncryption, KW);
+        return rounds;
+    }
+    const Tables& t = tables();
     std::uint32_t W[4 * (MAX_ROUNDS + 1)];
     for (int i = 0; i < KC; ++i)
         W[i] = Pack::loadLE32(key.data() + 4 * i);
@@ -176,14 +182,14 @@ int AESFastEngine::generateWorkingKey(const ByteArray& key, bool forEncryption, 
 
 void AESFastEngine::init(bool forEncryption, const CipherParametersPtr& params) {
     const KeyParameter& key = requireKeyParameter(params, "AES");
-    alignas(16) RoundKeys KW = {};
-    const int rounds = generateWorkingKey(key.getKey(), forEncryption, KW);
-    std::memcpy(WorkingKey, KW, sizeof KW);
-    secureWipe(KW, sizeof KW);
+    const bool useHardware = hardwareEnabled && aeshw::available();
+    // Only a key of a valid length gets this far, and then nothing can fail: the rows go
+    // straight into place.
+    const int rounds = generateWorkingKey(key.getKey(), forEncryption, useHardware, WorkingKey);
     ROUNDS = rounds;
     this->forEncryption = forEncryption;
     keyed = true;
-    hardware = hardwareEnabled && aeshw::available();
+    hardware = useHardware;
     hardwareBlock = hardware ? aeshw::blockFunction(rounds, forEncryption) : nullptr;
 }
 

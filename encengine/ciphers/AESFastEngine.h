@@ -55,7 +55,8 @@ private:
     // The AES-instruction block function for this key and direction, when hardware is set.
     void (*hardwareBlock)(const void*, const std::int8_t*, std::int8_t*) noexcept = nullptr;
 
-    static int generateWorkingKey(const ByteArray& key, bool forEncryption, RoundKeys& KW);
+    static int generateWorkingKey(const ByteArray& key, bool forEncryption, bool hardware,
+                                  RoundKeys& KW);
     void checkKeyed() const;
     void encryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;
     void decryptBlock(const std::int8_t* in, std::int8_t* out) const noexcept;

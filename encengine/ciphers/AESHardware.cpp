@@ -203,6 +203,127 @@ ENCENGINE_AESNI void decryptOne(const void* roundKeys, const std::int8_t* in,
 
 }  // namespace
 
+namespace {
+
+// Words w0, w0 ^ w1, w0 ^ w1 ^ w2, w0 ^ w1 ^ w2 ^ w3 of a row: each word of the next row is the
+// word before it XOR the word a row back, so a whole row follows from this and one word.
+ENCENGINE_AESNI inline __m128i prefixXor(__m128i a) noexcept {
+    a = _mm_xor_si128(a, _mm_slli_si128(a, 4));
+    return _mm_xor_si128(a, _mm_slli_si128(a, 8));
+}
+
+// aeskeygenassist (x, rcon) gives SubWord(x1), RotWord(SubWord(x1)) ^ rcon, SubWord(x3) and
+// RotWord(SubWord(x3)) ^ rcon; RotWord(SubWord(w)) equals FIPS 197's SubWord(RotWord(w)).
+template <int rcon>
+ENCENGINE_AESNI inline __m128i next128(__m128i k) noexcept {
+    const __m128i t = _mm_shuffle_epi32(_mm_aeskeygenassist_si128(k, rcon), 0xFF);
+    return _mm_xor_si128(prefixXor(k), t);
+}
+
+// Six words a step: a holds words 6j .. 6j + 3, the low half of b words 6j + 4 and 6j + 5.
+template <int rcon>
+ENCENGINE_AESNI inline void next192(__m128i& a, __m128i& b) noexcept {
+    const __m128i t = _mm_shuffle_epi32(_mm_aeskeygenassist_si128(b, rcon), 0x55);
+    a = _mm_xor_si128(prefixXor(a), t);
+    b = _mm_xor_si128(prefixXor(b), _mm_shuffle_epi32(a, 0xFF));
+}
+
+// Eight words a step: the first row from RotWord and rcon, the second from SubWord alone.
+template <int rcon>
+ENCENGINE_AESNI inline __m128i next256a(__m128i a, __m128i b) noexcept {
+    const __m128i t = _mm_shuffle_epi32(_mm_aeskeygenassist_si128(b, rcon), 0xFF);
+    return _mm_xor_si128(prefixXor(a), t);
+}
+ENCENGINE_AESNI inline __m128i next256b(__m128i a, __m128i b) noexcept {
+    const __m128i t = _mm_shuffle_epi32(_mm_aeskeygenassist_si128(a, 0), 0xAA);
+    return _mm_xor_si128(prefixXor(b), t);
+}
+
+ENCENGINE_AESNI void expand128(const std::int8_t* key, __m128i* k) noexcept {
+    k[0] = load(key);
+    k[1] = next128<0x01>(k[0]);
+    k[2] = next128<0x02>(k[1]);
+    k[3] = next128<0x04>(k[2]);
+    k[4] = next128<0x08>(k[3]);
+    k[5] = next128<0x10>(k[4]);
+    k[6] = next128<0x20>(k[5]);
+    k[7] = next128<0x40>(k[6]);
+    k[8] = next128<0x80>(k[7]);
+    k[9] = next128<0x1B>(k[8]);
+    k[10] = next128<0x36>(k[9]);
+}
+
+// Step j's six words where they fall in the rows: from byte 24j of the schedule.
+ENCENGINE_AESNI inline void put192(std::int8_t* w, int j, __m128i a, __m128i b) noexcept {
+    store(w + 24 * j, a);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(w + 24 * j + 16), b);
+}
+
+// The 52 words in six-word steps.
+ENCENGINE_AESNI void expand192(const std::int8_t* key, __m128i* k) noexcept {
+    auto* w = reinterpret_cast<std::int8_t*>(k);
+    __m128i a = load(key);
+    __m128i b = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(key + 16));
+    put192(w, 0, a, b);
+    next192<0x01>(a, b);
+    put192(w, 1, a, b);
+    next192<0x02>(a, b);
+    put192(w, 2, a, b);
+    next192<0x04>(a, b);
+    put192(w, 3, a, b);
+    next192<0x08>(a, b);
+    put192(w, 4, a, b);
+    next192<0x10>(a, b);
+    put192(w, 5, a, b);
+    next192<0x20>(a, b);
+    put192(w, 6, a, b);
+    next192<0x40>(a, b);
+    put192(w, 7, a, b);
+    next192<0x80>(a, b);
+    store(w + 24 * 8, a);  // words 48 to 51 end row 12
+}
+
+ENCENGINE_AESNI void expand256(const std::int8_t* key, __m128i* k) noexcept {
+    k[0] = load(key);
+    k[1] = load(key + 16);
+    k[2] = next256a<0x01>(k[0], k[1]);
+    k[3] = next256b(k[2], k[1]);
+    k[4] = next256a<0x02>(k[2], k[3]);
+    k[5] = next256b(k[4], k[3]);
+    k[6] = next256a<0x04>(k[4], k[5]);
+    k[7] = next256b(k[6], k[5]);
+    k[8] = next256a<0x08>(k[6], k[7]);
+    k[9] = next256b(k[8], k[7]);
+    k[10] = next256a<0x10>(k[8], k[9]);
+    k[11] = next256b(k[10], k[9]);
+    k[12] = next256a<0x20>(k[10], k[11]);
+    k[13] = next256b(k[12], k[11]);
+    k[14] = next256a<0x40>(k[12], k[13]);
+}
+
+}  // namespace
+
+ENCENGINE_AESNI void expandKey(const std::int8_t* key, int keyLength, bool forEncryption,
+                               void* roundKeys) noexcept {
+    auto* k = static_cast<__m128i*>(roundKeys);
+    const int rounds = keyLength / 4 + 6;
+    switch (keyLength) {
+        case 16:
+            expand128(key, k);
+            break;
+        case 24:
+            expand192(key, k);
+            break;
+        default:
+            expand256(key, k);
+            break;
+    }
+    if (!forEncryption) {
+        for (int r = 1; r < rounds; ++r)
+            k[r] = _mm_aesimc_si128(k[r]);
+    }
+}
+
 BlockFunction blockFunction(int rounds, bool forEncryption) noexcept {
     switch (rounds) {
         case 10:
@@ -240,6 +361,7 @@ namespace encengine::aeshw {
 bool available() noexcept {
     return false;
 }
+void expandKey(const std::int8_t*, int, bool, void*) noexcept {}
 BlockFunction blockFunction(int, bool) noexcept {
     return nullptr;
 }

@@ -10,6 +10,12 @@ namespace encengine::aeshw {
 
 bool available() noexcept;
 
+// The FIPS 197 key expansion (5.2) on the key-generation instruction, for a key of 16, 24 or 32
+// bytes: the engine's own round keys, rounds + 1 rows of sixteen bytes, written to roundKeys
+// (16-byte aligned). For decryption rows 1 to rounds - 1 go through InvMixColumns, as the
+// equivalent inverse cipher takes them (5.3.5).
+void expandKey(const std::int8_t* key, int keyLength, bool forEncryption, void* roundKeys) noexcept;
+
 // One block in the given direction, for a schedule of `rounds` rounds.
 using BlockFunction = void (*)(const void* roundKeys, const std::int8_t* in,
                                std::int8_t* out) noexcept;

@@ -123,3 +123,34 @@ TEST(AESPaths, WholeBlockOperationsAgree) {
         EXPECT_EQ(toHex(d2), toHex(d1));
     }
 }
+
+// The key-generation instruction's schedule and the table schedule give the same round keys:
+// for many keys of each length, in both directions, an engine keyed on each path turns the same
+// blocks into the same results (every round key reaches every output bit).
+TEST(AESPaths, KeySchedulesAgree) {
+    if (!AESFastEngine::hardwareAvailable()) GTEST_SKIP() << "no AES instructions here";
+    const ByteArray blocks = test::pseudoRandomBytes(16 * 4, 11);
+    for (const int keyLen : {16, 24, 32}) {
+        std::vector<ByteArray> keys = {ByteArray(static_cast<std::size_t>(keyLen), 0),
+                                       ByteArray(static_cast<std::size_t>(keyLen), -1)};
+        for (int seed = 0; seed < 100; ++seed)
+            keys.push_back(test::pseudoRandomBytes(static_cast<std::size_t>(keyLen), 1000 + seed));
+        for (const ByteArray& key : keys) {
+            for (const bool forEncryption : {true, false}) {
+                const auto hw = aes(forEncryption, key);
+                std::shared_ptr<AESFastEngine> sw;
+                {
+                    AesPath tables(false);
+                    sw = aes(forEncryption, key);
+                }
+                ASSERT_TRUE(hw->usesHardware());
+                ByteArray o1(blocks.size()), o2(blocks.size());
+                for (int off = 0; off < static_cast<int>(blocks.size()); off += 16) {
+                    hw->processBlock(blocks, off, o1, off);
+                    sw->processBlock(blocks, off, o2, off);
+                }
+                ASSERT_EQ(toHex(o2), toHex(o1)) << toHex(key) << (forEncryption ? " enc" : " dec");
+            }
+        }
+    }
+}
