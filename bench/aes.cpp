@@ -2,7 +2,8 @@
 //   EAX-AES-256 encryption (and decryption with the tag check, "EAXOpen") of 1 KiB and 1 MiB
 //   messages, each message keyed afresh (key schedule, CMAC subkeys and the nonce's OMAC
 //   included), as the engine treats every text;
-//   raw AES-256 blocks, one block per call; and the AES-256 counter mode over 1 MiB.
+//   raw AES-256 blocks, one block per call; and the AES-256 counter mode over 1 MiB; and, as
+//   EAX's floor, the CBC-MAC chain over as many blocks as each message has.
 // After the runs, each pair's ratio ours/peer is printed (medians when repetitions are asked
 // for). The "Tables" rows run with the AES instructions forbidden.
 #include <benchmark/benchmark.h>
@@ -100,7 +101,27 @@ void ctrOurs(benchmark::State& state, bool hardware) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * (1 << 20));
 }
 
+// The floor of EAX: its CMAC over the message is one serial chain of block encryptions, which
+// the counter mode runs beside. The same number of chained blocks alone, on a key scheduled once.
+void chainOurs(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const ByteArray message = randomBytes(size, 3);
+    AESFastEngine engine;
+    engine.init(true, std::make_shared<KeyParameter>(kKey));
+    ByteArray chain(16);
+    for (auto _ : state) {
+        engine.cbcMacBlocks(chain.data(), message.data(), size / 16);
+        benchmark::DoNotOptimize(chain.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
 }  // namespace
+
+static void BM_EAX_AES256_Chain(benchmark::State& s) {
+    chainOurs(s);
+}
+BENCHMARK(BM_EAX_AES256_Chain)->Arg(1024)->Arg(1 << 20);
 
 static void BM_EAX_AES256_Ours(benchmark::State& s) {
     eaxOurs(s, true);
@@ -207,8 +228,10 @@ BENCHMARK(BM_CTR_AES256_Botan);
 #endif
 
 int main(int argc, char** argv) {
-    encengine::bench::RatioReporter reporter({"_Ours", "_Tables"}, {"_Botan"},
-                                             encengine::bench::RatioReporter::Clock::real,
-                                             "ratio ours/Botan (time; below 1: ours is faster)");
+    // Against "_Chain": EAX's time over the CBC-MAC chain's; its inverse is the share of the
+    // chain's speed that EAX reaches.
+    encengine::bench::RatioReporter reporter(
+        {"_Ours", "_Tables"}, {"_Botan", "_Chain"}, encengine::bench::RatioReporter::Clock::cpu,
+        "ratio ours/Botan (time; below 1: ours is faster) and ours/chain (1 / share of the chain)");
     return encengine::bench::runWithRatios(argc, argv, reporter);
 }

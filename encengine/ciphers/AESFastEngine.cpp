@@ -296,6 +296,12 @@ void AESFastEngine::ctrBlocks(std::int8_t* counter, const std::int8_t* in, std::
 
 void AESFastEngine::cbcMacBlocks(std::int8_t* chain, const std::int8_t* in, std::size_t blocks) {
     checkKeyed();
+    if (hardware && forEncryption && blocks == 1) {
+        // The CMAC's single blocks (subkey, prefixes, last block): straight from the key rows.
+        xorBlock(chain, in);
+        hardwareBlock(WorkingKey, chain, chain);
+        return;
+    }
     if (hardware && forEncryption) {
         aeshw::cbcMac(WorkingKey, ROUNDS, chain, in, blocks);
         return;

@@ -17,8 +17,15 @@ KeyParameterPtr requireKeyParameterPtr(const CipherParametersPtr& params,
 
 const KeyParameter& requireKeyParameter(const CipherParametersPtr& params,
                                         const std::string& engine) {
-    // The object stays alive: the caller's params pointer owns it.
-    return *requireKeyParameterPtr(params, engine);
+    if (!params) throw NullReferenceError(engine + " init: params is null");
+    // A plain pointer: the caller's params keep the object alive, and a second owner would only
+    // cost two atomic counter updates on every init.
+    const auto* key = parametersAs<KeyParameter>(params);
+    if (!key) {
+        throw InvalidArgumentError("invalid parameter passed to " + engine + " init - " +
+                                   params->getClassName());
+    }
+    return *key;
 }
 
 BlockCipherPtr requireCipher(BlockCipherPtr cipher) {

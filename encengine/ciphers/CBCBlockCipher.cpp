@@ -27,17 +27,17 @@ void CBCBlockCipher::init(bool encrypting, const CipherParametersPtr& params) {
     // Everything is checked, and the engine keyed, before this object changes.
     const bool directionChanges = this->encrypting != encrypting;
     const ByteArray* newIV = nullptr;
-    CipherParametersPtr key = params;
-    if (const auto ivParam = std::dynamic_pointer_cast<ParametersWithIV>(params)) {
+    const CipherParametersPtr* key = &params;
+    if (const auto* ivParam = parametersAs<ParametersWithIV>(params)) {
         if (ivParam->getIV().size() != IV.size()) {
             throw InvalidArgumentError(
                 "initialisation vector must be the same length as block size");
         }
         newIV = &ivParam->getIV();
-        key = ivParam->getParameters();
+        key = &ivParam->getParameters();
     }
-    if (key) {
-        cipher->init(encrypting, key);
+    if (*key) {
+        cipher->init(encrypting, *key);
     } else if (directionChanges) {
         throw InvalidArgumentError("cannot change encrypting state without providing key.");
     }

@@ -6,6 +6,7 @@
 #include "encengine/ciphers/ISO7816d4Padding.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
+#include "encengine/foundation/Pack.h"
 
 namespace encengine {
 
@@ -32,7 +33,6 @@ CMac::CMac(BlockCipherPtr cipher, int macSizeInBits)
       macSize(macSizeInBits / 8) {
     const auto bs = static_cast<std::size_t>(this->cipher->getBlockSize());
     ZEROES.assign(bs, 0);
-    mac.assign(bs, 0);
     buf.assign(bs, 0);
     Lu.assign(bs, 0);
     Lu2.assign(bs, 0);
@@ -42,7 +42,6 @@ CMac::~CMac() {
     secureWipe(Lu2);
     secureWipe(Lu);
     secureWipe(buf);
-    secureWipe(mac);
 }
 
 // The constant of the reduction polynomial x^n + ... for each block size n, big-endian.
@@ -97,17 +96,26 @@ ByteArray CMac::lookupPoly(int blockSizeLength) {
 }
 
 int CMac::shiftLeft(const ByteArray& block, ByteArray& output) {
-    int bit = 0;
-    for (std::size_t i = block.size(); i-- > 0;) {
-        const int b = u8(block[i]);
-        output[i] = static_cast<std::int8_t>((b << 1) | bit);
+    const std::int8_t* in = block.data();
+    std::int8_t* out = output.data();
+    std::uint64_t bit = 0;
+    std::size_t i = block.size();
+    // Eight bytes at a time from the end, as big-endian words; each is read before it is
+    // written, so output may be block. The bytes left over lie at the front.
+    for (; i >= 8; i -= 8) {
+        const std::uint64_t w = Pack::loadBE64(in + i - 8);
+        Pack::storeBE64((w << 1) | bit, out + i - 8);
+        bit = w >> 63;
+    }
+    while (i-- > 0) {
+        const unsigned b = u8(in[i]);
+        out[i] = static_cast<std::int8_t>((b << 1) | bit);
         bit = (b >> 7) & 1;
     }
-    return bit;
+    return static_cast<int>(bit);
 }
 
-ByteArray CMac::doubleLu(const ByteArray& in) const {
-    ByteArray ret(in.size());
+void CMac::doubleLu(const ByteArray& in, ByteArray& ret) const {
     const int carry = shiftLeft(in, ret);
     // The reduction is applied through a mask, without a branch on the secret carry bit.
     const auto mask = static_cast<std::int8_t>(-carry);
@@ -115,11 +123,10 @@ ByteArray CMac::doubleLu(const ByteArray& in) const {
     ret[n - 3] ^= static_cast<std::int8_t>(poly[1] & mask);
     ret[n - 2] ^= static_cast<std::int8_t>(poly[2] & mask);
     ret[n - 1] ^= static_cast<std::int8_t>(poly[3] & mask);
-    return ret;
 }
 
 void CMac::validate(const CipherParametersPtr& params) {
-    if (params && !std::dynamic_pointer_cast<KeyParameter>(params)) {
+    if (params && !parametersAs<KeyParameter>(params)) {
         throw InvalidArgumentError("CMac mode only permits key to be set.");
     }
 }
@@ -127,15 +134,10 @@ void CMac::validate(const CipherParametersPtr& params) {
 void CMac::init(const CipherParametersPtr& params) {
     validate(params);
     cipher->init(true, params);
-    ByteArray L(ZEROES.size());
-    cipher->processBlock(ZEROES, 0, L, 0);
-    ByteArray k1 = doubleLu(L);
-    ByteArray k2 = doubleLu(k1);
-    Lu.swap(k1);
-    Lu2.swap(k2);
-    secureWipe(k1);
-    secureWipe(k2);
-    secureWipe(L);
+    // L = E(0) is the chain from the zero IV over one zero block; reset overwrites it.
+    cipher->chainBlocks(ZEROES.data(), 1);
+    doubleLu(cipher->cbcV, Lu);
+    doubleLu(Lu, Lu2);
     keyed = true;
     reset();
 }
@@ -147,7 +149,7 @@ void CMac::checkKeyed() const {
 void CMac::update(std::int8_t in) {
     checkKeyed();
     if (bufOff == static_cast<int>(buf.size())) {
-        cipher->processBlock(buf, 0, mac, 0);
+        cipher->chainBlocks(buf.data(), 1);
         bufOff = 0;
     }
     buf[static_cast<std::size_t>(bufOff++)] = in;
@@ -161,7 +163,7 @@ void CMac::update(const ByteArray& in, int inOff, int len) {
     const int gapLen = blockSize - bufOff;
     if (len > gapLen) {
         std::copy_n(in.begin() + inOff, gapLen, buf.begin() + bufOff);
-        cipher->processBlock(buf, 0, mac, 0);
+        cipher->chainBlocks(buf.data(), 1);
         bufOff = 0;
         len -= gapLen;
         inOff += gapLen;
@@ -191,10 +193,12 @@ int CMac::doFinal(ByteArray& out, int outOff) {
         ISO7816d4Padding().addPadding(buf, bufOff);
         lu = &Lu2;
     }
+    std::int8_t* last = buf.data();
+    const std::int8_t* k = lu->data();
     for (int i = 0; i < blockSize; ++i)
-        buf[static_cast<std::size_t>(i)] ^= (*lu)[static_cast<std::size_t>(i)];
-    cipher->processBlock(buf, 0, mac, 0);
-    std::copy_n(mac.begin(), macSize, out.begin() + outOff);
+        last[i] = static_cast<std::int8_t>(last[i] ^ k[i]);
+    cipher->chainBlocks(buf.data(), 1);
+    std::copy_n(cipher->cbcV.begin(), macSize, out.begin() + outOff);
     reset();
     return macSize;
 }

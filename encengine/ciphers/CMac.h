@@ -31,9 +31,9 @@ private:
 
     ByteArray poly;
     ByteArray ZEROES;
-    ByteArray mac;
     ByteArray buf;
     int bufOff = 0;
+    // The chain: its value, the output of the last block processed, is the CBC cipher's.
     const std::unique_ptr<CBCBlockCipher> cipher;
     int macSize;
     ByteArray Lu;
@@ -41,7 +41,8 @@ private:
     bool keyed = false;
 
     static int shiftLeft(const ByteArray& block, ByteArray& output);
-    ByteArray doubleLu(const ByteArray& in) const;
+    // ret = 2 * in in GF(2^n); ret may be in.
+    void doubleLu(const ByteArray& in, ByteArray& ret) const;
     static ByteArray lookupPoly(int blockSizeLength);
     static void validate(const CipherParametersPtr& params);
     void checkKeyed() const;

@@ -17,12 +17,14 @@ EAXBlockCipher::EAXBlockCipher(BlockCipherPtr cipher)
       kernels(dynamic_cast<MultiBlockCipher*>(engine.get())) {
     const auto bs = static_cast<std::size_t>(blockSize);
     macBlock.assign(bs, 0);
+    scratchBlock.assign(bs, 0);
     associatedTextMac.assign(static_cast<std::size_t>(mac->getMacSize()), 0);
     nonceMac.assign(static_cast<std::size_t>(mac->getMacSize()), 0);
     tagBlock.assign(bs, 0);
 }
 
 EAXBlockCipher::~EAXBlockCipher() {
+    secureWipe(scratchBlock);
     secureWipe(heldBlock);
     secureWipe(bufBlock);
     secureWipe(macBlock);
@@ -35,19 +37,20 @@ std::string EAXBlockCipher::getAlgorithmName() const {
 }
 
 void EAXBlockCipher::init(bool forEncryption, const CipherParametersPtr& params) {
-    // Everything is validated, and the key set, before this object changes.
-    ByteArrayPtr nonce;
+    // Everything is validated, and the key set, before this object changes. The parameter
+    // object, which params keeps alive, is read through plain pointers.
+    const ByteArray* nonce;
     ByteArrayPtr associatedText;
     CipherParametersPtr keyParam;
     int newMacSize;
-    if (const auto aead = std::dynamic_pointer_cast<AEADParameters>(params)) {
-        nonce = aead->getNonce();
+    if (const auto* aead = parametersAs<AEADParameters>(params)) {
+        nonce = aead->getNonce().get();
         if (!nonce) throw NullReferenceError("EAX nonce absent");
         associatedText = aead->getAssociatedText();
         newMacSize = aead->getMacSize() / 8;
         keyParam = aead->getKey();
-    } else if (const auto withIV = std::dynamic_pointer_cast<ParametersWithIV>(params)) {
-        nonce = std::make_shared<ByteArray>(withIV->getIV());
+    } else if (const auto* withIV = parametersAs<ParametersWithIV>(params)) {
+        nonce = &withIV->getIV();
         newMacSize = mac->getMacSize() / 2;
         keyParam = withIV->getParameters();
     } else {
@@ -69,10 +72,13 @@ void EAXBlockCipher::init(bool forEncryption, const CipherParametersPtr& params)
     updatePrefix(nTAG);
     mac->update(*nonce, 0, static_cast<int>(nonce->size()));
     mac->doFinal(nonceMac, 0);
-    // The counter starts at N and runs on the engine as the CMAC keyed it.
-    cipher->init(true, std::make_shared<ParametersWithIV>(nullptr, nonceMac));
+    // The counter starts at N and runs on the engine as the CMAC keyed it: the counter mode's
+    // init with N and no key.
+    cipher->startAt(nonceMac.data());
     initialised = true;
-    reset();
+    // The counter mode and the MAC are reset and the buffer is empty: the rest of reset().
+    bufOff = 0;
+    startMessage(true);
 }
 
 void EAXBlockCipher::checkInitialised() const {
@@ -93,6 +99,10 @@ void EAXBlockCipher::reset(bool clearMac) {
     mac->reset();
     bufOff = 0;
     std::fill(bufBlock.begin(), bufBlock.end(), std::int8_t{0});
+    startMessage(clearMac);
+}
+
+void EAXBlockCipher::startMessage(bool clearMac) {
     if (clearMac) std::fill(macBlock.begin(), macBlock.end(), std::int8_t{0});
     updatePrefix(hTAG);
     cipherInitialized = false;
@@ -111,11 +121,15 @@ void EAXBlockCipher::initCipher() {
 }
 
 void EAXBlockCipher::calculateMac() {
-    ByteArray outC(static_cast<std::size_t>(blockSize));
-    mac->doFinal(outC, 0);
-    for (std::size_t i = 0; i < macBlock.size(); ++i) {
-        macBlock[i] = static_cast<std::int8_t>(nonceMac[i] ^ associatedTextMac[i] ^ outC[i]);
-    }
+    mac->doFinal(scratchBlock, 0);
+    // Through plain pointers: a store through an int8_t* could otherwise change the vectors
+    // themselves, as far as the compiler knows, and each step would reload them.
+    const std::int8_t* n = nonceMac.data();
+    const std::int8_t* h = associatedTextMac.data();
+    const std::int8_t* c = scratchBlock.data();
+    std::int8_t* tag = macBlock.data();
+    for (std::size_t i = 0; i < macBlock.size(); ++i)
+        tag[i] = static_cast<std::int8_t>(n[i] ^ h[i] ^ c[i]);
 }
 
 void EAXBlockCipher::processAADByte(std::int8_t in) {
@@ -249,7 +263,8 @@ int EAXBlockCipher::doFinal(ByteArray& out, int outOff) {
     checkInitialised();
     initCipher();
     const int extra = bufOff;
-    ByteArray tmp(bufBlock.size());
+    // The last partial block's key stream, then C; wiped once read.
+    ByteArray& tmp = scratchBlock;
     if (forEncryption) {
         if (static_cast<std::int64_t>(outOff) + extra + macSize >
             static_cast<std::int64_t>(out.size())) {
@@ -257,11 +272,15 @@ int EAXBlockCipher::doFinal(ByteArray& out, int outOff) {
         }
         checkRange(out, outOff, extra + macSize);
         bufOff = 0;
-        // A whole block of key stream, also for a partial block.
-        cipher->processBlock(bufBlock, 0, tmp, 0);
-        std::copy_n(tmp.begin(), extra, out.begin() + outOff);
-        mac->update(tmp, 0, extra);
+        // A whole block of key stream, also for a partial block; none when nothing is left
+        // (reset restarts the counter either way).
+        if (extra > 0) {
+            cipher->processBlock(bufBlock, 0, tmp, 0);
+            std::copy_n(tmp.begin(), extra, out.begin() + outOff);
+            mac->update(tmp, 0, extra);
+        }
         calculateMac();
+        secureWipe(tmp);
         std::copy_n(macBlock.begin(), macSize, out.begin() + outOff + extra);
         reset(false);
         return extra + macSize;
@@ -280,6 +299,7 @@ int EAXBlockCipher::doFinal(ByteArray& out, int outOff) {
         secureWipe(tmp);
     }
     calculateMac();
+    secureWipe(tmp);
     if (!verifyMac(bufBlock, plainLen)) {
         // Unverified plaintext must not be used: wipe what can be reached.
         std::fill_n(out.begin() + outOff, plainLen, std::int8_t{0});

@@ -61,8 +61,9 @@ private:
 
     MultiBlockCipher* const kernels;  // the engine's whole-block paths, or null
     bool initialised = false;
-    ByteArray tagBlock;   // the one-block prefix that separates the three OMACs
-    ByteArray heldBlock;  // scratch for the bytes held back while decrypting whole blocks
+    ByteArray tagBlock;      // the one-block prefix that separates the three OMACs
+    ByteArray heldBlock;     // scratch for the bytes held back while decrypting whole blocks
+    ByteArray scratchBlock;  // doFinal's key stream block and C, wiped after use
     // Where this message's plaintext went in the latest output array (its identity only, never
     // dereferenced), so that a failed tag check can wipe it when doFinal gets the same array.
     const void* plainArray = nullptr;
@@ -73,6 +74,9 @@ private:
     void initCipher();
     void calculateMac();
     void reset(bool clearMac);
+    // The part of reset after the counter mode, the MAC and the buffer: the tag cleared when
+    // clearMac, the header's MAC started and the initial associated text fed.
+    void startMessage(bool clearMac);
     void updatePrefix(std::int8_t tag);
     int process(std::int8_t b, ByteArray& out, int outOff);
     void emitBlock(const ByteArray& src, int srcOff, ByteArray& out, int outOff);

@@ -22,7 +22,7 @@ SICBlockCipher::~SICBlockCipher() {
 }
 
 void SICBlockCipher::init(bool /*forEncryption*/, const CipherParametersPtr& params) {
-    const auto ivParam = std::dynamic_pointer_cast<ParametersWithIV>(params);
+    const auto* ivParam = parametersAs<ParametersWithIV>(params);
     if (!ivParam) throw InvalidArgumentError("SIC mode requires ParametersWithIV");
     const ByteArray& iv = ivParam->getIV();
     if (iv.size() < IV.size()) {
@@ -31,7 +31,11 @@ void SICBlockCipher::init(bool /*forEncryption*/, const CipherParametersPtr& par
     }
     // Counter mode only ever encrypts counter blocks.
     if (ivParam->getParameters()) cipher->init(true, ivParam->getParameters());
-    std::copy_n(iv.begin(), IV.size(), IV.begin());
+    startAt(iv.data());
+}
+
+void SICBlockCipher::startAt(const std::int8_t* iv) {
+    std::copy_n(iv, IV.size(), IV.begin());
     reset();
 }
 

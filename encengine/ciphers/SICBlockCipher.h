@@ -44,6 +44,8 @@ private:
     ByteArray counterOut;
     int byteCount = 0;
 
+    // The rest of init: the first block-size bytes of iv become the initial counter, then reset.
+    void startAt(const std::int8_t* iv);
     void incrementCounter() noexcept;
     void incrementCounter(std::uint64_t amount) noexcept;
     // Subtracts amount; false, with the counter unchanged, when it would go below zero.

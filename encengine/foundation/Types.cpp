@@ -8,14 +8,9 @@
 
 namespace encengine {
 
-void checkRange(std::size_t size, std::int64_t off, std::int64_t len) {
-    if (off < 0 || len < 0 ||
-        static_cast<std::uint64_t>(off) + static_cast<std::uint64_t>(len) >
-            static_cast<std::uint64_t>(size)) {
-        throw IndexError("range [" + std::to_string(off) + ", " + std::to_string(off) + " + " +
-                         std::to_string(len) + ") out of bounds for length " +
-                         std::to_string(size));
-    }
+void raiseRangeError(std::size_t size, std::int64_t off, std::int64_t len) {
+    throw IndexError("range [" + std::to_string(off) + ", " + std::to_string(off) + " + " +
+                     std::to_string(len) + ") out of bounds for length " + std::to_string(size));
 }
 
 void checkIndex(std::size_t size, std::int64_t index) {

@@ -21,9 +21,19 @@ using CharArray = std::u16string;
 // An array that may be absent, or that the engine keeps shared with its caller.
 using ByteArrayPtr = std::shared_ptr<ByteArray>;
 
+// The IndexError of checkRange, out of line.
+[[noreturn]] void raiseRangeError(std::size_t size, std::int64_t off, std::int64_t len);
+
 // Raises IndexError unless [off, off + len) lies inside an array of `size` elements.
 // Offsets and lengths arrive as 32-bit ints; the sum is formed in 64 bits so it cannot wrap.
-void checkRange(std::size_t size, std::int64_t off, std::int64_t len);
+// Inline: the modes run it several times for every message.
+inline void checkRange(std::size_t size, std::int64_t off, std::int64_t len) {
+    if (off < 0 || len < 0 ||
+        static_cast<std::uint64_t>(off) + static_cast<std::uint64_t>(len) >
+            static_cast<std::uint64_t>(size)) {
+        raiseRangeError(size, off, len);
+    }
+}
 
 template <typename Array>
 inline void checkRange(const Array& array, std::int64_t off, std::int64_t len) {
