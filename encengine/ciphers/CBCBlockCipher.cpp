@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "encengine/ciphers/BlockBytes.h"
 #include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/ParametersWithIV.h"
@@ -55,8 +56,8 @@ int CBCBlockCipher::processBlock(const ByteArray& in, int inOff, ByteArray& out,
 }
 
 void CBCBlockCipher::reset() {
-    std::copy(IV.begin(), IV.end(), cbcV.begin());
-    std::fill(cbcNextV.begin(), cbcNextV.end(), std::int8_t{0});
+    copyBlockBytes(cbcV.data(), IV.data(), IV.size());
+    zeroBlockBytes(cbcNextV.data(), cbcNextV.size());
     cipher->reset();
 }
 

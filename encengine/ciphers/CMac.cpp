@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "encengine/ciphers/BlockBytes.h"
 #include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/ciphers/ISO7816d4Padding.h"
 #include "encengine/foundation/Exceptions.h"
@@ -34,6 +35,7 @@ CMac::CMac(BlockCipherPtr cipher, int macSizeInBits)
     const auto bs = static_cast<std::size_t>(this->cipher->getBlockSize());
     ZEROES.assign(bs, 0);
     buf.assign(bs, 0);
+    L.assign(bs, 0);
     Lu.assign(bs, 0);
     Lu2.assign(bs, 0);
 }
@@ -41,6 +43,7 @@ CMac::CMac(BlockCipherPtr cipher, int macSizeInBits)
 CMac::~CMac() {
     secureWipe(Lu2);
     secureWipe(Lu);
+    secureWipe(L);
     secureWipe(buf);
 }
 
@@ -134,12 +137,20 @@ void CMac::validate(const CipherParametersPtr& params) {
 void CMac::init(const CipherParametersPtr& params) {
     validate(params);
     cipher->init(true, params);
-    // L = E(0) is the chain from the zero IV over one zero block; reset overwrites it.
+    // L = E(0) is the chain from the zero IV over one zero block.
     cipher->chainBlocks(ZEROES.data(), 1);
-    doubleLu(cipher->cbcV, Lu);
+    copyBlockBytes(L.data(), cipher->cbcV.data(), L.size());
+    doubleLu(L, Lu);
     doubleLu(Lu, Lu2);
     keyed = true;
     reset();
+}
+
+void CMac::updateZeroBlockFirst() {
+    // From the start the chain over a zero block is L. Followed by more input, that block is
+    // not the last one and has nothing more to do.
+    copyBlockBytes(cipher->cbcV.data(), L.data(), L.size());
+    bufOff = 0;
 }
 
 void CMac::checkKeyed() const {
@@ -198,13 +209,13 @@ int CMac::doFinal(ByteArray& out, int outOff) {
     for (int i = 0; i < blockSize; ++i)
         last[i] = static_cast<std::int8_t>(last[i] ^ k[i]);
     cipher->chainBlocks(buf.data(), 1);
-    std::copy_n(cipher->cbcV.begin(), macSize, out.begin() + outOff);
+    copyBlockBytes(out.data() + outOff, cipher->cbcV.data(), static_cast<std::size_t>(macSize));
     reset();
     return macSize;
 }
 
 void CMac::reset() {
-    std::fill(buf.begin(), buf.end(), std::int8_t{0});
+    zeroBlockBytes(buf.data(), buf.size());
     bufOff = 0;
     cipher->reset();
 }

@@ -36,6 +36,7 @@ private:
     // The chain: its value, the output of the last block processed, is the CBC cipher's.
     const std::unique_ptr<CBCBlockCipher> cipher;
     int macSize;
+    ByteArray L;  // E(0), kept for updateZeroBlockFirst
     ByteArray Lu;
     ByteArray Lu2;
     bool keyed = false;
@@ -46,6 +47,9 @@ private:
     static ByteArray lookupPoly(int blockSizeLength);
     static void validate(const CipherParametersPtr& params);
     void checkKeyed() const;
+    // For EAX, whose first OMAC begins with the zero block: update with a zero block right after
+    // init or reset, when more input follows before doFinal (the zero block is then not last).
+    void updateZeroBlockFirst();
 };
 
 }  // namespace encengine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "encengine/ciphers/BlockBytes.h"
 #include "encengine/ciphers/BlockCipherChecks.h"
 #include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/Exceptions.h"
@@ -69,7 +70,14 @@ void EAXBlockCipher::init(bool forEncryption, const CipherParametersPtr& params)
     bufBlock.assign(static_cast<std::size_t>(forEncryption ? blockSize : blockSize + macSize), 0);
     heldBlock.assign(static_cast<std::size_t>(macSize), 0);
 
-    updatePrefix(nTAG);
+    // N = OMAC of the prefix block 0^bs (nTAG) and the nonce. With a nonce to follow, the
+    // prefix is not the last block, and its step of the chain is L, which init computed.
+    static_assert(nTAG == 0, "the nonce's prefix block is the zero block");
+    if (nonce->empty()) {
+        updatePrefix(nTAG);
+    } else {
+        mac->updateZeroBlockFirst();
+    }
     mac->update(*nonce, 0, static_cast<int>(nonce->size()));
     mac->doFinal(nonceMac, 0);
     // The counter starts at N and runs on the engine as the CMAC keyed it: the counter mode's
@@ -103,7 +111,7 @@ void EAXBlockCipher::reset(bool clearMac) {
 }
 
 void EAXBlockCipher::startMessage(bool clearMac) {
-    if (clearMac) std::fill(macBlock.begin(), macBlock.end(), std::int8_t{0});
+    if (clearMac) zeroBlockBytes(macBlock.data(), macBlock.size());
     updatePrefix(hTAG);
     cipherInitialized = false;
     plainArray = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "encengine/ciphers/BlockBytes.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/ParametersWithIV.h"
 
@@ -35,7 +36,7 @@ void SICBlockCipher::init(bool /*forEncryption*/, const CipherParametersPtr& par
 }
 
 void SICBlockCipher::startAt(const std::int8_t* iv) {
-    std::copy_n(iv, IV.size(), IV.begin());
+    copyBlockBytes(IV.data(), iv, IV.size());
     reset();
 }
 
@@ -95,7 +96,7 @@ int SICBlockCipher::processBytes(const ByteArray& in, int inOff, int len, ByteAr
 }
 
 void SICBlockCipher::reset() {
-    std::copy(IV.begin(), IV.end(), counter.begin());
+    copyBlockBytes(counter.data(), IV.data(), IV.size());
     cipher->reset();
     byteCount = 0;
 }

@@ -10,6 +10,10 @@
 #include "tests/common/TestCiphers.h"
 #include "tests/common/TestSupport.h"
 
+#ifdef ENCENGINE_HAVE_BOTAN
+#include <botan/aead.h>
+#endif
+
 using namespace encengine;
 using test::hex;
 using test::toHex;
@@ -227,3 +231,37 @@ TEST(EAXBlockCipher, LargeBlocks) {
     const ByteArray fullSealed = seal(*full, test::pseudoRandomBytes(300, 8));
     EXPECT_EQ(toHex(fullSealed).substr(0, 2 * 332), toHex(sealed));
 }
+
+#ifdef ENCENGINE_HAVE_BOTAN
+// Nonces of every kind of length (none, shorter than a block, one block, longer) with and
+// without associated data, against Botan's EAX: the nonce's MAC starts from the zero prefix
+// block, whose step the mode takes from the subkey computation when a nonce follows it.
+TEST(EAXBlockCipher, NonceLengthsMatchBotan) {
+    const ByteArray key = test::pseudoRandomBytes(32, 70);
+    for (const std::size_t nonceLength : {0u, 1u, 15u, 16u, 17u, 32u, 33u}) {
+        for (const std::size_t adLength : {0u, 5u}) {
+            for (const std::size_t length : {0u, 16u, 37u}) {
+                SCOPED_TRACE(std::to_string(nonceLength) + "-byte nonce, " +
+                             std::to_string(adLength) + " bytes of AD, " + std::to_string(length));
+                const ByteArray nonce = test::pseudoRandomBytes(nonceLength, 71);
+                const ByteArray ad = test::pseudoRandomBytes(adLength, 72);
+                const ByteArray message = test::pseudoRandomBytes(length, 73);
+                auto mode = eax(true, aead(key, 128, nonce, &ad));
+                const ByteArray ours = seal(*mode, message);
+
+                auto botan = Botan::AEAD_Mode::create_or_throw("AES-256/EAX", Botan::ENCRYPTION);
+                botan->set_key(reinterpret_cast<const std::uint8_t*>(key.data()), key.size());
+                botan->set_associated_data(reinterpret_cast<const std::uint8_t*>(ad.data()),
+                                           ad.size());
+                botan->start(reinterpret_cast<const std::uint8_t*>(nonce.data()), nonce.size());
+                Botan::secure_vector<std::uint8_t> buffer(message.begin(), message.end());
+                botan->finish(buffer);
+                EXPECT_EQ(toHex(ByteArray(buffer.begin(), buffer.end())), toHex(ours));
+
+                auto open = eax(false, aead(key, 128, nonce, &ad));
+                EXPECT_EQ(toHex(message), toHex(seal(*open, ours)));
+            }
+        }
+    }
+}
+#endif
