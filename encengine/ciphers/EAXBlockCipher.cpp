@@ -271,7 +271,7 @@ int EAXBlockCipher::doFinal(ByteArray& out, int outOff) {
     checkInitialised();
     initCipher();
     const int extra = bufOff;
-    // The last partial block's key stream, then C; wiped once read.
+    // The last partial block through the counter mode, then C; wiped once read.
     ByteArray& tmp = scratchBlock;
     if (forEncryption) {
         if (static_cast<std::int64_t>(outOff) + extra + macSize >
