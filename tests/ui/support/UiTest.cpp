@@ -1,0 +1,38 @@
+#include "tests/ui/support/UiTest.h"
+
+#include "ui/platform/Presenter.h"
+#include "ui/platform/Screen.h"
+
+#include <QApplication>
+#include <QTest>
+
+namespace ui::test {
+
+void UiTest::setUpProgram()
+{
+    QApplication::setOrganizationName(QStringLiteral("Veiltext"));
+    QApplication::setApplicationName(QStringLiteral("Veiltext"));
+    clock = std::make_unique<platform::SteppingClock>();
+    clock->install();
+    platform::Screen* screen = platform::Screen::main();
+    screen->resize(390, 844);
+    screen->show();
+}
+
+void UiTest::setUpTest()
+{
+    roots = std::make_unique<QTemporaryDir>();
+    qputenv("VEILTEXT_ROOT", roots->path().toUtf8());
+    platform::Presenter::shared().reset();
+    clock->settle();
+}
+
+void UiTest::tearDownTest()
+{
+    clock->settle();
+    platform::Presenter::shared().reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    roots.reset();
+}
+
+}  // namespace ui::test
