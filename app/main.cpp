@@ -1,21 +1,15 @@
-// Veiltext: the desktop program. Sets up the application object, the one window and its root
-// screen, then runs the event loop.
+// Veiltext: the desktop program.
+
+#include "ui/screens/Program.h"
 
 #include <QApplication>
-#include <QStyleFactory>
-#include <QWidget>
 
 int main(int argc, char* argv[])
 {
     QApplication::setOrganizationName(QStringLiteral("Veiltext"));
     QApplication::setApplicationName(QStringLiteral("Veiltext"));
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Veiltext"));
-    window.setMinimumSize(320, 480);
-    window.resize(390, 844);
-    window.show();
+    ui::screens::setUpApplication(app);
+    ui::screens::startApplication();
     return QApplication::exec();
 }
