@@ -741,7 +741,8 @@ bool Presenter::eventFilter(QObject* watched, QEvent* event)
         return true;  // no input while a presentation comes or goes
     }
     QWidget* top = topContainer();
-    const bool inside = top != nullptr && (widget == top || top->isAncestorOf(widget));
+    const bool presenting = std::any_of(stack.begin(), stack.end(), [](const Entry& e) { return !e.container.isNull(); });
+    const bool inside = !presenting || (top != nullptr && (widget == top || top->isAncestorOf(widget)));
     if (!inside) {
         if (type == QEvent::FocusIn) {
             QPointer<Presenter> self(this);

@@ -63,7 +63,11 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent)
     setValidator(new TextFieldChangeGuard(this));
     connect(this, &QLineEdit::textChanged, this, &TextField::textAccepted);
     connect(this, &QLineEdit::textEdited, this, [this] {
-        // The user's edit went through (the clear button included).
+        // The user's edit went through (the clear button included). Undo and redo report
+        // themselves once they have been asked about.
+        if (historyStep) {
+            return;
+        }
         if (fieldDelegate != nullptr) {
             fieldDelegate->textFieldDidChange(this);
         }
