@@ -1,6 +1,8 @@
 // Veiltext: the desktop program. Sets up the application object, the one window and its root
 // screen, then runs the event loop.
 
+#include "ui/platform/Localization.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 #include <QWidget>
@@ -11,6 +13,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Veiltext"));
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // --lang CODE picks the texts' language; without it the user's interface languages do.
+    const QString language = ui::platform::Localization::languageOption(QApplication::arguments());
+    if (!ui::platform::Localization::setLanguage(language)) {
+        qWarning("veiltext: no texts in \"%s\"; using English", qPrintable(language));
+    }
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Veiltext"));
