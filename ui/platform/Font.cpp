@@ -15,11 +15,15 @@ QFont systemFont(double points, bool bold)
 QFont namedFont(const QString& name, double points)
 {
     QFont font;
+    // fontconfig's metric aliases give Liberation Mono for "Courier New"; the style hint keeps the
+    // face monospace where they are missing.
     if (name == QLatin1String("CourierNewPS-BoldMT")) {
         font.setFamily(QStringLiteral("Courier New"));
+        font.setStyleHint(QFont::TypeWriter);
         font.setBold(true);
     } else if (name == QLatin1String("CourierNewPSMT")) {
         font.setFamily(QStringLiteral("Courier New"));
+        font.setStyleHint(QFont::TypeWriter);
     } else {
         font.setFamily(name);
     }

@@ -1,6 +1,7 @@
 #include "ui/screens/Program.h"
 
 #include "ui/platform/Application.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/ViewController.h"
 
@@ -12,6 +13,11 @@ namespace ui::screens {
 void setUpApplication(QApplication&)
 {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // --lang CODE picks the texts' language; without it the user's interface languages do.
+    const QString language = platform::Localization::languageOption(QApplication::arguments());
+    if (!platform::Localization::setLanguage(language)) {
+        qWarning("veiltext: no texts in \"%s\"; using English", qPrintable(language));
+    }
 }
 
 void startApplication()

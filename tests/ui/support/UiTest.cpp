@@ -1,5 +1,8 @@
 #include "tests/ui/support/UiTest.h"
 
+#include "ui/platform/Accessibility.h"
+#include "ui/platform/Device.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 
@@ -12,6 +15,8 @@ void UiTest::setUpProgram()
 {
     QApplication::setOrganizationName(QStringLiteral("Veiltext"));
     QApplication::setApplicationName(QStringLiteral("Veiltext"));
+    // Texts in English whatever the machine's languages.
+    platform::Localization::setLanguage(QStringLiteral("en"));
     clock = std::make_unique<platform::SteppingClock>();
     clock->install();
     platform::Screen* screen = platform::Screen::main();
@@ -23,6 +28,8 @@ void UiTest::setUpTest()
 {
     roots = std::make_unique<QTemporaryDir>();
     qputenv("VEILTEXT_ROOT", roots->path().toUtf8());
+    platform::Device::clearIdiomForTesting();
+    platform::Accessibility::clearAnnouncements();
     platform::Presenter::shared().reset();
     clock->settle();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The fixture of the QTest programs: fresh document, picture and settings roots for every test
-// function (VEILTEXT_ROOT in a temporary directory), the one screen shown, and a stepping clock
-// that drives animations and the platform's timers, so a test reads an animation at an exact time.
+// function (VEILTEXT_ROOT in a temporary directory, so fresh user defaults too), a phone that has
+// announced nothing, English texts, the one screen shown, and a stepping clock that drives
+// animations and the platform's timers, so a test reads an animation at an exact time.
 
 #include "ui/platform/Clock.h"
 
