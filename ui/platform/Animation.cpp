@@ -512,7 +512,7 @@ void AnimationRun::tick(double now)
         return;  // the values on screen stay as they are during the delay
     }
     const double fraction = durationSeconds > 0 ? (t - delaySeconds) / durationSeconds : 1.0;
-    if (fraction >= 1.0) {
+    if (fraction >= 1.0 - 1e-9) {
         applyProgress(1.0);
         end(true);
         return;

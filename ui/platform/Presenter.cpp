@@ -708,9 +708,32 @@ void Presenter::reset()
 
 // ---- input ---------------------------------------------------------------------------------------
 
+void Presenter::layoutContainers()
+{
+    Window* win = window();
+    for (auto& e : stack) {
+        if (!e.container) {
+            continue;
+        }
+        e.container->setGeometry(win->rect());
+        if (e.presentation) {
+            e.presentation->containerViewWillLayoutSubviews();
+            if (e.controller && e.controller->isViewLoaded()) {
+                e.controller->view()->setGeometry(e.presentation->frameOfPresentedViewInContainerView());
+            }
+        } else if (e.controller && e.controller->isViewLoaded()) {
+            e.controller->view()->setGeometry(e.container->rect());
+        }
+    }
+}
+
 bool Presenter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == window()) {
+        layoutContainers();
+        return false;
+    }
     if (!isInputEvent(type) && type != QEvent::FocusIn) {
         return false;
     }

@@ -78,6 +78,7 @@ private:
     void restack();
     QWidget* topContainer() const;
     void focusTop();
+    void layoutContainers();
     Window* window() const;
     void controllerDestroyed(QObject* controller);
 

@@ -15,7 +15,7 @@ void setUpApplication(QApplication&)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // --lang CODE picks the texts' language; without it the user's interface languages do.
     const QString language = platform::Localization::languageOption(QApplication::arguments());
-    if (!platform::Localization::setLanguage(language)) {
+    if (!platform::Localization::setLanguage(language) && !language.isEmpty()) {
         qWarning("veiltext: no texts in \"%s\"; using English", qPrintable(language));
     }
 }

@@ -22,6 +22,8 @@ void UiTest::setUpProgram()
     platform::Screen* screen = platform::Screen::main();
     screen->resize(390, 844);
     screen->show();
+    QApplication::setActiveWindow(screen);
+    QTest::qWaitForWindowActive(screen);
 }
 
 void UiTest::setUpTest()
