@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(layerOf(dialog)->presentationOpacity(), 1.0);
         // Behind the dialog, white shows at 30 % through the black overlay at 70 %.
         const QImage shot = Screen::main()->grab().toImage();
-        const QColor behind = shot.pixelColor(5, 5);
+        const QColor behind = shot.pixelColor(5, shot.height() - 40);
         QVERIFY2(std::abs(behind.red() - 77) <= 2, qPrintable(QString::number(behind.red())));
         dialog->dismiss(true);
         fixture.advance(100);

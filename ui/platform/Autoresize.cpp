@@ -6,10 +6,14 @@
 namespace ui::platform {
 
 namespace {
+// Found among the child's objects by name (it has no meta-object of its own to be found by type).
+constexpr const char* name = "_veiltext_fill_parent";
+
 class FillFilter : public QObject {
 public:
     FillFilter(QWidget* child) : QObject(child), child(child)
     {
+        setObjectName(QLatin1String(name));
         if (QWidget* parent = child->parentWidget()) {
             watched = parent;
             parent->installEventFilter(this);
@@ -28,7 +32,10 @@ public:
                 watched->installEventFilter(this);
                 child->setGeometry(watched->rect());
             }
-        } else if (object == watched && event->type() == QEvent::Resize) {
+        } else if (object == child && event->type() == QEvent::Show && watched) {
+            child->setGeometry(watched->rect());
+        } else if (object == watched && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+            // A size set while hidden arrives as a resize only when the parent is shown.
             child->setGeometry(watched->rect());
         }
         return false;
@@ -42,7 +49,7 @@ private:
 
 void fillParent(QWidget* child)
 {
-    if (child->findChild<FillFilter*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+    if (child->findChild<QObject*>(QLatin1String(name), Qt::FindDirectChildrenOnly) == nullptr) {
         new FillFilter(child);
     }
 }
