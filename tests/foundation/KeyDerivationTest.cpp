@@ -234,8 +234,8 @@ TEST(HKDF, EmptyRequestsInMidStreamChangeNothing) {
         SCOPED_TRACE(digest);
         auto fresh = [&] {
             auto generator = std::make_unique<HKDFBytesGenerator>(test::makeDigest(digest));
-            generator->init(std::make_shared<HKDFParameters>(sequence(22), sequence(13),
-                                                             sequence(10)));
+            generator->init(
+                std::make_shared<HKDFParameters>(sequence(22), sequence(13), sequence(10)));
             return generator;
         };
         const int hashLen = fresh()->getDigest()->getDigestSize();

@@ -47,11 +47,11 @@ bool raisesFrom(Fn&& fn) {
 TEST(Platform, RandomFailuresAreTheEnginesRuntimeErrors) {
     platform::SecureRandom random;
     // The kernel refuses a null buffer (EFAULT).
-    EXPECT_TRUE(raises<RuntimeError>([&] { random.nextBytes(nullptr, 16); },
-                                     "getrandom failed: " +
-                                         std::generic_category().message(EFAULT)));
-    EXPECT_TRUE((raisesFrom<RuntimeError, std::system_error>(
-        [&] { random.nextBytes(nullptr, 16); })));
+    EXPECT_TRUE(
+        raises<RuntimeError>([&] { random.nextBytes(nullptr, 16); },
+                             "getrandom failed: " + std::generic_category().message(EFAULT)));
+    EXPECT_TRUE(
+        (raisesFrom<RuntimeError, std::system_error>([&] { random.nextBytes(nullptr, 16); })));
     EXPECT_TRUE(raises<InvalidArgumentError>([&] { random.nextInt(0); }, "bound must be positive"));
     EXPECT_TRUE(raises<InvalidArgumentError>([&] { random.nextInt(-5); }));
     EXPECT_EQ(random.nextInt(1), 0);
@@ -72,11 +72,12 @@ TEST(Platform, ImageSizeFailuresAreTheEnginesIOAndFormatErrors) {
     const std::filesystem::path data = test::dataPath("");
     EXPECT_TRUE((raisesFrom<IOError, std::system_error>(
         [&] { platform::ImageSize::ofJpegFile(data / "no such picture.jpg"); })));
-    EXPECT_TRUE((raisesFrom<IOError, std::system_error>(
-        [&] { platform::ImageSize::ofJpegFile(data); })));
+    EXPECT_TRUE(
+        (raisesFrom<IOError, std::system_error>([&] { platform::ImageSize::ofJpegFile(data); })));
     EXPECT_TRUE((raisesFrom<DataFormatError, ::platform::ImageFormatError>(
         [&] { platform::ImageSize::ofJpeg(test::hex("ffd8 ffd9")); })));
-    const platform::ImageSize size = platform::ImageSize::ofJpeg(test::hex("ffd8 ffc0 0008 08 0002 0003 01"));
+    const platform::ImageSize size =
+        platform::ImageSize::ofJpeg(test::hex("ffd8 ffc0 0008 08 0002 0003 01"));
     EXPECT_EQ(size.width, 3);
     EXPECT_EQ(size.height, 2);
 }

@@ -133,8 +133,8 @@ TEST(PlatformImageSize, FormatFaultsAreImageFormatErrors) {
     } catch (const ImageFormatError& e) {
         EXPECT_STREQ(e.what(), "not a JPEG file (no start-of-image marker)");
     }
-    const ImageSize size = ImageSize::ofJpeg(
-        encengine::test::hex("ffd8 ffc0 0008 08 0002 0003 01"));
+    const ImageSize size =
+        ImageSize::ofJpeg(encengine::test::hex("ffd8 ffc0 0008 08 0002 0003 01"));
     EXPECT_EQ(size.width, 3);
     EXPECT_EQ(size.height, 2);
 }
