@@ -17,7 +17,7 @@
 #include <random>
 #include <string>
 
-#include "encengine/textengine/Argon2Params.h"
+#include "encengine/foundation/Argon2Params.h"
 #include "encengine/textengine/Encryptor.h"
 
 using namespace encengine;

@@ -14,6 +14,7 @@
 #include "encengine/foundation/ExtendedEntropyProvider.h"
 #include "encengine/foundation/HKDFBytesGenerator.h"
 #include "encengine/foundation/HKDFParameters.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/foundation/SHA256Digest.h"
 #include "encengine/foundation/SHA3Digest.h"
 #include "encengine/foundation/SHA512Digest.h"
@@ -23,8 +24,6 @@
 #include "encengine/textengine/Helpers.h"
 #include "encengine/textengine/NativeHelpers.h"
 #include "encengine/textengine/TextRules.h"
-#include "platform/MD5.h"
-#include "platform/SecureRandom.h"
 
 namespace encengine {
 

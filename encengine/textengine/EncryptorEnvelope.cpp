@@ -5,13 +5,14 @@
 
 #include <algorithm>
 
+#include "encengine/foundation/Argon2Params.h"
 #include "encengine/foundation/Arrays.h"
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/HKDFBytesGenerator.h"
 #include "encengine/foundation/HKDFParameters.h"
 #include "encengine/foundation/SHA3Digest.h"
+#include "encengine/foundation/ScryptParams.h"
 #include "encengine/foundation/Strings.h"
-#include "encengine/textengine/Argon2Params.h"
 #include "encengine/textengine/Base32EAM.h"
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/EncryptorHashing.h"
@@ -19,7 +20,6 @@
 #include "encengine/textengine/Helpers.h"
 #include "encengine/textengine/LinearRegex.h"
 #include "encengine/textengine/LzmaStream.h"
-#include "encengine/textengine/ScryptParams.h"
 #include "encengine/textengine/TextRules.h"
 #include "encengine/textengine/ZinBase10.h"
 #include "encengine/textengine/ZinBase64.h"

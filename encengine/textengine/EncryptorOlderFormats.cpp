@@ -8,6 +8,7 @@
 #include "encengine/ciphers/BufferedBlockCipher.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/PKCS12ParametersGenerator.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/foundation/SHA1Digest.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/Base64.h"
@@ -16,7 +17,6 @@
 #include "encengine/textengine/EncryptorPI.h"
 #include "encengine/textengine/Helpers.h"
 #include "encengine/textengine/TextRules.h"
-#include "platform/MD5.h"
 
 namespace encengine {
 

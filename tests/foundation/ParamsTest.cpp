@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "encengine/foundation/Argon2Params.h"
 #include "encengine/foundation/Exceptions.h"
-#include "encengine/textengine/Argon2Params.h"
-#include "encengine/textengine/ScryptParams.h"
+#include "encengine/foundation/ScryptParams.h"
 #include "tests/common/Expect.h"
 
 namespace encengine {

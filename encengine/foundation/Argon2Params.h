@@ -1,6 +1,6 @@
 // The Argon2id costs of each application and format version: passes t, memory m in KiB and
-// lanes h. Header-only, so that code which links nothing of the text engine (the engine's own
-// Argon2) can use the same table.
+// lanes h. One table for the text engine's derivations over libargon2 and for the engine's own
+// Argon2, which sit side by side on the foundation.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,9 @@
 namespace encengine {
 namespace {
 
-std::string toHex(const platform::MD5::Digest& d) {
+using ::platform::MD5;
+
+std::string toHex(const MD5::Digest& d) {
     return test::toHex(ByteArray(d.begin(), d.end()));
 }
 
@@ -18,10 +20,10 @@ TEST(MD5, PublishedVectorsInOneAndInManyUpdates) {
         std::string whole;
         for (long long i = 0; i < repeat; ++i)
             whole += piece;
-        EXPECT_EQ(toHex(platform::MD5::digest(whole.data(), whole.size())), r.text("md5"));
+        EXPECT_EQ(toHex(MD5::digest(whole.data(), whole.size())), r.text("md5"));
         // Updates of 1, 7 and 64 bytes cross the block boundaries at every offset.
         for (std::size_t step : {1u, 7u, 64u}) {
-            platform::MD5 md5;
+            MD5 md5;
             for (std::size_t at = 0; at < whole.size(); at += step) {
                 md5.update(whole.data() + at, std::min(step, whole.size() - at));
             }
@@ -30,6 +32,14 @@ TEST(MD5, PublishedVectorsInOneAndInManyUpdates) {
             EXPECT_EQ(toHex(md5.digest()), "d41d8cd98f00b204e9800998ecf8427e");
         }
     }
+}
+
+TEST(MD5, ResetDropsWhatCameBefore) {
+    MD5 md5;
+    md5.update("message digest", 14);
+    md5.reset();
+    md5.update("abc", 3);
+    EXPECT_EQ(toHex(md5.digest()), "900150983cd24fb0d6963f7d28e17f72");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The scrypt costs N, r and p of each application and format version. Header-only, like
-// Argon2Params, for the engine's own scrypt.
+// The scrypt costs N, r and p of each application and format version, for the text engine's
+// derivations over libscrypt and for the engine's own scrypt, like Argon2Params.
 #pragma once
 
 #include <cstdint>
