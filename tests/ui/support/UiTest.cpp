@@ -23,6 +23,8 @@ void UiTest::setUpTest()
 {
     roots = std::make_unique<QTemporaryDir>();
     qputenv("VEILTEXT_ROOT", roots->path().toUtf8());
+    fakes = std::make_unique<FakeServices>();
+    fakes->install();
     platform::Presenter::shared().reset();
     clock->settle();
 }
@@ -32,6 +34,10 @@ void UiTest::tearDownTest()
     clock->settle();
     platform::Presenter::shared().reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (fakes) {
+        fakes->uninstall();
+        fakes.reset();
+    }
     roots.reset();
 }
 
