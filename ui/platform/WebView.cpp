@@ -52,8 +52,8 @@ bool WebView::loadHtml(const QString& html, const QUrl& baseUrl)
     if (decide(NavigationAction{base, NavigationType::Other}) != NavigationPolicy::Allow) {
         return false;
     }
-    // QTextBrowser resolves against its source, which an HTML text does not have: the page URL
-    // kept here is what loadResource resolves against.
+    // An HTML text has no source: the document's base URL is what its images resolve against, the
+    // page URL kept here what its links resolve against.
     pageUrl = base;
     setHtml(html);
     document()->setBaseUrl(base);
@@ -62,7 +62,7 @@ bool WebView::loadHtml(const QString& html, const QUrl& baseUrl)
 
 void WebView::linkActivated(const QUrl& href)
 {
-    const QUrl target = href.isEmpty() ? QUrl() : pageUrl.resolved(normalized(href));
+    const QUrl target = href.isEmpty() ? QUrl() : pageUrl.resolved(href);
     if (decide(NavigationAction{target, NavigationType::LinkActivated}) != NavigationPolicy::Allow ||
         target.isEmpty()) {
         return;
@@ -81,12 +81,6 @@ void WebView::navigate(const QUrl& url)
 {
     pageUrl = url;
     setSource(url);
-}
-
-QVariant WebView::loadResource(int type, const QUrl& name)
-{
-    const QUrl resolved = name.isRelative() ? pageUrl.resolved(name) : name;
-    return QTextBrowser::loadResource(type, resolved);
 }
 
 }  // namespace ui::platform

@@ -46,11 +46,9 @@ public:
     // The page shown: its source, or the base URL of an HTML text.
     QUrl url() const { return pageUrl; }
 
-    // ":/x" and "qrc:/x" name the resource x, "/x" the file x; other URLs stay as they are.
+    // For loads: ":/x" and "qrc:/x" name the resource x, "/x" the file x; other URLs stay as they
+    // are. (Links resolve against the page as a browser resolves them.)
     static QUrl normalized(const QUrl& url);
-
-protected:
-    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     NavigationPolicy decide(const NavigationAction& action);
