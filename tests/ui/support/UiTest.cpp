@@ -32,6 +32,8 @@ void UiTest::setUpTest()
     qputenv("VEILTEXT_ROOT", roots->path().toUtf8());
     platform::Device::clearIdiomForTesting();
     platform::Accessibility::clearAnnouncements();
+    fakes = std::make_unique<FakeServices>();
+    fakes->install();
     platform::Presenter::shared().reset();
     clock->settle();
 }
@@ -41,6 +43,10 @@ void UiTest::tearDownTest()
     clock->settle();
     platform::Presenter::shared().reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (fakes) {
+        fakes->uninstall();
+        fakes.reset();
+    }
     roots.reset();
 }
 

@@ -4,6 +4,7 @@
 // announced nothing, English texts, the one screen shown, and a stepping clock that drives
 // animations and the platform's timers, so a test reads an animation at an exact time.
 
+#include "tests/ui/support/FakeServices.h"
 #include "ui/platform/Clock.h"
 
 #include <QString>
@@ -30,6 +31,8 @@ public:
     QString rootPath() const { return roots ? roots->path() : QString(); }
 
     std::unique_ptr<platform::SteppingClock> clock;
+    // Installed from setUpTest to tearDownTest.
+    std::unique_ptr<FakeServices> fakes;
 
 private:
     std::unique_ptr<QTemporaryDir> roots;
