@@ -1,5 +1,8 @@
 #include "ui/dialogs/CommonHelpers.h"
 
+#include "ui/dialogs/Toasts.h"
+#include "ui/platform/NamedImages.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -48,6 +51,30 @@ QString CommonHelpers::capitalizingFirstLetter(const QString& text)
                                : text.at(0).unicode();
     const int width = QChar::requiresSurrogates(first) ? 2 : 1;
     return QLocale().toUpper(text.left(width)) + text.mid(width);
+}
+
+void CommonHelpers::showToastWithIcon(const QString& text, const QString& iconName, double duration)
+{
+    // A new toast never waits behind older ones: the queue is cleared first.
+    ToastCenter::defaultCenter().cancelAll();
+    const QImage icon = platform::namedImage(iconName);
+    auto toast = std::make_shared<Crumbet>(text, 0.0, duration, icon);
+    toast->show();
+}
+
+void CommonHelpers::showErrorToast(const QString& text, double duration)
+{
+    showToastWithIcon(text, QStringLiteral("Cancel"), duration);
+}
+
+void CommonHelpers::showInfoToast(const QString& text, double duration)
+{
+    showToastWithIcon(text, QStringLiteral("Info"), duration);
+}
+
+void CommonHelpers::showOKToast(const QString& text, double duration)
+{
+    showToastWithIcon(text, QStringLiteral("OK"), duration);
 }
 
 }  // namespace ui::dialogs
