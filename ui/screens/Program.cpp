@@ -4,6 +4,8 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/ViewController.h"
+#include "ui/screens/AppDelegate.h"
+#include "ui/screens/FirstViewController.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -25,8 +27,9 @@ void startApplication()
     using namespace ui::platform;
     Screen* screen = Screen::main();
     Window* window = screen->applicationWindow();
+    Application::shared().setDelegate(&screens::AppDelegate::shared());
     if (window->rootViewController() == nullptr) {
-        window->setRootViewController(new ViewController(window));
+        window->setRootViewController(new screens::FirstViewController(window));
     }
     screen->show();
     window->makeKeyAndVisible();
