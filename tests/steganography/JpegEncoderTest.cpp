@@ -22,7 +22,7 @@ namespace {
 using test::LibjpegCoefficients;
 
 // The encoder's coefficients, natural order per block, as the decoder's zig-zag scan order.
-std::vector<std::int32_t> toZigZag(const IntArray& natural) {
+std::vector<std::int32_t> toZigZag(const ShortArray& natural) {
     std::vector<std::int32_t> out(natural.size());
     for (std::size_t b = 0; b < natural.size(); b += 64) {
         for (int z = 0; z < 64; ++z)
@@ -31,7 +31,7 @@ std::vector<std::int32_t> toZigZag(const IntArray& natural) {
     return out;
 }
 
-IntArray coefficientsOf(const RawImage& image, int quality) {
+ShortArray coefficientsOf(const RawImage& image, int quality) {
     ByteArrayOutputStream sink;
     JpegEncoder encoder(image, quality, sink, u"");
     return encoder.quantizedCoefficients();
@@ -69,7 +69,7 @@ TEST_P(JpegEncoderOracle, LibjpegReadsExactlyTheEncodersCoefficientsAndCjpegsTab
     ASSERT_EQ(read.components, 3);
     EXPECT_EQ(read.h, (std::vector<int>{2, 1, 1}));
     EXPECT_EQ(read.v, (std::vector<int>{2, 1, 1}));
-    const IntArray coefficients = coefficientsOf(image, quality);
+    const ShortArray coefficients = coefficientsOf(image, quality);
     EXPECT_EQ(coefficients.size(),
               static_cast<std::size_t>((width + 15) / 16) * ((height + 15) / 16) * 384);
     EXPECT_EQ(read.scanOrderZigZag(), toZigZag(coefficients));
@@ -157,7 +157,7 @@ TEST(JpegEncoder, MidGreyGivesExactSamplesAndBiasedChroma) {
                 EXPECT_EQ(plane.at(r, k), k % 2 == 0 ? 128.25f : 128.5f);
         }
     }
-    const IntArray coefficients = coefficientsOf(image, 75);
+    const ShortArray coefficients = coefficientsOf(image, 75);
     ASSERT_EQ(coefficients.size(), 384u);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(coefficients[i], 0) << i;
@@ -209,7 +209,7 @@ TEST(JpegEncoder, BitWriterStuffsAndPadsWithOneBits) {
 
 TEST(JpegEncoder, BlockEndingInZerosEndsWithTheEndOfBlockCodeAlone) {
     const auto code = [](int zigzag) {
-        std::array<std::int32_t, 64> block{};
+        std::array<std::int16_t, 64> block{};
         block[JpegEncoder::jpegNaturalOrder[zigzag]] = 1;
         ByteArrayOutputStream out;
         Huffman huffman(8, 8);
