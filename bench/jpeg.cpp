@@ -13,6 +13,7 @@
 // Needs the photograph and steghide: run bench/stego-setup first.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -57,9 +58,10 @@ void onJpegError(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
 }
 
-// The photograph as RGB samples at scale / 8 of its size; the program ends when there is none.
-Photo decodePhotograph(int scale) {
-    Photo out;
+// Decodes the photograph at scale / 8 of its size, handing each RGB row to `row` (the row's
+// index, its samples) after `size` (width, height); the program ends when there is none.
+template <typename Size, typename Row>
+void decodePhotograph(int scale, Size size, Row row) {
     FILE* file = std::fopen(photoPath().c_str(), "rb");
     if (file == nullptr) {
         std::fprintf(stderr, "no photograph at %s: run bench/stego-setup\n", photoPath().c_str());
@@ -80,18 +82,53 @@ Photo decodePhotograph(int scale) {
     cinfo.scale_num = static_cast<unsigned>(scale);
     cinfo.scale_denom = 8;
     jpeg_start_decompress(&cinfo);
-    out.width = static_cast<int>(cinfo.output_width);
-    out.height = static_cast<int>(cinfo.output_height);
-    out.rgb.resize(static_cast<std::size_t>(out.width) * out.height * 3);
+    size(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));
+    std::vector<unsigned char> samples(static_cast<std::size_t>(cinfo.output_width) * 3);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row =
-            out.rgb.data() + static_cast<std::size_t>(cinfo.output_scanline) * out.width * 3;
-        jpeg_read_scanlines(&cinfo, &row, 1);
+        const int y = static_cast<int>(cinfo.output_scanline);
+        JSAMPROW line = samples.data();
+        jpeg_read_scanlines(&cinfo, &line, 1);
+        row(y, samples.data());
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     std::fclose(file);
+}
+
+Photo decodeRgb(int scale) {
+    Photo out;
+    decodePhotograph(
+        scale,
+        [&out](int width, int height) {
+            out.width = width;
+            out.height = height;
+            out.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+        },
+        [&out](int y, const unsigned char* samples) {
+            std::copy(samples, samples + 3 * out.width,
+                      out.rgb.begin() + static_cast<std::ptrdiff_t>(y) * out.width * 3);
+        });
     return out;
+}
+
+// The pixels alone, without the RGB samples beside them (for the memory measurements).
+RawImage decodePixels(int scale) {
+    int width = 0;
+    IntArray pixels;
+    decodePhotograph(
+        scale,
+        [&](int w, int h) {
+            width = w;
+            pixels.resize(static_cast<std::size_t>(w) * h);
+        },
+        [&](int y, const unsigned char* rgb) {
+            for (int x = 0; x < width; ++x) {
+                pixels[static_cast<std::size_t>(y) * width + x] =
+                    rgb[3 * x] << 16 | rgb[3 * x + 1] << 8 | rgb[3 * x + 2];
+            }
+        });
+    const int height = static_cast<int>(pixels.size() / static_cast<std::size_t>(width));
+    return RawImage(std::move(pixels), width, height);
 }
 
 RawImage toRawImage(const Photo& p) {
@@ -104,7 +141,7 @@ RawImage toRawImage(const Photo& p) {
 // Both forms of each size, made once.
 const Photo& photo(int size) {
     static Photo photos[2];
-    if (photos[size].rgb.empty()) photos[size] = decodePhotograph(kSizes[size].scale);
+    if (photos[size].rgb.empty()) photos[size] = decodeRgb(kSizes[size].scale);
     return photos[size];
 }
 
@@ -143,7 +180,8 @@ const std::u16string& text() {
     return t;
 }
 
-void writeWithLibjpeg(const Photo& p, const std::string& path, int quality) {
+void writeWithLibjpeg(const Photo& p, const std::string& path, int quality,
+                      bool fullChroma = false) {
     FILE* file = std::fopen(path.c_str(), "wb");
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
@@ -157,6 +195,10 @@ void writeWithLibjpeg(const Photo& p, const std::string& path, int quality) {
     jpeg_set_defaults(&cinfo);  // 4:2:0, Annex K Huffman tables, like cjpeg
     jpeg_set_quality(&cinfo, quality, TRUE);
     cinfo.dct_method = JDCT_FLOAT;
+    if (fullChroma) {
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+    }
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<unsigned char*>(p.rgb.data()) +
@@ -168,12 +210,13 @@ void writeWithLibjpeg(const Photo& p, const std::string& path, int quality) {
     std::fclose(file);
 }
 
-// The JPEG of each size that steghide embeds into (written by libjpeg at quality 90).
+// The JPEG of each size that steghide embeds into: libjpeg's, at quality 80 with full-size
+// chroma (4:4:4), as the photograph itself is stored.
 const std::string& cover(int size) {
     static std::string paths[2];
     if (paths[size].empty()) {
         paths[size] = work(std::string("cover-") + kSizes[size].name + ".jpg");
-        writeWithLibjpeg(photo(size), paths[size], 90);
+        writeWithLibjpeg(photo(size), paths[size], kQuality, true);
     }
     return paths[size];
 }
@@ -199,7 +242,7 @@ double peakMiB(const std::vector<std::string>& argv) {
 // Runs one operation in this fresh process, which holds only the picture's pixels (as the
 // application does when it exports), for peakMiB.
 int runForPeak(const std::string& operation, int size) {
-    const RawImage picture = toRawImage(decodePhotograph(kSizes[size].scale));
+    const RawImage picture = decodePixels(kSizes[size].scale);
     payload();
     if (operation == "embed") {
         encengine::Embed::go(key(), payload(), picture, work("peak.jpg"), kQuality);
