@@ -145,9 +145,10 @@ public:
                 windowBits, begin};
     }
 
-    // A block adds at most 1662 bits (DC: code and value up to 9 + 11, 63 AC symbols of up to
-    // 16 + 10, the end of block up to 4; zero runs only replace AC symbols by shorter ones):
-    // 208 bytes, 416 with a stuffed zero after each, and the 8 bytes of the last store.
+    // A block adds at most 1662 bits to the 7 pending ones (DC: code and value up to 9 + 11,
+    // 63 AC symbols of up to 16 + 10, the end of block up to 4; zero runs only replace AC
+    // symbols by shorter ones): 209 bytes, 418 with a stuffed zero after each, and the 8 bytes
+    // of the last store.
     static constexpr std::size_t MAX_BLOCK_BYTES = 432;
     static constexpr std::size_t BUFFER_BYTES = 32 * 1024;
 

@@ -143,7 +143,11 @@ ShortArray JpegEncoder::quantizedCoefficients() {
     consumed = true;
     const int mcuColumns = JpegObj.mcuColumns();
     const int mcuRows = JpegObj.mcuRows();
-    constexpr int kBlocksPerMcu = 6;  // four Y, one Cb, one Cr
+    // 4:2:0: per MCU four Y blocks (upper left, upper right, lower left, lower right), one Cb
+    // and one Cr block.
+    static_assert(JpegInfo::HsampFactor == std::array<int, 3>{2, 1, 1} &&
+                  JpegInfo::VsampFactor == std::array<int, 3>{2, 1, 1});
+    constexpr int kBlocksPerMcu = 6;
     // Filled MCU by MCU: reserved, not zero-filled first, so every page is written once.
     // JpegInfo::checkSize keeps the count within 32 bits.
     ShortArray coeff;
@@ -172,7 +176,7 @@ ShortArray JpegEncoder::quantizedCoefficients() {
             coeff.insert(coeff.end(), mcu.begin(), mcu.end());
         }
     }
-    // The samples are done with: free them before the embedding allocates its permutation.
+    // The samples are done with: let go of the picture before the embedding.
     JpegObj.releasePlanes();
     return coeff;
 }
@@ -182,11 +186,13 @@ void JpegEncoder::WriteCompressedData() {
     hideData(coeff);
 
     std::array<Huffman::ScanComponent, JpegInfo::NumberOfComponents> components;
+    std::size_t blocksPerMcu = 0;
     for (int k = 0; k < JpegInfo::NumberOfComponents; ++k) {
         components[k] = {JpegInfo::HsampFactor[k] * JpegInfo::VsampFactor[k],
                          JpegInfo::DCtableNumber[k], JpegInfo::ACtableNumber[k]};
+        blocksPerMcu += static_cast<std::size_t>(components[k].blocks);
     }
-    Huf.encodeScan(outStream, coeff.data(), coeff.size() / 384, components);
+    Huf.encodeScan(outStream, coeff.data(), coeff.size() / (64 * blocksPerMcu), components);
     Huf.flushBuffer(outStream);
 }
 

@@ -30,8 +30,8 @@ public:
         30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
     // Keeps (a shared copy of) the picture, which the first pass converts one MCU row at a
-    // time. The comment, when not empty, goes into a COM segment as
-    // UTF-8 (at most 65533 bytes). `out` must outlive the encoder.
+    // time. The comment, when not empty, goes into a COM segment as UTF-8 (at most 65533
+    // bytes). `out` must outlive the encoder.
     JpegEncoder(const RawImage& image, int quality, OutputStream& out,
                 const std::u16string& comment);
     ~JpegEncoder();
