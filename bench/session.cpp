@@ -4,18 +4,24 @@
 //   the result), and decryptString against one call;
 //   throughput of encryptString and decryptString at 1 MiB and 10 MiB for the codes 0, 2, 7
 //   and 9 with and without compression;
-//   the peak resident memory of encrypting and decrypting 10 MiB, each in a child process.
+//   the peak resident memory of encrypting and decrypting 10 MiB, each in a child process;
+//   the longest wait of the accessors a window calls (the key hash, the password check) while a
+//   worker encrypts texts back to back.
 // After the runs the ratios ours/floor are printed (medians when repetitions are asked for).
 #include <argon2.h>
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "encengine/textengine/Argon2Params.h"
 #include "encengine/textengine/Encryptor.h"
@@ -41,8 +47,10 @@ std::u16string proseText(std::size_t units, unsigned seed) {
     return out;
 }
 
+const std::u16string kPassword = u"correct horse battery staple";
+
 Encryptor& session() {
-    static Encryptor instance(u"correct horse battery staple", 0, 2, true);
+    static Encryptor instance(kPassword, 0, 2, true);
     return instance;
 }
 
@@ -144,6 +152,39 @@ void randomBytes(benchmark::State& state) {
         benchmark::DoNotOptimize(Encryptor::getRandomBA(16));
 }
 
+// A window's thread asks for the key hash and checks a password every millisecond while a worker
+// encrypts three 100-character texts back to back; the counters are the longest single call of
+// each accessor over all iterations.
+void accessorWait(benchmark::State& state) {
+    Encryptor& e = session();
+    e.changeCurrentAlgorithm(0);
+    const std::u16string text = proseText(100, 1);
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double hashWait = 0, verifyWait = 0;
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            for (int i = 0; i < 3; ++i)
+                benchmark::DoNotOptimize(e.encryptString(text, 0, 0, true));
+            done = true;
+        });
+        while (!done) {
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(e.getCurrentKeyHash());
+            const Clock::time_point between = Clock::now();
+            benchmark::DoNotOptimize(e.verifyCurrentPassword(kPassword));
+            const Clock::time_point end = Clock::now();
+            hashWait = std::max(hashWait, ms(between - start));
+            verifyWait = std::max(verifyWait, ms(end - between));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        worker.join();
+    }
+    state.counters["keyHash_longest_ms"] = hashWait;
+    state.counters["verify_longest_ms"] = verifyWait;
+}
+
 void peakMemory(benchmark::State& state) {
     long kib = 0;
     for (auto _ : state)
@@ -159,6 +200,11 @@ BENCHMARK(argon2Floor)->Name("Floor/argon2id/1call")->Arg(1)->Unit(benchmark::kM
 BENCHMARK(decryptSmall)->Name("Session/decryptString/100")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(randomBytes)->Name("Session/getRandomBA/16")->Unit(benchmark::kMillisecond);
+BENCHMARK(accessorWait)
+    ->Name("Session/accessorWaitBeside3Encryptions")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(encryptLarge)
     ->Name("Session/encryptString")
