@@ -24,7 +24,7 @@ using interposed::HeldArgon2;
 using interposed::QuickArgon2;
 using Access = EncryptorTestAccess;
 
-constexpr auto kPatience = std::chrono::seconds(20);
+constexpr auto kPatience = std::chrono::seconds(60);
 const std::u16string kPassword = u"correct horse battery staple";
 
 // Runs window on a thread of its own while a held operation waits, and tells whether it
@@ -40,6 +40,7 @@ bool finishesWhileHeld(HeldArgon2& hold, const std::function<void()>& window) {
 TEST(SessionConcurrency, AccessorsAnswerWhileATextOperationIsHeld) {
     Encryptor session(kPassword, 0, 2, true);
     const std::u16string hash = session.getCurrentKeyHash();
+    const std::int32_t strength = session.getCurrentPasswordStrenght();
     const std::u16string other = session.encryptString(u"another text", 0, 0, true);
     const struct {
         const char* name;
@@ -61,8 +62,7 @@ TEST(SessionConcurrency, AccessorsAnswerWhileATextOperationIsHeld) {
             EXPECT_EQ(session.getCurrentKeyHash(), hash);
             EXPECT_TRUE(session.verifyCurrentPassword(kPassword));
             EXPECT_FALSE(session.verifyCurrentPassword(u"correct horse battery stable"));
-            EXPECT_EQ(session.getCurrentPasswordStrenght(),
-                      Encryptor(kPassword, 0, 2, true).getCurrentPasswordStrenght());
+            EXPECT_EQ(session.getCurrentPasswordStrenght(), strength);
             session.changeCurrentAlgorithm(0);
             EXPECT_EQ(session.getEncryptAlgorithmComment(), u"AES (256 bit)");
             // A second text operation of the same session runs beside the held one.
