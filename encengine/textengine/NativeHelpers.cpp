@@ -13,12 +13,9 @@ namespace encengine {
 std::int32_t NativeHelpers::checkPasswordStrength(const std::u16string& password) {
     if (password.size() < 8) return 0;
     // Only its length is used: the characters themselves are the password's.
-    const std::size_t uniqueLength = [&] {
-        std::u16string unique = removeDuplicatesChar(password);
-        const std::size_t length = unique.size();
-        secureWipe(unique);
-        return length;
-    }();
+    std::u16string unique = removeDuplicatesChar(password);
+    const std::size_t uniqueLength = unique.size();
+    secureWipe(unique);
     if (uniqueLength < 4) return 1;
     // The counts of [A-Z], [a-z] and [0-9], in one pass over the text.
     std::int64_t upper = 0, lower = 0, digits = 0;
