@@ -110,8 +110,11 @@ bool TextField::allowChange(const QString& proposed, int pos)
         return true;
     }
     const TextChange change = textChangeBetween(accepted, proposed, pos);
-    return fieldDelegate->textFieldShouldChangeCharacters(this, change.location, change.length,
-                                                          change.replacement);
+    asking = true;
+    const bool allowed = fieldDelegate->textFieldShouldChangeCharacters(this, change.location, change.length,
+                                                                        change.replacement);
+    asking = false;
+    return allowed;
 }
 
 bool TextField::event(QEvent* e)
@@ -130,6 +133,13 @@ bool TextField::event(QEvent* e)
         ++userDepth;
         const bool handled = QLineEdit::event(e);
         --userDepth;
+        if (userDepth == 0 && !afterEdit.empty()) {
+            auto pending = std::move(afterEdit);
+            afterEdit.clear();
+            for (auto& fn : pending) {
+                fn();
+            }
+        }
         return handled;
     }
     default:
@@ -151,8 +161,11 @@ void TextField::guardedHistoryStep(bool undoing)
     bool allowed = true;
     if (fieldDelegate != nullptr) {
         const TextChange change = textChangeBetween(before, after, cursorPosition());
+        accepted = before;
+        asking = true;
         allowed = fieldDelegate->textFieldShouldChangeCharacters(this, change.location, change.length,
                                                                  change.replacement);
+        asking = false;
     }
     if (!allowed) {
         historyStep = true;
@@ -259,6 +272,30 @@ void TextField::focusOutEvent(QFocusEvent* e)
         if (fieldDelegate != nullptr) {
             fieldDelegate->textFieldDidEndEditing(this);
         }
+    }
+}
+
+void TextField::performAfterEdit(std::function<void()> fn)
+{
+    if (userDepth > 0) {
+        afterEdit.push_back(std::move(fn));
+        // An edit from a context menu ends outside any event of the field: flush then too.
+        QPointer<TextField> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self || self->afterEdit.empty()) {
+                    return;
+                }
+                auto pending = std::move(self->afterEdit);
+                self->afterEdit.clear();
+                for (auto& f : pending) {
+                    f();
+                }
+            },
+            Qt::QueuedConnection);
+    } else {
+        fn();
     }
 }
 
