@@ -12,6 +12,8 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <memory>
+
 using namespace ui::dialogs;
 using namespace ui::platform;
 
@@ -63,16 +65,23 @@ class DialogsSteganogramTest : public QObject {
         QCoreApplication::processEvents();
     }
 
+    std::unique_ptr<ViewController> root;
+
 private slots:
     void initTestCase() { fixture.setUpProgram(); }
     void init()
     {
         fixture.setUpTest();
         recorder.reports.clear();
-        auto* root = new ViewController;
-        Screen::main()->applicationWindow()->setRootViewController(root);
+        root = std::make_unique<ViewController>();
+        Screen::main()->applicationWindow()->setRootViewController(root.get());
     }
-    void cleanup() { fixture.tearDownTest(); }
+    void cleanup()
+    {
+        fixture.tearDownTest();
+        Screen::main()->applicationWindow()->setRootViewController(nullptr);
+        root.reset();
+    }
 
     void initialFields_data()
     {
