@@ -30,7 +30,8 @@ namespace {
 
 class Root : public ViewController {
 public:
-    void loadView() override {
+    void loadView() override
+    {
         auto* v = new View;
         v->layer()->setBackgroundColor(Qt::white);
         setView(v);
@@ -46,33 +47,37 @@ public:
     QList<IndexPath> presses;
 
     void actionSheetWillPresent(KvActionSheet*) override { calls << "willPresent"; }
-    void actionSheetDidPresent(KvActionSheet*) override {
+    void actionSheetDidPresent(KvActionSheet*) override
+    {
         calls << "didPresent";
         presentedAt = clockNow();
     }
     void actionSheetWillDismiss(KvActionSheet*) override { calls << "willDismiss"; }
-    void actionSheetDidDismiss(KvActionSheet*) override {
+    void actionSheetDidDismiss(KvActionSheet*) override
+    {
         calls << "didDismiss";
         dismissedAt = clockNow();
     }
-    void actionSheet(KvActionSheet*, IndexPath indexPath) override {
+    void actionSheet(KvActionSheet*, IndexPath indexPath) override
+    {
         calls << "pressed";
         presses << indexPath;
     }
 };
 
 // The steganography menu as the main screen builds it.
-KvActionSheet* steganographyMenu() {
+KvActionSheet* steganographyMenu()
+{
     auto* tools = KvActionSheetSection::sectionWithTitleAndImage(
         QStringLiteral("Steganography"), QStringLiteral("(Use Help for details)"),
         {QStringLiteral("Load steganogram"), QStringLiteral("Make steganogram")},
         {QStringLiteral("SteganogramImport.png"), QStringLiteral("SteganogramExport.png")}, 0);
-    auto* cancel = KvActionSheetSection::sectionWithTitle(std::nullopt, std::nullopt,
-                                                          {QStringLiteral("Cancel")}, 1);
+    auto* cancel = KvActionSheetSection::sectionWithTitle(std::nullopt, std::nullopt, {QStringLiteral("Cancel")}, 1);
     return KvActionSheet::actionSheetWithSections({tools, cancel});
 }
 
-KvActionSheet* sheetOfButtons(int sections, int buttonsEach = 1) {
+KvActionSheet* sheetOfButtons(int sections, int buttonsEach = 1)
+{
     QList<KvActionSheetSection*> list;
     for (int s = 0; s < sections; ++s) {
         QStringList titles;
@@ -85,22 +90,26 @@ KvActionSheet* sheetOfButtons(int sections, int buttonsEach = 1) {
 }
 
 // A click where a person would click: on whatever widget lies under the point of the screen.
-void clickAt(QPoint onScreen) {
+void clickAt(QPoint onScreen)
+{
     Screen* screen = Screen::main();
     QWidget* hit = screen->childAt(onScreen);
     QVERIFY(hit != nullptr);
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(screen, onScreen));
 }
 
-void clickAt(QWidget* widget, QPoint at) {
+void clickAt(QWidget* widget, QPoint at)
+{
     clickAt(widget->mapTo(Screen::main(), at));
 }
 
-QRect frameIn(QWidget* widget, QWidget* ancestor) {
+QRect frameIn(QWidget* widget, QWidget* ancestor)
+{
     return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
 }
 
-QColor pixelColor(const QImage& image) {
+QColor pixelColor(const QImage& image)
+{
     return image.isNull() ? QColor() : image.pixelColor(0, 0);
 }
 
@@ -115,19 +124,22 @@ class ActionSheetTest : public QObject {
     QPushButton* probe = nullptr;
     QPointer<KvActionSheet> sheet;
 
-    int probeClicks(QSignalSpy& spy) {
+    int probeClicks(QSignalSpy& spy)
+    {
         clickAt(probe, probe->rect().center());
         return static_cast<int>(spy.count());
     }
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         fixture.setUpProgram();
         root = new Root;
         Screen::main()->applicationWindow()->setRootViewController(root);
         Screen::main()->applicationWindow()->makeKeyAndVisible();
     }
-    void init() {
+    void init()
+    {
         fixture.setUpTest();
         Screen::main()->resize(390, 844);
         stage = new View(root->view());
@@ -140,7 +152,8 @@ private slots:
         probe->show();
         fixture.settle();
     }
-    void cleanup() {
+    void cleanup()
+    {
         fixture.settle();
         delete sheet.data();
         delete stage;
@@ -153,18 +166,18 @@ private slots:
 
     // Longer for more sections on a phone, clamped, in single precision; fixed on a tablet. The
     // delegate hears that the sheet is in (and out) exactly then, and touches are stopped until.
-    void presentationDuration_data() {
+    void presentationDuration_data()
+    {
         QTest::addColumn<int>("idiom");
         QTest::addColumn<int>("sections");
         QTest::addColumn<double>("duration");
-        QTest::newRow("phone, 1 section: at least 0.22 s")
-            << Device::phoneIdiom << 1 << double(0.22f);
+        QTest::newRow("phone, 1 section: at least 0.22 s") << Device::phoneIdiom << 1 << double(0.22f);
         QTest::newRow("phone, 2 sections") << Device::phoneIdiom << 2 << double(0.24f);
-        QTest::newRow("phone, 5 sections: at most 0.45 s")
-            << Device::phoneIdiom << 5 << double(0.45f);
+        QTest::newRow("phone, 5 sections: at most 0.45 s") << Device::phoneIdiom << 5 << double(0.45f);
         QTest::newRow("tablet, 5 sections") << Device::padIdiom << 5 << 0.3;
     }
-    void presentationDuration() {
+    void presentationDuration()
+    {
         QFETCH(int, idiom);
         QFETCH(int, sections);
         QFETCH(double, duration);
@@ -192,20 +205,21 @@ private slots:
         QVERIFY(sheet->isVisible());
         fixture.advance(6);
         QVERIFY(recorder.dismissedAt - dismissedFrom >= duration - 1e-9);
-        QCOMPARE(recorder.calls,
-                 (QStringList{"willPresent", "didPresent", "willDismiss", "didDismiss"}));
+        QCOMPARE(recorder.calls, (QStringList{"willPresent", "didPresent", "willDismiss", "didDismiss"}));
         fixture.settle();
         QVERIFY2(sheet.isNull(), "a one-shot sheet deletes itself once dismissed");
     }
 
     // The menu of the main screen: a section with title, message and two icon buttons above a
     // cancel section; at the bottom edge on a phone, a 320-point column in the middle on a tablet.
-    void steganographyMenuFrames_data() {
+    void steganographyMenuFrames_data()
+    {
         QTest::addColumn<int>("idiom");
         QTest::newRow("phone") << Device::phoneIdiom;
         QTest::newRow("tablet") << Device::padIdiom;
     }
-    void steganographyMenuFrames() {
+    void steganographyMenuFrames()
+    {
         QFETCH(int, idiom);
         Device::setIdiomForTesting(idiom);
         const bool tablet = idiom == Device::padIdiom;
@@ -224,8 +238,7 @@ private slots:
         KvActionSheetSection* cancel = sheet->sections().at(1);
         QCOMPARE(tools->geometry().topLeft(), QPoint(10, 10));
         QCOMPARE(tools->width(), sectionWidth);
-        QCOMPARE(cancel->geometry(),
-                 QRect(10, tools->geometry().bottom() + 1 + 10, sectionWidth, 50));
+        QCOMPARE(cancel->geometry(), QRect(10, tools->geometry().bottom() + 1 + 10, sectionWidth, 50));
         const int contentHeight = cancel->geometry().bottom() + 1 + 10;
 
         // Title, message, buttons 5 points apart; the message as high as its label wraps it.
@@ -234,8 +247,7 @@ private slots:
         QCOMPARE(title->geometry(), QRect(5, 5, inner, title->sizeHint().height()));
         QCOMPARE(QFontInfo(title->font()).pixelSize(), 18);
         QVERIFY(title->font().bold());
-        QCOMPARE(title->palette().color(QPalette::WindowText),
-                 namedColor(QStringLiteral("DialogTitle")));
+        QCOMPARE(title->palette().color(QPalette::WindowText), namedColor(QStringLiteral("DialogTitle")));
         QCOMPARE(message->geometry().topLeft(), QPoint(5, title->geometry().bottom() + 1 + 5));
         QCOMPARE(message->width(), inner);
         QVERIFY(std::abs(message->height() - message->heightForWidth(inner)) <= 1);
@@ -259,9 +271,8 @@ private slots:
         QCOMPARE(tools->layer()->shadowOpacity(), 0.2);
 
         KvActionSheetView* host = sheet->scrollViewHost();
-        const QRect expectedHost =
-            tablet ? QRect((W - 320) / 2, qRound((H - contentHeight) / 2.0), 320, contentHeight)
-                   : QRect(0, H - contentHeight, W, contentHeight);
+        const QRect expectedHost = tablet ? QRect((W - 320) / 2, qRound((H - contentHeight) / 2.0), 320, contentHeight)
+                                          : QRect(0, H - contentHeight, W, contentHeight);
         QCOMPARE(host->geometry(), expectedHost);
         QCOMPARE(host->layer()->presentationOpacity(), 1.0);
         QCOMPARE(sheet->scrollView()->geometry(), QRect(QPoint(0, 0), expectedHost.size()));
@@ -272,10 +283,10 @@ private slots:
 
     // Without a message an icon section keeps its empty message label and its gap: its buttons
     // start lower than those of a plain section.
-    void iconSectionKeepsEmptyMessageGap() {
+    void iconSectionKeepsEmptyMessageGap()
+    {
         KvActionSheetSection plain(std::nullopt, std::nullopt, {QStringLiteral("A")}, 0);
-        KvActionSheetSection icons(std::nullopt, std::nullopt, {QStringLiteral("A")},
-                                   {QStringLiteral("Info.png")}, 0);
+        KvActionSheetSection icons(std::nullopt, std::nullopt, {QStringLiteral("A")}, {QStringLiteral("Info.png")}, 0);
         plain.layoutForWidth(300);
         icons.layoutForWidth(300);
         QVERIFY(plain.messageLabel() == nullptr);
@@ -287,12 +298,14 @@ private slots:
     }
 
     // Content taller than the view scrolls, and opens showing its last button.
-    void opensScrolledToLastButton_data() {
+    void opensScrolledToLastButton_data()
+    {
         QTest::addColumn<bool>("animated");
         QTest::newRow("animated") << true;
         QTest::newRow("at once") << false;
     }
-    void opensScrolledToLastButton() {
+    void opensScrolledToLastButton()
+    {
         QFETCH(bool, animated);
         auto* many = KvActionSheetSection::sectionWithTitle(
             QStringLiteral("Many"), std::nullopt,
@@ -304,8 +317,7 @@ private slots:
                 return titles;
             }(),
             0);
-        sheet =
-            KvActionSheet::actionSheetWithSections({many, KvActionSheetSection::cancelSection()});
+        sheet = KvActionSheet::actionSheetWithSections({many, KvActionSheetSection::cancelSection()});
         sheet->showInView(stage, animated);
         fixture.settle();
 
@@ -322,16 +334,15 @@ private slots:
         QVERIFY(frameIn(first, host).bottom() < 0);
         // What is on screen is the last button: a click there reaches it.
         int cancelled = 0;
-        sheet->buttonPressedBlock = [&](KvActionSheet*, IndexPath p) {
-            cancelled += p == IndexPath{0, 1};
-        };
+        sheet->buttonPressedBlock = [&](KvActionSheet*, IndexPath p) { cancelled += p == IndexPath{0, 1}; };
         clickAt(last, last->rect().center());
         QCOMPARE(cancelled, 1);
     }
 
     // The main screen sets no outsidePressBlock: taps on the dimmed area do nothing at all. With
     // one, only the dimmed area itself calls it, not a section or the gaps between them.
-    void dimmedTaps() {
+    void dimmedTaps()
+    {
         sheet = steganographyMenu();
         Recorder recorder;
         sheet->setDelegate(&recorder);
@@ -355,9 +366,8 @@ private slots:
         clickAt(stage, QPoint(100, 100));
         QCOMPARE(outside, 1);
         KvActionSheetSection* tools = sheet->sections().at(0);
-        clickAt(tools, QPoint(tools->width() / 2, 2));  // the section's own margin
-        clickAt(sheet->scrollViewHost(),
-                QPoint(4, sheet->scrollViewHost()->height() / 2));  // beside the sections
+        clickAt(tools, QPoint(tools->width() / 2, 2));                                       // the section's own margin
+        clickAt(sheet->scrollViewHost(), QPoint(4, sheet->scrollViewHost()->height() / 2));  // beside the sections
         QCOMPARE(outside, 1);
         QCOMPARE(behindClicks.count(), 0);
         QVERIFY(recorder.calls.isEmpty());
@@ -365,14 +375,16 @@ private slots:
     }
 
     // A press calls the sheet's block, then the delegate, with (row, section); the sheet stays.
-    void buttonPressReportsIndexPath_data() {
+    void buttonPressReportsIndexPath_data()
+    {
         QTest::addColumn<int>("section");
         QTest::addColumn<int>("row");
         QTest::newRow("load") << 0 << 0;
         QTest::newRow("make") << 0 << 1;
         QTest::newRow("cancel") << 1 << 0;
     }
-    void buttonPressReportsIndexPath() {
+    void buttonPressReportsIndexPath()
+    {
         QFETCH(int, section);
         QFETCH(int, row);
         sheet = steganographyMenu();
@@ -385,36 +397,37 @@ private slots:
         recorder.calls.clear();
         KvButton* button = sheet->sections().at(section)->buttons().at(row);
         clickAt(button, button->rect().center());
-        QCOMPARE(recorder.calls,
-                 (QStringList{QStringLiteral("block %1.%2").arg(section).arg(row), "pressed"}));
+        QCOMPARE(recorder.calls, (QStringList{QStringLiteral("block %1.%2").arg(section).arg(row), "pressed"}));
         QCOMPARE(recorder.presses, (QList<IndexPath>{{unsigned(row), unsigned(section)}}));
         QVERIFY(sheet->isVisible());
     }
 
     // The popover of a tablet: the box beside the arrow, centred on the anchor along the arrow's
     // edge; a box that leaves the view is placed anyway, with a warning.
-    void popoverAnchoring_data() {
+    void popoverAnchoring_data()
+    {
         QTest::addColumn<unsigned>("direction");
         QTest::addColumn<QPointF>("point");
         QTest::addColumn<QRect>("box");
         QTest::addColumn<QRect>("arrow");
         QTest::addColumn<bool>("fits");
         // One section of one button: a 300 x 50 box.
-        QTest::newRow("0: arrow left") << 0u << QPointF(384, 512) << QRect(394, 487, 300, 50)
-                                       << QRect(384, 502, 10, 20) << true;
-        QTest::newRow("1: arrow right") << 1u << QPointF(384, 512) << QRect(74, 487, 300, 50)
-                                        << QRect(374, 502, 10, 20) << true;
-        QTest::newRow("2: arrow up") << 2u << QPointF(384, 512) << QRect(234, 522, 300, 50)
-                                     << QRect(374, 512, 20, 10) << true;
-        QTest::newRow("3: arrow down") << 3u << QPointF(384, 512) << QRect(234, 452, 300, 50)
-                                       << QRect(374, 502, 20, 10) << true;
+        QTest::newRow("0: arrow left") << 0u << QPointF(384, 512) << QRect(394, 487, 300, 50) << QRect(384, 502, 10, 20)
+                                       << true;
+        QTest::newRow("1: arrow right") << 1u << QPointF(384, 512) << QRect(74, 487, 300, 50) << QRect(374, 502, 10, 20)
+                                        << true;
+        QTest::newRow("2: arrow up") << 2u << QPointF(384, 512) << QRect(234, 522, 300, 50) << QRect(374, 512, 20, 10)
+                                     << true;
+        QTest::newRow("3: arrow down") << 3u << QPointF(384, 512) << QRect(234, 452, 300, 50) << QRect(374, 502, 20, 10)
+                                       << true;
         // Near the top edge the box keeps 3 points above the arrow's base, leaving the view.
         QTest::newRow("0: at the top edge")
             << 0u << QPointF(100, 8) << QRect(110, -5, 300, 50) << QRect(100, -2, 10, 20) << false;
         QTest::newRow("2: near the left")
             << 2u << QPointF(20, 300) << QRect(5, 310, 300, 50) << QRect(10, 300, 20, 10) << true;
     }
-    void popoverAnchoring() {
+    void popoverAnchoring()
+    {
         QFETCH(unsigned, direction);
         QFETCH(QPointF, point);
         QFETCH(QRect, box);
@@ -427,10 +440,9 @@ private slots:
         if (fits) {
             QTest::failOnWarning(QRegularExpression(QStringLiteral("WARNING")));
         } else {
-            QTest::ignoreMessage(
-                QtWarningMsg,
-                "WARNING: Action sheet does not fit within view bounds! Select a different arrow "
-                "direction or provide a different anchor point!");
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "WARNING: Action sheet does not fit within view bounds! Select a different arrow "
+                                 "direction or provide a different anchor point!");
         }
         sheet->showFromPoint(point, stage, direction, true);
         fixture.settle();
@@ -463,7 +475,8 @@ private slots:
 
     // A direction above 3 is refused before the touch handling stops or the animation flag is set:
     // input keeps working and the popover stays where it was.
-    void invalidArrowDirection() {
+    void invalidArrowDirection()
+    {
         Device::setIdiomForTesting(Device::padIdiom);
         QSignalSpy clicks(probe, &QPushButton::clicked);
         sheet = sheetOfButtons(1);
@@ -503,7 +516,8 @@ private slots:
         QVERIFY(!InteractionEvents::isIgnoring());
     }
 
-    void buttonStyles_data() {
+    void buttonStyles_data()
+    {
         QTest::addColumn<unsigned>("style");
         QTest::addColumn<bool>("bold");
         QTest::addColumn<QColor>("title");
@@ -514,23 +528,20 @@ private slots:
         const QColor menuBorder = namedColor(QStringLiteral("ButtonMenuBorder"));
         QTest::newRow("0 plain") << 0u << false << menuText << menuBack << menuBorder;
         QTest::newRow("1 bold") << 1u << true << menuText << menuBack << menuBorder;
-        QTest::newRow("2 red") << 2u << false << QColor(Qt::white) << QColor(231, 76, 60)
-                               << QColor(192, 57, 43);
-        QTest::newRow("3 green") << 3u << false << QColor(Qt::white) << QColor(46, 204, 113)
-                                 << QColor(39, 174, 96);
-        QTest::newRow("4 blue") << 4u << false << QColor(Qt::white) << QColor(52, 152, 219)
-                                << QColor(41, 128, 185);
+        QTest::newRow("2 red") << 2u << false << QColor(Qt::white) << QColor(231, 76, 60) << QColor(192, 57, 43);
+        QTest::newRow("3 green") << 3u << false << QColor(Qt::white) << QColor(46, 204, 113) << QColor(39, 174, 96);
+        QTest::newRow("4 blue") << 4u << false << QColor(Qt::white) << QColor(52, 152, 219) << QColor(41, 128, 185);
     }
     // Each style's font, colours and backgrounds; a held-down button shows its pressed background.
-    void buttonStyles() {
+    void buttonStyles()
+    {
         QFETCH(unsigned, style);
         QFETCH(bool, bold);
         QFETCH(QColor, title);
         QFETCH(QColor, normal);
         QFETCH(QColor, pressed);
         QVERIFY(normal.isValid() && pressed.isValid());
-        KvActionSheetSection section(std::nullopt, std::nullopt,
-                                     {QStringLiteral("A"), QStringLiteral("B")}, 0);
+        KvActionSheetSection section(std::nullopt, std::nullopt, {QStringLiteral("A"), QStringLiteral("B")}, 0);
         section.setButtonStyle(style, qsizetype(1));
         KvButton* b = section.buttons().at(1);
         QCOMPARE(QFontInfo(b->font()).pixelSize(), 15);
@@ -551,9 +562,9 @@ private slots:
     }
 
     // An index past the buttons is logged and changes nothing.
-    void styleIndexOutOfBounds() {
-        KvActionSheetSection section(std::nullopt, std::nullopt,
-                                     {QStringLiteral("A"), QStringLiteral("B")}, 0);
+    void styleIndexOutOfBounds()
+    {
+        KvActionSheetSection section(std::nullopt, std::nullopt, {QStringLiteral("A"), QStringLiteral("B")}, 0);
         const QImage before = section.buttons().at(1)->backgroundImage(false);
         QTest::ignoreMessage(QtWarningMsg, "ERROR: Index out of bounds");
         section.setButtonStyle(2, qsizetype(2));
@@ -566,7 +577,8 @@ private slots:
 
     // Touches stop while the sheet comes and goes, and only then; a sheet that dies on the way
     // gives them back.
-    void inputStoppedOnlyWhileAnimating() {
+    void inputStoppedOnlyWhileAnimating()
+    {
         QSignalSpy clicks(probe, &QPushButton::clicked);
         sheet = steganographyMenu();
         sheet->buttonPressedBlock = [](KvActionSheet* s, IndexPath) { s->dismissAnimated(true); };
@@ -595,12 +607,14 @@ private slots:
         QCOMPARE(probeClicks(clicks), 3);
     }
 
-    void sheetDyingMidAnimationGivesInputBack_data() {
+    void sheetDyingMidAnimationGivesInputBack_data()
+    {
         QTest::addColumn<bool>("dismissing");
         QTest::newRow("while showing") << false;
         QTest::newRow("while dismissing") << true;
     }
-    void sheetDyingMidAnimationGivesInputBack() {
+    void sheetDyingMidAnimationGivesInputBack()
+    {
         QFETCH(bool, dismissing);
         QSignalSpy clicks(probe, &QPushButton::clicked);
         sheet = steganographyMenu();
@@ -618,7 +632,8 @@ private slots:
 
     // A press that began while touches were stopped stays dropped with its release, even once
     // they resume: no half click reaches a widget.
-    void droppedPressTakesItsRelease() {
+    void droppedPressTakesItsRelease()
+    {
         QSignalSpy clicks(probe, &QPushButton::clicked);
         InteractionEvents::beginIgnoring();
         QTest::mousePress(probe, Qt::LeftButton);
@@ -632,7 +647,8 @@ private slots:
     }
 
     // The sheet's own animations take its quick ease-out curve.
-    void showTakesTheSheetsCurve() {
+    void showTakesTheSheetsCurve()
+    {
         sheet = sheetOfButtons(2);
         sheet->showInView(stage, true);
         const int hiddenY = sheet->scrollViewHost()->y();
@@ -640,23 +656,23 @@ private slots:
         const double half = double(0.24f) / 2;
         fixture.advance(half * 1000);
         const int finalY = qRound(sheet->finalContentFrame().y());
-        const double expected =
-            hiddenY + (finalY - hiddenY) * Curve::bezier(0.215, 0.61, 0.355, 1.0).valueAt(0.5);
-        QVERIFY2(
-            std::abs(sheet->scrollViewHost()->y() - expected) <= 1.5,
-            qPrintable(QStringLiteral("%1 vs %2").arg(sheet->scrollViewHost()->y()).arg(expected)));
+        const double expected = hiddenY + (finalY - hiddenY) * Curve::bezier(0.215, 0.61, 0.355, 1.0).valueAt(0.5);
+        QVERIFY2(std::abs(sheet->scrollViewHost()->y() - expected) <= 1.5,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(sheet->scrollViewHost()->y()).arg(expected)));
         fixture.settle();
         QCOMPARE(sheet->scrollViewHost()->y(), finalY);
     }
 
     // A new size of the view (its own, or the screen's through the status-bar notice) lays the
     // sheet out again over 0.3 s, with the platform's curve.
-    void followsTheViewsSize_data() {
+    void followsTheViewsSize_data()
+    {
         QTest::addColumn<bool>("screen");
         QTest::newRow("the view alone") << false;
         QTest::newRow("the screen") << true;
     }
-    void followsTheViewsSize() {
+    void followsTheViewsSize()
+    {
         QFETCH(bool, screen);
         QWidget* view = screen ? root->view() : static_cast<QWidget*>(stage);
         sheet = steganographyMenu();
@@ -672,11 +688,9 @@ private slots:
         QVERIFY(InteractionEvents::isIgnoring() == false);
         QVERIFY(KvActionSheetLayer::animationsSuppressed());
         fixture.advance(150);
-        const double expected =
-            fromY + (size.height() - contentHeight - fromY) * Curve::easeInOut().valueAt(0.5);
-        QVERIFY2(
-            std::abs(sheet->scrollViewHost()->y() - expected) <= 1.5,
-            qPrintable(QStringLiteral("%1 vs %2").arg(sheet->scrollViewHost()->y()).arg(expected)));
+        const double expected = fromY + (size.height() - contentHeight - fromY) * Curve::easeInOut().valueAt(0.5);
+        QVERIFY2(std::abs(sheet->scrollViewHost()->y() - expected) <= 1.5,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(sheet->scrollViewHost()->y()).arg(expected)));
         fixture.advance(160);
         QVERIFY(!KvActionSheetLayer::animationsSuppressed());
         QCOMPARE(sheet->geometry(), QRect(QPoint(0, 0), size));

@@ -24,7 +24,8 @@ namespace {
 
 class Root : public ViewController {
 public:
-    void loadView() override {
+    void loadView() override
+    {
         auto* v = new View;
         v->layer()->setBackgroundColor(Qt::white);
         setView(v);
@@ -35,7 +36,8 @@ const QString longText = QStringLiteral(
     "Low memory: close other programs before you make a steganogram of this size, or choose a "
     "smaller picture");
 
-double opacityOf(QWidget* widget) {
+double opacityOf(QWidget* widget)
+{
     return Layer::of(widget)->presentationOpacity();
 }
 
@@ -46,16 +48,19 @@ class ToastTest : public QObject {
     ui::test::UiTest fixture;
 
 private slots:
-    void initTestCase() {
+    void initTestCase()
+    {
         fixture.setUpProgram();
         Screen::main()->applicationWindow()->setRootViewController(new Root);
         Screen::main()->applicationWindow()->makeKeyAndVisible();
     }
-    void init() {
+    void init()
+    {
         fixture.setUpTest();
         Screen::main()->resize(390, 844);
     }
-    void cleanup() {
+    void cleanup()
+    {
         Toast::setDelay(3.0);
         fixture.tearDownTest();
     }
@@ -63,19 +68,18 @@ private slots:
     // 200 points above the bottom, centred; a text wider than the screen less 55 points gets a
     // label of the screen's width less 6 and a font shrunk to fit, at least 8 points, cut off
     // beyond that.
-    void placement_data() {
+    void placement_data()
+    {
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("screenWidth");
         QTest::addColumn<bool>("tooWide");
         QTest::newRow("short") << QStringLiteral("Saved") << 390 << false;
-        QTest::newRow("short, narrow screen")
-            << QStringLiteral("Incorrect password") << 320 << false;
-        QTest::newRow("too wide") << QStringLiteral(
-                                         "The picture holds no message for this password")
-                                  << 390 << true;
+        QTest::newRow("short, narrow screen") << QStringLiteral("Incorrect password") << 320 << false;
+        QTest::newRow("too wide") << QStringLiteral("The picture holds no message for this password") << 390 << true;
         QTest::newRow("far too wide") << longText << 390 << true;
     }
-    void placement() {
+    void placement()
+    {
         QFETCH(QString, message);
         QFETCH(int, screenWidth);
         QFETCH(bool, tooWide);
@@ -107,8 +111,7 @@ private slots:
             QCOMPARE(points, 16.0);
         } else {
             QVERIFY2(points >= 8 && points < 16, qPrintable(QString::number(points)));
-            QVERIFY2(width <= room || points == 8,
-                     qPrintable(QStringLiteral("%1 > %2").arg(width).arg(room)));
+            QVERIFY2(width <= room || points == 8, qPrintable(QStringLiteral("%1 > %2").arg(width).arg(room)));
         }
         if (message == longText) {
             QCOMPARE(points, 8.0);
@@ -127,7 +130,8 @@ private slots:
     }
 
     // A size of its own for one toast; the next one is at 16 points again.
-    void fontSizeIsForOneToast() {
+    void fontSizeIsForOneToast()
+    {
         auto big = Toast::toastWithMessage(QStringLiteral("Done"), 24.0f);
         QCOMPARE(pointsOf(big->label()->font()), 24.0);
         auto next = Toast::toastWithMessage(QStringLiteral("Done"));
@@ -136,7 +140,8 @@ private slots:
         QCOMPARE(next->label()->text(), QStringLiteral("Done"));
     }
 
-    void toastTypes_data() {
+    void toastTypes_data()
+    {
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("image");
         QTest::newRow("0: confirmation") << 0 << "OK.png";
@@ -146,31 +151,32 @@ private slots:
         QTest::newRow("4: confirmation") << 4 << "OK.png";
         QTest::newRow("-1: confirmation") << -1 << "OK.png";
     }
-    void toastTypes() {
+    void toastTypes()
+    {
         QFETCH(int, type);
         QFETCH(QString, image);
         auto toast = Toast::toastWithMessage(QStringLiteral("Text"));
         toast->setToastType(type);
         // A pixmap keeps its pixels premultiplied: compare in that form.
-        const QImage expected =
-            namedImage(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage expected = namedImage(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QVERIFY(!expected.isNull());
-        const QImage shown =
-            toast->iconView()->pixmap().toImage().convertToFormat(expected.format());
+        const QImage shown = toast->iconView()->pixmap().toImage().convertToFormat(expected.format());
         QCOMPARE(shown, expected);
     }
 
     // Fades in over 0.4 s on top of the topmost window, stays, fades out over 0.3 s, then its label
     // is gone. Clicks go through it all the while.
-    void fadesInStaysAndFadesOut_data() {
-        QTest::addColumn<double>("delay");  // negative: showOnView(view), with the class-wide stay
+    void fadesInStaysAndFadesOut_data()
+    {
+        QTest::addColumn<double>("delay");       // negative: showOnView(view), with the class-wide stay
         QTest::addColumn<double>("classDelay");  // negative: left at its default
         QTest::addColumn<double>("stay");
         QTest::newRow("given stay") << 1.0 << -1.0 << 1.0;
         QTest::newRow("class-wide stay") << -1.0 << -1.0 << 3.0;
         QTest::newRow("class-wide stay set") << -1.0 << 2.0 << 2.0;
     }
-    void fadesInStaysAndFadesOut() {
+    void fadesInStaysAndFadesOut()
+    {
         QFETCH(double, delay);
         QFETCH(double, classDelay);
         QFETCH(double, stay);
@@ -204,8 +210,7 @@ private slots:
         fixture.advance(stay * 1000 - 10);
         QCOMPARE(opacityOf(label), 1.0);
         fixture.advance(10 + 145);  // halfway through the fade-out
-        QVERIFY2(std::abs(opacityOf(label) - 0.5) < 0.03,
-                 qPrintable(QString::number(opacityOf(label))));
+        QVERIFY2(std::abs(opacityOf(label) - 0.5) < 0.03, qPrintable(QString::number(opacityOf(label))));
         fixture.advance(160);
         QVERIFY2(label.isNull(), "the faded-out label stays in its window");
         QVERIFY(toastWindow.findChildren<OSLabel*>().isEmpty());

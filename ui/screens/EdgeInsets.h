@@ -15,7 +15,8 @@ struct EdgeInsets {
 };
 
 // rect shrunk by the insets (grown where they are negative).
-inline QRectF insetRect(const QRectF& rect, const EdgeInsets& insets) {
+inline QRectF insetRect(const QRectF& rect, const EdgeInsets& insets)
+{
     return rect.adjusted(insets.left, insets.top, -insets.right, -insets.bottom);
 }
 

@@ -20,7 +20,8 @@ public:
     // the stop has ended meanwhile, so no widget and no recogniser sees half a click.
     Qt::MouseButtons droppedPresses;
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
         const QEvent::Type type = event->type();
         if (droppedPresses != Qt::NoButton) {
             if (type == QEvent::MouseButtonRelease) {
@@ -40,32 +41,34 @@ public:
             return false;
         }
         switch (type) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonDblClick:
-                if (!onScreen(watched)) {
-                    return false;
-                }
-                droppedPresses |= static_cast<const QMouseEvent*>(event)->button();
-                return true;
-            case QEvent::Wheel:
-            case QEvent::TouchBegin:
-            case QEvent::ContextMenu:
-            case QEvent::TabletPress:
-                return onScreen(watched);
-            default:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (!onScreen(watched)) {
                 return false;
+            }
+            droppedPresses |= static_cast<const QMouseEvent*>(event)->button();
+            return true;
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+            return onScreen(watched);
+        default:
+            return false;
         }
     }
 
 private:
-    static bool onScreen(QObject* watched) {
+    static bool onScreen(QObject* watched)
+    {
         auto* widget = qobject_cast<QWidget*>(watched);
         platform::Screen* screen = platform::Screen::existing();
         return widget != nullptr && screen != nullptr && widget->window() == screen;
     }
 };
 
-InputStopFilter* filter(bool make) {
+InputStopFilter* filter(bool make)
+{
     static QPointer<InputStopFilter> instance;
     if (instance.isNull() && make && QCoreApplication::instance() != nullptr) {
         instance = new InputStopFilter;
@@ -75,7 +78,8 @@ InputStopFilter* filter(bool make) {
 
 }  // namespace
 
-void InteractionEvents::beginIgnoring() {
+void InteractionEvents::beginIgnoring()
+{
     InputStopFilter* f = filter(true);
     if (f == nullptr) {
         return;
@@ -86,14 +90,16 @@ void InteractionEvents::beginIgnoring() {
     }
 }
 
-void InteractionEvents::endIgnoring() {
+void InteractionEvents::endIgnoring()
+{
     InputStopFilter* f = filter(false);
     if (f != nullptr && f->stops > 0) {
         --f->stops;
     }
 }
 
-bool InteractionEvents::isIgnoring() {
+bool InteractionEvents::isIgnoring()
+{
     const InputStopFilter* f = filter(false);
     return f != nullptr && f->stops > 0;
 }

@@ -21,28 +21,30 @@ constexpr double tabletColumnWidth = 320;
 constexpr double popoverWidth = 300;
 constexpr double popoverDuration = 0.3;
 
-void setFrame(QWidget* widget, const QRectF& frame) {
+void setFrame(QWidget* widget, const QRectF& frame)
+{
     platform::Layer::of(widget)->setFrame(frame.toRect());
 }
 
-QRectF frameOf(QWidget* widget) {
+QRectF frameOf(QWidget* widget)
+{
     return QRectF(platform::Layer::of(widget)->frame());
 }
 
-void checkDirection(unsigned direction) {
+void checkDirection(unsigned direction)
+{
     if (direction > 3) {
         throw std::invalid_argument("Invalid arrow direction");
     }
 }
 }  // namespace
 
-KvActionSheet::KvActionSheet(const QList<KvActionSheetSection*>& sections) : sectionList(sections) {
+KvActionSheet::KvActionSheet(const QList<KvActionSheetSection*>& sections) : sectionList(sections)
+{
     setObjectName(QStringLiteral("actionSheet"));
 
     tap = new platform::TapGestureRecognizer(this);
-    tap->shouldBegin = [this](platform::GestureRecognizer* g) {
-        return gestureRecognizerShouldBegin(g);
-    };
+    tap->shouldBegin = [this](platform::GestureRecognizer* g) { return gestureRecognizerShouldBegin(g); };
     tap->action = [this](platform::GestureRecognizer* g) { tapped(g); };
 
     host = new KvActionSheetView(this);
@@ -79,14 +81,15 @@ KvActionSheet::KvActionSheet(const QList<KvActionSheetSection*>& sections) : sec
     hide();
 }
 
-KvActionSheet* KvActionSheet::actionSheetWithSections(
-    const QList<KvActionSheetSection*>& sections) {
+KvActionSheet* KvActionSheet::actionSheetWithSections(const QList<KvActionSheetSection*>& sections)
+{
     auto* sheet = new KvActionSheet(sections);
     sheet->deleteWhenDismissed = true;
     return sheet;
 }
 
-KvActionSheet::~KvActionSheet() {
+KvActionSheet::~KvActionSheet()
+{
     stopObserving();
     // A sheet that dies in the middle of its animation gives the touch handling back.
     while (heldTouchStops > 0) {
@@ -94,11 +97,13 @@ KvActionSheet::~KvActionSheet() {
     }
 }
 
-bool KvActionSheet::isTablet() {
+bool KvActionSheet::isTablet()
+{
     return platform::Device::userInterfaceIdiom() == platform::Device::padIdiom;
 }
 
-double KvActionSheet::presentationDuration() const {
+double KvActionSheet::presentationDuration() const
+{
     if (isTablet()) {
         return 0.3;
     }
@@ -107,38 +112,45 @@ double KvActionSheet::presentationDuration() const {
     return std::max(0.22f, std::min(perSections, 0.45f));
 }
 
-QRect KvActionSheet::targetBounds() const {
+QRect KvActionSheet::targetBounds() const
+{
     return target ? target->rect() : QRect();
 }
 
-KvActionSheetDelegate* KvActionSheet::delegate() const {
+KvActionSheetDelegate* KvActionSheet::delegate() const
+{
     return delegateIsObject && delegateObject.isNull() ? nullptr : sheetDelegate;
 }
 
-void KvActionSheet::setDelegate(KvActionSheetDelegate* value) {
+void KvActionSheet::setDelegate(KvActionSheetDelegate* value)
+{
     sheetDelegate = value;
     delegateObject = dynamic_cast<QObject*>(value);
     delegateIsObject = !delegateObject.isNull();
 }
 
-void KvActionSheet::setBackgroundColor(const QColor& color) {
+void KvActionSheet::setBackgroundColor(const QColor& color)
+{
     realBackgroundColor = color;
     layer()->setBackgroundColor(color);
 }
 
-void KvActionSheet::stopTouches() {
+void KvActionSheet::stopTouches()
+{
     ++heldTouchStops;
     InteractionEvents::beginIgnoring();
 }
 
-void KvActionSheet::resumeTouches() {
+void KvActionSheet::resumeTouches()
+{
     if (heldTouchStops > 0) {
         --heldTouchStops;
         InteractionEvents::endIgnoring();
     }
 }
 
-void KvActionSheet::observeTarget() {
+void KvActionSheet::observeTarget()
+{
     stopObserving();
     platform::NotificationCenter::defaultCenter().addObserver(
         this, platform::notifications::statusBarFrameDidChange,
@@ -150,9 +162,10 @@ void KvActionSheet::observeTarget() {
     }
 }
 
-void KvActionSheet::stopObserving() {
-    platform::NotificationCenter::defaultCenter().removeObserver(
-        this, platform::notifications::statusBarFrameDidChange);
+void KvActionSheet::stopObserving()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this,
+                                                                 platform::notifications::statusBarFrameDidChange);
     if (observed) {
         observed->removeEventFilter(this);
     }
@@ -161,23 +174,28 @@ void KvActionSheet::stopObserving() {
 
 // Clicks and wheel turns on the dimmed area (and what the sections leave) stay with the sheet, as
 // touches on a phone's view do: nothing beneath it hears them.
-void KvActionSheet::mousePressEvent(QMouseEvent* event) {
+void KvActionSheet::mousePressEvent(QMouseEvent* event)
+{
     event->accept();
 }
 
-void KvActionSheet::mouseReleaseEvent(QMouseEvent* event) {
+void KvActionSheet::mouseReleaseEvent(QMouseEvent* event)
+{
     event->accept();
 }
 
-void KvActionSheet::mouseDoubleClickEvent(QMouseEvent* event) {
+void KvActionSheet::mouseDoubleClickEvent(QMouseEvent* event)
+{
     event->accept();
 }
 
-void KvActionSheet::wheelEvent(QWheelEvent* event) {
+void KvActionSheet::wheelEvent(QWheelEvent* event)
+{
     event->accept();
 }
 
-bool KvActionSheet::eventFilter(QObject* watched, QEvent* event) {
+bool KvActionSheet::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == observed && event->type() == QEvent::Resize) {
         orientationChanged();
     }
@@ -186,7 +204,8 @@ bool KvActionSheet::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- presentation ------------------------------------------------------------------------------
 
-void KvActionSheet::showInView(QWidget* view, bool animated) {
+void KvActionSheet::showInView(QWidget* view, bool animated)
+{
     if (view == nullptr) {
         return;
     }
@@ -201,8 +220,6 @@ void KvActionSheet::showInView(QWidget* view, bool animated) {
     setParent(view);
     show();
     raise();
-    // The scroll view can only scroll once it is on screen with its real size.
-    scrollToLastPoint(scrollContent->height(), scroll->height());
     if (!animated) {
         presented();
         return;
@@ -217,14 +234,16 @@ void KvActionSheet::showInView(QWidget* view, bool animated) {
         });
 }
 
-void KvActionSheet::presented() {
+void KvActionSheet::presented()
+{
     resumeTouches();
     if (KvActionSheetDelegate* d = delegate()) {
         d->actionSheetDidPresent(this);
     }
 }
 
-void KvActionSheet::dismissAnimated(bool animated) {
+void KvActionSheet::dismissAnimated(bool animated)
+{
     stopTouches();
     if (KvActionSheetDelegate* d = delegate()) {
         d->actionSheetWillDismiss(this);
@@ -244,7 +263,8 @@ void KvActionSheet::dismissAnimated(bool animated) {
         });
 }
 
-void KvActionSheet::finishDismissal() {
+void KvActionSheet::finishDismissal()
+{
     if (arrow) {
         arrow->hide();
         arrow->deleteLater();
@@ -266,7 +286,8 @@ void KvActionSheet::finishDismissal() {
     }
 }
 
-void KvActionSheet::showFromPoint(QPointF point, QWidget* view, unsigned direction, bool animated) {
+void KvActionSheet::showFromPoint(QPointF point, QWidget* view, unsigned direction, bool animated)
+{
     if (!isTablet()) {
         showInView(view, animated);
         return;
@@ -287,7 +308,6 @@ void KvActionSheet::showFromPoint(QPointF point, QWidget* view, unsigned directi
     setParent(view);
     show();
     raise();
-    scrollToLastPoint(scrollContent->height(), scroll->height());
     if (!animated) {
         presented();
         return;
@@ -302,7 +322,8 @@ void KvActionSheet::showFromPoint(QPointF point, QWidget* view, unsigned directi
         });
 }
 
-void KvActionSheet::moveToPoint(QPointF point, unsigned direction, bool animated) {
+void KvActionSheet::moveToPoint(QPointF point, unsigned direction, bool animated)
+{
     if (!isTablet()) {
         return;
     }
@@ -317,18 +338,18 @@ void KvActionSheet::moveToPoint(QPointF point, unsigned direction, bool animated
         const double h = bounds.height();
         QRectF available;
         switch (direction) {
-            case 0:
-                available = QRectF(point.x() + 10, 0, w - point.x() - 10, h);
-                break;
-            case 1:
-                available = QRectF(0, 0, point.x() - 10, h);
-                break;
-            case 2:
-                available = QRectF(0, point.y() + 10, w, h - point.y() - 10);
-                break;
-            default:
-                available = QRectF(0, 0, w, point.y() - 10);
-                break;
+        case 0:
+            available = QRectF(point.x() + 10, 0, w - point.x() - 10, h);
+            break;
+        case 1:
+            available = QRectF(0, 0, point.x() - 10, h);
+            break;
+        case 2:
+            available = QRectF(0, point.y() + 10, w, h - point.y() - 10);
+            break;
+        default:
+            available = QRectF(0, 0, w, point.y() - 10);
+            break;
         }
         platform::Layer* box = host->layer();
         box->setBackgroundColor(Qt::white);
@@ -355,7 +376,8 @@ void KvActionSheet::moveToPoint(QPointF point, unsigned direction, bool animated
     KvActionSheetLayer::setAnimationsSuppressed(false);
 }
 
-void KvActionSheet::orientationChanged() {
+void KvActionSheet::orientationChanged()
+{
     if (!isVisible() || targetBounds().size() == frameOf(this).size().toSize()) {
         return;
     }
@@ -374,19 +396,22 @@ void KvActionSheet::orientationChanged() {
 
 // ---- taps and presses --------------------------------------------------------------------------
 
-bool KvActionSheet::gestureRecognizerShouldBegin(platform::GestureRecognizer* recognizer) {
+bool KvActionSheet::gestureRecognizerShouldBegin(platform::GestureRecognizer* recognizer)
+{
     // Only the dimmed area itself, not a section or the gaps of the content box.
     const QPoint at = recognizer->location(this).toPoint();
     return rect().contains(at) && childAt(at) == nullptr && static_cast<bool>(outsidePressBlock);
 }
 
-void KvActionSheet::tapped(platform::GestureRecognizer*) {
+void KvActionSheet::tapped(platform::GestureRecognizer*)
+{
     if (outsidePressBlock) {
         outsidePressBlock(this);
     }
 }
 
-void KvActionSheet::buttonPressed(IndexPath indexPath) {
+void KvActionSheet::buttonPressed(IndexPath indexPath)
+{
     QPointer<KvActionSheet> self(this);
     if (buttonPressedBlock) {
         buttonPressedBlock(this, indexPath);
@@ -401,8 +426,8 @@ void KvActionSheet::buttonPressed(IndexPath indexPath) {
 
 // ---- layout ------------------------------------------------------------------------------------
 
-void KvActionSheet::layoutSheetForFrame(QRectF frame, bool fitToRect, bool initialSetUp,
-                                        bool continuous) {
+void KvActionSheet::layoutSheetForFrame(QRectF frame, bool fitToRect, bool initialSetUp, bool continuous)
+{
     if (continuous) {
         frame.setWidth(popoverWidth);
     }
@@ -443,7 +468,8 @@ void KvActionSheet::layoutSheetForFrame(QRectF frame, bool fitToRect, bool initi
     scrollToLastPoint(contentHeight, box.height());
 }
 
-void KvActionSheet::scrollToLastPoint(double contentHeight, double viewHeight) {
+void KvActionSheet::scrollToLastPoint(double contentHeight, double viewHeight)
+{
     // The rectangle (0, content height - 1, 1, 1) in view. The scroll area sets its ranges only
     // when it sees its sizes change, which a widget that is not shown yet does later: set them
     // here.
@@ -455,7 +481,8 @@ void KvActionSheet::scrollToLastPoint(double contentHeight, double viewHeight) {
     scroll->horizontalScrollBar()->setValue(0);
 }
 
-void KvActionSheet::layoutSheetInitial(bool initialSetUp) {
+void KvActionSheet::layoutSheetInitial(bool initialSetUp)
+{
     const QRectF sheetFrame(targetBounds());
     setFrame(this, sheetFrame);
     platform::Layer* box = host->layer();
@@ -471,7 +498,8 @@ void KvActionSheet::layoutSheetInitial(bool initialSetUp) {
     layoutSheetForFrame(area, !tablet, initialSetUp, false);
 }
 
-void KvActionSheet::layoutForVisible(bool visible) {
+void KvActionSheet::layoutForVisible(bool visible)
+{
     const bool tablet = isTablet();
     if (visible) {
         layer()->setBackgroundColor(realBackgroundColor);
@@ -493,12 +521,13 @@ void KvActionSheet::layoutForVisible(bool visible) {
         }
     } else {
         // Just below the bottom edge, as high as the content.
-        setFrame(host, QRectF(frameOf(host).x(), targetBounds().height(), scrollContent->width(),
-                              scrollContent->height()));
+        setFrame(host,
+                 QRectF(frameOf(host).x(), targetBounds().height(), scrollContent->width(), scrollContent->height()));
     }
 }
 
-void KvActionSheet::anchorSheetAtPoint(QPointF p, unsigned direction, const QRectF& available) {
+void KvActionSheet::anchorSheetAtPoint(QPointF p, unsigned direction, const QRectF& available)
+{
     anchored = true;
     anchor = p;
     anchoredDirection = direction;
@@ -507,36 +536,34 @@ void KvActionSheet::anchorSheetAtPoint(QPointF p, unsigned direction, const QRec
     const double sh = sheet.height();
     QRectF arrowFrame(QPointF(0, 0), direction < 2 ? QSizeF(10, 20) : QSizeF(20, 10));
     switch (direction) {
-        case 0:
-            sheet.moveLeft(p.x() + 10);
-            arrowFrame.moveTopLeft(QPointF(p.x(), p.y() - 10));
-            break;
-        case 1:
-            sheet.moveLeft(p.x() - sw - 10);
-            arrowFrame.moveTopLeft(QPointF(p.x() - 10, p.y() - 10));
-            break;
-        case 2:
-            sheet.moveTop(p.y() + 10);
-            arrowFrame.moveTopLeft(QPointF(p.x() - 10, p.y()));
-            break;
-        case 3:
-            sheet.moveTop(p.y() - sh - 10);
-            arrowFrame.moveTopLeft(QPointF(p.x() - 10, p.y() - 10));
-            break;
-        default:
-            arrowFrame.moveTopLeft(p);
-            break;
+    case 0:
+        sheet.moveLeft(p.x() + 10);
+        arrowFrame.moveTopLeft(QPointF(p.x(), p.y() - 10));
+        break;
+    case 1:
+        sheet.moveLeft(p.x() - sw - 10);
+        arrowFrame.moveTopLeft(QPointF(p.x() - 10, p.y() - 10));
+        break;
+    case 2:
+        sheet.moveTop(p.y() + 10);
+        arrowFrame.moveTopLeft(QPointF(p.x() - 10, p.y()));
+        break;
+    case 3:
+        sheet.moveTop(p.y() - sh - 10);
+        arrowFrame.moveTopLeft(QPointF(p.x() - 10, p.y() - 10));
+        break;
+    default:
+        arrowFrame.moveTopLeft(p);
+        break;
     }
     // Along the arrow's edge the sheet centres on the point as far as the area allows, and always
     // keeps 3 points beside the arrow's base.
     if (direction >= 2) {
-        sheet.moveLeft(
-            std::min(std::max(std::min(available.left(), arrowFrame.left() - 3), p.x() - sw / 2),
-                     std::max(available.right() - sw, arrowFrame.right() + 3 - sw)));
+        sheet.moveLeft(std::min(std::max(std::min(available.left(), arrowFrame.left() - 3), p.x() - sw / 2),
+                                std::max(available.right() - sw, arrowFrame.right() + 3 - sw)));
     } else {
-        sheet.moveTop(
-            std::min(std::max(available.bottom() - sh, arrowFrame.bottom() + 3 - sh),
-                     std::min(std::max(available.top(), p.y() - sh / 2), arrowFrame.top() - 3)));
+        sheet.moveTop(std::min(std::max(available.bottom() - sh, arrowFrame.bottom() + 3 - sh),
+                               std::min(std::max(available.top(), p.y() - sh / 2), arrowFrame.top() - 3)));
     }
     if (arrow.isNull()) {
         arrow = new KvActionSheetTriangle(this);

@@ -16,8 +16,8 @@ namespace {
 constexpr double gap = 5;  // between the parts, and around them
 constexpr double buttonHeight = 40;
 
-QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font, const QColor& color,
-                  bool oneLine) {
+QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font, const QColor& color, bool oneLine)
+{
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignCenter);
@@ -30,14 +30,16 @@ QLabel* makeLabel(QWidget* parent, const QString& text, const QFont& font, const
     return label;
 }
 
-void setFrame(QWidget* widget, const QRectF& frame) {
+void setFrame(QWidget* widget, const QRectF& frame)
+{
     platform::Layer::of(widget)->setFrame(frame.toRect());
 }
 }  // namespace
 
 KvActionSheetSection::KvActionSheetSection(const std::optional<QString>& titleText,
-                                           const std::optional<QString>& messageText,
-                                           const QStringList& buttonTitles, unsigned buttonStyle) {
+                                           const std::optional<QString>& messageText, const QStringList& buttonTitles,
+                                           unsigned buttonStyle)
+{
     addTitleAndMessage(titleText, messageText);
     for (const QString& buttonTitle : buttonTitles) {
         addButton(makeButtonWithTitle(buttonTitle, buttonStyle));
@@ -45,9 +47,9 @@ KvActionSheetSection::KvActionSheetSection(const std::optional<QString>& titleTe
 }
 
 KvActionSheetSection::KvActionSheetSection(const std::optional<QString>& titleText,
-                                           const std::optional<QString>& messageText,
-                                           const QStringList& buttonTitles,
-                                           const QStringList& buttonImages, unsigned buttonStyle) {
+                                           const std::optional<QString>& messageText, const QStringList& buttonTitles,
+                                           const QStringList& buttonImages, unsigned buttonStyle)
+{
     if (titleText) {
         title = makeLabel(this, *titleText, platform::systemFont(18, true),
                           platform::namedColor(QStringLiteral("DialogTitle")), true);
@@ -66,8 +68,8 @@ KvActionSheetSection::KvActionSheetSection(const std::optional<QString>& titleTe
 }
 
 KvActionSheetSection::KvActionSheetSection(const std::optional<QString>& titleText,
-                                           const std::optional<QString>& messageText,
-                                           QWidget* contentView) {
+                                           const std::optional<QString>& messageText, QWidget* contentView)
+{
     addTitleAndMessage(titleText, messageText);
     content = contentView;
     if (contentView != nullptr) {
@@ -78,30 +80,35 @@ KvActionSheetSection::KvActionSheetSection(const std::optional<QString>& titleTe
 
 KvActionSheetSection* KvActionSheetSection::sectionWithTitle(const std::optional<QString>& title,
                                                              const std::optional<QString>& message,
-                                                             const QStringList& buttonTitles,
-                                                             unsigned buttonStyle) {
+                                                             const QStringList& buttonTitles, unsigned buttonStyle)
+{
     return new KvActionSheetSection(title, message, buttonTitles, buttonStyle);
 }
 
-KvActionSheetSection* KvActionSheetSection::sectionWithTitleAndImage(
-    const std::optional<QString>& title, const std::optional<QString>& message,
-    const QStringList& buttonTitles, const QStringList& buttonImages, unsigned buttonStyle) {
+KvActionSheetSection* KvActionSheetSection::sectionWithTitleAndImage(const std::optional<QString>& title,
+                                                                     const std::optional<QString>& message,
+                                                                     const QStringList& buttonTitles,
+                                                                     const QStringList& buttonImages,
+                                                                     unsigned buttonStyle)
+{
     return new KvActionSheetSection(title, message, buttonTitles, buttonImages, buttonStyle);
 }
 
 KvActionSheetSection* KvActionSheetSection::sectionWithTitle(const std::optional<QString>& title,
                                                              const std::optional<QString>& message,
-                                                             QWidget* contentView) {
+                                                             QWidget* contentView)
+{
     return new KvActionSheetSection(title, message, contentView);
 }
 
-KvActionSheetSection* KvActionSheetSection::cancelSection() {
-    return new KvActionSheetSection(std::nullopt, std::nullopt,
-                                    {platform::localized(QStringLiteral("Cancel"))}, 1);
+KvActionSheetSection* KvActionSheetSection::cancelSection()
+{
+    return new KvActionSheetSection(std::nullopt, std::nullopt, {platform::localized(QStringLiteral("Cancel"))}, 1);
 }
 
 void KvActionSheetSection::addTitleAndMessage(const std::optional<QString>& titleText,
-                                              const std::optional<QString>& messageText) {
+                                              const std::optional<QString>& messageText)
+{
     if (titleText) {
         title = makeLabel(this, *titleText, platform::systemFont(14, true), Qt::black, true);
     }
@@ -110,14 +117,16 @@ void KvActionSheetSection::addTitleAndMessage(const std::optional<QString>& titl
     }
 }
 
-void KvActionSheetSection::addButton(KvButton* button) {
+void KvActionSheetSection::addButton(KvButton* button)
+{
     button->row = static_cast<unsigned>(buttonList.size());
     button->setParent(this);
     button->show();
     buttonList.append(button);
 }
 
-void KvActionSheetSection::setButtonStyle(unsigned style, qsizetype index) {
+void KvActionSheetSection::setButtonStyle(unsigned style, qsizetype index)
+{
     if (index < 0 || index >= buttonList.size()) {
         qWarning("ERROR: Index out of bounds");
         return;
@@ -125,7 +134,8 @@ void KvActionSheetSection::setButtonStyle(unsigned style, qsizetype index) {
     setButtonStyle(style, buttonList[index]);
 }
 
-void KvActionSheetSection::setButtonStyle(unsigned style, KvButton* button) {
+void KvActionSheetSection::setButtonStyle(unsigned style, KvButton* button)
+{
     if (button == nullptr || style > 4) {
         return;
     }
@@ -136,21 +146,21 @@ void KvActionSheetSection::setButtonStyle(unsigned style, KvButton* button) {
     };
     Look look;
     switch (style) {
-        case 0:
-        case 1:
-            look = {platform::namedColor(QStringLiteral("DialogMessage")),
-                    platform::namedColor(QStringLiteral("ButtonMenuBackground")),
-                    platform::namedColor(QStringLiteral("ButtonMenuBorder"))};
-            break;
-        case 2:
-            look = {Qt::white, QColor(231, 76, 60), QColor(192, 57, 43)};
-            break;
-        case 3:
-            look = {Qt::white, QColor(46, 204, 113), QColor(39, 174, 96)};
-            break;
-        default:
-            look = {Qt::white, QColor(52, 152, 219), QColor(41, 128, 185)};
-            break;
+    case 0:
+    case 1:
+        look = {platform::namedColor(QStringLiteral("DialogMessage")),
+                platform::namedColor(QStringLiteral("ButtonMenuBackground")),
+                platform::namedColor(QStringLiteral("ButtonMenuBorder"))};
+        break;
+    case 2:
+        look = {Qt::white, QColor(231, 76, 60), QColor(192, 57, 43)};
+        break;
+    case 3:
+        look = {Qt::white, QColor(46, 204, 113), QColor(39, 174, 96)};
+        break;
+    default:
+        look = {Qt::white, QColor(52, 152, 219), QColor(41, 128, 185)};
+        break;
     }
     button->setFont(platform::systemFont(15, style == 1));
     button->setTitleColor(look.title);
@@ -159,13 +169,15 @@ void KvActionSheetSection::setButtonStyle(unsigned style, KvButton* button) {
     button->layer()->setBorderColor(look.pressed);
 }
 
-QImage KvActionSheetSection::pixelImageWithColor(const QColor& color) {
+QImage KvActionSheetSection::pixelImageWithColor(const QColor& color)
+{
     QImage image(1, 1, QImage::Format_RGB32);
     image.fill(color);
     return image;
 }
 
-KvButton* KvActionSheetSection::makeButtonWithTitle(const QString& buttonTitle, unsigned style) {
+KvButton* KvActionSheetSection::makeButtonWithTitle(const QString& buttonTitle, unsigned style)
+{
     auto* button = new KvButton;
     platform::Layer* layer = button->layer();
     layer->setCornerRadius(2);
@@ -177,22 +189,24 @@ KvButton* KvActionSheetSection::makeButtonWithTitle(const QString& buttonTitle, 
     return button;
 }
 
-KvButton* KvActionSheetSection::makeButtonWithTitleAndImage(const QString& buttonTitle,
-                                                            const QString& imageName,
-                                                            unsigned style) {
+KvButton* KvActionSheetSection::makeButtonWithTitleAndImage(const QString& buttonTitle, const QString& imageName,
+                                                            unsigned style)
+{
     KvButton* button = makeButtonWithTitle(buttonTitle, style);
     button->setTitleAlignedLeft(true, 43);
     button->setIconImage(platform::namedImage(imageName));
     return button;
 }
 
-void KvActionSheetSection::buttonPressed(KvButton* button) {
+void KvActionSheetSection::buttonPressed(KvButton* button)
+{
     if (buttonPressedBlock && button != nullptr) {
         buttonPressedBlock(IndexPath{button->row, index});
     }
 }
 
-void KvActionSheetSection::setUpForContinuous(bool continuous) {
+void KvActionSheetSection::setUpForContinuous(bool continuous)
+{
     platform::Layer* look = layer();
     if (continuous) {
         look->setBackgroundColor(Qt::transparent);
@@ -208,7 +222,8 @@ void KvActionSheetSection::setUpForContinuous(bool continuous) {
     look->setShadowOpacity(0.2);
 }
 
-QRectF KvActionSheetSection::layoutForWidth(double width) {
+QRectF KvActionSheetSection::layoutForWidth(double width)
+{
     const double inner = width - 2 * gap;
     double y = gap;
     if (title != nullptr) {
@@ -222,8 +237,7 @@ QRectF KvActionSheetSection::layoutForWidth(double width) {
         if (!message->text().isEmpty()) {
             const QRectF bounds =
                 QFontMetricsF(message->font())
-                    .boundingRect(QRectF(0, 0, inner, width), Qt::TextWordWrap | Qt::AlignHCenter,
-                                  message->text());
+                    .boundingRect(QRectF(0, 0, inner, width), Qt::TextWordWrap | Qt::AlignHCenter, message->text());
             height = std::ceil(bounds.height());
         }
         setFrame(message, QRectF(gap, y, inner, height));

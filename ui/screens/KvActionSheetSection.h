@@ -34,24 +34,20 @@ public:
     // A section of icon buttons: the i-th button shows the image named by the i-th name at its
     // left.
     KvActionSheetSection(const std::optional<QString>& title, const std::optional<QString>& message,
-                         const QStringList& buttonTitles, const QStringList& buttonImages,
-                         unsigned buttonStyle);
+                         const QStringList& buttonTitles, const QStringList& buttonImages, unsigned buttonStyle);
     // A section showing a caller's view (which the section takes) below its title and message.
     KvActionSheetSection(const std::optional<QString>& title, const std::optional<QString>& message,
                          QWidget* contentView);
 
     static KvActionSheetSection* sectionWithTitle(const std::optional<QString>& title,
                                                   const std::optional<QString>& message,
-                                                  const QStringList& buttonTitles,
-                                                  unsigned buttonStyle);
+                                                  const QStringList& buttonTitles, unsigned buttonStyle);
     static KvActionSheetSection* sectionWithTitleAndImage(const std::optional<QString>& title,
                                                           const std::optional<QString>& message,
                                                           const QStringList& buttonTitles,
-                                                          const QStringList& buttonImages,
-                                                          unsigned buttonStyle);
+                                                          const QStringList& buttonImages, unsigned buttonStyle);
     static KvActionSheetSection* sectionWithTitle(const std::optional<QString>& title,
-                                                  const std::optional<QString>& message,
-                                                  QWidget* contentView);
+                                                  const std::optional<QString>& message, QWidget* contentView);
     // One bold button with the localised "Cancel".
     static KvActionSheetSection* cancelSection();
 
@@ -72,8 +68,7 @@ public:
     // An opaque 1 x 1 image of the colour, to be stretched over a button.
     static QImage pixelImageWithColor(const QColor& color);
     KvButton* makeButtonWithTitle(const QString& title, unsigned style);
-    KvButton* makeButtonWithTitleAndImage(const QString& title, const QString& imageName,
-                                          unsigned style);
+    KvButton* makeButtonWithTitleAndImage(const QString& title, const QString& imageName, unsigned style);
     void buttonPressed(KvButton* button);
     // The boxed look (a card with a soft shadow) or the plain one of a popover's continuous column.
     void setUpForContinuous(bool continuous);
@@ -82,8 +77,7 @@ public:
     QRectF layoutForWidth(double width);
 
 private:
-    void addTitleAndMessage(const std::optional<QString>& title,
-                            const std::optional<QString>& message);
+    void addTitleAndMessage(const std::optional<QString>& title, const std::optional<QString>& message);
     void addButton(KvButton* button);
 
     QLabel* title = nullptr;

@@ -7,30 +7,35 @@
 
 namespace ui::screens {
 
-KvButton::KvButton(QWidget* parent) : QAbstractButton(parent) {
+KvButton::KvButton(QWidget* parent) : QAbstractButton(parent)
+{
     // A tap target, as on the phone: it takes no keyboard focus from the screen beneath.
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     platform::Layer::of(this);
 }
 
-void KvButton::setBackgroundImage(const QImage& image, bool highlighted) {
+void KvButton::setBackgroundImage(const QImage& image, bool highlighted)
+{
     (highlighted ? pressedImage : normalImage) = image;
     update();
 }
 
-void KvButton::setTitleColor(const QColor& color) {
+void KvButton::setTitleColor(const QColor& color)
+{
     titleTint = color;
     update();
 }
 
-void KvButton::setTitleAlignedLeft(bool left, double inset) {
+void KvButton::setTitleAlignedLeft(bool left, double inset)
+{
     leftAligned = left;
     leftInset = inset;
     update();
 }
 
-void KvButton::setIconImage(const QImage& image) {
+void KvButton::setIconImage(const QImage& image)
+{
     if (icon == nullptr) {
         icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("iconView"));
@@ -43,12 +48,14 @@ void KvButton::setIconImage(const QImage& image) {
     icon->setPixmap(QPixmap::fromImage(image));
 }
 
-QSize KvButton::sizeHint() const {
+QSize KvButton::sizeHint() const
+{
     const int inset = leftAligned ? static_cast<int>(std::ceil(leftInset)) : 0;
     return {fontMetrics().horizontalAdvance(text()) + inset + 16, 40};
 }
 
-void KvButton::paintEvent(QPaintEvent*) {
+void KvButton::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     const QImage& background = isDown() ? pressedImage : normalImage;
     if (!background.isNull()) {
@@ -59,8 +66,7 @@ void KvButton::paintEvent(QPaintEvent*) {
     painter.setPen(titleTint);
     if (leftAligned) {
         const QRectF area = QRectF(rect()).adjusted(leftInset, 0, 0, 0);
-        const QString shown =
-            fontMetrics().elidedText(text(), Qt::ElideMiddle, static_cast<int>(area.width()));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, static_cast<int>(area.width()));
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
     } else {
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, width());

@@ -24,9 +24,7 @@ public:
     platform::Layer* layer() { return platform::Layer::of(this); }
 
     // The backgrounds of the normal and the held-down state (a null image: none).
-    QImage backgroundImage(bool highlighted) const {
-        return highlighted ? pressedImage : normalImage;
-    }
+    QImage backgroundImage(bool highlighted) const { return highlighted ? pressedImage : normalImage; }
     void setBackgroundImage(const QImage& image, bool highlighted);
 
     QColor titleColor() const { return titleTint; }

@@ -9,7 +9,8 @@
 
 namespace ui::screens {
 
-OSLabel::OSLabel(const QRectF& frame, QWidget* parent) : QLabel(parent) {
+OSLabel::OSLabel(const QRectF& frame, QWidget* parent) : QLabel(parent)
+{
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setGeometry(frame.toRect());
@@ -17,41 +18,47 @@ OSLabel::OSLabel(const QRectF& frame, QWidget* parent) : QLabel(parent) {
     setEdgeInsets(EdgeInsets{0, 30, 0, 5});
 }
 
-void OSLabel::setEdgeInsets(const EdgeInsets& value) {
+void OSLabel::setEdgeInsets(const EdgeInsets& value)
+{
     insets = value;
     // The contents margins make the size hint and the contents rectangle follow the insets.
-    setContentsMargins(
-        static_cast<int>(std::lround(value.left)), static_cast<int>(std::lround(value.top)),
-        static_cast<int>(std::lround(value.right)), static_cast<int>(std::lround(value.bottom)));
+    setContentsMargins(static_cast<int>(std::lround(value.left)), static_cast<int>(std::lround(value.top)),
+                       static_cast<int>(std::lround(value.right)), static_cast<int>(std::lround(value.bottom)));
     update();
 }
 
-void OSLabel::setTextColor(const QColor& color) {
+void OSLabel::setTextColor(const QColor& color)
+{
     textTint = color;
     update();
 }
 
-void OSLabel::setShadowColor(const QColor& color) {
+void OSLabel::setShadowColor(const QColor& color)
+{
     shadowTint = color;
     update();
 }
 
-void OSLabel::setShadowOffset(QPointF offset) {
+void OSLabel::setShadowOffset(QPointF offset)
+{
     shadowShift = offset;
     update();
 }
 
-void OSLabel::setAdjustsFontSizeToFitWidth(bool value) {
+void OSLabel::setAdjustsFontSizeToFitWidth(bool value)
+{
     shrinks = value;
     update();
 }
 
-void OSLabel::setMinimumFontSize(double points) {
+void OSLabel::setMinimumFontSize(double points)
+{
     minimumPoints = points;
     update();
 }
 
-QFont OSLabel::fittedFont() const {
+QFont OSLabel::fittedFont() const
+{
     QFont f = font();
     const double room = insetRect(QRectF(rect()), insets).width();
     const double points = platform::pointsOf(f);
@@ -77,7 +84,8 @@ QFont OSLabel::fittedFont() const {
     return f;
 }
 
-void OSLabel::drawTextInRect(QPainter& painter, const QRectF& area) {
+void OSLabel::drawTextInRect(QPainter& painter, const QRectF& area)
+{
     const QFont f = fittedFont();
     painter.setFont(f);
     const QString shown = QFontMetricsF(f).elidedText(text(), Qt::ElideRight, area.width());
@@ -90,7 +98,8 @@ void OSLabel::drawTextInRect(QPainter& painter, const QRectF& area) {
     painter.drawText(area, flags, shown);
 }
 
-void OSLabel::paintEvent(QPaintEvent*) {
+void OSLabel::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     platform::Layer::of(this)->paintBackground(painter);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -22,16 +22,19 @@ constexpr double fadeInDuration = 0.4;
 constexpr double fadeOutDuration = 0.3;
 }  // namespace
 
-std::unique_ptr<Toast> Toast::toastWithMessage(const QString& message) {
+std::unique_ptr<Toast> Toast::toastWithMessage(const QString& message)
+{
     return std::unique_ptr<Toast>(new Toast(message));
 }
 
-std::unique_ptr<Toast> Toast::toastWithMessage(const QString& message, float fontSize) {
+std::unique_ptr<Toast> Toast::toastWithMessage(const QString& message, float fontSize)
+{
     nextFontSize = fontSize;
     return toastWithMessage(message);
 }
 
-Toast::Toast(const QString& message) : text(message) {
+Toast::Toast(const QString& message) : text(message)
+{
     const double size = nextFontSize;
     const QFont font = platform::systemFont(size);
 
@@ -83,14 +86,16 @@ Toast::Toast(const QString& message) : text(message) {
     nextFontSize = defaultFontSize;
 }
 
-Toast::~Toast() {
+Toast::~Toast()
+{
     // A label never shown has no window to own it.
     if (toastLabel && toastLabel->parent() == nullptr) {
         delete toastLabel.data();
     }
 }
 
-void Toast::setLabel(OSLabel* label) {
+void Toast::setLabel(OSLabel* label)
+{
     if (toastLabel && toastLabel != label && toastLabel->parent() == nullptr) {
         delete toastLabel.data();
     }
@@ -98,36 +103,40 @@ void Toast::setLabel(OSLabel* label) {
     icon = label != nullptr ? label->findChild<QLabel*>(QStringLiteral("toastIcon")) : nullptr;
 }
 
-void Toast::setToastType(int type) {
+void Toast::setToastType(int type)
+{
     if (icon.isNull()) {
         return;
     }
     QString name = QStringLiteral("OK.png");
     switch (type) {
-        case 1:
-            name = QStringLiteral("Cancel.png");
-            break;
-        case 2:
-            name = QStringLiteral("Info.png");
-            break;
-        case 3:
-            name = QStringLiteral("Info-Red.png");
-            break;
-        default:
-            break;
+    case 1:
+        name = QStringLiteral("Cancel.png");
+        break;
+    case 2:
+        name = QStringLiteral("Info.png");
+        break;
+    case 3:
+        name = QStringLiteral("Info-Red.png");
+        break;
+    default:
+        break;
     }
     icon->setPixmap(platform::namedPixmap(name));
 }
 
-void Toast::setDelay(double seconds) {
+void Toast::setDelay(double seconds)
+{
     stayTime = seconds;
 }
 
-void Toast::showOnView(QWidget* view) {
+void Toast::showOnView(QWidget* view)
+{
     showOnView(view, static_cast<float>(stayTime));
 }
 
-void Toast::showOnView(QWidget*, float delay) {
+void Toast::showOnView(QWidget*, float delay)
+{
     QPointer<OSLabel> label = toastLabel;
     const QList<platform::Window*> windows = platform::Screen::main()->windows();
     if (label.isNull() || windows.isEmpty()) {
@@ -143,8 +152,7 @@ void Toast::showOnView(QWidget*, float delay) {
                 return;
             }
             platform::animate(
-                fadeOutDuration, stay, platform::AnimationOptionNone,
-                [label] { platform::setAlpha(label, 0); },
+                fadeOutDuration, stay, platform::AnimationOptionNone, [label] { platform::setAlpha(label, 0); },
                 [label](bool) {
                     // Faded out: the label leaves its window.
                     if (label) {

@@ -20,7 +20,8 @@ namespace {
 // Something to dim: a white page with a heading and a few lines, filling the application window.
 class Backdrop {
 public:
-    Backdrop() {
+    Backdrop()
+    {
         Window* window = Screen::main()->applicationWindow();
         page = new View(window);
         page->setGeometry(window->rect());
@@ -28,10 +29,9 @@ public:
         auto* heading = new QLabel(QStringLiteral("Veiltext"), page);
         heading->setFont(systemFont(22, true));
         heading->setGeometry(20, 40, 300, 30);
-        auto* body =
-            new QLabel(QStringLiteral("Unencrypted text:\n\nMeet me at the old harbour at seven.\n"
-                                      "Bring the blue notebook."),
-                       page);
+        auto* body = new QLabel(QStringLiteral("Unencrypted text:\n\nMeet me at the old harbour at seven.\n"
+                                               "Bring the blue notebook."),
+                                page);
         body->setFont(systemFont(15));
         body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         body->setGeometry(20, 90, 340, 120);
@@ -50,19 +50,20 @@ struct IdiomScope {
     ~IdiomScope() { Device::clearIdiomForTesting(); }
 };
 
-KvActionSheet* steganographyMenu() {
+KvActionSheet* steganographyMenu()
+{
     auto* tools = KvActionSheetSection::sectionWithTitleAndImage(
         QStringLiteral("Steganography"), QStringLiteral("(Use Help for details)"),
         {QStringLiteral("Load steganogram"), QStringLiteral("Make steganogram")},
         {QStringLiteral("SteganogramImport.png"), QStringLiteral("SteganogramExport.png")}, 0);
-    auto* cancel = KvActionSheetSection::sectionWithTitle(std::nullopt, std::nullopt,
-                                                          {QStringLiteral("Cancel")}, 1);
+    auto* cancel = KvActionSheetSection::sectionWithTitle(std::nullopt, std::nullopt, {QStringLiteral("Cancel")}, 1);
     auto* sheet = KvActionSheet::actionSheetWithSections({tools, cancel});
     sheet->buttonPressedBlock = [](KvActionSheet* s, IndexPath) { s->dismissAnimated(true); };
     return sheet;
 }
 
-void showMenu(ui::scenes::SceneContext& ctx) {
+void showMenu(ui::scenes::SceneContext& ctx)
+{
     Backdrop backdrop;
     QPointer<KvActionSheet> sheet = steganographyMenu();
     sheet->showInView(backdrop.page, true);
@@ -79,8 +80,8 @@ void showMenu(ui::scenes::SceneContext& ctx) {
     ctx.settle();
 }
 
-void showToast(ui::scenes::SceneContext& ctx, const QString& text, int type,
-               const QString& suffix) {
+void showToast(ui::scenes::SceneContext& ctx, const QString& text, int type, const QString& suffix)
+{
     Backdrop backdrop;
     auto toast = Toast::toastWithMessage(text);
     toast->setToastType(type);
@@ -92,17 +93,20 @@ void showToast(ui::scenes::SceneContext& ctx, const QString& text, int type,
 
 }  // namespace
 
-VEILTEXT_SCENE("sheet-steganography-phone") {
+VEILTEXT_SCENE("sheet-steganography-phone")
+{
     showMenu(ctx);
 }
 
-VEILTEXT_SCENE("sheet-steganography-tablet") {
+VEILTEXT_SCENE("sheet-steganography-tablet")
+{
     IdiomScope tablet(Device::padIdiom);
     ctx.resize(768, 1024);
     showMenu(ctx);
 }
 
-VEILTEXT_SCENE("sheet-popover-tablet") {
+VEILTEXT_SCENE("sheet-popover-tablet")
+{
     IdiomScope tablet(Device::padIdiom);
     ctx.resize(768, 1024);
     const QPointF points[] = {{200, 500}, {568, 500}, {384, 300}, {384, 700}};
@@ -117,7 +121,8 @@ VEILTEXT_SCENE("sheet-popover-tablet") {
     }
 }
 
-VEILTEXT_SCENE("toast-types") {
+VEILTEXT_SCENE("toast-types")
+{
     const struct {
         int type;
         const char* text;
@@ -133,12 +138,11 @@ VEILTEXT_SCENE("toast-types") {
     }
 }
 
-VEILTEXT_SCENE("toast-long") {
+VEILTEXT_SCENE("toast-long")
+{
     showToast(ctx,
-              QStringLiteral(
-                  "Low memory: close other programs before you make a steganogram of this size, or "
-                  "choose a smaller picture"),
+              QStringLiteral("Low memory: close other programs before you make a steganogram of this size, or "
+                             "choose a smaller picture"),
               3, QString());
-    showToast(ctx, QStringLiteral("The picture holds no message for this password"), 1,
-              QStringLiteral("shrunk"));
+    showToast(ctx, QStringLiteral("The picture holds no message for this password"), 1, QStringLiteral("shrunk"));
 }
