@@ -12,6 +12,7 @@
 #include "ui/screens/Toast.h"
 
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QTest>
 #include <QtMath>
 
@@ -100,6 +101,11 @@ private slots:
             QVERIFY(std::abs(frame.center().x() + 0.5 - screenWidth / 2.0) <= 1);
         }
         QCOMPARE(label->edgeInsets(), (EdgeInsets{0, 30, 0, 5}));
+        // The size it wants is a plain label's with the insets around it.
+        QLabel plain;
+        plain.setFont(label->font());
+        plain.setText(message);
+        QCOMPARE(label->intrinsicContentSize(), plain.sizeHint() + QSize(35, 0));
         QCOMPARE(toast->iconView()->geometry(), QRect(0, 0, frame.height(), frame.height()));
 
         // The text is drawn inside the insets, shrunk until it fits or the font is at 8 points.
