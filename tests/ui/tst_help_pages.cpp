@@ -164,17 +164,17 @@ private slots:
 
         QVERIFY(!html.contains(QLatin1String("<script"), Qt::CaseInsensitive));
         QVERIFY(!html.contains(QLatin1String("javascript:"), Qt::CaseInsensitive));
-        static const QRegularExpression handler(QStringLiteral(R"(\son[a-z]+\s*=)"),
+        static const QRegularExpression handler(QStringLiteral("\\son[a-z]+\\s*="),
                                                 QRegularExpression::CaseInsensitiveOption);
         QVERIFY2(!handler.match(html).hasMatch(), qPrintable(handler.match(html).captured()));
-        static const QRegularExpression tag(QStringLiteral(R"(<\s*/?\s*([A-Za-z][A-Za-z0-9]*))"));
+        static const QRegularExpression tag(QStringLiteral("<\\s*/?\\s*([A-Za-z][A-Za-z0-9]*)"));
         for (const auto& match : tag.globalMatch(html)) {
             QVERIFY2(supportedTags.contains(match.captured(1).toLower()), qPrintable(match.captured(1)));
         }
 
-        static const QRegularExpression lang(QStringLiteral(R"re(<html\s+lang="([^"]*)")re"));
+        static const QRegularExpression lang(QStringLiteral("<html\\s+lang=\"([^\"]*)\""));
         QCOMPARE(lang.match(html).captured(1), code);
-        QVERIFY(html.contains(QLatin1String(R"(<meta charset="utf-8">)")));
+        QVERIFY(html.contains(QLatin1String("<meta charset=\"utf-8\">")));
         QVERIFY(!parse(html).title.trimmed().isEmpty());
     }
 
@@ -277,7 +277,7 @@ private slots:
         const auto& rows = encengine::AlgorithmCatalogue::getAlgorithmsCodeBooks().list;
         QCOMPARE(rows.size(), std::size_t{10});
         for (const auto& row : rows) {
-            const QString comment = QString::fromStdU16String(row->comment);
+            const QString comment = QString::fromStdU16String(row->getComment());
             QVERIFY2(page.text.contains(comment), qPrintable(comment));
         }
     }

@@ -55,7 +55,8 @@ void showPage(ui::scenes::SceneContext& ctx, const QString& code, const QString&
 // One scene per page and language, registered at start-up.
 [[maybe_unused]] const bool registered = [] {
     for (const QString& code : ui::platform::Localization::supportedLanguages()) {
-        for (const QString page : {QStringLiteral("help"), QStringLiteral("about")}) {
+        for (const char* name : {"help", "about"}) {
+            const QString page = QLatin1String(name);
             const QByteArray scene = QStringLiteral("%1-page-%2").arg(page, code).toUtf8();
             ui::scenes::SceneRegistrar(scene.constData(),
                                        [code, page](ui::scenes::SceneContext& ctx) { showPage(ctx, code, page); });
