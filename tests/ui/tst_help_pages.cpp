@@ -48,6 +48,10 @@ struct Page {
     QStringList sectionAnchors;
     QString title;
     QString text;
+    // Text runs that begin with a combining mark: a format boundary (an anchor on the first
+    // letter of a heading, a bold word) cuts a cluster such as Hindi "शु" or Thai "สี" in two,
+    // and the mark is drawn alone on a dotted circle.
+    QStringList cutClusters;
 };
 
 Page parse(const QString& html)
@@ -57,6 +61,10 @@ Page parse(const QString& html)
     Page page;
     for (QTextBlock block = document.begin(); block != document.end(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QString text = it.fragment().text();
+            if (it != block.begin() && !text.isEmpty() && text.at(0).isMark()) {
+                page.cutClusters.append(block.text());
+            }
             const QTextCharFormat format = it.fragment().charFormat();
             for (const QString& name : format.anchorNames()) {
                 page.anchors.insert(name);
@@ -175,7 +183,9 @@ private slots:
         static const QRegularExpression lang(QStringLiteral("<html\\s+lang=\"([^\"]*)\""));
         QCOMPARE(lang.match(html).captured(1), code);
         QVERIFY(html.contains(QLatin1String("<meta charset=\"utf-8\">")));
-        QVERIFY(!parse(html).title.trimmed().isEmpty());
+        const Page page = parse(html);
+        QVERIFY(!page.title.trimmed().isEmpty());
+        QVERIFY2(page.cutClusters.isEmpty(), qPrintable(page.cutClusters.join(u" | ")));
     }
 
     void sameAnchorsAndLinks_data() { pages_data(); }
