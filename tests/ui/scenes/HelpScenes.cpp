@@ -7,6 +7,7 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/WebView.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QScrollBar>
 
@@ -66,3 +67,20 @@ void showPage(ui::scenes::SceneContext& ctx, const QString& code, const QString&
 }();
 
 }  // namespace
+
+// The main screen's own texts in the language given with --lang, the tool bar shown: button
+// titles must fit the phone's width.
+VEILTEXT_SCENE("main-texts")
+{
+    ctx.settle();
+    if (auto* more = ui::platform::Screen::main()->findChild<QAbstractButton*>(QStringLiteral("moreButton"))) {
+        more->click();
+    }
+    ctx.settle();
+    ctx.shot();
+    for (int width : {320, 375}) {
+        ctx.resize(width, 700);
+        ctx.settle();
+        ctx.shot(QString::number(width));
+    }
+}
