@@ -1,5 +1,7 @@
 #include "ui/dialogs/CommonHelpers.h"
 
+#include "ui/dialogs/ImageScaling.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -48,6 +50,11 @@ QString CommonHelpers::capitalizingFirstLetter(const QString& text)
                                : text.at(0).unicode();
     const int width = QChar::requiresSurrogates(first) ? 2 : 1;
     return QLocale().toUpper(text.left(width)) + text.mid(width);
+}
+
+QImage CommonHelpers::resizeImageLanczos(const QImage& image, double factor)
+{
+    return extResizeVIWithScalingFactor(image, factor).value_or(QImage());
 }
 
 }  // namespace ui::dialogs
