@@ -22,7 +22,7 @@ using namespace ui::dialogs;
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Smooth gradients with a fine sine pattern on top, and an alpha ramp.
@@ -156,7 +156,7 @@ private slots:
         QTest::newRow("zero") << QSize(100, 60) << 0.0;
         QTest::newRow("negative") << QSize(100, 60) << -0.5;
         QTest::newRow("minus zero") << QSize(100, 60) << -0.0;
-        QTest::newRow("NaN") << QSize(100, 60) << nan;
+        QTest::newRow("NaN") << QSize(100, 60) << notANumber;
         QTest::newRow("infinite") << QSize(100, 60) << infinity;
         QTest::newRow("minus infinite") << QSize(100, 60) << -infinity;
         QTest::newRow("rounds to an empty side") << QSize(100, 60) << 0.008;
@@ -216,7 +216,7 @@ private slots:
         QTest::newRow("noise, 0.61") << noise(240, 160, 7) << 0.61;
         QTest::newRow("noise, 0.05") << noise(400, 300, 8) << 0.05;
         QTest::newRow("noise, 1.5") << noise(80, 60, 9) << 1.5;
-        QTest::newRow("one row") << noise(200, 1, 10) << 0.3;
+        QTest::newRow("to one row") << noise(200, 3, 10) << 0.3;
     }
     void closeToPillowsLanczos()
     {
@@ -303,7 +303,7 @@ private slots:
         std::optional<QImage> refused = QImage();
         std::thread worker([&] {
             there = extResizeVIWithScalingFactor(image, 0.5);
-            refused = extResizeVIWithScalingFactor(image, nan);
+            refused = extResizeVIWithScalingFactor(image, notANumber);
         });
         worker.join();
         QVERIFY(here && there);

@@ -34,6 +34,9 @@ class FieldBackground : public QObject {
     Q_PROPERTY(QColor color READ color WRITE setColor)
 public:
     explicit FieldBackground(QLineEdit* field) : QObject(field), field(field) {}
+    // The colour the field has when it is not flashing: a flash begun during another returns to
+    // it too, not to the red it was caught in.
+    QColor resting;
     QColor color() const { return field->palette().color(QPalette::Base); }
     void setColor(const QColor& c)
     {
@@ -445,7 +448,10 @@ void ImageAlertDialog::flashTextField()
     if (background == nullptr) {
         background = new FieldBackground(field);
     }
-    const QColor remembered = background->color();
+    if (!platform::isAnimating(background, "color")) {
+        background->resting = background->color();
+    }
+    const QColor remembered = background->resting;
     QPointer<FieldBackground> guard = background;
     platform::animate(0.25, 0, platform::AnimationOptionNone,
                       [&] { platform::animateProperty(background, "color", QColor(255, 0, 0)); },

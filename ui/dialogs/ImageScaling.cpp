@@ -1,5 +1,7 @@
 #include "ui/dialogs/ImageScaling.h"
 
+#include <QColorSpace>
+
 #include <unistd.h>
 
 #include <algorithm>
