@@ -197,6 +197,9 @@ int measureOnce(const std::string& way, const std::string& target)
 {
     const double factor = target == "half" ? half.factor : side1000.factor;
     const QImage& image = photo();
+    // Loading and cropping the photograph peaked higher than what stays: start the peak afresh
+    // (Linux's clear_refs, value 5).
+    std::ofstream("/proc/self/clear_refs") << "5";
     const long before = statusKiB("VmRSS:");
     if (way == "ours") {
         benchmark::DoNotOptimize(ours(image, factor).constBits());

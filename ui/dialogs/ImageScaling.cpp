@@ -54,16 +54,36 @@ struct Kernel {
     std::vector<std::int16_t> coefficients;
 };
 
+// Shrinking widens the kernel by the step (input pixels per output pixel), so that it still
+// low-passes: Lanczos-3 reaches 3 steps to each side.
+double supportOf(int inSize, int outSize)
+{
+    return 3.0 * std::max(static_cast<double>(inSize) / outSize, 1.0);
+}
+
+// Coefficients kept per output sample: all the taps a window can hold, rounded up to even.
+long long strideOf(int inSize, int outSize)
+{
+    const long long taps = static_cast<long long>(std::ceil(supportOf(inSize, outSize))) * 2 + 1;
+    return taps + (taps & 1);
+}
+
+// What a kernel's tables take.
+double kernelBytes(int inSize, int outSize)
+{
+    return static_cast<double>(outSize) *
+           (static_cast<double>(strideOf(inSize, outSize)) * sizeof(std::int16_t) + 2.0 * sizeof(int));
+}
+
 Kernel makeKernel(int inSize, int outSize)
 {
     // Pixel centres sit at half-integer positions; output pixel i covers the input from i x step to
-    // (i + 1) x step. Shrinking widens the kernel by the step, so that it still low-passes.
+    // (i + 1) x step.
     const double step = static_cast<double>(inSize) / outSize;
     const double stretch = std::max(step, 1.0);
-    const double support = 3.0 * stretch;
+    const double support = supportOf(inSize, outSize);
     Kernel k;
-    k.stride = static_cast<int>(std::ceil(support)) * 2 + 1;
-    k.stride += k.stride & 1;
+    k.stride = static_cast<int>(strideOf(inSize, outSize));
     k.first.resize(static_cast<std::size_t>(outSize));
     k.count.resize(static_cast<std::size_t>(outSize));
     k.coefficients.assign(static_cast<std::size_t>(outSize) * static_cast<std::size_t>(k.stride), 0);
@@ -103,60 +123,39 @@ inline std::uint8_t clampToByte(std::int32_t sum)
     return static_cast<std::uint8_t>(std::clamp(sum >> fractionBits, 0, 255));
 }
 
-// A picture as plain memory: rows of 4-byte pixels.
-struct Plane {
-    const std::uint8_t* bits;
-    std::ptrdiff_t bytesPerLine;
-};
-struct MutablePlane {
-    std::uint8_t* bits;
-    std::ptrdiff_t bytesPerLine;
-};
-
 // ---- plain loops ----------------------------------------------------------------------------
+// One output row each: the horizontal pass reads one input row, the vertical pass the rows its
+// taps name (rows[t] for tap t).
 
-void horizontalPlain(const Kernel& k, Plane in, MutablePlane out, int outWidth, int y0, int y1)
+void horizontalPlain(const Kernel& k, const std::uint8_t* src, std::uint8_t* dst, int outWidth)
 {
-    for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* src = in.bits + y * in.bytesPerLine;
-        std::uint8_t* dst = out.bits + y * out.bytesPerLine;
-        for (int i = 0; i < outWidth; ++i) {
-            const std::int16_t* c = &k.coefficients[static_cast<std::size_t>(i) * static_cast<std::size_t>(k.stride)];
-            const std::uint8_t* p = src + 4 * k.first[static_cast<std::size_t>(i)];
-            std::int32_t s0 = half, s1 = half, s2 = half, s3 = half;
-            for (int t = 0; t < k.count[static_cast<std::size_t>(i)]; ++t) {
-                s0 += p[4 * t + 0] * c[t];
-                s1 += p[4 * t + 1] * c[t];
-                s2 += p[4 * t + 2] * c[t];
-                s3 += p[4 * t + 3] * c[t];
-            }
-            dst[4 * i + 0] = clampToByte(s0);
-            dst[4 * i + 1] = clampToByte(s1);
-            dst[4 * i + 2] = clampToByte(s2);
-            dst[4 * i + 3] = clampToByte(s3);
+    for (int i = 0; i < outWidth; ++i) {
+        const std::int16_t* c = &k.coefficients[static_cast<std::size_t>(i) * static_cast<std::size_t>(k.stride)];
+        const std::uint8_t* p = src + 4 * k.first[static_cast<std::size_t>(i)];
+        std::int32_t s0 = half, s1 = half, s2 = half, s3 = half;
+        for (int t = 0; t < k.count[static_cast<std::size_t>(i)]; ++t) {
+            s0 += p[4 * t + 0] * c[t];
+            s1 += p[4 * t + 1] * c[t];
+            s2 += p[4 * t + 2] * c[t];
+            s3 += p[4 * t + 3] * c[t];
         }
+        dst[4 * i + 0] = clampToByte(s0);
+        dst[4 * i + 1] = clampToByte(s1);
+        dst[4 * i + 2] = clampToByte(s2);
+        dst[4 * i + 3] = clampToByte(s3);
     }
 }
 
-void verticalPlain(const Kernel& k, Plane in, MutablePlane out, int rowBytes, int y0, int y1)
+void verticalPlain(const Kernel& k, int y, const std::uint8_t* const* rows, std::uint8_t* dst, int rowBytes)
 {
-    std::vector<std::int32_t> sums(static_cast<std::size_t>(rowBytes));
-    for (int y = y0; y < y1; ++y) {
-        std::fill(sums.begin(), sums.end(), half);
-        const std::int16_t* c = &k.coefficients[static_cast<std::size_t>(y) * static_cast<std::size_t>(k.stride)];
-        const int first = k.first[static_cast<std::size_t>(y)];
-        for (int t = 0; t < k.count[static_cast<std::size_t>(y)]; ++t) {
-            const std::uint8_t* src = in.bits + (first + t) * in.bytesPerLine;
-            const std::int32_t w = c[t];
-            std::int32_t* s = sums.data();
-            for (int x = 0; x < rowBytes; ++x) {
-                s[x] += src[x] * w;
-            }
+    const std::int16_t* c = &k.coefficients[static_cast<std::size_t>(y) * static_cast<std::size_t>(k.stride)];
+    const int n = k.count[static_cast<std::size_t>(y)];
+    for (int x = 0; x < rowBytes; ++x) {
+        std::int32_t s = half;
+        for (int t = 0; t < n; ++t) {
+            s += rows[t][x] * c[t];
         }
-        std::uint8_t* dst = out.bits + y * out.bytesPerLine;
-        for (int x = 0; x < rowBytes; ++x) {
-            dst[x] = clampToByte(sums[static_cast<std::size_t>(x)]);
-        }
+        dst[x] = clampToByte(s);
     }
 }
 
@@ -180,75 +179,64 @@ inline __m128i load4(const std::uint8_t* p)
     return _mm_cvtsi32_si128(v);
 }
 
-void horizontalSse2(const Kernel& k, Plane in, MutablePlane out, int outWidth, int y0, int y1)
+void horizontalSse2(const Kernel& k, const std::uint8_t* src, std::uint8_t* dst, int outWidth)
 {
     const __m128i zero = _mm_setzero_si128();
-    for (int y = y0; y < y1; ++y) {
-        const std::uint8_t* src = in.bits + y * in.bytesPerLine;
-        std::uint8_t* dst = out.bits + y * out.bytesPerLine;
-        for (int i = 0; i < outWidth; ++i) {
-            const std::int16_t* c = &k.coefficients[static_cast<std::size_t>(i) * static_cast<std::size_t>(k.stride)];
-            const std::uint8_t* p = src + 4 * k.first[static_cast<std::size_t>(i)];
-            const int n = k.count[static_cast<std::size_t>(i)];
-            __m128i sum = _mm_set1_epi32(half);
-            int t = 0;
-            for (; t + 1 < n; t += 2) {
-                const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4 * t));
-                const __m128i mixed = _mm_unpacklo_epi8(two, _mm_srli_si128(two, 4));
-                sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), pairOf(c + t)));
-            }
-            if (t < n) {  // the odd last tap, its partner a zero pixel under a zero coefficient
-                const __m128i mixed = _mm_unpacklo_epi8(load4(p + 4 * t), zero);
-                sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), pairOf(c + t)));
-            }
-            sum = _mm_srai_epi32(sum, fractionBits);
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
-            const std::int32_t v = _mm_cvtsi128_si32(bytes);
-            std::memcpy(dst + 4 * i, &v, sizeof v);
+    for (int i = 0; i < outWidth; ++i) {
+        const std::int16_t* c = &k.coefficients[static_cast<std::size_t>(i) * static_cast<std::size_t>(k.stride)];
+        const std::uint8_t* p = src + 4 * k.first[static_cast<std::size_t>(i)];
+        const int n = k.count[static_cast<std::size_t>(i)];
+        __m128i sum = _mm_set1_epi32(half);
+        int t = 0;
+        for (; t + 1 < n; t += 2) {
+            const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 4 * t));
+            const __m128i mixed = _mm_unpacklo_epi8(two, _mm_srli_si128(two, 4));
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), pairOf(c + t)));
         }
+        if (t < n) {  // the odd last tap, its partner a zero pixel under a zero coefficient
+            const __m128i mixed = _mm_unpacklo_epi8(load4(p + 4 * t), zero);
+            sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), pairOf(c + t)));
+        }
+        sum = _mm_srai_epi32(sum, fractionBits);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(sum, sum), zero);
+        const std::int32_t v = _mm_cvtsi128_si32(bytes);
+        std::memcpy(dst + 4 * i, &v, sizeof v);
     }
 }
 
-void verticalSse2(const Kernel& k, Plane in, MutablePlane out, int rowBytes, int y0, int y1)
+void verticalSse2(const Kernel& k, int y, const std::uint8_t* const* rows, std::uint8_t* dst, int rowBytes)
 {
     const __m128i zero = _mm_setzero_si128();
+    const std::int16_t* c = &k.coefficients[static_cast<std::size_t>(y) * static_cast<std::size_t>(k.stride)];
+    const int n = k.count[static_cast<std::size_t>(y)];
     const int vectorBytes = rowBytes & ~15;
-    for (int y = y0; y < y1; ++y) {
-        const std::int16_t* c = &k.coefficients[static_cast<std::size_t>(y) * static_cast<std::size_t>(k.stride)];
-        const int first = k.first[static_cast<std::size_t>(y)];
-        const int n = k.count[static_cast<std::size_t>(y)];
-        const std::uint8_t* rows = in.bits + first * in.bytesPerLine;
-        std::uint8_t* dst = out.bits + y * out.bytesPerLine;
-        for (int x = 0; x < vectorBytes; x += 16) {
-            __m128i s0 = _mm_set1_epi32(half), s1 = s0, s2 = s0, s3 = s0;
-            int t = 0;
-            for (; t < n; t += 2) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + t * in.bytesPerLine + x));
-                const __m128i b = t + 1 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                                                  rows + (t + 1) * in.bytesPerLine + x))
-                                            : zero;
-                const __m128i w = pairOf(c + t);
-                const __m128i lo = _mm_unpacklo_epi8(a, b);
-                const __m128i hi = _mm_unpackhi_epi8(a, b);
-                s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
-                s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
-                s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
-                s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
-            }
-            s0 = _mm_srai_epi32(s0, fractionBits);
-            s1 = _mm_srai_epi32(s1, fractionBits);
-            s2 = _mm_srai_epi32(s2, fractionBits);
-            s3 = _mm_srai_epi32(s3, fractionBits);
-            const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), bytes);
+    for (int x = 0; x < vectorBytes; x += 16) {
+        __m128i s0 = _mm_set1_epi32(half), s1 = s0, s2 = s0, s3 = s0;
+        for (int t = 0; t < n; t += 2) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t] + x));
+            const __m128i b =
+                t + 1 < n ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[t + 1] + x)) : zero;
+            const __m128i w = pairOf(c + t);
+            const __m128i lo = _mm_unpacklo_epi8(a, b);
+            const __m128i hi = _mm_unpackhi_epi8(a, b);
+            s0 = _mm_add_epi32(s0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), w));
+            s1 = _mm_add_epi32(s1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), w));
+            s2 = _mm_add_epi32(s2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), w));
+            s3 = _mm_add_epi32(s3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), w));
         }
-        for (int x = vectorBytes; x < rowBytes; ++x) {
-            std::int32_t s = half;
-            for (int t = 0; t < n; ++t) {
-                s += rows[t * in.bytesPerLine + x] * c[t];
-            }
-            dst[x] = clampToByte(s);
+        s0 = _mm_srai_epi32(s0, fractionBits);
+        s1 = _mm_srai_epi32(s1, fractionBits);
+        s2 = _mm_srai_epi32(s2, fractionBits);
+        s3 = _mm_srai_epi32(s3, fractionBits);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), bytes);
+    }
+    for (int x = vectorBytes; x < rowBytes; ++x) {
+        std::int32_t s = half;
+        for (int t = 0; t < n; ++t) {
+            s += rows[t][x] * c[t];
         }
+        dst[x] = clampToByte(s);
     }
 }
 
@@ -256,23 +244,24 @@ void verticalSse2(const Kernel& k, Plane in, MutablePlane out, int rowBytes, int
 
 // ---- threads --------------------------------------------------------------------------------
 
-// Runs body(begin, end) over [0, n) in `threads` contiguous parts, the last on this thread.
+// Runs body(part, begin, end) over [0, n) in `threads` contiguous parts, the last on this thread.
 template <typename Body>
 void inParts(int n, int threads, const Body& body)
 {
     threads = std::clamp(threads, 1, std::max(1, n));
     std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(threads));  // no allocation once threads run
     int begin = 0;
     for (int part = 0; part < threads - 1; ++part) {
         const int end = static_cast<int>(static_cast<long long>(n) * (part + 1) / threads);
         try {
-            helpers.emplace_back([&body, begin, end] { body(begin, end); });
+            helpers.emplace_back([&body, part, begin, end] { body(part, begin, end); });
         } catch (const std::system_error&) {
-            body(begin, end);  // no thread to be had: this one does the part
+            body(part, begin, end);  // no thread to be had: this one does the part
         }
         begin = end;
     }
-    body(begin, n);
+    body(threads - 1, begin, n);
     for (std::thread& helper : helpers) {
         helper.join();
     }
@@ -329,17 +318,35 @@ std::optional<QImage> resampleLanczos3(const QImage& image, double factor, const
     // RGB32 is ARGB32 with every alpha 255: both are read as they are.
     const bool direct = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32;
 
-    const double pixelBytes = 4.0;
-    double bytes = pixelBytes * outW * outH;
-    if (across && down) {
-        bytes += pixelBytes * outW * inH;
-    }
-    if (!direct) {
-        bytes += pixelBytes * inW * inH;
-    }
+    const double acrossTaps = across ? static_cast<double>(strideOf(inW, outW)) : 0.0;
+    const double downTaps = down ? static_cast<double>(strideOf(inH, outH)) : 0.0;
+    const double work = static_cast<double>(outW) * (inH * acrossTaps + outH * downTaps);
+    const int threads = std::clamp(settings.threads > 0 ? settings.threads : chooseThreads(4.0 * work), 1, outH);
+
+    // Each thread keeps the horizontally scaled rows its vertical taps still need in a ring of
+    // as many rows as the longest vertical kernel: the whole intermediate picture never exists.
+    const double ringRows = across && down ? downTaps : 0.0;
+    const double bytes = 4.0 * outW * outH + threads * ringRows * 4.0 * outW + (direct ? 0.0 : 4.0 * inW * inH) +
+                         (across ? kernelBytes(inW, outW) : 0.0) + (down ? kernelBytes(inH, outH) : 0.0);
+    // Sizes in doubles: no product above can overflow, and every buffer is counted before any
+    // is made.
     if (bytes > physicalMemoryBytes()) {
         return std::nullopt;
     }
+    // The tables are small beside the pictures; should the memory still run out, there is no
+    // image rather than an end of the program.
+    Kernel horizontal;
+    Kernel vertical;
+    std::vector<std::vector<const std::uint8_t*>> rowLists;
+    try {
+        horizontal = across ? makeKernel(inW, outW) : Kernel{};
+        vertical = down ? makeKernel(inH, outH) : Kernel{};
+        rowLists.assign(static_cast<std::size_t>(threads),
+                        std::vector<const std::uint8_t*>(static_cast<std::size_t>(std::max(1, vertical.stride))));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    const std::size_t ringBytes = static_cast<std::size_t>(ringRows) * static_cast<std::size_t>(outW) * 4u;
 
     QImage result(outW, outH, QImage::Format_ARGB32);
     if (result.isNull()) {
@@ -350,49 +357,72 @@ std::optional<QImage> resampleLanczos3(const QImage& image, double factor, const
         return std::nullopt;
     }
     result.setColorSpace(image.colorSpace());
-
-    std::unique_ptr<std::uint8_t[]> between;
-    MutablePlane middle{nullptr, 0};
-    if (across && down) {
-        const std::size_t size = static_cast<std::size_t>(outW) * 4u * static_cast<std::size_t>(inH);
-        between.reset(new (std::nothrow) std::uint8_t[size]);
-        if (!between) {
-            return std::nullopt;
+    std::vector<std::unique_ptr<std::uint8_t[]>> rings(static_cast<std::size_t>(threads));
+    for (auto& ring : rings) {
+        if (ringBytes > 0) {
+            ring.reset(new (std::nothrow) std::uint8_t[ringBytes]);
+            if (!ring) {
+                return std::nullopt;
+            }
         }
-        middle = {between.get(), static_cast<std::ptrdiff_t>(outW) * 4};
     }
 
-    const Plane in{source.constBits(), static_cast<std::ptrdiff_t>(source.bytesPerLine())};
-    const MutablePlane out{result.bits(), static_cast<std::ptrdiff_t>(result.bytesPerLine())};
-    const Kernel horizontal = across ? makeKernel(inW, outW) : Kernel{};
-    const Kernel vertical = down ? makeKernel(inH, outH) : Kernel{};
-
-    auto horizontalPass = &horizontalPlain;
-    auto verticalPass = &verticalPlain;
+    auto horizontalRow = &horizontalPlain;
+    auto verticalRow = &verticalPlain;
 #if defined(__SSE2__)
     if (settings.vectorised) {
-        horizontalPass = &horizontalSse2;
-        verticalPass = &verticalSse2;
+        horizontalRow = &horizontalSse2;
+        verticalRow = &verticalSse2;
     }
 #endif
-    const double work = (across ? static_cast<double>(outW) * inH * horizontal.stride : 0.0) +
-                        (down ? static_cast<double>(outW) * outH * vertical.stride : 0.0);
-    const int threads = settings.threads > 0 ? settings.threads : chooseThreads(4.0 * work);
+    const std::uint8_t* in = source.constBits();
+    const auto inLine = static_cast<std::ptrdiff_t>(source.bytesPerLine());
+    std::uint8_t* out = result.bits();
+    const auto outLine = static_cast<std::ptrdiff_t>(result.bytesPerLine());
+    const auto rowBytes = static_cast<std::size_t>(outW) * 4u;
 
-    if (across) {
-        // Horizontal first, as far as the rows the vertical pass reads (all of them).
-        const MutablePlane target = down ? middle : out;
-        inParts(inH, threads, [&](int y0, int y1) { horizontalPass(horizontal, in, target, outW, y0, y1); });
-    }
-    if (down) {
-        const Plane from = across ? Plane{middle.bits, middle.bytesPerLine} : in;
-        inParts(outH, threads, [&](int y0, int y1) { verticalPass(vertical, from, out, outW * 4, y0, y1); });
-    }
-    if (!across && !down) {
-        for (int y = 0; y < outH; ++y) {
-            std::memcpy(out.bits + y * out.bytesPerLine, in.bits + y * in.bytesPerLine,
-                        static_cast<std::size_t>(outW) * 4u);
+    // Output rows [y0, y1), on the thread that owns ring number `part`.
+    const auto band = [&](int part, int y0, int y1) {
+        std::vector<const std::uint8_t*>& rows = rowLists[static_cast<std::size_t>(part)];
+        if (!down) {
+            for (int y = y0; y < y1; ++y) {
+                if (across) {
+                    horizontalRow(horizontal, in + y * inLine, out + y * outLine, outW);
+                } else {
+                    std::memcpy(out + y * outLine, in + y * inLine, rowBytes);
+                }
+            }
+            return;
         }
+        std::uint8_t* ring = rings[static_cast<std::size_t>(part)].get();
+        int next = vertical.first[static_cast<std::size_t>(y0)];  // the next input row to scale across
+        for (int y = y0; y < y1; ++y) {
+            const int first = vertical.first[static_cast<std::size_t>(y)];
+            const int n = vertical.count[static_cast<std::size_t>(y)];
+            if (across) {
+                // The taps' windows only move down, so a row leaves the ring once no later
+                // output row can want it.
+                next = std::max(next, first);
+                for (; next < first + n; ++next) {
+                    horizontalRow(horizontal, in + next * inLine,
+                                  ring + static_cast<std::size_t>(next % vertical.stride) * rowBytes, outW);
+                }
+                for (int t = 0; t < n; ++t) {
+                    rows[static_cast<std::size_t>(t)] =
+                        ring + static_cast<std::size_t>((first + t) % vertical.stride) * rowBytes;
+                }
+            } else {
+                for (int t = 0; t < n; ++t) {
+                    rows[static_cast<std::size_t>(t)] = in + (first + t) * inLine;
+                }
+            }
+            verticalRow(vertical, y, rows.data(), out + y * outLine, outW * 4);
+        }
+    };
+    try {
+        inParts(outH, threads, band);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // only before any part has started
     }
     return result;
 }
