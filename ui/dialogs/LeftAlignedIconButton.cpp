@@ -50,9 +50,8 @@ QRect LeftAlignedIconButton::imageRectForContentRect(const QRect& content) const
         return {content.left(), content.center().y(), 0, 0};
     }
     const QSize size = iconSize();
-    const int x = content.left() + imageInsets.left() - imageInsets.right();
-    const int y = content.top() + (content.height() - size.height()) / 2 + imageInsets.top() - imageInsets.bottom();
-    return {QPoint(x, y), size};
+    const QRect room = content.marginsRemoved(imageInsets);
+    return {QPoint(room.left(), room.top() + (room.height() - size.height()) / 2), size};
 }
 
 QRect LeftAlignedIconButton::baseTitleRectForContentRect(const QRect& content) const
