@@ -7,10 +7,12 @@
 #include "ui/platform/NamedColors.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextBlock>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui::dialogs {
 
@@ -304,9 +306,14 @@ void ImageAlertDialogViewController::setImage(const QImage& image)
         icon->clear();
         return;
     }
-    // Aspect-fit into the 48-point line.
-    const QImage fitted = image.scaledToHeight(iconHeight, Qt::SmoothTransformation);
-    icon->setPixmap(QPixmap::fromImage(fitted));
+    // Aspect-fit into the 48-point line, at the screen's pixel density (the icons are drawn
+    // twice as large as they show, for screens of two pixels per point).
+    const qreal density = std::max<qreal>(1.0, qApp->devicePixelRatio());
+    const int pixels = static_cast<int>(std::lround(iconHeight * density));
+    QPixmap fitted = QPixmap::fromImage(image.height() == pixels ? image
+                                                                  : image.scaledToHeight(pixels, Qt::SmoothTransformation));
+    fitted.setDevicePixelRatio(density);
+    icon->setPixmap(fitted);
 }
 
 void ImageAlertDialogViewController::setTextFieldText(const QString& text)
