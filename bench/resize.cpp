@@ -1,7 +1,8 @@
 // The steganogram carrier's Lanczos-3 scaling (extResizeVIWithScalingFactor) on a 4032 x 3024
 // photograph, to half size and to a 1000-pixel longer side, beside libvips' vips_resize with its
-// lanczos3 kernel and Qt's QImage::scaled (smooth), in the same run. Each also runs once in a
-// fresh process of this program to report its peak resident set.
+// lanczos3 kernel and Qt's QImage::scaled (smooth), in the same run: wall-clock time, and the
+// processor time of all threads in the "CPU" column. Each also runs once in a fresh process of
+// this program to report its peak resident set.
 //
 // The photograph: ENCENGINE_RESIZE_PHOTO names a picture, else one of the photographs that
 // bench/stego-setup installs; it is brought to 4032 x 3024 before measuring. Without any, a
@@ -164,14 +165,25 @@ void registerAll()
 {
     for (const Target& t : {half, side1000}) {
         const std::string base = std::string("resize/") + t.name + "/";
-        benchmark::RegisterBenchmark((base + "ours").c_str(), BM_ours, t)->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark((base + "vips").c_str(), BM_vips, t)->Unit(benchmark::kMillisecond)->UseRealTime();
-        benchmark::RegisterBenchmark((base + "qt").c_str(), BM_qt, t)->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark((base + "ours").c_str(), BM_ours, t)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((base + "vips").c_str(), BM_vips, t)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((base + "qt").c_str(), BM_qt, t)
+            ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
+            ->UseRealTime();
         benchmark::RegisterBenchmark((base + "ours-1thread").c_str(), BM_ours1, t)
             ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->UseRealTime();
         benchmark::RegisterBenchmark((base + "vips-1thread").c_str(), BM_vips1, t)
             ->Unit(benchmark::kMillisecond)
+            ->MeasureProcessCPUTime()
             ->UseRealTime();
     }
 }
@@ -252,8 +264,10 @@ int main(int argc, char** argv)
     std::printf("Photograph: %s, brought to %d x %d; vips threads: %d\n", photoSource, photoWidth, photoHeight,
                 vips_concurrency_get());
     registerAll();
-    encengine::bench::RatioReporter reporter({"ours"}, {"vips", "qt"}, encengine::bench::RatioReporter::Clock::real,
-                                             "ours / peer (median wall-clock time):");
+    // The ratios compare processor time of all the process's threads: the work each way does,
+    // which holds on a busy machine, where wall-clock time of threaded code does not.
+    encengine::bench::RatioReporter reporter({"ours"}, {"vips", "qt"}, encengine::bench::RatioReporter::Clock::cpu,
+                                             "ours / peer (median processor time, all threads):");
     const int result = encengine::bench::runWithRatios(argc, argv, reporter);
     reportPeakMemory(std::filesystem::read_symlink("/proc/self/exe").c_str());
     vips_shutdown();
