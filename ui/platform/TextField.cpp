@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QValidator>
@@ -217,8 +218,17 @@ void TextField::mouseReleaseEvent(QMouseEvent* e)
 void TextField::contextMenuEvent(QContextMenuEvent* e)
 {
     QMenu* menu = createStandardContextMenu();
+    // Qt 6.4 gives the standard actions no object names; their texts end in their shortcuts.
+    const auto isAction = [](const QAction* action, const char* name, QKeySequence::StandardKey key) {
+        return action->objectName() == QLatin1String(name) ||
+               action->text().endsWith(QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText));
+    };
     for (QAction* action : menu->actions()) {
-        const QString name = action->objectName();
+        const QString name = isAction(action, "edit-undo", QKeySequence::Undo)   ? QStringLiteral("edit-undo")
+                             : isAction(action, "edit-redo", QKeySequence::Redo) ? QStringLiteral("edit-redo")
+                             : isAction(action, "edit-copy", QKeySequence::Copy) ? QStringLiteral("edit-copy")
+                             : isAction(action, "edit-cut", QKeySequence::Cut)   ? QStringLiteral("edit-cut")
+                                                                                 : action->objectName();
         if (name == QLatin1String("edit-undo") || name == QLatin1String("edit-redo")) {
             const bool undoing = name == QLatin1String("edit-undo");
             action->disconnect();
@@ -233,12 +243,13 @@ void TextField::contextMenuEvent(QContextMenuEvent* e)
         }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(e->globalPos());
-    // The menu's actions run later, outside this event: count them as the user's.
+    // The menu's actions run later, outside this event: count them as the user's. Connected
+    // before the popup, which announces itself as it opens.
     connect(menu, &QMenu::aboutToShow, this, [this] { ++userDepth; });
     connect(menu, &QMenu::aboutToHide, this, [this] {
         QMetaObject::invokeMethod(this, [this] { userDepth = std::max(0, userDepth - 1); }, Qt::QueuedConnection);
     });
+    menu->popup(e->globalPos());
 }
 
 void TextField::focusInEvent(QFocusEvent* e)

@@ -2,6 +2,8 @@
 
 #include "tests/ui/scenes/Scene.h"
 #include "ui/dialogs/ImageAlertDialog.h"
+#include "ui/dialogs/SteganogramDialog.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Presenter.h"
 
@@ -68,8 +70,56 @@ VEILTEXT_SCENE("dialog-filename")
     ctx.shot();
 }
 
-#include "ui/dialogs/SteganogramDialog.h"
-#include "ui/platform/Localization.h"
+VEILTEXT_SCENE("dialog-confirmation")
+{
+    auto* dialog = messageDialog(QStringLiteral("Delete File"),
+                                 QStringLiteral("Do you really want to delete the file <b>notes &amp; plans.txt</b>?"),
+                                 QStringLiteral("Question-Large.png"), 2, 0);
+    Presenter::shared().topController()->present(dialog, true);
+    ctx.settle();
+    ctx.shot();
+}
+
+VEILTEXT_SCENE("dialog-note")
+{
+    auto* dialog = messageDialog(QStringLiteral("Important Note"),
+                                 QStringLiteral("A steganogram keeps its text only as long as the picture is not "
+                                                "edited, scaled or sent through a service that compresses it again."),
+                                 QStringLiteral("Info-Red-Large.png"), 2, 0);
+    Presenter::shared().topController()->present(dialog, true);
+    ctx.settle();
+    ctx.shot();
+}
+
+VEILTEXT_SCENE("dialog-filename-flash")
+{
+    // A blank name confirmed: the field flashes red for 0.25 s and back, and the dialog stays.
+    auto* dialog = messageDialog(QStringLiteral("Steganogram Parameters"), QStringLiteral("Enter a file name:"),
+                                 QString(), 2, 0, true);
+    dialog->setTextFieldText(QStringLiteral("   "));
+    Presenter::shared().topController()->present(dialog, true);
+    ctx.settle();
+    for (const auto& button : dialog->buttons()) {
+        if (button && button->buttonID() == 1) {
+            dialog->buttonTapped(button.data());
+        }
+    }
+    ctx.advance(250);
+    ctx.shot(QStringLiteral("red"));
+    ctx.advance(125);
+    ctx.shot(QStringLiteral("returning"));
+    ctx.settle();
+    ctx.shot(QStringLiteral("after"));
+}
+
+VEILTEXT_SCENE("dialog-long-title")
+{
+    auto* dialog = messageDialog(QStringLiteral("A title far too long to fit on the one line the dialog gives it"),
+                                 QStringLiteral("The title is cut to its line."), QStringLiteral("Info-Large.png"), 1, 0);
+    Presenter::shared().topController()->present(dialog, true);
+    ctx.settle();
+    ctx.shot();
+}
 
 namespace {
 QImage sceneryPhoto(int w, int h)
