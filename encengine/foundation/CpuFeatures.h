@@ -1,5 +1,6 @@
-// The instruction-set extensions that the digests, Serpent's and SHACAL-2's whole-block paths and
-// Argon2's compression choose their code by, read once.
+// The instruction-set extensions that the engine's processor-specific code is chosen by (the
+// digests, Serpent's and SHACAL-2's whole-block paths, Argon2's compression, the JPEG encoder's
+// transforms), read once.
 //
 // When the environment variable ENCENGINE_CPU_FEATURES is set, only the extensions it names
 // are used (a comma-separated list of bmi2, avx2, avx512vl and sha; "none" or empty for the
