@@ -13,6 +13,7 @@
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/AppDelegate.h"
 #include "ui/screens/FirstViewController.h"
+#include "ui/screens/OSLabel.h"
 
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/Encryptor.h"
@@ -347,6 +348,19 @@ private slots:
         QCOMPARE(lock->property("keyHash").toString(), QString::fromStdU16String(screen->session->getCurrentKeyHash()));
         screen->resolveOnComeBack();  // the lock stays until it is unlocked
         QCOMPARE(Presenter::shared().topController(), lock);
+    }
+
+    void memoryWarningShowsTheWarningToastForTenSeconds()
+    {
+        start();
+        NotificationCenter::defaultCenter().post(notifications::memoryWarning);
+        fixture.advance(9500);  // faded in, then kept
+        const auto labels = Screen::main()->findChildren<OSLabel*>();
+        QCOMPARE(labels.size(), 1);
+        QVERIFY(labels.first()->isVisible());
+        QCOMPARE(labels.first()->text(), localized(QStringLiteral("warning_lowMemory")));
+        fixture.advance(1500);
+        QTRY_VERIFY(Screen::main()->findChildren<OSLabel*>().isEmpty());
     }
 };
 

@@ -19,6 +19,7 @@
 #include "ui/platform/ShareSheet.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/AppDelegate.h"
+#include "ui/screens/Toast.h"
 #include "ui/screens/Tools.h"
 
 #include "encengine/foundation/Exceptions.h"
@@ -1215,7 +1216,9 @@ void FirstViewController::enableItems()
 
 void FirstViewController::didReceiveMemoryWarning()
 {
-    // There is no low-memory notice on a desktop; the steganogram worker shows its own warning.
+    auto toast = Toast::toastWithMessage(localized(QStringLiteral("warning_lowMemory")));
+    toast->setToastType(3);
+    toast->showOnView(view(), 10.0f);
 }
 
 bool FirstViewController::handleKey(QKeyEvent*)

@@ -170,3 +170,27 @@ VEILTEXT_SCENE("dialog-steganogram-portrait-warning")
     ctx.settle();
     ctx.shot();
 }
+
+// Each transition style caught part of the way in: the bounce from above and from below, the
+// zoom and the fade, over the main screen's colours.
+VEILTEXT_SCENE("dialog-transitions")
+{
+    const struct {
+        int style;
+        const char* name;
+        double at;
+    } styles[] = {{0, "bounce-up", 120}, {1, "bounce-down", 120}, {2, "zoom", 100}, {3, "fade", 60}};
+    for (const auto& s : styles) {
+        auto* dialog = new ImageAlertDialog(QStringLiteral("Replace File"),
+                                            QStringLiteral("A file named <b>notes.txt</b> already exists. Replace it?"),
+                                            namedImage(QStringLiteral("Question-Large.png")), 0, s.style, false);
+        dialog->addButtons({new CancelButton(QStringLiteral("Cancel"), 40, true, 0, {}),
+                            new DefaultButton(QStringLiteral("Replace"), 40, true, 1, {})});
+        Presenter::shared().topController()->present(dialog, true);
+        ctx.advance(s.at);
+        ctx.shot(QString::fromLatin1(s.name));
+        ctx.settle();
+        Presenter::shared().topController()->dismiss(false);
+        ctx.settle();
+    }
+}

@@ -1,0 +1,204 @@
+// The main screen's text operations on the real widgets (offscreen), beside the session's bare
+// calls, measured in the same run:
+//   a click on Encrypt until the envelope is on screen, against Encryptor::encryptString of the
+//   same text with the same settings;
+//   a click on Decrypt until the plain text is on screen, against Encryptor::decryptString;
+//   one keystroke in a 1 MiB plain text (the text view's change and the state check that colours
+//   the envelope and counts both texts), against the state check alone and against a bare
+//   conversion of both texts to UTF-8.
+// After the runs the ratios ours/peer are printed (medians when repetitions are asked for).
+#include "bench/RatioReporter.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/Screen.h"
+#include "ui/screens/FirstViewController.h"
+#include "ui/screens/Program.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace ui;
+
+namespace {
+
+QTemporaryDir& root()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QString& plainSample()
+{
+    // About a hundred bytes: a note as people write them.
+    static const QString text = QStringLiteral(
+        "Meet at the north gate at 7; bring the blue folder and the spare key. Call if the train is late.");
+    return text;
+}
+
+screens::FirstViewController& mainScreen()
+{
+    static screens::FirstViewController* screen = [] {
+        auto* s = new screens::FirstViewController;
+        s->firstAppearance = false;
+        platform::Screen::main()->applicationWindow()->setRootViewController(s);
+        platform::Screen::main()->show();
+        QCoreApplication::processEvents();
+        s->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+        return s;
+    }();
+    return *screen;
+}
+
+void setText(platform::TextView* view, const QString& text)
+{
+    view->setPlainText(text);
+    QCoreApplication::processEvents();
+}
+
+// Clicks the button and runs the event loop until the result is on screen.
+void clickAndWait(screens::FirstViewController& screen, QAbstractButton* button)
+{
+    QEventLoop loop;
+    const auto connection =
+        QObject::connect(&screen, &screens::FirstViewController::textOperationFinished, &loop, &QEventLoop::quit);
+    button->click();
+    if (screen.isTextOperationRunning()) {
+        loop.exec();
+    }
+    QObject::disconnect(connection);
+}
+
+void EncryptClick_ours(benchmark::State& state)
+{
+    auto& screen = mainScreen();
+    for (auto _ : state) {
+        state.PauseTiming();
+        setText(screen.decryptedTextView, plainSample());
+        setText(screen.encryptedTextView, QString());
+        state.ResumeTiming();
+        clickAndWait(screen, screen.encryptButton);
+    }
+    if (screen.encryptedText().isEmpty()) {
+        state.SkipWithError("no envelope on screen");
+    }
+}
+BENCHMARK(EncryptClick_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void EncryptClick_bare(benchmark::State& state)
+{
+    auto& screen = mainScreen();
+    const std::u16string text = plainSample().toStdU16String();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(screen.session->encryptString(text, screen.settings.finalEncoding,
+                                                               screen.settings.spacing,
+                                                               screen.settings.compression == 1));
+    }
+}
+BENCHMARK(EncryptClick_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void DecryptClick_ours(benchmark::State& state)
+{
+    auto& screen = mainScreen();
+    const QString envelope = QString::fromStdU16String(screen.session->encryptString(
+        plainSample().toStdU16String(), screen.settings.finalEncoding, screen.settings.spacing, false));
+    for (auto _ : state) {
+        state.PauseTiming();
+        setText(screen.decryptedTextView, QString());
+        setText(screen.encryptedTextView, envelope);
+        state.ResumeTiming();
+        clickAndWait(screen, screen.decryptButton);
+    }
+    if (screen.plainText() != plainSample()) {
+        state.SkipWithError("the text did not come back");
+    }
+}
+BENCHMARK(DecryptClick_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void DecryptClick_bare(benchmark::State& state)
+{
+    auto& screen = mainScreen();
+    const std::u16string envelope = screen.session->encryptString(
+        plainSample().toStdU16String(), screen.settings.finalEncoding, screen.settings.spacing, false);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(screen.session->decryptString(envelope));
+    }
+}
+BENCHMARK(DecryptClick_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 1 MiB plain text (UTF-16 units) with an envelope beside it.
+void prepareLargeText(screens::FirstViewController& screen)
+{
+    QString big;
+    big.reserve(1 << 20);
+    while (big.size() < (1 << 20)) {
+        big += plainSample() + QLatin1Char('\n');
+    }
+    big.truncate(1 << 20);
+    setText(screen.decryptedTextView, big);
+    setText(screen.encryptedTextView, QStringLiteral("QmFzZTY0IGVudmVsb3BlIHN0YW5kLWlu!"));
+    screen.checkStateChange();
+}
+
+void Keystroke1MiB_ours(benchmark::State& state)
+{
+    auto& screen = mainScreen();
+    prepareLargeText(screen);
+    QTextCursor cursor(screen.decryptedTextView->document());
+    cursor.movePosition(QTextCursor::End);
+    bool add = true;
+    for (auto _ : state) {
+        // A key typed, then taken back, so the text stays the same size.
+        if (add) {
+            cursor.insertText(QStringLiteral("x"));
+        } else {
+            cursor.deletePreviousChar();
+        }
+        add = !add;
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(Keystroke1MiB_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Keystroke1MiB_check(benchmark::State& state)
+{
+    auto& screen = mainScreen();
+    prepareLargeText(screen);
+    for (auto _ : state) {
+        screen.checkStateChange();
+    }
+}
+BENCHMARK(Keystroke1MiB_check)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Keystroke1MiB_utf8(benchmark::State& state)
+{
+    auto& screen = mainScreen();
+    prepareLargeText(screen);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(screen.plainText().toUtf8());
+        benchmark::DoNotOptimize(screen.encryptedText().toUtf8());
+    }
+}
+BENCHMARK(Keystroke1MiB_utf8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_FONT_DPI", "96");
+    qputenv("VEILTEXT_ROOT", root().path().toUtf8());
+    QApplication::setOrganizationName(QStringLiteral("Veiltext"));
+    QApplication::setApplicationName(QStringLiteral("Veiltext"));
+    QApplication app(argc, argv);
+    platform::Localization::setLanguage(QStringLiteral("en"));
+    platform::Screen::main()->resize(390, 844);
+    encengine::bench::RatioReporter reporter({"_ours"}, {"_bare", "_check", "_utf8"},
+                                             encengine::bench::RatioReporter::Clock::real,
+                                             "ratio screen / bare call (1.00: no cost of its own)");
+    return encengine::bench::runWithRatios(argc, argv, reporter);
+}
