@@ -475,14 +475,20 @@ void HuffmanDecode::decodeScan(Sink&& sink) {
     closeStream();
 }
 
-CoeffWrapper HuffmanDecode::decode() {
+CoeffWrapper HuffmanDecode::decode(const std::function<void(std::int64_t)>& progress) {
+    // Reserved at once (address space only), filled as the blocks come: untouched pages take
+    // no memory.
     CoeffWrapper::Words words;
-    std::size_t blocks = 0;
+    words.reserve(static_cast<std::size_t>(prepareScan()) * 2);
+    constexpr std::size_t kReport = 4096;  // blocks between two progress reports
     decodeScan([&](const std::array<std::int32_t, 64>& zz) {
-        if (words.empty()) words.resize(static_cast<std::size_t>(getBlockCount()) * 2);
-        CoeffWrapper::packBlock(zz.data(), words.data() + 2 * blocks);
-        ++blocks;
+        const std::size_t at = words.size();
+        words.resize(at + 2);
+        CoeffWrapper::packBlock(zz.data(), words.data() + at);
+        if (progress && (at / 2 + 1) % kReport == 0)
+            progress(static_cast<std::int64_t>(at / 2 + 1) * 64);
     });
+    const std::size_t blocks = words.size() / 2;
     return CoeffWrapper(std::move(words), static_cast<int>(blocks * 64));
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,8 +33,11 @@ public:
     // The number of coefficients decode will deliver (64 per block of the frame), after the
     // checks that decode makes before it reads any block; raises what decode would raise then.
     int getCoefficientCount();
-    // Decodes the scan: one flag pair per coefficient, exactly the blocks the frame holds.
-    CoeffWrapper decode();
+    // Decodes the scan: one flag pair per coefficient, exactly the blocks the frame holds. The
+    // flags grow with the blocks decoded, so a scan that breaks off early has taken no more
+    // memory than its data could fill. `progress`, when given, hears the number of
+    // coefficients decoded so far every few thousand blocks.
+    CoeffWrapper decode(const std::function<void(std::int64_t)>& progress = {});
     // The same scan as quantised values: 64 zig-zag entries per block, blocks in scan order.
     IntArray decodeCoefficients();
 
