@@ -5,8 +5,9 @@
 // the time of the whole can be broken down:
 //   the envelope (salt, Argon2id, LZMA, EAX) and, inside it, Argon2id alone (libargon2 with the
 //   text engine's costs); the F5 key (scrypt); Embed::go without payload (the JPEG encoding
-//   alone) and with the envelope (encoding and embedding); the frame-header read; Extract::go;
-//   decryption of the envelope.
+//   alone) and with the envelope (encoding and embedding); the F5 key stream with the
+//   permutation it draws (the serial chain of digests both directions wait for); the
+//   frame-header read; the decoding of the scan alone; Extract::go; decryption of the envelope.
 // After the table the ratios ours / steghide are printed (medians when repetitions are asked for).
 //
 // Needs the photograph and steghide: run bench/stego-setup first.
@@ -23,6 +24,8 @@
 #include "encengine/foundation/Strings.h"
 #include "encengine/steganography/Embed.h"
 #include "encengine/steganography/Extract.h"
+#include "encengine/steganography/JpegInfo.h"
+#include "encengine/steganography/KeyedPermutation.h"
 #include "encengine/textengine/Argon2Params.h"
 #include "encengine/textengine/Encryptor.h"
 #include "platform/ImageSize.h"
@@ -176,6 +179,22 @@ void BM_Step_EmbedGo(benchmark::State& state) {
     state.counters["envelope_bytes"] = static_cast<double>(envelope.size());
 }
 BENCHMARK(BM_Step_EmbedGo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Step_KeyStream(benchmark::State& state) {
+    const int coefficients = JpegInfo::coefficientCount(image().getWidth(), image().getHeight());
+    for (auto _ : state) {
+        KeyedPermutation keyed(ByteArray(64, 5), coefficients);
+        keyed.finish();
+    }
+}
+BENCHMARK(BM_Step_KeyStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Step_DecodeScan(benchmark::State& state) {
+    const ByteArray file = Extract::readCarrier(steganogram());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Extract::decode(file).getSize());
+}
+BENCHMARK(BM_Step_DecodeScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Step_FrameSize(benchmark::State& state) {
     const std::string& path = steganogram();
