@@ -213,7 +213,7 @@ std::string craftedFile(const std::string& kind) {
     encengine::test::CraftedJpeg frame{6688, 6688, 0, -1};
     if (kind == "cut") frame = {6688, 6688, frame.blocks(), frame.blocks() * 6 / 10};
     ByteArray bytes = frame.bytes();
-    if (kind == "broken") bytes[76] = static_cast<std::int8_t>(0xFF);
+    if (kind == "broken") bytes[frame.headerLength()] = static_cast<std::int8_t>(0xFF);
     const std::string path = work("crafted-" + kind + ".jpg");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

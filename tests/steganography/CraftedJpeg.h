@@ -21,10 +21,22 @@ struct CraftedJpeg {
     std::int64_t nonZeroBlocks = 0;
     // Blocks beyond this many are left out of the scan (a file cut short); -1 for all.
     std::int64_t codedBlocks = -1;
+    // A restart marker after every so many MCUs; 0 for none.
+    int restartInterval = 0;
+    // The end-of-block code "01" in place of "0" (and "00" for the AC coefficient), so that
+    // every block ends in a one bit and the fill before a restart marker can make a 0xFF data
+    // byte, stuffed: with restarts after every MCU, an MCU of five non-zero blocks and a zero
+    // one takes 33 bits.
+    bool endOfBlockEndsInOne = false;
 
     // 4:2:0 YCbCr: six blocks per MCU of 16 x 16 pixels, all components on tables 0.
     std::int64_t blocks() const {
         return static_cast<std::int64_t>((width + 15) / 16) * ((height + 15) / 16) * 6;
+    }
+
+    // Where the scan's data begins in bytes().
+    std::size_t headerLength() const {
+        return 2 + 69 + 19 + (restartInterval > 0 ? 6 : 0) + 41 + 14;
     }
 
     ByteArray bytes() const {
@@ -34,14 +46,23 @@ struct CraftedJpeg {
                 out.push_back(static_cast<std::int8_t>(v));
         };
         put({0xFF, 0xD8});
+        // DQT: table 0 of ones (the reader does not need it; other decoders do).
+        put({0xFF, 0xDB, 0, 67, 0});
+        out.insert(out.end(), 64, 1);
         // SOF0: 8-bit samples, Y at 2 x 2, Cb and Cr at 1 x 1.
         put({0xFF, 0xC0, 0, 17, 8, height >> 8, height & 0xFF, width >> 8, width & 0xFF, 3});
         put({1, 0x22, 0, 2, 0x11, 0, 3, 0x11, 0});
+        if (restartInterval > 0)
+            put({0xFF, 0xDD, 0, 4, restartInterval >> 8, restartInterval & 0xFF});
         // DHT: DC table 0 codes category 0 as "0"; AC table 0 codes EOB as "0" and (run 0,
-        // size 1) as "10".
+        // size 1) as "10" (or the other way round, see endOfBlockOfOnes).
         put({0xFF, 0xC4, 0, 2 + 17 + 1 + 17 + 2, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
              0, 0, 0x00});
-        put({0x10, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01});
+        if (endOfBlockEndsInOne) {
+            put({0x10, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00});
+        } else {
+            put({0x10, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x01});
+        }
         put({0xFF, 0xDA, 0, 12, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 63, 0});
 
         int current = 0;
@@ -56,13 +77,20 @@ struct CraftedJpeg {
         };
         const std::int64_t coded = codedBlocks < 0 ? blocks() : codedBlocks;
         for (std::int64_t b = 0; b < coded; ++b) {
+            if (restartInterval > 0 && b > 0 && b % (6 * restartInterval) == 0) {
+                while (filled != 0)
+                    bit(1);  // fill bits
+                const auto marker = static_cast<int>(b / (6 * restartInterval) - 1) % 8;
+                put({0xFF, 0xD0 + marker});
+            }
             bit(0);  // DC: category 0
             if (b < nonZeroBlocks) {
-                bit(1);  // AC (0, 1) ...
+                bit(endOfBlockEndsInOne ? 0 : 1);  // AC (0, 1) ...
                 bit(0);
                 bit(1);  // ... of value +1
             }
-            bit(0);  // EOB
+            if (endOfBlockEndsInOne) bit(0);  // EOB
+            bit(endOfBlockEndsInOne ? 1 : 0);
         }
         while (filled != 0)
             bit(1);  // fill bits

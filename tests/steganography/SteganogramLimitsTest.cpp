@@ -68,7 +68,9 @@ TEST(SteganogramLimits, CraftedFramesEndInTheirErrors) {
              return ::testing::AssertionFailure() << "no error";
          }},
         {"6688 x 6688, broken at its first scan byte", {6688, 6688, 0, -1},
-         [](ByteArray& file) { file[76] = static_cast<std::int8_t>(0xFF); },
+         [](ByteArray& file) {
+             file[CraftedJpeg{6688, 6688}.headerLength()] = static_cast<std::int8_t>(0xFF);
+         },
          [](const auto& run) {
              return raises<IndexError>(run, "Huffman code not found within 16 bits");
          }},
