@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -89,8 +90,12 @@ void check(bool ok, const char* what) {
 void BM_Export_Ours(benchmark::State& state) {
     image();
     text();
-    for (auto _ : state)
+    // Into a new file each time, as the application exports (a file that is replaced is
+    // first flushed to the disk, which costs milliseconds more).
+    for (auto _ : state) {
+        std::filesystem::remove(work("export.jpg"));
         session().exportTextToSteganogram(text(), image(), work("export.jpg"), kQuality);
+    }
 }
 BENCHMARK(BM_Export_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 

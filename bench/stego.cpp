@@ -216,7 +216,8 @@ std::string craftedFile(const std::string& kind) {
     if (kind == "broken") bytes[frame.headerLength()] = static_cast<std::int8_t>(0xFF);
     const std::string path = work("crafted-" + kind + ".jpg");
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -235,7 +236,8 @@ void crafted(benchmark::State& state, const std::string& kind) {
         refuseCrafted(path);
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     state.counters["peak_MiB"] = peakMiB({self, "--peak-of=crafted-" + kind, path});
-    state.counters["extra_MiB"] = state.counters["peak_MiB"] - peakMiB({self, "--peak-of=none", path});
+    state.counters["extra_MiB"] =
+        state.counters["peak_MiB"] - peakMiB({self, "--peak-of=none", path});
 }
 
 void BM_Crafted_AllZero(benchmark::State& state) {

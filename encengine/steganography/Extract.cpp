@@ -32,8 +32,8 @@ void checkMemory(const HuffmanDecode& decoder, std::int64_t blocks) {
     if (available < 0 || needed <= available) return;
     throw RuntimeError("Not enough memory for a JPEG frame of " + std::to_string(decoder.getX()) +
                        " x " + std::to_string(decoder.getY()) + " pixels: its coefficients need " +
-                       std::to_string(needed >> 20) + " MB, " + std::to_string(available >> 20) +
-                       " MB are available");
+                       std::to_string(needed >> 20) + " MiB, " + std::to_string(available >> 20) +
+                       " MiB are available");
 }
 
 [[noreturn]] void outOfMemory() {
@@ -103,8 +103,9 @@ ByteArray Extract::go(const ByteArray& key, const std::string& path) {
         // as far ahead as the coefficients decoded so far will certainly consume. The
         // permutation itself is drawn only over coefficients that exist.
         KeyedPermutation keyed(key);
-        const CoeffWrapper coeff = decode(
-            std::move(carrier), [&keyed](std::int64_t coefficients) { keyed.streamAhead(4 * coefficients); });
+        const CoeffWrapper coeff = decode(std::move(carrier), [&keyed](std::int64_t coefficients) {
+            keyed.streamAhead(4 * coefficients);
+        });
         return fromCoefficients(keyed, coeff);
     } catch (const std::bad_alloc&) {
         outOfMemory();

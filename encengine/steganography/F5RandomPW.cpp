@@ -90,7 +90,8 @@ void F5RandomPW::produce() {
             // The usual look-ahead, and further when the reader allowed it; once memory ran
             // short, only into buffers the reader gave back.
             const auto mayProduce = [this] {
-                const bool usual = produced < consumed + kChunks && (!memoryShort || !spare.empty());
+                const bool usual =
+                    produced < consumed + kChunks && (!memoryShort || !spare.empty());
                 const bool allowed =
                     !memoryShort && produced < ahead && produced < consumed + kMaxAheadChunks;
                 return stopping || usual || allowed;

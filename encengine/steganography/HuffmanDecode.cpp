@@ -325,8 +325,7 @@ void HuffmanDecode::buildLookup(Slot& slot) {
                               slot.MINCODE[static_cast<std::size_t>(i)];
             if (index >= 0 && index < static_cast<int>(slot.HUFFVAL.size())) {
                 const int value = slot.HUFFVAL[static_cast<std::size_t>(index)];
-                if (value >= 0 && value <= 0xFF)
-                    entry = static_cast<std::uint16_t>(i << 8 | value);
+                if (value >= 0 && value <= 0xFF) entry = static_cast<std::uint16_t>(i << 8 | value);
             }
         }
         slot.lookup[static_cast<std::size_t>(prefix)] = entry;
@@ -347,7 +346,8 @@ void HuffmanDecode::useSlot(int slot) {
 int HuffmanDecode::DECODE() {
     if (bits < kLookupBits) fill();
     if (bits >= kLookupBits) {
-        const std::uint16_t entry = hftbl->lookup[static_cast<std::size_t>(acc >> (64 - kLookupBits))];
+        const std::uint16_t entry =
+            hftbl->lookup[static_cast<std::size_t>(acc >> (64 - kLookupBits))];
         if (entry != 0) {
             const int length = entry >> 8;
             acc <<= length;

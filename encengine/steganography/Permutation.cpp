@@ -14,7 +14,7 @@ Permutation::Permutation(int size, F5RandomPW& random, const std::atomic<bool>* 
     if (!shuffled) {
         throw RuntimeError("Not enough memory for the F5 permutation of " + std::to_string(size) +
                            " coefficients (" + std::to_string((n * sizeof(std::int32_t)) >> 20) +
-                           " MB)");
+                           " MiB)");
     }
     std::int32_t* a = shuffled.get();
     // One pass writes the identity (fresh pages are mapped by one write fault each; a first

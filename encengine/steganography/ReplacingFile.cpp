@@ -45,9 +45,11 @@ ReplacingFile::ReplacingFile(std::string target) : targetPath(std::move(target))
     const std::filesystem::path path(targetPath);
     const std::string name = path.filename().string().substr(0, kNamePrefix);
     for (int attempt = 0; fd < 0; ++attempt) {
-        temporaryPath = (path.parent_path() / ("." + name + "." + randomSuffix() + ".tmp")).string();
+        temporaryPath =
+            (path.parent_path() / ("." + name + "." + randomSuffix() + ".tmp")).string();
         // O_EXCL: a fresh file of our own, never one that was there (nor a link's target).
-        fd = ::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd =
+            ::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd < 0 && (errno != EEXIST || attempt == 16)) fail("cannot open", errno);
     }
     struct stat created {};
@@ -95,8 +97,8 @@ ByteArray ReplacingFile::readBack() const {
     ByteArray bytes(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done,
-                                  static_cast<off_t>(done));
+        const ssize_t n =
+            ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             throw IOError("cannot read " + targetPath + ": " + std::strerror(errno));

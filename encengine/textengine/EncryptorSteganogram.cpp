@@ -168,7 +168,8 @@ std::u16string Encryptor::importTextFromSteganogram(const std::filesystem::path&
     try {
         coeff.emplace(Extract::decode(carrier ? std::move(*carrier) : Extract::readCarrier(path),
                                       [&](std::int64_t coefficients) {
-                                          if (keyReady()) order->keyed->streamAhead(4 * coefficients);
+                                          if (keyReady())
+                                              order->keyed->streamAhead(4 * coefficients);
                                       }));
     } catch (const Exception&) {
         // A failure of the key derivation comes first, as when the key is derived before the

@@ -56,8 +56,8 @@ struct CraftedJpeg {
             put({0xFF, 0xDD, 0, 4, restartInterval >> 8, restartInterval & 0xFF});
         // DHT: DC table 0 codes category 0 as "0"; AC table 0 codes EOB as "0" and (run 0,
         // size 1) as "10" (or the other way round, see endOfBlockOfOnes).
-        put({0xFF, 0xC4, 0, 2 + 17 + 1 + 17 + 2, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-             0, 0, 0x00});
+        put({0xFF, 0xC4, 0,   2 + 17 + 1 + 17 + 2, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+             0,    0,    0x00});
         if (endOfBlockEndsInOne) {
             put({0x10, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00});
         } else {

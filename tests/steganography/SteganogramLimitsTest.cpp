@@ -47,16 +47,22 @@ TEST(SteganogramLimits, CraftedFramesEndInTheirErrors) {
     const std::vector<Case> cases{
         // 67 million coefficients in 262 KB, none usable: the status word runs out, as it would
         // in any order.
-        {"6688 x 6688, all zero", {6688, 6688, 0, -1}, none,
+        {"6688 x 6688, all zero",
+         {6688, 6688, 0, -1},
+         none,
          [](const auto& run) {
              return raises<IndexError>(run, "Index 67094016 out of bounds for length 67094016");
          }},
-        {"31 usable coefficients", {64, 64, 31, -1}, none,
+        {"31 usable coefficients",
+         {64, 64, 31, -1},
+         none,
          [](const auto& run) {
              return raises<IndexError>(run, "Index 6144 out of bounds for length 6144");
          }},
         // 32 usable coefficients hold a status word, and nothing after it.
-        {"32 usable coefficients", {64, 64, 32, -1}, none,
+        {"32 usable coefficients",
+         {64, 64, 32, -1},
+         none,
          [](const auto& run) -> ::testing::AssertionResult {
              try {
                  run();
@@ -67,7 +73,8 @@ TEST(SteganogramLimits, CraftedFramesEndInTheirErrors) {
              }
              return ::testing::AssertionFailure() << "no error";
          }},
-        {"6688 x 6688, broken at its first scan byte", {6688, 6688, 0, -1},
+        {"6688 x 6688, broken at its first scan byte",
+         {6688, 6688, 0, -1},
          [](ByteArray& file) {
              file[CraftedJpeg{6688, 6688}.headerLength()] = static_cast<std::int8_t>(0xFF);
          },
@@ -75,7 +82,9 @@ TEST(SteganogramLimits, CraftedFramesEndInTheirErrors) {
              return raises<IndexError>(run, "Huffman code not found within 16 bits");
          }},
         // Blocks of five bits, so that 60 % of them pass for a whole frame's data.
-        {"6688 x 6688, cut after 60 % of its blocks", {6688, 6688, 1048344, 629006}, none,
+        {"6688 x 6688, cut after 60 % of its blocks",
+         {6688, 6688, 1048344, 629006},
+         none,
          [](const auto& run) {
              return raises<DataFormatError>(run, "JPEG scan data ends early (marker 0xFFD9)");
          }},
@@ -130,7 +139,7 @@ void readAFrameTooLargeForTheMemory(const std::string& path) {
     limitAddressSpace(96 << 20);
     // 1048344 blocks: 256 MiB of permutation and 16 MiB of flags.
     const std::string start =
-        "Not enough memory for a JPEG frame of 6688 x 6688 pixels: its coefficients need 271 MB, ";
+        "Not enough memory for a JPEG frame of 6688 x 6688 pixels: its coefficients need 271 MiB, ";
     EXPECT_TRUE(outOfMemory([&] { Extract::go(test::bytesOf("k"), path); }, start));
     EXPECT_TRUE(outOfMemory([&] { session.importTextFromSteganogram(path, -1, -1); }, start));
     finishChild();
@@ -151,7 +160,7 @@ void allocateBeyondTheLimit(const RawImage& large) {
             F5RandomPW stream(key);
             Permutation(50'000'000, stream);
         },
-        "Not enough memory for the F5 permutation of 50000000 coefficients (190 MB)"));
+        "Not enough memory for the F5 permutation of 50000000 coefficients (190 MiB)"));
     EXPECT_TRUE(outOfMemory([&] { KeyedPermutation(key, 50'000'000).finish(); },
                             "Not enough memory for the F5 permutation of 50000000 coefficients"));
     const std::string path = test::tempPath("large.jpg");

@@ -114,12 +114,11 @@ const std::vector<PathKind>& pathKinds() {
              return true;
          },
          false, false},
-        {"directory",
-         [](const fs::path& p, const ByteArray&) { return fs::create_directory(p); }, false,
-         false},
-        {"named pipe",
-         [](const fs::path& p, const ByteArray&) { return ::mkfifo(p.c_str(), 0644) == 0; },
+        {"directory", [](const fs::path& p, const ByteArray&) { return fs::create_directory(p); },
          false, false},
+        {"named pipe",
+         [](const fs::path& p, const ByteArray&) { return ::mkfifo(p.c_str(), 0644) == 0; }, false,
+         false},
         {"character device (the numbers of /dev/null)",
          [](const fs::path& p, const ByteArray&) {
              return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
@@ -153,8 +152,9 @@ void expectWriterRespectsThePath(const char* writerName, const Writer& write, bo
         } catch (const Exception& e) {
             failed = true;
             if (!kind.writable) {
-                EXPECT_STREQ(e.what(),
-                             ("cannot write " + scene.path.string() + ": not a regular file").c_str());
+                EXPECT_STREQ(
+                    e.what(),
+                    ("cannot write " + scene.path.string() + ": not a regular file").c_str());
             }
         }
         EXPECT_EQ(failed, fails || !kind.writable);
@@ -214,14 +214,20 @@ TEST(SteganogramPaths, AnEmbedThatCannotWriteLeavesThePathAsItWas) {
 
 TEST(SteganogramPaths, ExportReplacesOnlyRegularFilesAndOnlyOnceVerified) {
     Encryptor session(u"abc", 0, 2, true);
-    expectWriterRespectsThePath("a verified export", [&](const std::string& path) {
-        session.exportTextToSteganogram(u"hidden", carrier(), path, 85);
-        EXPECT_EQ(session.importTextFromSteganogram(path, -1, -1), u"hidden");
-    }, false);
-    expectWriterRespectsThePath("an export into a carrier too small", [&](const std::string& path) {
-        session.exportTextToSteganogram(u"no room for this", test::uniformPicture(16, 16, 0x808080),
-                                        path, 85);
-    }, true);
+    expectWriterRespectsThePath(
+        "a verified export",
+        [&](const std::string& path) {
+            session.exportTextToSteganogram(u"hidden", carrier(), path, 85);
+            EXPECT_EQ(session.importTextFromSteganogram(path, -1, -1), u"hidden");
+        },
+        false);
+    expectWriterRespectsThePath(
+        "an export into a carrier too small",
+        [&](const std::string& path) {
+            session.exportTextToSteganogram(u"no room for this",
+                                            test::uniformPicture(16, 16, 0x808080), path, 85);
+        },
+        true);
 }
 
 // A file in a directory that takes no new files: the export cannot write beside it, or (for a
@@ -235,9 +241,9 @@ TEST(SteganogramPaths, AFailedExportLeavesAFileInAReadOnlyDirectory) {
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     const auto before = snapshot(dir.path);
     Encryptor session(u"abc", 0, 2, true);
-    EXPECT_ANY_THROW(session.exportTextToSteganogram(
-        u"no room for this", test::uniformPicture(16, 16, 0x808080), (locked / "out.jpg").string(),
-        85));
+    EXPECT_ANY_THROW(session.exportTextToSteganogram(u"no room for this",
+                                                     test::uniformPicture(16, 16, 0x808080),
+                                                     (locked / "out.jpg").string(), 85));
     EXPECT_EQ(snapshot(dir.path), before);
 }
 
@@ -250,12 +256,10 @@ TEST(SteganogramPaths, ReadersRefuseAnythingButARegularFileWithoutOpeningIt) {
         const std::string path = scene.path.string();
         const auto before = snapshot(scene.dir.path);
         const std::vector<std::pair<const char*, std::function<void()>>> readers{
-            {"import, size from the file", [&] {
-                 EXPECT_EQ(session.importTextFromSteganogram(path, -1, -1), u"hidden");
-             }},
-            {"import, size given", [&] {
-                 EXPECT_EQ(session.importTextFromSteganogram(path, 160, 96), u"hidden");
-             }},
+            {"import, size from the file",
+             [&] { EXPECT_EQ(session.importTextFromSteganogram(path, -1, -1), u"hidden"); }},
+            {"import, size given",
+             [&] { EXPECT_EQ(session.importTextFromSteganogram(path, 160, 96), u"hidden"); }},
             {"frame header", [&] { EXPECT_EQ(platform::ImageSize::ofJpegFile(path).width, 160); }},
             {"Extract::go", [&] { Extract::go(test::bytesOf("k"), path); }},
         };
