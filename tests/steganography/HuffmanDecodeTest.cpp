@@ -117,8 +117,9 @@ TEST(HuffmanDecode, RestartMarkersAfterStuffedFill) {
         const test::CraftedJpeg frame{64, 48, 5, -1, interval, true};
         const ByteArray file = frame.bytes();
         // Four bytes of data, the last a stuffed 0xFF, then the first marker.
-        if (interval == 1)
+        if (interval == 1) {
             EXPECT_EQ(test::toHex(file).find("ff00ffd0"), 2 * (frame.headerLength() + 4));
+        }
         const test::LibjpegCoefficients read = test::readCoefficients(file);
         ASSERT_EQ(read.error, "");
         EXPECT_EQ(read.warnings, 0);
