@@ -8,8 +8,13 @@
 
 namespace encengine {
 
-KeyedPermutation::KeyedPermutation(const ByteArray& key)
-    : stream(std::make_unique<F5RandomPW>(key)) {}
+KeyedPermutation::KeyedPermutation(const ByteArray& key) {
+    try {
+        stream = std::make_unique<F5RandomPW>(key);
+    } catch (const std::bad_alloc&) {
+        throw RuntimeError("Not enough memory for the F5 key stream");
+    }
+}
 
 KeyedPermutation::KeyedPermutation(const ByteArray& key, int size) : KeyedPermutation(key) {
     start(size);

@@ -310,6 +310,11 @@ private:
     // A copy of the SHA3-512 password hash, taken under the lock (the caller wipes it); none
     // after wiping.
     std::optional<ByteArray> steganogramHash() const;
+    // The two steganogram operations, whose callers turn a failed allocation into RuntimeError.
+    void exportSteganogram(const std::u16string& text, const RawImage& image,
+                           const std::filesystem::path& file, std::int32_t quality);
+    std::u16string importSteganogram(const std::filesystem::path& file, std::int32_t width,
+                                     std::int32_t height);
     // The stream, or the data itself when keepIfShorter and the stream is longer; records which
     // in lastEncZipped.
     ByteArray keepShorter(ByteArray stream, const ByteArray& data, bool keepIfShorter);

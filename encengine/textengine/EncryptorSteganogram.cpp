@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -39,6 +40,10 @@ std::filesystem::path absolutePath(const std::filesystem::path& file) {
 
 [[noreturn]] void keysWiped() {
     throw FatalError("MKE Error: Master Key is NULL");
+}
+
+[[noreturn]] void outOfMemory() {
+    throw RuntimeError("Not enough memory for the steganogram");
 }
 
 // Runs `task` on a thread of its own when one can be had, else when its result is asked for.
@@ -85,6 +90,24 @@ ByteArray Encryptor::steganogramKey(std::int32_t width, std::int32_t height,
 
 void Encryptor::exportTextToSteganogram(const std::u16string& text, const RawImage& image,
                                         const std::filesystem::path& file, std::int32_t quality) {
+    try {
+        exportSteganogram(text, image, file, quality);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
+}
+
+std::u16string Encryptor::importTextFromSteganogram(const std::filesystem::path& file,
+                                                    std::int32_t width, std::int32_t height) {
+    try {
+        return importSteganogram(file, width, height);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
+}
+
+void Encryptor::exportSteganogram(const std::u16string& text, const RawImage& image,
+                                  const std::filesystem::path& file, std::int32_t quality) {
     const std::int32_t width = image.getWidth();
     const std::int32_t height = image.getHeight();
     // A picture the format cannot hold is refused before anything is derived or written.
@@ -136,8 +159,8 @@ void Encryptor::exportTextToSteganogram(const std::u16string& text, const RawIma
     output.commit();
 }
 
-std::u16string Encryptor::importTextFromSteganogram(const std::filesystem::path& file,
-                                                    std::int32_t width, std::int32_t height) {
+std::u16string Encryptor::importSteganogram(const std::filesystem::path& file, std::int32_t width,
+                                            std::int32_t height) {
     const std::string path = absolutePath(file).string();
     std::optional<ByteArray> carrier;
     if (width < 0 || height < 0) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/steganography/Embed.h"
@@ -174,6 +176,42 @@ TEST(SteganogramLimits, AllocationsBeyondAMemoryLimitFailAsEngineErrors) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const RawImage large = test::uniformPicture(4000, 3000, 0x808080);
     EXPECT_EXIT(allocateBeyondTheLimit(large), ::testing::ExitedWithCode(0), "");
+}
+
+// Whatever allocation fails first (the threads' stacks count too), writing and reading a
+// steganogram ends in an engine error or succeeds, never in a foreign exception or a crash.
+// (The session's operations also run libargon2, whose threads outlive a failed start of one of
+// them, so they are left out here.)
+void embedAndExtractUnderShrinkingLimits(const RawImage& picture, const std::string& stored) {
+    const ByteArray key = test::bytesOf("k");
+    for (const int megabytes : {48, 24, 12, 6, 3, 1}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+        limitAddressSpace(static_cast<std::int64_t>(megabytes) << 20);
+        const std::vector<std::function<void()>> steps{
+            [&] { Embed::go(key, test::bytesOf("payload"), picture, test::tempPath("x.jpg"), 80); },
+            [&] { EXPECT_EQ(Extract::go(key, stored), test::bytesOf("payload")); },
+        };
+        for (const auto& step : steps) {
+            try {
+                step();
+            } catch (const Exception&) {
+                // an engine error: what is asked for
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << typeid(e).name() << ": " << e.what();
+            }
+        }
+    }
+    finishChild();
+}
+
+TEST(SteganogramLimits, SteganogramsUnderShrinkingMemoryLimitsFailAsEngineErrors) {
+    if (kAddressSanitizer) GTEST_SKIP() << "address-space limits do not work with ASan";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const RawImage picture = test::texturedPicture(1200, 900, 3);
+    const std::string stored = test::tempPath("stored.jpg");
+    Embed::go(test::bytesOf("k"), test::bytesOf("payload"), picture, stored, 80);
+    EXPECT_EXIT(embedAndExtractUnderShrinkingLimits(picture, stored), ::testing::ExitedWithCode(0),
+                "");
 }
 
 }  // namespace
