@@ -9,11 +9,11 @@
 #include <new>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/steganography/F5Embedding.h"
 #include "encengine/steganography/F5RandomPW.h"
 #include "encengine/steganography/HuffmanDecode.h"
 #include "encengine/steganography/KeyedPermutation.h"
-#include "platform/SystemState.h"
 
 namespace encengine {
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "encengine/foundation/Exceptions.h"
-#include "platform/SecureRandom.h"
+#include "encengine/foundation/Platform.h"
 
 namespace encengine {
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/steganography/Embed.h"
 #include "encengine/steganography/Extract.h"
 #include "encengine/steganography/FileOutputStream.h"
@@ -18,7 +19,6 @@
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/EncryptorHashing.h"
 #include "encengine/textengine/TextRules.h"
-#include "platform/ImageSize.h"
 
 namespace encengine {
 
