@@ -119,7 +119,7 @@ void Encryptor::exportSteganogram(const std::u16string& text, const RawImage& im
 
     // The F5 key and the permutation it draws need only the password and the picture's size:
     // they are derived and drawn on other threads while the text is encrypted. The hash is
-    // copied here, as the encryption holds the session's lock throughout.
+    // copied once, here: the derivation and the read-back's fallback both use this copy.
     std::optional<ByteArray> copy = steganogramHash();
     const SecretCopy hash{copy ? std::move(*copy) : ByteArray()};
     std::future<F5Order> ordering;
