@@ -55,13 +55,13 @@ public:
     explicit FileSource(const std::filesystem::path& file) : name(file.string()) {
         struct stat info {};
         if (::stat(name.c_str(), &info) != 0) fail("cannot open ");
-        if (!S_ISREG(info.st_mode)) notRegular();
+        if (!S_ISREG(info.st_mode)) notRegular(info);
         do {
             fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) fail("cannot open ");
         if (::fstat(fd, &info) != 0) fail("cannot read ");
-        if (!S_ISREG(info.st_mode)) notRegular();
+        if (!S_ISREG(info.st_mode)) notRegular(info);
     }
     ~FileSource() override {
         if (fd >= 0) ::close(fd);
@@ -95,8 +95,8 @@ private:
         }
     }
     [[noreturn]] void fail(const char* what) const { throw systemError(what + name); }
-    [[noreturn]] void notRegular() const {
-        throw NotRegularFileError("cannot read " + name + ": not a regular file");
+    [[noreturn]] void notRegular(const struct stat& info) const {
+        throw NotRegularFileError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, "cannot read " + name);
     }
 
     std::string name;

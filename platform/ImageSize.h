@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace platform {
@@ -15,11 +17,18 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A path that names no regular file (a directory, a pipe, a device), refused before it is opened
-// so that nothing blocks.
-class NotRegularFileError : public std::runtime_error {
+// A path that names no regular file, refused before it is opened so that nothing blocks. Its
+// code is EISDIR for a directory and EINVAL for anything else (a pipe, a device, a socket); its
+// message says "not a regular file" in place of the code's text.
+class NotRegularFileError : public std::system_error {
 public:
-    using std::runtime_error::runtime_error;
+    NotRegularFileError(int code, const std::string& what)
+        : std::system_error(code, std::generic_category(), what),
+          message(what + ": not a regular file") {}
+    const char* what() const noexcept override { return message.c_str(); }
+
+private:
+    std::string message;
 };
 
 struct ImageSize {

@@ -20,8 +20,6 @@ ImageSize imageSize(Read read) {
         return sizeOf(read());
     } catch (const std::system_error& e) {
         throw IOError(e.what(), std::current_exception());
-    } catch (const ::platform::NotRegularFileError& e) {
-        throw IOError(e.what(), std::current_exception());
     } catch (const ::platform::ImageFormatError& e) {
         throw DataFormatError(e.what(), std::current_exception());
     }
