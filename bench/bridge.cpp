@@ -5,8 +5,9 @@
 // the time of the whole can be broken down:
 //   the envelope (salt, Argon2id, LZMA, EAX) and, inside it, Argon2id alone (libargon2 with the
 //   text engine's costs); the F5 key (scrypt); Embed::go without payload (the JPEG encoding
-//   alone) and with the envelope (encoding and embedding); the frame-header read; Extract::go;
-//   decryption of the envelope.
+//   alone) and with the envelope (encoding and embedding); the F5 key stream with the
+//   permutation it draws (the serial chain of digests both directions wait for); the
+//   frame-header read; the decoding of the scan alone; Extract::go; decryption of the envelope.
 // After the table the ratios ours / steghide are printed (medians when repetitions are asked for).
 //
 // Needs the photograph and steghide: run bench/stego-setup first.
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -25,6 +27,8 @@
 #include "encengine/foundation/Strings.h"
 #include "encengine/steganography/Embed.h"
 #include "encengine/steganography/Extract.h"
+#include "encengine/steganography/JpegInfo.h"
+#include "encengine/steganography/KeyedPermutation.h"
 #include "encengine/textengine/Encryptor.h"
 
 namespace {
@@ -86,8 +90,12 @@ void check(bool ok, const char* what) {
 void BM_Export_Ours(benchmark::State& state) {
     image();
     text();
-    for (auto _ : state)
+    // Into a new file each time, as the application exports (a file that is replaced is
+    // first flushed to the disk, which costs milliseconds more).
+    for (auto _ : state) {
+        std::filesystem::remove(work("export.jpg"));
         session().exportTextToSteganogram(text(), image(), work("export.jpg"), kQuality);
+    }
 }
 BENCHMARK(BM_Export_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -176,6 +184,22 @@ void BM_Step_EmbedGo(benchmark::State& state) {
     state.counters["envelope_bytes"] = static_cast<double>(envelope.size());
 }
 BENCHMARK(BM_Step_EmbedGo)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Step_KeyStream(benchmark::State& state) {
+    const int coefficients = JpegInfo::coefficientCount(image().getWidth(), image().getHeight());
+    for (auto _ : state) {
+        KeyedPermutation keyed(ByteArray(64, 5), coefficients);
+        keyed.finish();
+    }
+}
+BENCHMARK(BM_Step_KeyStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Step_DecodeScan(benchmark::State& state) {
+    const ByteArray file = Extract::readCarrier(steganogram());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Extract::decode(file).getSize());
+}
+BENCHMARK(BM_Step_DecodeScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Step_FrameSize(benchmark::State& state) {
     const std::string& path = steganogram();

@@ -2,7 +2,11 @@
 // F5) beside libjpeg writing the same pixels with its float DCT (what `cjpeg -dct float` runs)
 // and beside `steghide embed` of the same payload into the photograph; Extract::go beside
 // `steghide extract`. Times are wall-clock (steghide runs as a process). After the table the
-// ratios ours / peer are printed, and the peak memory of each operation.
+// ratios ours / peer are printed, and the peak memory of each operation. Then the parts of the
+// extraction alone (the scan's decoding, the key stream with the permutation it draws), and
+// crafted steganograms that announce a 6688 x 6688 frame in 262 KB of all-zero blocks (whole,
+// broken at the first scan byte, cut after 60 % of its blocks), with the time and memory it
+// takes to refuse them.
 //
 // Needs the photograph and steghide: run bench/stego-setup first (it installs Debian's
 // plasma-workspace-wallpapers and steghide). ENCENGINE_STEGO_PHOTO names another JPEG.
@@ -17,9 +21,13 @@
 
 #include "bench/RatioReporter.h"
 #include "bench/StegoPhoto.h"
+#include "encengine/foundation/Exceptions.h"
 #include "encengine/steganography/Embed.h"
 #include "encengine/steganography/Extract.h"
+#include "encengine/steganography/JpegInfo.h"
+#include "encengine/steganography/KeyedPermutation.h"
 #include "encengine/steganography/RawImage.h"
+#include "tests/steganography/CraftedJpeg.h"
 
 namespace {
 
@@ -182,6 +190,71 @@ void BM_Extract_Steghide(benchmark::State& state) {
 }
 BENCHMARK(BM_Extract_Steghide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_Part_DecodeScan(benchmark::State& state) {
+    embedOurs();
+    const ByteArray file = encengine::Extract::readCarrier(work("ours.jpg"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(encengine::Extract::decode(file).getSize());
+}
+BENCHMARK(BM_Part_DecodeScan)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Part_KeyStreamAndPermutation(benchmark::State& state) {
+    const int coefficients =
+        encengine::JpegInfo::coefficientCount(image().getWidth(), image().getHeight());
+    for (auto _ : state) {
+        encengine::KeyedPermutation keyed(key(), coefficients);
+        keyed.finish();
+    }
+}
+BENCHMARK(BM_Part_KeyStreamAndPermutation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The crafted steganograms: 1048344 all-zero blocks of two bits each.
+std::string craftedFile(const std::string& kind) {
+    encengine::test::CraftedJpeg frame{6688, 6688, 0, -1};
+    if (kind == "cut") frame = {6688, 6688, frame.blocks(), frame.blocks() * 6 / 10};
+    ByteArray bytes = frame.bytes();
+    if (kind == "broken") bytes[frame.headerLength()] = static_cast<std::int8_t>(0xFF);
+    const std::string path = work("crafted-" + kind + ".jpg");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+void refuseCrafted(const std::string& path) {
+    try {
+        encengine::Extract::go(key(), path);
+        std::fprintf(stderr, "a crafted steganogram was read\n");
+        std::exit(1);
+    } catch (const encengine::Exception&) {
+    }
+}
+
+void crafted(benchmark::State& state, const std::string& kind) {
+    const std::string path = craftedFile(kind);
+    for (auto _ : state)
+        refuseCrafted(path);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    state.counters["peak_MiB"] = peakMiB({self, "--peak-of=crafted-" + kind, path});
+    state.counters["extra_MiB"] =
+        state.counters["peak_MiB"] - peakMiB({self, "--peak-of=none", path});
+}
+
+void BM_Crafted_AllZero(benchmark::State& state) {
+    crafted(state, "zero");
+}
+BENCHMARK(BM_Crafted_AllZero)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Crafted_BrokenAtFirstScanByte(benchmark::State& state) {
+    crafted(state, "broken");
+}
+BENCHMARK(BM_Crafted_BrokenAtFirstScanByte)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Crafted_CutAfter60Percent(benchmark::State& state) {
+    crafted(state, "cut");
+}
+BENCHMARK(BM_Crafted_CutAfter60Percent)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,6 +266,7 @@ int main(int argc, char** argv) {
         if (operation == "embed") embedOurs();
         if (operation == "libjpeg") writeWithLibjpeg();
         if (operation == "extract") extractOurs(argv[2]);
+        if (operation.rfind("crafted-", 0) == 0) refuseCrafted(argv[2]);
         encengine::bench::removeWorkDirectory();
         return 0;
     }

@@ -1,7 +1,11 @@
 #include "platform/ImageSize.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -9,7 +13,7 @@ namespace platform {
 
 namespace {
 
-// The failed call's errno, or EIO where the stream library left none.
+// The failed call's errno, or EIO where it left none.
 std::system_error systemError(const std::string& what) {
     return std::system_error(errno != 0 ? errno : EIO, std::generic_category(), what);
 }
@@ -43,32 +47,63 @@ public:
     }
 };
 
+// Read through a descriptor of its own: the path is refused unless it names a regular file,
+// before it is opened (a named pipe would block the open, a device act on it), and again on
+// what was opened.
 class FileSource final : public Source {
 public:
     explicit FileSource(const std::filesystem::path& file) : name(file.string()) {
-        // Cleared first, so that a failure reported below carries the stream's own errno.
-        errno = 0;
-        in.open(file, std::ios::binary);
-        if (!in) throw systemError("cannot open " + name);
+        struct stat info {};
+        if (::stat(name.c_str(), &info) != 0) fail("cannot open ");
+        if (!S_ISREG(info.st_mode)) notRegular(info);
+        do {
+            fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) fail("cannot open ");
+        if (::fstat(fd, &info) != 0) fail("cannot read ");
+        if (!S_ISREG(info.st_mode)) notRegular(info);
     }
+    ~FileSource() override {
+        if (fd >= 0) ::close(fd);
+    }
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
     int next() override {
-        const int b = in.get();
-        if (b == std::char_traits<char>::eof()) check();
-        return b == std::char_traits<char>::eof() ? -1 : b;
+        if (at == filled && !fill()) return -1;
+        return buffer[at++];
     }
     bool skip(long n) override {
-        in.ignore(n);
-        if (in.gcount() == n) return true;
-        check();
-        return false;
+        while (n > 0) {
+            if (at == filled && !fill()) return false;
+            const long step = std::min<long>(n, static_cast<long>(filled - at));
+            at += static_cast<std::size_t>(step);
+            n -= step;
+        }
+        return true;
     }
 
 private:
-    void check() {
-        if (in.bad()) throw systemError("cannot read " + name);
+    bool fill() {
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) fail("cannot read ");
+            at = 0;
+            filled = static_cast<std::size_t>(n);
+            return n > 0;
+        }
     }
-    std::ifstream in;
+    [[noreturn]] void fail(const char* what) const { throw systemError(what + name); }
+    [[noreturn]] void notRegular(const struct stat& info) const {
+        throw NotRegularFileError(S_ISDIR(info.st_mode) ? EISDIR : EINVAL, "cannot read " + name);
+    }
+
     std::string name;
+    int fd = -1;
+    unsigned char buffer[4096];
+    std::size_t at = 0;
+    std::size_t filled = 0;
 };
 
 class MemorySource final : public Source {

@@ -20,6 +20,11 @@ public:
     // Free physical memory in bytes: free pages times the page size. std::system_error when
     // the system does not say.
     static std::int64_t freeMemory();
+    // Bytes this process can still allocate without the system swapping or refusing: the
+    // memory the kernel counts as available (free pages plus what it can reclaim, such as the
+    // page cache), less when the process's address-space or data limit leaves less room.
+    // -1 when the system does not say.
+    static std::int64_t availableMemory();
     // An object's identity hash: its address cut to a signed 32-bit value.
     static std::int32_t identityHash(const void* object) noexcept;
 

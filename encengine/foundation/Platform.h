@@ -62,10 +62,11 @@ public:
     static std::optional<std::uint64_t> physicalMemory() noexcept {
         return ::platform::SystemState::physicalMemory();
     }
+    static std::int64_t availableMemory() { return ::platform::SystemState::availableMemory(); }
 };
 
-// A JPEG file's pixel size: IOError when the file cannot be opened or read, DataFormatError
-// for anything else that gives no size (see ::platform::ImageSize).
+// A JPEG file's pixel size: IOError when the file cannot be opened or read or is no regular
+// file, DataFormatError for anything else that gives no size (see ::platform::ImageSize).
 struct ImageSize {
     std::int32_t width = 0;
     std::int32_t height = 0;

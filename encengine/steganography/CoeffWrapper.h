@@ -6,6 +6,7 @@
 // processor's cache.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
         const std::uint64_t* pair = words.data() + 2 * (i / 64);
         const unsigned b = static_cast<unsigned>(i % 64);
         return ((pair[0] >> b) & 1) != 0 ? -1 : static_cast<int>((pair[1] >> b) & 1);
+    }
+    // The non-zero AC coefficients of whole block b (entries 64 b + 1 ... 64 b + 63).
+    int usableInBlock(std::size_t b) const noexcept {
+        return std::popcount(~words[2 * b] & ~std::uint64_t{1});
     }
     // Asks the cache for entry i, which bitAt will read soon (i unchecked; never faults).
     void prefetch(std::size_t i) const noexcept { __builtin_prefetch(words.data() + 2 * (i / 64)); }

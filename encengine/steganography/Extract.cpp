@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/steganography/F5Embedding.h"
 #include "encengine/steganography/F5RandomPW.h"
 #include "encengine/steganography/HuffmanDecode.h"
@@ -17,51 +19,122 @@ namespace encengine {
 
 namespace {
 
-ByteArray readWholeFile(const std::string& path) {
+[[noreturn]] void cannotRead(const std::string& path, const std::string& why) {
+    throw IOError("cannot read " + path + ": " + why);
+}
+
+// The permutation takes four bytes per coefficient, the flags two bits.
+constexpr std::int64_t kBytesPerBlock = 64 * 4 + 64 / 4;
+
+void checkMemory(const HuffmanDecode& decoder, std::int64_t blocks) {
+    const std::int64_t needed = blocks * kBytesPerBlock;
+    const std::int64_t available = platform::SystemState::availableMemory();
+    if (available < 0 || needed <= available) return;
+    throw RuntimeError("Not enough memory for a JPEG frame of " + std::to_string(decoder.getX()) +
+                       " x " + std::to_string(decoder.getY()) + " pixels: its coefficients need " +
+                       std::to_string(needed >> 20) + " MiB, " + std::to_string(available >> 20) +
+                       " MiB are available");
+}
+
+[[noreturn]] void outOfMemory() {
+    throw RuntimeError("Not enough memory to read the steganogram");
+}
+
+}  // namespace
+
+ByteArray Extract::readCarrier(const std::string& path) {
+    // Refused by what the path names, so that a named pipe or a device is never opened; then
+    // checked again on what was opened, in case the path changed meanwhile (a pipe opened
+    // without blocking cannot hang the read: it is refused before any).
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        throw IOError("cannot open " + path + ": " + std::strerror(error));
+    }
+    if (!S_ISREG(info.st_mode)) cannotRead(path, "not a regular file");
     int fd;
     do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) throw IOError("cannot open " + path + ": " + std::strerror(errno));
     struct FdCloser {
         int fd;
         ~FdCloser() { ::close(fd); }
     } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) throw IOError("cannot read " + path + ": " + std::strerror(errno));
-    if (!S_ISREG(info.st_mode)) throw IOError("cannot read " + path + ": not a regular file");
-    ByteArray carrier(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < carrier.size()) {
-        const ssize_t n = ::read(fd, carrier.data() + done, carrier.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw IOError("cannot read " + path + ": " + std::strerror(errno));
+    if (::fstat(fd, &info) != 0) cannotRead(path, std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) cannotRead(path, "not a regular file");
+    try {
+        ByteArray carrier(static_cast<std::size_t>(info.st_size));
+        std::size_t done = 0;
+        while (done < carrier.size()) {
+            const ssize_t n = ::read(fd, carrier.data() + done, carrier.size() - done);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                cannotRead(path, std::strerror(errno));
+            }
+            if (n == 0) {
+                carrier.resize(done);  // the file shrank meanwhile
+                break;
+            }
+            done += static_cast<std::size_t>(n);
         }
-        if (n == 0) {
-            carrier.resize(done);  // the file shrank meanwhile
-            break;
-        }
-        done += static_cast<std::size_t>(n);
+        return carrier;
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
     }
-    return carrier;
 }
 
-}  // namespace
+CoeffWrapper Extract::decode(ByteArray jpeg, const std::function<void(std::int64_t)>& progress) {
+    try {
+        HuffmanDecode decoder(std::move(jpeg));
+        // The header's count, checked against the data; what the scan really holds is known
+        // only once it has been decoded.
+        checkMemory(decoder, decoder.getCoefficientCount() / 64);
+        return decoder.decode(progress);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
+}
 
 ByteArray Extract::go(const ByteArray& key, const std::string& path) {
-    HuffmanDecode decoder(readWholeFile(path));
-    // The permutation depends only on the key and the coefficient count, which the frame
-    // header gives (checked against the data first), so it is drawn while the scan decodes.
-    // A failed decode cancels the drawing.
-    KeyedPermutation keyed(key, decoder.getCoefficientCount());
-    const CoeffWrapper coeff = decoder.decode();
-    return walk(coeff, keyed);
+    try {
+        ByteArray carrier = readCarrier(path);
+        // The key stream does not depend on the picture: it runs while the scan is decoded,
+        // as far ahead as the coefficients decoded so far will certainly consume. The
+        // permutation itself is drawn only over coefficients that exist.
+        KeyedPermutation keyed(key);
+        const CoeffWrapper coeff = decode(std::move(carrier), [&keyed](std::int64_t coefficients) {
+            keyed.streamAhead(4 * coefficients);
+        });
+        return fromCoefficients(keyed, coeff);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
 }
 
 ByteArray Extract::fromCoefficients(const ByteArray& key, const CoeffWrapper& coeff) {
-    KeyedPermutation keyed(key, coeff.getSize());
-    return walk(coeff, keyed);
+    KeyedPermutation keyed(key);
+    return fromCoefficients(keyed, coeff);
+}
+
+ByteArray Extract::fromCoefficients(KeyedPermutation& keyed, const CoeffWrapper& coeff) {
+    const int size = coeff.getSize();
+    // With fewer than 32 usable coefficients in the whole picture, the walk runs out inside
+    // the status word whatever the order: its index error, without drawing the permutation.
+    std::int64_t usable = 0;
+    const auto whole = static_cast<std::size_t>(size / 64);
+    for (std::size_t b = 0; b < whole && usable < 32; ++b)
+        usable += coeff.usableInBlock(b);
+    if (usable < 32 && size % 64 != 0) {
+        usable = -1;  // a partial last block: leave it to the walk
+    }
+    if (usable >= 0 && usable < 32) checkIndex(static_cast<std::size_t>(size), size);
+    try {
+        if (!keyed.started()) keyed.start(size);
+        return walk(coeff, keyed);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
 }
 
 ByteArray Extract::walk(const CoeffWrapper& coeff, KeyedPermutation& keyed) {
@@ -73,7 +146,6 @@ ByteArray Extract::walk(const CoeffWrapper& coeff, KeyedPermutation& keyed) {
     }
     keyed.finish();
     const Permutation& permutation = keyed.permutation();
-    F5RandomPW& random = keyed.random();
 
     // The permutation counts positions in the writer's row-major blocks; the decoded entries
     // are in zig-zag order. DC and zero coefficients carry nothing.
@@ -92,10 +164,10 @@ ByteArray Extract::walk(const CoeffWrapper& coeff, KeyedPermutation& keyed) {
         if (bit < 0) continue;
         word |= static_cast<std::uint32_t>(bit) << b++;
     }
-    const auto b0 = static_cast<std::uint32_t>(random.getNextByte());
-    const auto b1 = static_cast<std::uint32_t>(random.getNextByte());
-    const auto b2 = static_cast<std::uint32_t>(random.getNextByte());
-    const auto b3 = static_cast<std::uint32_t>(random.getNextByte());
+    const auto b0 = static_cast<std::uint32_t>(keyed.nextByte());
+    const auto b1 = static_cast<std::uint32_t>(keyed.nextByte());
+    const auto b2 = static_cast<std::uint32_t>(keyed.nextByte());
+    const auto b3 = static_cast<std::uint32_t>(keyed.nextByte());
     const std::uint32_t x = word ^ b0 ^ (b1 << 8) ^ (b2 << 16);
     const auto w = static_cast<std::int32_t>(x ^ (b3 << 24));
     const int length = static_cast<int>(x & 0x7FFFFF);
@@ -110,7 +182,7 @@ ByteArray Extract::walk(const CoeffWrapper& coeff, KeyedPermutation& keyed) {
     const auto push = [&](int bit) {
         current |= bit << filled;
         if (++filled < 8) return false;
-        out.push_back(static_cast<std::int8_t>((current ^ random.getNextByte()) & 0xFF));
+        out.push_back(static_cast<std::int8_t>((current ^ keyed.nextByte()) & 0xFF));
         current = 0;
         filled = 0;
         return static_cast<int>(out.size()) == length;

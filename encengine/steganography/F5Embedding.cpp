@@ -17,13 +17,13 @@ namespace {
 // fetched (and a key-stream byte drawn) only when its first bit is needed.
 class PayloadBits {
 public:
-    PayloadBits(const ByteArray& data, F5RandomPW& random) : data(data), random(random) {}
+    PayloadBits(const ByteArray& data, KeyedPermutation& random) : data(data), random(random) {}
 
     // The next bit, or -1 once the payload has ended.
     int next() {
         if (bitsLeft == 0) {
             if (read == data.size()) return -1;
-            current = (u8(data[read++]) ^ random.getNextByte()) & 0xFF;
+            current = (u8(data[read++]) ^ random.nextByte()) & 0xFF;
             bitsLeft = 8;
         }
         const int bit = current & 1;
@@ -34,7 +34,7 @@ public:
 
 private:
     const ByteArray& data;
-    F5RandomPW& random;
+    KeyedPermutation& random;
     std::size_t read = 0;
     int current = 0;
     int bitsLeft = 0;
@@ -140,7 +140,6 @@ int F5Embedding::embed(ShortArray& coefficients, KeyedPermutation& keyed, const 
     Carrier carrier(coefficients);
 
     keyed.finish();
-    F5RandomPW& random = keyed.random();
     const std::span<const std::int32_t> order = keyed.permutation().order();
     // The walk visits the coefficients in permuted order: the flags of the one a fixed distance
     // ahead are fetched while the current ones are looked at.
@@ -158,10 +157,10 @@ int F5Embedding::embed(ShortArray& coefficients, KeyedPermutation& keyed, const 
     // Status word: length in bits 0-22, k in bits 24-26, masked by four signed key-stream bytes.
     std::uint32_t word = static_cast<std::uint32_t>(length) | (static_cast<std::uint32_t>(k) << 24);
     for (int shift = 0; shift < 32; shift += 8) {
-        word ^= static_cast<std::uint32_t>(random.getNextByte()) << shift;
+        word ^= static_cast<std::uint32_t>(keyed.nextByte()) << shift;
     }
 
-    PayloadBits bits(payload, random);
+    PayloadBits bits(payload, keyed);
     int statusBits = 0;
     const auto nextBit = [&]() {
         return statusBits < 32 ? static_cast<int>((word >> statusBits++) & 1) : bits.next();

@@ -1,5 +1,6 @@
 #include "encengine/steganography/F5RandomPW.h"
 
+#include <new>
 #include <system_error>
 
 #include "encengine/foundation/Exceptions.h"
@@ -11,8 +12,9 @@ F5RandomPW::F5RandomPW(const ByteArray& key) : drg(Blake2bHash::Digest::newInsta
     static_assert(alignof(F5RandomPW) == 64);
     // The key is the only seed: no time, counter or system randomness.
     drg.addSeedMaterial(key);
-    for (ByteArray& chunk : chunks)
-        chunk.resize(static_cast<std::size_t>(kRefill) * kRefillsPerChunk);
+    spare.resize(kChunks);
+    for (ByteArray& chunk : spare)
+        chunk.resize(kChunkBytes);
     // The worker starts at once, so that the first chunks are ready while the reader prepares.
     try {
         worker = std::thread(&F5RandomPW::produce, this);
@@ -28,8 +30,22 @@ F5RandomPW::~F5RandomPW() {
     }
     changed.notify_all();
     if (worker.joinable()) worker.join();
-    for (ByteArray& chunk : chunks)
+    secureWipe(reading);
+    for (ByteArray& chunk : ready)
         secureWipe(chunk);
+    for (ByteArray& chunk : spare)
+        secureWipe(chunk);
+}
+
+void F5RandomPW::produceAhead(std::int64_t bytes) {
+    if (bytes <= 0) return;
+    const auto chunks = static_cast<std::uint64_t>(bytes) / kChunkBytes;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (chunks <= ahead) return;
+        ahead = chunks;
+    }
+    changed.notify_all();
 }
 
 void F5RandomPW::fillChunk(ByteArray& chunk) {
@@ -39,17 +55,54 @@ void F5RandomPW::fillChunk(ByteArray& chunk) {
         drg.nextBytes(chunk, r * kRefill, kRefill);
 }
 
+ByteArray F5RandomPW::takeSpare(std::unique_lock<std::mutex>& guard) {
+    if (!spare.empty()) {
+        ByteArray chunk = std::move(spare.back());
+        spare.pop_back();
+        return chunk;
+    }
+    // Beyond the usual look-ahead: a chunk of its own, allocated outside the lock.
+    guard.unlock();
+    ByteArray chunk;
+    try {
+        chunk.resize(kChunkBytes);
+    } catch (const std::bad_alloc&) {
+        chunk = ByteArray();
+    }
+    guard.lock();
+    if (chunk.empty()) memoryShort = true;
+    return chunk;
+}
+
+void F5RandomPW::giveBack(ByteArray chunk) {
+    if (spare.size() < static_cast<std::size_t>(kChunks)) {
+        spare.push_back(std::move(chunk));
+    } else {
+        secureWipe(chunk);
+    }
+}
+
 void F5RandomPW::produce() {
     for (;;) {
-        std::size_t slot;
+        ByteArray chunk;
         {
             std::unique_lock<std::mutex> guard(lock);
-            changed.wait(guard, [this] { return stopping || produced < consumed + kChunks; });
+            // The usual look-ahead, and further when the reader allowed it; once memory ran
+            // short, only into buffers the reader gave back.
+            const auto mayProduce = [this] {
+                const bool usual =
+                    produced < consumed + kChunks && (!memoryShort || !spare.empty());
+                const bool allowed =
+                    !memoryShort && produced < ahead && produced < consumed + kMaxAheadChunks;
+                return stopping || usual || allowed;
+            };
+            changed.wait(guard, mayProduce);
             if (stopping) return;
-            slot = static_cast<std::size_t>(produced % kChunks);
+            chunk = takeSpare(guard);
+            if (chunk.empty()) continue;
         }
         try {
-            fillChunk(chunks[slot]);
+            fillChunk(chunk);
         } catch (const Exception&) {
             std::lock_guard<std::mutex> guard(lock);
             failure = std::current_exception();
@@ -58,6 +111,7 @@ void F5RandomPW::produce() {
         }
         {
             std::lock_guard<std::mutex> guard(lock);
+            ready.push_back(std::move(chunk));
             ++produced;
         }
         changed.notify_all();
@@ -67,21 +121,23 @@ void F5RandomPW::produce() {
 void F5RandomPW::refill() {
     if (refillsLeft == 0) {
         if (synchronous) {
-            fillChunk(chunks[0]);
-            buffer = chunks[0].data();
-            refillsLeft = kRefillsPerChunk;
+            if (reading.empty()) reading.resize(kChunkBytes);
+            fillChunk(reading);
         } else {
             std::unique_lock<std::mutex> guard(lock);
             if (holding) {
-                ++consumed;  // the worker may reuse that slot now
+                giveBack(std::move(reading));  // the worker may reuse that buffer now
+                ++consumed;
                 changed.notify_all();
             }
-            changed.wait(guard, [this] { return produced > consumed || failure; });
-            if (produced <= consumed) std::rethrow_exception(failure);
+            changed.wait(guard, [this] { return !ready.empty() || failure; });
+            if (ready.empty()) std::rethrow_exception(failure);
+            reading = std::move(ready.front());
+            ready.pop_front();
             holding = true;
-            buffer = chunks[static_cast<std::size_t>(consumed % kChunks)].data();
-            refillsLeft = kRefillsPerChunk;
         }
+        buffer = reading.data();
+        refillsLeft = kRefillsPerChunk;
     } else {
         buffer += kRefill;
     }

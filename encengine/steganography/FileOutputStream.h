@@ -1,5 +1,5 @@
-// An output stream onto a file that it creates or truncates. Every failure of the file system
-// is raised as an IOError naming the file; nothing is ignored.
+// An output stream onto a file. Every failure of the file system is raised as an IOError naming
+// the file; nothing is ignored.
 #pragma once
 
 #include <string>
@@ -10,8 +10,13 @@ namespace encengine {
 
 class FileOutputStream final : public OutputStream {
 public:
-    // Raises IOError when the file cannot be opened for writing.
+    // Creates or truncates the regular file at `path`. IOError when it cannot be opened for
+    // writing, and for anything there but a regular file (a link is not followed; a named pipe
+    // or a device is refused without waiting for a reader).
     explicit FileOutputStream(const std::string& path);
+    // Writes to a descriptor the caller keeps open (this stream has a duplicate of its own),
+    // from its current offset; `name` names the file in errors.
+    FileOutputStream(int descriptor, const std::string& name);
     // Closes the file if close() was not called; errors are dropped there.
     ~FileOutputStream() override;
     FileOutputStream(const FileOutputStream&) = delete;
@@ -25,6 +30,7 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& what, int error) const;
+    [[noreturn]] void refuse() const;
 
     std::string path;
     int fd = -1;

@@ -1,6 +1,7 @@
 #include "encengine/steganography/HuffmanDecode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <iostream>
 
@@ -196,6 +197,7 @@ void HuffmanDecode::dht() {
         s.VALPTR = table.getVALPTR();
         s.MINCODE = table.getMINCODE();
         s.MAXCODE = table.getMAXCODE();
+        buildLookup(s);
         s.filled = true;
     }
     if (dis.position() > end)
@@ -252,23 +254,82 @@ std::int64_t HuffmanDecode::getBlockCount() const {
 }
 
 // T.81 Figure F.18, with byte stuffing: a 0xFF data byte is followed by 0x00. Any other byte
-// there is a marker, which inside the entropy-coded data means the scan ended early.
+// there is a marker, which inside the entropy-coded data means the scan ended early. The bytes
+// are loaded ahead into a 64-bit buffer, so that codes and values are read several bits at a
+// time; a bit is still taken from the data exactly when the figure takes it.
 int HuffmanDecode::NextBit() {
-    if (CNT == 0) {
-        B = getByte();
-        CNT = 8;
-        if (B == 0xFF) {
-            const int next = getByte();
-            if (next != 0) {
-                throw DataFormatError("JPEG scan data ends early (marker 0xFF" + hexByte(next) +
-                                      ")");
+    if (bits == 0) {
+        fill();
+        if (bits == 0) loadFailed();
+    }
+    const auto bit = static_cast<int>(acc >> 63);
+    acc <<= 1;
+    --bits;
+    return bit;
+}
+
+void HuffmanDecode::fill() {
+    while (bits <= 56 && !stopped) {
+        const std::size_t at = dis.position();
+        const int b = dis.read();
+        if (b < 0) {
+            stopped = true;
+            break;
+        }
+        bool two = false;
+        if (b == 0xFF) {
+            if (dis.read() != 0) {
+                stopped = true;  // a marker, or the end: left for the bit that needs it
+                dis.seek(at);
+                break;
+            }
+            two = true;
+        }
+        acc |= static_cast<std::uint64_t>(b) << (56 - bits);
+        bits += 8;
+        stuffed = stuffed << 1 | static_cast<std::uint64_t>(two);
+    }
+}
+
+void HuffmanDecode::loadFailed() {
+    getByte();  // "JPEG data ends early" at the end; otherwise a 0xFF ...
+    const int next = getByte();
+    throw DataFormatError("JPEG scan data ends early (marker 0xFF" + hexByte(next) + ")");
+}
+
+void HuffmanDecode::dropToByteBoundary() {
+    const int whole = bits / 8;  // loaded beyond the current byte, of which bits % 8 are left
+    const std::uint64_t mask = whole == 0 ? 0 : ~std::uint64_t{0} >> (64 - whole);
+    dis.seek(dis.position() - static_cast<std::size_t>(whole) -
+             static_cast<std::size_t>(std::popcount(stuffed & mask)));
+    acc = 0;
+    bits = 0;
+    stuffed = 0;
+    stopped = false;
+}
+
+// The lookup entries of a slot: DECODE (T.81 Figure F.16) run on every value of the first
+// kLookupBits bits, so that a table of any shape (incomplete, over-subscribed) gives exactly
+// what the figure gives.
+void HuffmanDecode::buildLookup(Slot& slot) {
+    for (int prefix = 0; prefix < (1 << kLookupBits); ++prefix) {
+        std::uint16_t entry = 0;
+        int i = 1;
+        int code = prefix >> (kLookupBits - 1);
+        while (i <= kLookupBits && code > slot.MAXCODE[static_cast<std::size_t>(i)]) {
+            ++i;
+            if (i <= kLookupBits) code = code << 1 | ((prefix >> (kLookupBits - i)) & 1);
+        }
+        if (i <= kLookupBits) {
+            const int index = slot.VALPTR[static_cast<std::size_t>(i)] + code -
+                              slot.MINCODE[static_cast<std::size_t>(i)];
+            if (index >= 0 && index < static_cast<int>(slot.HUFFVAL.size())) {
+                const int value = slot.HUFFVAL[static_cast<std::size_t>(index)];
+                if (value >= 0 && value <= 0xFF) entry = static_cast<std::uint16_t>(i << 8 | value);
             }
         }
+        slot.lookup[static_cast<std::size_t>(prefix)] = entry;
     }
-    const int bit = (B >> 7) & 1;
-    B = (B << 1) & 0xFF;
-    --CNT;
-    return bit;
 }
 
 void HuffmanDecode::useSlot(int slot) {
@@ -281,8 +342,19 @@ void HuffmanDecode::useSlot(int slot) {
     hftbl = &s;
 }
 
-// T.81 Figure F.16.
+// T.81 Figure F.16; a code of up to kLookupBits bits by one lookup when they are loaded.
 int HuffmanDecode::DECODE() {
+    if (bits < kLookupBits) fill();
+    if (bits >= kLookupBits) {
+        const std::uint16_t entry =
+            hftbl->lookup[static_cast<std::size_t>(acc >> (64 - kLookupBits))];
+        if (entry != 0) {
+            const int length = entry >> 8;
+            acc <<= length;
+            bits -= length;
+            return entry & 0xFF;
+        }
+    }
     int i = 1;
     int code = NextBit();
     while (code > hftbl->MAXCODE[static_cast<std::size_t>(i)]) {
@@ -297,6 +369,16 @@ int HuffmanDecode::DECODE() {
 
 // T.81 Figure F.17: s bits, most significant first (wrapping like a 32-bit register).
 std::int32_t HuffmanDecode::RECEIVE(int s) {
+    if (s <= 0) return 0;
+    if (s <= 16) {
+        if (bits < s) fill();
+        if (bits >= s) {
+            const auto v = static_cast<std::int32_t>(acc >> (64 - s));
+            acc <<= s;
+            bits -= s;
+            return v;
+        }
+    }
     std::uint32_t v = 0;
     for (int i = 0; i < s; ++i)
         v = (v << 1) | static_cast<std::uint32_t>(NextBit());
@@ -383,7 +465,7 @@ void HuffmanDecode::readScanHeader() {
 }
 
 void HuffmanDecode::readRestartMarker() {
-    CNT = 0;  // the rest of the current byte is fill
+    dropToByteBoundary();  // the rest of the current byte is fill
     if (getByte() != 0xFF) throw DataFormatError("JPEG restart marker missing");
     int marker;
     do {
@@ -458,7 +540,7 @@ void HuffmanDecode::decodeScan(Sink&& sink) {
     }
 
     std::vector<std::int32_t> pred(static_cast<std::size_t>(Nf), 0);
-    CNT = 0;
+    dropToByteBoundary();
     for (std::int64_t mcu = 0; mcu < mcus; ++mcu) {
         if (RI > 0 && mcu > 0 && mcu % RI == 0) {
             readRestartMarker();
@@ -471,18 +553,25 @@ void HuffmanDecode::decodeScan(Sink&& sink) {
             }
         }
     }
+    dropToByteBoundary();
     checkEnd();
     closeStream();
 }
 
-CoeffWrapper HuffmanDecode::decode() {
+CoeffWrapper HuffmanDecode::decode(const std::function<void(std::int64_t)>& progress) {
+    // Reserved at once (address space only), filled as the blocks come: untouched pages take
+    // no memory.
     CoeffWrapper::Words words;
-    std::size_t blocks = 0;
+    words.reserve(static_cast<std::size_t>(prepareScan()) * 2);
+    constexpr std::size_t kReport = 4096;  // blocks between two progress reports
     decodeScan([&](const std::array<std::int32_t, 64>& zz) {
-        if (words.empty()) words.resize(static_cast<std::size_t>(getBlockCount()) * 2);
-        CoeffWrapper::packBlock(zz.data(), words.data() + 2 * blocks);
-        ++blocks;
+        const std::size_t at = words.size();
+        words.resize(at + 2);
+        CoeffWrapper::packBlock(zz.data(), words.data() + at);
+        if (progress && (at / 2 + 1) % kReport == 0)
+            progress(static_cast<std::int64_t>(at / 2 + 1) * 64);
     });
+    const std::size_t blocks = words.size() / 2;
     return CoeffWrapper(std::move(words), static_cast<int>(blocks * 64));
 }
 
@@ -504,7 +593,7 @@ void HuffmanDecode::decodeOneComponent(BlockBuffer& buffer, bool dequantise,
     const int dcSlot = Td[0] == 0 ? 0 : 2;
     const int acSlot = Ta[0] == 0 ? 1 : 3;
     PRED = 0;
-    CNT = 0;
+    dropToByteBoundary();
     for (std::int64_t b = 0; b < blocks; ++b) {
         checkIndex(buffer.size(), b);
         decodeBlock(dcSlot, acSlot, PRED);
@@ -534,7 +623,7 @@ void HuffmanDecode::RGBdecode(BlockBuffer& buffer) {
     startScan();
     readScanHeader();
     std::array<std::int32_t, 3> pred{};
-    CNT = 0;
+    dropToByteBoundary();
     const auto store = [this](Block& out, int table) {
         for (int z = 0; z < 64; ++z) {
             out[deZZ()[z][0]][deZZ()[z][1]] = static_cast<std::int32_t>(

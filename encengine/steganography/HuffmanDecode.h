@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,8 +33,11 @@ public:
     // The number of coefficients decode will deliver (64 per block of the frame), after the
     // checks that decode makes before it reads any block; raises what decode would raise then.
     int getCoefficientCount();
-    // Decodes the scan: one flag pair per coefficient, exactly the blocks the frame holds.
-    CoeffWrapper decode();
+    // Decodes the scan: one flag pair per coefficient, exactly the blocks the frame holds. The
+    // flags grow with the blocks decoded, so a scan that breaks off early has taken no more
+    // memory than its data could fill. `progress`, when given, hears the number of
+    // coefficients decoded so far every few thousand blocks.
+    CoeffWrapper decode(const std::function<void(std::int64_t)>& progress = {});
     // The same scan as quantised values: 64 zig-zag entries per block, blocks in scan order.
     IntArray decodeCoefficients();
 
@@ -61,13 +65,21 @@ public:
     void closeStream() noexcept { dis.close(); }
 
 private:
+    // Codes of up to kLookupBits bits are found by one table lookup on the next bits.
+    static constexpr int kLookupBits = 9;
+
     struct Slot {
         bool filled = false;
         std::array<int, 256> HUFFVAL{};
         std::array<int, 17> VALPTR{};
         std::array<int, 17> MINCODE{};
         std::array<int, 18> MAXCODE{};
+        // For each value of the next kLookupBits bits: the length of the code they begin with
+        // (bits 8 to 11) and its value (bits 0 to 7), as DECODE finds them; 0 where DECODE
+        // needs more bits or fails (it then runs bit by bit and raises its error).
+        std::array<std::uint16_t, 1 << kLookupBits> lookup{};
     };
+    static void buildLookup(Slot& slot);
 
     int getByte();
     int getInt();
@@ -79,6 +91,14 @@ private:
     void skipVariable();
 
     int NextBit();
+    // Loads whole data bytes into the bit buffer while it has room, up to a marker or the end.
+    void fill();
+    // The bit buffer is empty and the next data byte cannot be loaded: raises what reading it
+    // raises.
+    [[noreturn]] void loadFailed();
+    // Drops the rest of the current byte and puts the bytes loaded ahead back into the stream,
+    // which then stands where the byte-at-a-time reader of T.81 would stand.
+    void dropToByteBoundary();
     int DECODE();
     std::int32_t RECEIVE(int SSSS);
     static std::int32_t EXTEND(std::int32_t V, int T);
@@ -115,9 +135,16 @@ private:
     int Lq = 0, Pq = 0, Tq = 0;
     std::array<std::array<int, 64>, 4> QNT{};
     int RI = 0;
-    // Bit reader and the T.81 procedure state.
-    int B = 0;
-    int CNT = 0;
+    // Bit reader: the data bytes (stuffing removed) loaded ahead, the next bit at the top of
+    // `acc`; `stuffed` has a bit per byte loaded whole (bit 0 the last one), set when that
+    // byte took two bytes of data (0xFF 0x00). Loading stops before a marker and at the end
+    // of the data (`stopped`), so that the bit that needs that byte raises what T.81's reader,
+    // which takes one byte at a time, would raise there.
+    std::uint64_t acc = 0;
+    int bits = 0;
+    std::uint64_t stuffed = 0;
+    bool stopped = false;
+    // The T.81 procedure state.
     std::array<std::int32_t, 64> ZZ{};
     int SSSS = 0;
     const Slot* hftbl = nullptr;

@@ -1,7 +1,9 @@
 #include "encengine/steganography/Permutation.h"
 
-#include <new>
+#include <string>
 #include <utility>
+
+#include "encengine/foundation/Exceptions.h"
 
 namespace encengine {
 
@@ -9,7 +11,11 @@ Permutation::Permutation(int size, F5RandomPW& random, const std::atomic<bool>* 
     if (size < 1) return;
     const std::size_t n = static_cast<std::size_t>(size);
     shuffled.reset(static_cast<std::int32_t*>(std::malloc(n * sizeof(std::int32_t))));
-    if (!shuffled) throw std::bad_alloc();
+    if (!shuffled) {
+        throw RuntimeError("Not enough memory for the F5 permutation of " + std::to_string(size) +
+                           " coefficients (" + std::to_string((n * sizeof(std::int32_t)) >> 20) +
+                           " MiB)");
+    }
     std::int32_t* a = shuffled.get();
     // One pass writes the identity (fresh pages are mapped by one write fault each; a first
     // access by the shuffle, a read, would map the shared zero page and then take a second

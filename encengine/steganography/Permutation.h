@@ -17,6 +17,7 @@ class Permutation {
 public:
     // Draws exactly `size` values (4 x size stream bytes); a size below 1 draws nothing. When
     // `cancelled` is given and turns true meanwhile, it stops early and stays empty.
+    // RuntimeError when the memory for the array cannot be had.
     Permutation(int size, F5RandomPW& random, const std::atomic<bool>* cancelled = nullptr);
 
     // IndexError outside 0 ... size - 1.

@@ -214,14 +214,17 @@ public:
     // of the image written to `file` at `quality`, and reads the file back: Exception "2000::
     // Verification Failed" when that does not give the text. The F5 key is scrypt over the
     // SHA3-512 password hash, salted with the decimal width followed directly by the decimal
-    // height (no separator: 1920 x 1080 gives "19201080", as stored steganograms expect). Any
-    // failure after the file was opened for writing deletes it and propagates; one before
-    // (wiped keys, a picture the format cannot hold) leaves whatever is at the path alone.
+    // height (no separator: 1920 x 1080 gives "19201080", as stored steganograms expect). The
+    // file is written beside `file` under a temporary name and takes its place only once it
+    // has been read back and verified: every failure propagates and leaves whatever was at the
+    // path as it was. A regular file there is replaced; anything else (a link, a pipe, a
+    // device, a directory) is refused with IOError before any work.
     void exportTextToSteganogram(const std::u16string& text, const RawImage& image,
                                  const std::filesystem::path& file, std::int32_t quality);
     // The text hidden in the steganogram at `file` for a picture of width x height; a negative
     // width or height is read from the file's frame header. Every failure of the extraction
-    // and of the decryption propagates; the envelope may be of version 3 or 2.
+    // and of the decryption propagates; the envelope may be of version 3 or 2. Anything at the
+    // path but a regular file is refused with IOError before it is opened.
     std::u16string importTextFromSteganogram(const std::filesystem::path& file, std::int32_t width,
                                              std::int32_t height);
 
@@ -347,6 +350,17 @@ private:
     // The F5 key of a steganogram of width x height, from a copy of the SHA3-512 password hash
     // taken under the lock. FatalError "MKE Error: Master Key is NULL" after wiping.
     ByteArray steganogramKey(std::int32_t width, std::int32_t height) const;
+    // The same from a copy of the hash taken earlier (by steganogramHash).
+    ByteArray steganogramKey(std::int32_t width, std::int32_t height,
+                             const ByteArray& passwordHash) const;
+    // A copy of the SHA3-512 password hash, taken under the lock (the caller wipes it); none
+    // after wiping.
+    std::optional<ByteArray> steganogramHash() const;
+    // The two steganogram operations, whose callers turn a failed allocation into RuntimeError.
+    void exportSteganogram(const std::u16string& text, const RawImage& image,
+                           const std::filesystem::path& file, std::int32_t quality);
+    std::u16string importSteganogram(const std::filesystem::path& file, std::int32_t width,
+                                     std::int32_t height);
     // The stream, or the data itself when keepIfShorter and the stream is longer; records which
     // in lastEncZipped.
     ByteArray keepShorter(ByteArray stream, const ByteArray& data, bool keepIfShorter);

@@ -142,7 +142,7 @@ TEST(PlatformImageSize, FormatFaultsAreImageFormatErrors) {
 TEST(PlatformImageSize, FilesThatCannotBeReadAreSystemErrors) {
     const std::filesystem::path data = encengine::test::dataPath("");
     EXPECT_EQ(errnoOf([&] { ImageSize::ofJpegFile(data / "no such picture.jpg"); }), ENOENT);
-    // A directory opens, and then refuses to be read.
+    // A directory is refused before it is opened.
     EXPECT_EQ(errnoOf([&] { ImageSize::ofJpegFile(data); }), EISDIR);
     try {
         ImageSize::ofJpegFile(data / "absent.jpg");

@@ -2,6 +2,7 @@
 // matrix parameter, and embedding and extraction round trips for every k.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "encengine/steganography/F5Embedding.h"
 #include "encengine/steganography/F5RandomPW.h"
 #include "encengine/steganography/JpegEncoder.h"
+#include "encengine/steganography/KeyedPermutation.h"
 #include "encengine/steganography/Permutation.h"
 #include "tests/common/TestSupport.h"
 #include "tests/steganography/JpegTestSupport.h"
@@ -101,6 +103,48 @@ TEST(F5KeyStream, DrawsAdvanceTheStreamByFixedAmounts) {
     for (int i = 0; i < 1000; ++i)
         same += a.getNextByte() == b.getNextByte();
     EXPECT_LT(same, 20);
+}
+
+// The worker may run far ahead of the reader (as while a scan decodes); the stream is the same.
+TEST(F5KeyStream, RunningAheadKeepsTheStream) {
+    const ByteArray key = test::bytesOf("ahead");
+    F5RandomPW plain(key), ahead(key);
+    ahead.produceAhead(6 << 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it run ahead
+    int differing = 0;
+    for (int i = 0; i < (4 << 20); ++i)
+        differing += plain.getNextByte() != ahead.getNextByte();
+    EXPECT_EQ(differing, 0);
+}
+
+// A permutation started after the stream has run ahead is the one drawn at once, and the bytes
+// after it can be read again from their first one.
+TEST(F5KeyStream, KeyedPermutationStartedLaterAndRewound) {
+    const ByteArray key = test::bytesOf("later");
+    F5RandomPW reference(key);
+    const Permutation expected(5000, reference);
+    ByteArray after;
+    for (int i = 0; i < 12; ++i)
+        after.push_back(static_cast<std::int8_t>(reference.getNextByte()));
+
+    KeyedPermutation keyed(key);
+    EXPECT_FALSE(keyed.started());
+    EXPECT_THROW(keyed.finish(), InvalidStateError);
+    keyed.streamAhead(4 * 5000);
+    keyed.start(5000);
+    EXPECT_THROW(keyed.start(5000), InvalidStateError);
+    keyed.finish();
+    ASSERT_EQ(keyed.permutation().size(), 5000);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(keyed.permutation().getShuffled(i), expected.getShuffled(i)) << i;
+    ByteArray first, again;
+    for (int i = 0; i < 5; ++i)
+        first.push_back(static_cast<std::int8_t>(keyed.nextByte()));
+    keyed.rewind();
+    for (int i = 0; i < 12; ++i)
+        again.push_back(static_cast<std::int8_t>(keyed.nextByte()));
+    EXPECT_EQ(first, ByteArray(after.begin(), after.begin() + 5));
+    EXPECT_EQ(again, after) << "the replay goes on into the stream";
 }
 
 TEST(F5Embedding, F5BitsAndChoiceOfK) {

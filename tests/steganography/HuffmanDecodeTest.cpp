@@ -13,6 +13,7 @@
 #include "encengine/steganography/HuffmanDecode.h"
 #include "encengine/steganography/JpegEncoder.h"
 #include "tests/common/TestSupport.h"
+#include "tests/steganography/CraftedJpeg.h"
 #include "tests/steganography/JpegTestSupport.h"
 
 namespace encengine {
@@ -105,6 +106,50 @@ TEST(HuffmanDecode, ToleratesAMissingEndMarkerAndSaysSo) {
     EXPECT_EQ(decodeAndCapture(Arrays::concatenate(scan, test::hex("1234"))),
               "file does not end with EOI\n");
     EXPECT_EQ(decodeAndCapture(Arrays::concatenate(scan, test::hex("ffffd9"))), "");
+}
+
+// Restart markers after fill bits that made a 0xFF data byte (stuffed as 0xFF 0x00) and after
+// other fill: the decoder, which loads data bytes ahead of the bits it has taken, stands at each
+// marker as T.81's byte-at-a-time reader would.
+TEST(HuffmanDecode, RestartMarkersAfterStuffedFill) {
+    for (const int interval : {1, 2, 5}) {
+        SCOPED_TRACE(interval);
+        const test::CraftedJpeg frame{64, 48, 5, -1, interval, true};
+        const ByteArray file = frame.bytes();
+        // Four bytes of data, the last a stuffed 0xFF, then the first marker.
+        if (interval == 1) {
+            EXPECT_EQ(test::toHex(file).find("ff00ffd0"), 2 * (frame.headerLength() + 4));
+        }
+        const test::LibjpegCoefficients read = test::readCoefficients(file);
+        ASSERT_EQ(read.error, "");
+        EXPECT_EQ(read.warnings, 0);
+        const std::vector<std::int32_t> expected = read.scanOrderZigZag();
+        EXPECT_EQ(HuffmanDecode(file).decodeCoefficients(), expected);
+        const CoeffWrapper flags = HuffmanDecode(file).decode();
+        ASSERT_EQ(flags.getSize(), static_cast<int>(expected.size()));
+        for (int i = 0; i < flags.getSize(); ++i) {
+            ASSERT_EQ(flags.getBit(i), expected[i] == 0 ? -1 : CoeffWrapper::f5Bit(expected[i]))
+                << i;
+        }
+    }
+    // Data between an MCU and its restart marker is read where it stands: a stuffed 0xFF there
+    // is taken for a marker of its own, any other byte for a missing marker.
+    const ByteArray file = test::CraftedJpeg{64, 48, 5, -1, 1, true}.bytes();
+    const auto firstMarker = static_cast<std::ptrdiff_t>(test::toHex(file).find("ffd0") / 2);
+    for (const auto& [inserted, message] :
+         {std::pair{"ff00", "JPEG scan ends before its last MCU (marker 0xFF00)"},
+          {"ff00ff00", "JPEG scan ends before its last MCU (marker 0xFF00)"},
+          {"12", "JPEG restart marker missing"}}) {
+        ByteArray damaged = file;
+        const ByteArray bytes = test::hex(inserted);
+        damaged.insert(damaged.begin() + firstMarker, bytes.begin(), bytes.end());
+        try {
+            HuffmanDecode(damaged).decode();
+            ADD_FAILURE() << inserted;
+        } catch (const DataFormatError& e) {
+            EXPECT_STREQ(e.what(), message) << inserted;
+        }
+    }
 }
 
 // The engine's 16 x 16 file: header up to the scan at byte 607, then one MCU.

@@ -2,8 +2,10 @@
 // python3's hashlib.scrypt; the frame-header reader that gives a file's pixel size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Platform.h"
@@ -100,24 +102,41 @@ TEST(SteganogramBridge, ImportReadsAVersion2Envelope) {
     }
 }
 
-// The file is gone after a failure once the export has opened it, whatever was there before.
-TEST(SteganogramBridge, ACarrierTooSmallFailsAndLeavesNoFile) {
+// A failed export leaves the path as it was: no file where there was none, the old contents
+// where there was one, and no temporary file beside it.
+TEST(SteganogramBridge, ACarrierTooSmallFailsAndKeepsWhatWasThere) {
     Encryptor e(u"abc", 0, 2, true);
-    for (const RawImage& carrier :
-         {test::uniformPicture(16, 16, 0x336699), test::texturedPicture(24, 16, 2)}) {
-        const std::string path = test::tempPath("too-small.f5.jpg");
-        test::writeFile(path, test::bytesOf("an older file"));
-        try {
-            e.exportTextToSteganogram(u"a text that does not fit into so few coefficients", carrier,
-                                      path, 80);
-            ADD_FAILURE() << "exported into " << carrier.getWidth() << "x" << carrier.getHeight();
-        } catch (const IndexError&) {
-            // Too few usable coefficients for the status word.
-        } catch (const InvalidStateError& error) {
-            EXPECT_EQ(error.getMessage().rfind("1000::Incomplete file: only ", 0), 0u)
-                << error.getMessage();
+    for (const bool existed : {false, true}) {
+        for (const RawImage& carrier :
+             {test::uniformPicture(16, 16, 0x336699), test::texturedPicture(24, 16, 2)}) {
+            const std::string path = test::tempPath("too-small.f5.jpg");
+            if (existed) test::writeFile(path, test::bytesOf("an older file"));
+            const auto entries = [&path] {
+                std::vector<std::string> names;
+                for (const auto& entry :
+                     std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+                    names.push_back(entry.path().filename().string());
+                std::sort(names.begin(), names.end());
+                return names;
+            };
+            const std::vector<std::string> before = entries();
+            try {
+                e.exportTextToSteganogram(u"a text that does not fit into so few coefficients",
+                                          carrier, path, 80);
+                ADD_FAILURE() << "exported into " << carrier.getWidth() << "x"
+                              << carrier.getHeight();
+            } catch (const IndexError&) {
+                // Too few usable coefficients for the status word.
+            } catch (const InvalidStateError& error) {
+                EXPECT_EQ(error.getMessage().rfind("1000::Incomplete file: only ", 0), 0u)
+                    << error.getMessage();
+            }
+            EXPECT_EQ(entries(), before);
+            if (existed) {
+                EXPECT_EQ(test::readFile(path), test::bytesOf("an older file"));
+                std::filesystem::remove(path);
+            }
         }
-        EXPECT_FALSE(std::filesystem::exists(path));
     }
 }
 
