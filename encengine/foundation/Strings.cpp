@@ -1,6 +1,13 @@
 #include "encengine/foundation/Strings.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/LargeBuffer.h"
 
 namespace encengine {
 
@@ -53,20 +60,80 @@ void encodeUTF8(const std::u16string& string, Sink sink) {
 }  // namespace
 
 std::u16string Strings::fromUTF8ByteArray(const ByteArray& bytes) {
-    const std::size_t n = bytes.size();
-    // First pass: count the characters, so the result is allocated once.
+    return fromUTF8ByteArray(bytes.data(), bytes.size());
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Bit k set where byte k of the 16 at p has its top bit set (is no ASCII character).
+inline unsigned nonAsciiBytes(const std::int8_t* p) noexcept {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+}
+
+// Bit k set where unit k of the 16 at p lies above U+007F.
+inline unsigned nonAsciiUnits(__m128i a, __m128i b) noexcept {
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i asciiA = _mm_cmpeq_epi16(_mm_and_si128(a, high), zero);
+    const __m128i asciiB = _mm_cmpeq_epi16(_mm_and_si128(b, high), zero);
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(asciiA, asciiB))) & 0xFFFFu;
+}
+#endif
+
+// The units the sequence that starts at bytes[i] decodes to: two for a four-byte form.
+inline std::size_t unitsOfSequence(std::size_t length) noexcept {
+    return length == 4 ? 2 : 1;
+}
+
+}  // namespace
+
+std::u16string Strings::fromUTF8ByteArray(const std::int8_t* bytes, std::size_t n) {
+    // First pass: count the characters (and find a sequence cut off by the end), so the result
+    // is allocated once. ASCII runs go sixteen bytes at a time.
     std::size_t length = 0;
     std::size_t i = 0;
     while (i < n) {
+#if defined(__SSE2__)
+        if (n - i >= 16) {
+            const unsigned high = nonAsciiBytes(bytes + i);
+            const std::size_t ascii = high == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(high));
+            length += ascii;
+            i += ascii;
+            if (high == 0) continue;
+        }
+#endif
         const std::size_t len = sequenceLength(u8(bytes[i]));
         if (len > n - i) checkIndex(n, static_cast<std::int64_t>(i + len - 1));
-        length += len == 4 ? 2 : 1;
+        length += unitsOfSequence(len);
         i += len;
     }
     std::u16string out;
-    out.reserve(length);
+    reserveFresh(out, length);
+    out.resize(length);
+    char16_t* to = out.data();
+    std::size_t o = 0;
     i = 0;
     while (i < n) {
+#if defined(__SSE2__)
+        if (n - i >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+            const std::size_t ascii = high == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(high));
+            if (length - o >= 16) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + o), _mm_unpacklo_epi8(v, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + o + 8), _mm_unpackhi_epi8(v, zero));
+            } else {
+                for (std::size_t k = 0; k < ascii; ++k)
+                    to[o + k] = static_cast<char16_t>(u8(bytes[i + k]));
+            }
+            o += ascii;
+            i += ascii;
+            if (high == 0) continue;
+        }
+#endif
         const std::uint32_t b = u8(bytes[i]);
         switch (sequenceLength(b)) {
             case 4: {
@@ -75,24 +142,23 @@ std::u16string Strings::fromUTF8ByteArray(const ByteArray& bytes) {
                     ((b & 0x07) << 18) | ((u8(bytes[i + 1]) & 0x3Fu) << 12) |
                     ((u8(bytes[i + 2]) & 0x3Fu) << 6) | (u8(bytes[i + 3]) & 0x3Fu));
                 const std::int32_t u = cp - 0x10000;
-                out.push_back(static_cast<char16_t>(0xD800 | (u >> 10)));
-                out.push_back(static_cast<char16_t>(0xDC00 | (u & 0x3FF)));
+                to[o++] = static_cast<char16_t>(0xD800 | (u >> 10));
+                to[o++] = static_cast<char16_t>(0xDC00 | (u & 0x3FF));
                 i += 4;
                 break;
             }
             case 3:
-                out.push_back(static_cast<char16_t>(((b & 0x0F) << 12) |
-                                                    ((u8(bytes[i + 1]) & 0x3Fu) << 6) |
-                                                    (u8(bytes[i + 2]) & 0x3Fu)));
+                to[o++] = static_cast<char16_t>(((b & 0x0F) << 12) |
+                                                ((u8(bytes[i + 1]) & 0x3Fu) << 6) |
+                                                (u8(bytes[i + 2]) & 0x3Fu));
                 i += 3;
                 break;
             case 2:
-                out.push_back(
-                    static_cast<char16_t>(((b & 0x1F) << 6) | (u8(bytes[i + 1]) & 0x3Fu)));
+                to[o++] = static_cast<char16_t>(((b & 0x1F) << 6) | (u8(bytes[i + 1]) & 0x3Fu));
                 i += 2;
                 break;
             default:
-                out.push_back(static_cast<char16_t>(b));
+                to[o++] = static_cast<char16_t>(b);
                 i += 1;
                 break;
         }
@@ -100,10 +166,94 @@ std::u16string Strings::fromUTF8ByteArray(const ByteArray& bytes) {
     return out;
 }
 
+std::size_t Strings::utf8Length(std::u16string_view string) {
+    const char16_t* p = string.data();
+    const std::size_t n = string.size();
+    // One byte per unit, one more from U+0080, one more from U+0800; a surrogate counts two, so
+    // a pair counts the four of its code point. Blocks keep the sums in 32 bits.
+    std::size_t total = 0;
+    std::uint32_t surrogates = 0;
+    for (std::size_t start = 0; start < n; start += 65536) {
+        const std::size_t end = std::min(n, start + 65536);
+        std::uint32_t extra = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            const std::uint32_t c = p[i];
+            const std::uint32_t surrogate = (c - 0xD800u) < 0x800u;
+            extra += static_cast<std::uint32_t>(c >= 0x80u) + static_cast<std::uint32_t>(c >= 0x800u) -
+                     surrogate;
+            surrogates |= surrogate;
+        }
+        total += (end - start) + extra;
+    }
+    if (surrogates != 0) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t c = p[i];
+            if (c < 0xD800 || c > 0xDFFF) continue;
+            if (c > 0xDBFF || i + 1 >= n) invalidCodepoint();
+            const std::uint32_t d = p[i + 1];
+            if (d < 0xDC00 || d > 0xDFFF) invalidCodepoint();
+            ++i;
+        }
+    }
+    return total;
+}
+
+std::int8_t* Strings::writeUTF8(std::u16string_view string, std::int8_t* out) {
+    const char16_t* p = string.data();
+    const std::size_t n = string.size();
+    auto put = [&out](std::uint32_t b) { *out++ = static_cast<std::int8_t>(b); };
+    std::size_t i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        // Sixteen ASCII units at a time. Every unit gives at least one byte, so with sixteen
+        // units left there is room for the sixteen bytes stored, even when only the first ones
+        // turn out to be ASCII.
+        if (n - i >= 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+            const unsigned high = nonAsciiUnits(a, b);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+            const std::size_t ascii = high == 0 ? 16 : static_cast<std::size_t>(__builtin_ctz(high));
+            out += ascii;
+            i += ascii;
+            if (high == 0) continue;
+        }
+#endif
+        // A run of other units, one at a time, until the next ASCII unit.
+        do {
+            const std::uint32_t c = p[i];
+            if (c < 0x80) {
+                put(c);
+            } else if (c < 0x800) {
+                put(0xC0 | (c >> 6));
+                put(0x80 | (c & 0x3F));
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                if (c > 0xDBFF || i + 1 >= n) invalidCodepoint();
+                const std::uint32_t d = p[i + 1];
+                if (d < 0xDC00 || d > 0xDFFF) invalidCodepoint();
+                ++i;
+                const std::uint32_t cp = (((c & 0x3FF) << 10) | (d & 0x3FF)) + 0x10000;
+                put(0xF0 | (cp >> 18));
+                put(0x80 | ((cp >> 12) & 0x3F));
+                put(0x80 | ((cp >> 6) & 0x3F));
+                put(0x80 | (cp & 0x3F));
+            } else {
+                put(0xE0 | (c >> 12));
+                put(0x80 | ((c >> 6) & 0x3F));
+                put(0x80 | (c & 0x3F));
+            }
+            ++i;
+        } while (i < n && (p[i] >= 0x80 || n - i < 16));
+    }
+    return out;
+}
+
 ByteArray Strings::toUTF8ByteArray(const std::u16string& string) {
+    const std::size_t length = utf8Length(string);
     ByteArray out;
-    out.reserve(string.size() + string.size() / 2);
-    encodeUTF8(string, [&out](std::uint32_t b) { out.push_back(static_cast<std::int8_t>(b)); });
+    reserveFresh(out, length);
+    out.resize(length);
+    writeUTF8(string, out.data());
     return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "encengine/foundation/LargeBuffer.h"
+
 namespace encengine {
 
 namespace {
@@ -61,25 +63,68 @@ std::u16string Base32EAM::encode(const ByteArray& data) {
     return out;
 }
 
-ByteArray Base32EAM::decode(const std::u16string& text) {
+ByteArray Base32EAM::decode(std::u16string_view text) {
     const auto& table = decodeTable();
-    ByteArray out(text.size() * 5 / 8);
+    auto digitOf = [&table](char16_t c) {
+        return c < kFirstCode || c > kLastCode ? kSkip : table[c - kFirstCode];
+    };
+    ByteArray out;
+    reserveFresh(out, text.size() * 5 / 8);
+    out.resize(text.size() * 5 / 8);
     std::size_t index = 0;
-    std::uint32_t buffer = 0;
+    // Pending bits, fewer than eight between characters.
+    std::uint64_t buffer = 0;
     int bits = 0;
-    for (std::size_t i = 0; i < text.size() && index < out.size(); ++i) {
-        const char16_t c = text[i];
-        if (c < kFirstCode || c > kLastCode) continue;
-        const std::uint32_t digit = table[c - kFirstCode];
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n && index < out.size(); ++i) {
+        // Eight digits in a row give five whole bytes, whatever is pending.
+        if (n - i >= 8 && out.size() - index >= 5) {
+            std::uint64_t group = 0;
+            std::uint32_t skip = 0;
+            for (std::size_t k = 0; k < 8; ++k) {
+                const std::uint32_t digit = digitOf(text[i + k]);
+                skip |= digit & 0x20;  // of all entries only kSkip has that bit
+                group = (group << 5) | (digit & 31);
+            }
+            if (skip == 0) {
+                buffer = (buffer << 40) | group;
+                for (int k = 0; k < 5; ++k)
+                    out[index++] = static_cast<std::int8_t>(buffer >> (bits + 32 - 8 * k));
+                buffer &= (std::uint64_t{1} << bits) - 1;
+                i += 7;
+                continue;
+            }
+        }
+        const std::uint32_t digit = digitOf(text[i]);
         if (digit == kSkip) continue;
         buffer = (buffer << 5) | digit;
         bits += 5;
         if (bits >= 8) {
             bits -= 8;
             out[index++] = static_cast<std::int8_t>(buffer >> bits);
+            buffer &= (std::uint64_t{1} << bits) - 1;
         }
     }
     return out;
+}
+
+bool Base32EAM::matchesAlphabetIgnoringCase(std::u16string_view text) noexcept {
+    if (text.empty()) return false;
+    // Letters of either case, "2" to "7" and "|": the bracket class of getAlphabetRegex once
+    // the text is in upper case.
+    static const std::array<bool, 128> member = [] {
+        std::array<bool, 128> m{};
+        for (char c = 'A'; c <= 'Z'; ++c)
+            m[static_cast<std::size_t>(c)] = m[static_cast<std::size_t>(c - 'A' + 'a')] = true;
+        for (char c = '2'; c <= '7'; ++c)
+            m[static_cast<std::size_t>(c)] = true;
+        m['|'] = true;
+        return m;
+    }();
+    bool all = true;
+    for (const char16_t c : text)
+        all &= c < 128 && member[c];
+    return all;
 }
 
 std::u16string Base32EAM::getAlphabetRegex() {

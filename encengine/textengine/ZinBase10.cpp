@@ -38,7 +38,7 @@ std::u16string ZinBase10::encode(const ByteArray& data) {
     return std::u16string(digits.begin(), digits.end());
 }
 
-ByteArray ZinBase10::decode(const std::u16string& text) {
+ByteArray ZinBase10::decode(std::u16string_view text) {
     std::size_t start = 0;
     bool negative = false;
     if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) {
