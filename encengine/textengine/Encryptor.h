@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "encengine/foundation/Types.h"
@@ -151,6 +152,9 @@ public:
     // By the format version in the last byte: 3, 2, or DataFormatError "3000::" + version.
     std::u16string decryptStringFromBytesVerX(const ByteArray& bytes);
     std::u16string decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header);
+    // The same, deciphering in the envelope's own memory instead of a copy.
+    std::u16string decryptStringFromBytesVerX(ByteArray&& bytes);
+    std::u16string decryptStringFromBytesVer3(ByteArray&& bytes, std::int8_t header);
 
     // --- older formats ---------------------------------------------------------------------------
 
@@ -159,6 +163,7 @@ public:
     // header byte is not authenticated, so a payload that the header calls compressed must
     // inflate, and every payload must be UTF-8: DataFormatError otherwise, never a garbled text.
     std::u16string decryptStringFromBytesVer2(const ByteArray& bytes, std::int8_t header);
+    std::u16string decryptStringFromBytesVer2(ByteArray&& bytes, std::int8_t header);
     // The oldest printable form: URL-safe base-64 ("!" for "-") of CBC under the key vault,
     // closed by a letter naming the algorithm and the compression; the plain bytes are an
     // 8-byte prefix with a checksum, then the text. DataFormatError "Incorrect checksum".
@@ -287,13 +292,20 @@ private:
     ByteArray decryptEAX(const AlgorithmBean& row, const ByteArray& data, const ByteArray& key,
                          const ByteArray& nonce, const ByteArray& associatedData) const;
     void wipeVault();
-    // An envelope of version 3 or 2 cut into salt and body at its row's salt length. Sets
+    // The readers of decryptString, over the text where it lies: the base-64 branch (for any
+    // text: it strips as it reads), the decimal, base-32 and oldest branch, and the oldest
+    // form's reader (for a stripped text).
+    std::u16string readBase64Text(std::u16string_view text, const std::u16string& head);
+    std::u16string readOtherForms(std::u16string_view text);
+    std::u16string readVersion1Text(std::u16string_view text);
+    // An envelope of version 3 or 2 cut into salt and body at its row's salt length: the salt
+    // copied, the body left in place after it (bodyLength bytes before the header byte). Sets
     // lastDecZipped and decryptAlgorithmCode from the header first (they stay on failure);
     // UnknownAlgorithmError for a code without a row, IndexError for bytes shorter than the salt.
     struct EnvelopeParts {
         const AlgorithmBean& row;
         ByteArray salt;
-        ByteArray body;
+        int bodyLength;
     };
     EnvelopeParts openEnvelope(const ByteArray& bytes, std::int8_t header);
     // The vault entry of a row; absent when there is none.

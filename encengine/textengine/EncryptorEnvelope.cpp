@@ -9,6 +9,7 @@
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/HKDFBytesGenerator.h"
 #include "encengine/foundation/HKDFParameters.h"
+#include "encengine/foundation/LargeBuffer.h"
 #include "encengine/foundation/SHA3Digest.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/Argon2Params.h"
@@ -17,7 +18,6 @@
 #include "encengine/textengine/EncryptorHashing.h"
 #include "encengine/textengine/EncryptorPI.h"
 #include "encengine/textengine/Helpers.h"
-#include "encengine/textengine/LinearRegex.h"
 #include "encengine/textengine/LzmaStream.h"
 #include "encengine/textengine/ScryptParams.h"
 #include "encengine/textengine/TextRules.h"
@@ -51,18 +51,16 @@ int saltLengthOf(const AlgorithmBean& row) {
     return std::min(row.getBlockSize(), 256) / 8;
 }
 
-bool containsUnit(const std::u16string& s, char16_t c) {
-    return s.find(c) != std::u16string::npos;
+// The longest tag of a row: one block of at most 256 bits.
+constexpr std::size_t kLongestTag = 32;
+
+bool containsUnit(std::u16string_view s, char16_t c) {
+    return s.find(c) != std::u16string_view::npos;
 }
 
-bool allDigits(const std::u16string& s) {
+bool allDigits(std::u16string_view s) {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-}
-
-const LinearRegex& base32Text() {
-    static const LinearRegex regex(Base32EAM::getAlphabetRegex());
-    return regex;
 }
 
 }  // namespace
@@ -80,13 +78,16 @@ std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t
         } else if (encoding == 2) {
             printable = ZinBase10::encode(envelope);
         } else {
-            printable = Strings::fromByteArray(ZinBase64::encode(envelope)) + u"!";
+            reserveFresh(printable, ZinBase64::encodedLength(envelope.size()) + 1);
+            ZinBase64::encode(envelope, printable);
+            printable.push_back(u'!');
         }
     }
     if (spacing > 0) printable = Helpers::insertTextPeriodically(printable, u" ", spacing);
-    if (decryptString(printable) != text::trim(text)) {
-        throw Exception("Unexpected error during encryption process - CODE BTV31.");
-    }
+    std::u16string check = decryptString(printable);
+    const bool same = check == text::trimmedView(text);
+    secureWipe(check);
+    if (!same) throw Exception("Unexpected error during encryption process - CODE BTV31.");
     return printable;
 }
 
@@ -97,7 +98,10 @@ std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t
 
 ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool compress) {
     Lock guard(instanceLock);
-    ByteArray plain = Strings::toUTF8ByteArray(text::trim(text));
+    const std::u16string_view plainText = text::trimmedView(text);
+    // Measured (and its surrogates checked) first: a text without UTF-8 form fails before
+    // anything is derived.
+    const std::size_t plainLength = Strings::utf8Length(plainText);
     // The code is read once: the header, the keys and the cipher all follow this one row.
     const std::int32_t code = encryptAlgorithmCode;
     const AlgorithmBean& row = rowOf(code);
@@ -105,23 +109,33 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool c
     const MessageKeys keys =
         deriveParamsArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
                              std::nullopt, kAppTE, kVersion3);
+    // The envelope grows in one buffer: the salt, the payload (enciphered where it lies), the
+    // tag and the header byte.
     bool zipped = false;
-    ByteArray payload;
+    ByteArray envelope;
     if (compress) {
-        payload = compressByteArrayLZMA(plain, true);
+        SecretCopy plain;
+        reserveFresh(plain.bytes, plainLength);
+        plain.bytes.resize(plainLength);
+        Strings::writeUTF8(plainText, plain.bytes.data());
+        SecretCopy payload{compressByteArrayLZMA(plain.bytes, true)};
         zipped = lastEncZipped;
-        ByteArray().swap(plain);
+        reserveFresh(envelope, salt.size() + payload.bytes.size() + kLongestTag + 1);
+        envelope.assign(salt.begin(), salt.end());
+        envelope.insert(envelope.end(), payload.bytes.begin(), payload.bytes.end());
     } else {
-        payload = std::move(plain);
         lastEncZipped = false;
+        reserveFresh(envelope, salt.size() + plainLength + kLongestTag + 1);
+        envelope.assign(salt.begin(), salt.end());
+        envelope.resize(salt.size() + plainLength);
+        Strings::writeUTF8(plainText, envelope.data() + salt.size());
     }
     const auto header =
         static_cast<std::int8_t>((zipped ? 0x80 : 0) | (kVersion3 << 4) | (code & 0x0F));
     ByteArray associated = salt;
     associated.push_back(header);
-    ByteArray envelope = salt;
-    const ByteArray body = encryptEAX(row, std::move(payload), keys.key, keys.nonce, associated);
-    envelope.insert(envelope.end(), body.begin(), body.end());
+    EncryptorPI().encryptByteArrayEAXInPlace(keys.nonce, keys.key, envelope, salt.size(),
+                                             &associated, &row);
     envelope.push_back(header);
     return envelope;
 }
@@ -134,42 +148,40 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text) {
 
 std::u16string Encryptor::decryptString(const std::u16string& text) {
     Lock guard(instanceLock);
-    const std::u16string s = text::strip(text);
-    const std::u16string head = s.substr(0, std::min<std::size_t>(s.size(), 1000));
-    if ((!s.empty() && s.back() == u'!') || containsUnit(head, u'-'))
-        return decryptStringVerX(s, head);
-    return decryptStringVerAlt(s);
+    // The stripped text s is read where it lies: it ends where the trimmed text ends, and its
+    // head is short. Only the readers of the other forms need it as a text of its own, and only
+    // when white space stands inside.
+    const std::u16string_view trimmed = text::trimmedView(text);
+    const std::u16string head = text::strippedHead(trimmed, 1000);
+    if ((!trimmed.empty() && trimmed.back() == u'!') || containsUnit(head, u'-'))
+        return readBase64Text(trimmed, head);
+    if (!text::hasWhitespace(trimmed)) return readOtherForms(trimmed);
+    return readOtherForms(text::strip(trimmed));
 }
 
 std::u16string Encryptor::decryptStringVerX(const std::u16string& text,
                                             const std::u16string& head) {
+    return readBase64Text(text, head);
+}
+
+std::u16string Encryptor::readBase64Text(std::u16string_view text, const std::u16string& head) {
     Lock guard(instanceLock);
     // Older printable forms put a prefix before the base-64 text, ending in "=" or "/", and
-    // wrote "-" between pieces. The usual text needs none of this and is not copied.
-    std::u16string changed;
-    const std::u16string* s = &text;
-    if (containsUnit(head, u'=')) {
-        changed = text.substr(text.rfind(u'=') + 1);
-        s = &changed;
-    } else if (containsUnit(head, u'/')) {
-        changed = text.substr(text.rfind(u'/') + 1);
-        s = &changed;
-    }
-    if (containsUnit(head, u'-')) {
-        if (s != &changed) changed = text;
-        s = &changed;
-        changed.erase(std::remove(changed.begin(), changed.end(), u'-'), changed.end());
-        std::replace(changed.begin(), changed.end(), u'~', u']');
-        std::replace(changed.begin(), changed.end(), u'.', u')');
-    }
-    ByteArray bytes = text::needsStrip(*s) ? Strings::toUTF8ByteArray(text::strip(*s))
-                                           : Strings::toUTF8ByteArray(*s);
+    // wrote "-" between pieces.
+    const char16_t cut = containsUnit(head, u'=')   ? u'='
+                         : containsUnit(head, u'/') ? u'/'
+                                                    : char16_t{0};
+    ByteArray bytes = text::base64ReaderBytes(text, cut, containsUnit(head, u'-'));
     if (bytes.empty()) throw IndexError("empty encrypted text");
     if (bytes.back() == '!') bytes.pop_back();
-    return decryptStringFromBytesVerX(ZinBase64::decode(bytes));
+    return decryptStringFromBytesVerX(ZinBase64::decode(std::move(bytes)));
 }
 
 std::u16string Encryptor::decryptStringVerAlt(const std::u16string& text) {
+    return readOtherForms(text);
+}
+
+std::u16string Encryptor::readOtherForms(std::u16string_view text) {
     Lock guard(instanceLock);
     // A decimal text whose envelope names an unknown format version keeps that diagnosis even
     // when the later readers fail too.
@@ -183,26 +195,56 @@ std::u16string Encryptor::decryptStringVerAlt(const std::u16string& text) {
             // Not a decimal envelope after all: the next reader tries.
         }
     }
-    const std::u16string upper = Strings::toUpperCase(text);
-    if (base32Text().matchesWhole(upper)) {
+    // The base-32 digits read alike in either case, so the text in upper case is never made.
+    if (Base32EAM::matchesAlphabetIgnoringCase(text)) {
         try {
-            return decryptStringFromBytesVerX(Base32EAM::decode(upper));
+            return decryptStringFromBytesVerX(Base32EAM::decode(text));
         } catch (const Exception&) {
             // Not a base-32 envelope: the oldest reader has the last word.
         }
     }
     if (kept) std::rethrow_exception(kept);
-    return decryptStringVer1(text);
+    return readVersion1Text(text);
 }
+
+namespace {
+
+// The format version in an envelope's last byte; IndexError for an empty one.
+std::int8_t headerOf(const ByteArray& bytes) {
+    if (bytes.empty()) throw IndexError("empty envelope");
+    return bytes.back();
+}
+
+[[noreturn]] void unknownVersion(int version) {
+    throw DataFormatError("3000::" + std::to_string(version));
+}
+
+// A copy to decrypt in, for callers that keep their envelope.
+ByteArray workingCopy(const ByteArray& bytes) {
+    ByteArray copy;
+    reserveFresh(copy, bytes.size());
+    copy.assign(bytes.begin(), bytes.end());
+    return copy;
+}
+
+}  // namespace
 
 std::u16string Encryptor::decryptStringFromBytesVerX(const ByteArray& bytes) {
     Lock guard(instanceLock);
-    if (bytes.empty()) throw IndexError("empty envelope");
-    const std::int8_t header = bytes.back();
+    const std::int8_t header = headerOf(bytes);
     const int version = (header >> 4) & 7;
     if (version == 3) return decryptStringFromBytesVer3(bytes, header);
     if (version == 2) return decryptStringFromBytesVer2(bytes, header);
-    throw DataFormatError("3000::" + std::to_string(version));
+    unknownVersion(version);
+}
+
+std::u16string Encryptor::decryptStringFromBytesVerX(ByteArray&& bytes) {
+    Lock guard(instanceLock);
+    const std::int8_t header = headerOf(bytes);
+    const int version = (header >> 4) & 7;
+    if (version == 3) return decryptStringFromBytesVer3(std::move(bytes), header);
+    if (version == 2) return decryptStringFromBytesVer2(std::move(bytes), header);
+    unknownVersion(version);
 }
 
 Encryptor::EnvelopeParts Encryptor::openEnvelope(const ByteArray& bytes, std::int8_t header) {
@@ -216,10 +258,18 @@ Encryptor::EnvelopeParts Encryptor::openEnvelope(const ByteArray& bytes, std::in
     const int saltLength = saltLengthOf(row);
     const int length = static_cast<int>(bytes.size());
     ByteArray salt = Helpers::getSubarray(bytes, 0, saltLength);
-    return {row, std::move(salt), Helpers::getSubarray(bytes, saltLength, length - 1 - saltLength)};
+    // The body stays where it is; its range fails as cutting it out would.
+    const int bodyLength = length - 1 - saltLength;
+    checkArrayLength(bodyLength);
+    checkRange(bytes, saltLength, bodyLength);
+    return {row, std::move(salt), bodyLength};
 }
 
 std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header) {
+    return decryptStringFromBytesVer3(workingCopy(bytes), header);
+}
+
+std::u16string Encryptor::decryptStringFromBytesVer3(ByteArray&& bytes, std::int8_t header) {
     Lock guard(instanceLock);
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
@@ -228,8 +278,17 @@ std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std
                              std::nullopt, kAppTE, kVersion3);
     ByteArray associated = parts.salt;
     associated.push_back(header);
-    const ByteArray plain = decryptEAX(row, parts.body, keys.key, keys.nonce, associated);
-    return Strings::fromUTF8ByteArray(decompressByteArrayLZMA(plain, true));
+    // Deciphered in the envelope's own memory, over its start (the salt is kept in parts).
+    SecretCopy plain{std::move(bytes)};
+    const int plainLength = EncryptorPI().decryptByteArrayEAXInPlace(
+        keys.nonce, keys.key, plain.bytes, static_cast<int>(parts.salt.size()), parts.bodyLength,
+        0, &associated, &row);
+    plain.bytes.resize(static_cast<std::size_t>(plainLength));
+    // As decompressByteArrayLZMA (plain, true): only a payload the header calls compressed is
+    // an LZMA stream.
+    if (!lastDecZipped) return Strings::fromUTF8ByteArray(plain.bytes);
+    const SecretCopy payload{LzmaStream::decompress(plain.bytes)};
+    return Strings::fromUTF8ByteArray(payload.bytes);
 }
 
 // --- keys -------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "encengine/ciphers/BufferedBlockCipher.h"
 #include "encengine/foundation/KeyParameter.h"
+#include "encengine/foundation/LargeBuffer.h"
 #include "encengine/foundation/PKCS12ParametersGenerator.h"
 #include "encengine/foundation/SHA1Digest.h"
 #include "encengine/foundation/Strings.h"
@@ -16,6 +17,7 @@
 #include "encengine/textengine/EncryptorPI.h"
 #include "encengine/textengine/Helpers.h"
 #include "encengine/textengine/TextRules.h"
+#include "encengine/textengine/ZlibStream.h"
 #include "platform/MD5.h"
 
 namespace encengine {
@@ -90,7 +92,9 @@ ByteArray runCbc(bool forEncryption, const ByteArray& data, const std::optional<
     if (!iv) throw NullReferenceError("no IV for the algorithm code " + std::to_string(code));
     const auto cipher = CipherProvider::getBufferedBlockCipher(forEncryption, *iv, *key, code);
     const int length = static_cast<int>(data.size());
-    ByteArray out(static_cast<std::size_t>(cipher->getOutputSize(length)));
+    ByteArray out;
+    reserveFresh(out, static_cast<std::size_t>(cipher->getOutputSize(length)));
+    out.resize(static_cast<std::size_t>(cipher->getOutputSize(length)));
     int n = cipher->processBytes(data, 0, length, out, 0);
     n += cipher->doFinal(out, n);
     out.resize(static_cast<std::size_t>(n));
@@ -203,19 +207,28 @@ void Encryptor::setDecryptAlgorithmCodefromOneCharCode(std::int8_t letter) {
     if (availableAlgorithms.find(code) == availableAlgorithms.end()) throw UnknownAlgorithmError();
 }
 
-bool Encryptor::checkMessageIntegrity(const ByteArray& data) {
-    if (data.size() < kPrefixLength)
-        throw IndexError("no checksum prefix in " + std::to_string(data.size()) + " bytes");
-    const ByteArray h = getShortHash(ByteArray(data.begin() + kPrefixLength, data.end()));
-    return data[1] == h[0] && data[3] == h[2];
-}
+namespace {
 
-ByteArray Encryptor::getShortHash(const ByteArray& data) {
-    const platform::MD5::Digest digest = platform::MD5::digest(data.data(), data.size());
+// The four 4-byte words of MD5 of `length` bytes at `data`, XOR-ed together.
+ByteArray shortHashOf(const std::int8_t* data, std::size_t length) {
+    const platform::MD5::Digest digest = platform::MD5::digest(data, length);
     ByteArray folded(4, 0);
     for (std::size_t i = 0; i < digest.size(); ++i)
         folded[i % 4] = static_cast<std::int8_t>(folded[i % 4] ^ digest[i]);
     return folded;
+}
+
+}  // namespace
+
+bool Encryptor::checkMessageIntegrity(const ByteArray& data) {
+    if (data.size() < kPrefixLength)
+        throw IndexError("no checksum prefix in " + std::to_string(data.size()) + " bytes");
+    const ByteArray h = shortHashOf(data.data() + kPrefixLength, data.size() - kPrefixLength);
+    return data[1] == h[0] && data[3] == h[2];
+}
+
+ByteArray Encryptor::getShortHash(const ByteArray& data) {
+    return shortHashOf(data.data(), data.size());
 }
 
 // --- CBC under the vault -----------------------------------------------------------------------
@@ -257,6 +270,13 @@ ByteArray Encryptor::decryptWithCRC(const ByteArray& data, std::u16string& check
 // --- the readers -------------------------------------------------------------------------------
 
 std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std::int8_t header) {
+    ByteArray copy;
+    reserveFresh(copy, bytes.size());
+    copy.assign(bytes.begin(), bytes.end());
+    return decryptStringFromBytesVer2(std::move(copy), header);
+}
+
+std::u16string Encryptor::decryptStringFromBytesVer2(ByteArray&& bytes, std::int8_t header) {
     Lock guard(instanceLock);
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
@@ -264,8 +284,10 @@ std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std
     const int saltLength = static_cast<int>(parts.salt.size());
     const MessageKeys keys = deriveParamsScrypt(parts.salt, row.getKeySize() / 8, saltLength,
                                                 kAppTE, kVersion2, nullptr);
-    const ByteArray plain =
-        EncryptorPI().decryptByteArrayEAX(keys.nonce, keys.key, parts.body, nullptr, &row);
+    // Deciphered in the envelope's own memory, over its start.
+    ByteArray plain = std::move(bytes);
+    plain.resize(static_cast<std::size_t>(EncryptorPI().decryptByteArrayEAXInPlace(
+        keys.nonce, keys.key, plain, saltLength, parts.bodyLength, 0, nullptr, &row)));
     // The tag does not cover the header byte: a compression flag set on a plain payload fails
     // in Inflate, and one cleared on a Deflate stream leaves bytes that are no UTF-8 text.
     const ByteArray payload = unzipByteArray(plain, true);
@@ -275,17 +297,29 @@ std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std
 }
 
 std::u16string Encryptor::decryptStringVer1(const std::u16string& text) {
+    return readVersion1Text(text);
+}
+
+std::u16string Encryptor::readVersion1Text(std::u16string_view text) {
     Lock guard(instanceLock);
-    std::u16string s = text::trim(text);
-    std::replace(s.begin(), s.end(), u'!', u'-');
-    ByteArray bytes = Strings::toUTF8ByteArray(s);
+    const std::u16string_view s = text::trimmedView(text);
+    const std::size_t length = Strings::utf8Length(s);
+    ByteArray bytes;
+    reserveFresh(bytes, length);
+    bytes.resize(length);
+    Strings::writeUTF8(s, bytes.data());
+    // "!" stands for "-". Both are ASCII, and no byte of a longer UTF-8 form is ASCII, so the
+    // bytes change as the text would.
+    std::replace(bytes.begin(), bytes.end(), std::int8_t{'!'}, std::int8_t{'-'});
     if (bytes.empty()) throw IndexError("empty encrypted text");
     setDecryptAlgorithmCodefromOneCharCode(bytes.back());
     bytes.pop_back();
-    const ByteArray cipherBytes = Base64(true).decode(bytes);
-    const ByteArray data = unzipByteArray(decrypt(cipherBytes, getDecKey()), true);
+    const ByteArray cipherBytes = Base64(true).decode(std::move(bytes));
+    // As unzipByteArray (plain, true): only a payload the letter calls compressed is inflated.
+    ByteArray plain = decrypt(cipherBytes, getDecKey());
+    const ByteArray data = lastDecZipped ? ZlibStream::inflate(plain) : std::move(plain);
     if (!checkMessageIntegrity(data)) throw DataFormatError("Incorrect checksum");
-    return Strings::fromUTF8ByteArray(ByteArray(data.begin() + kPrefixLength, data.end()));
+    return Strings::fromUTF8ByteArray(data.data() + kPrefixLength, data.size() - kPrefixLength);
 }
 
 }  // namespace encengine
