@@ -39,6 +39,9 @@ public:
     static std::u16string fromUTF8ByteArray(const ByteArray& bytes);
     // The same over `length` bytes from `bytes`.
     static std::u16string fromUTF8ByteArray(const std::int8_t* bytes, std::size_t length);
+    // Whether fromUTF8ByteArray of the bytes would give `text`, without making that text; it
+    // raises IndexError where that would.
+    static bool equalsUTF8(std::u16string_view text, const std::int8_t* bytes, std::size_t length);
     // Encodes UTF-16 text; an unpaired surrogate raises InvalidStateError
     // "invalid UTF-16 codepoint".
     static ByteArray toUTF8ByteArray(const std::u16string& string);
@@ -47,6 +50,9 @@ public:
     // Writes the encoding to `out`, which has room for utf8Length(string) bytes, and returns
     // the end of what it wrote; an unpaired surrogate raises InvalidStateError, as above.
     static std::int8_t* writeUTF8(std::u16string_view string, std::int8_t* out);
+    // Appends the encoding to an array (reserve utf8Length(string) more to keep it in place);
+    // on an unpaired surrogate the array keeps what was appended before the piece that holds it.
+    static void appendUTF8(std::u16string_view string, ByteArray& out);
     // The same encoding, written to the stream one byte at a time.
     static void toUTF8ByteArray(const std::u16string& string, OutputStream& out);
 

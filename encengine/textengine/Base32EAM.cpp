@@ -35,19 +35,29 @@ const std::u16string& Base32EAM::alphabet() {
 }
 
 std::u16string Base32EAM::encode(const ByteArray& data) {
-    std::u16string out((data.size() * 8 + 4) / 5, u'\0');
-    char16_t* to = out.data();
+    std::u16string out;
+    reserveFresh(out, (data.size() * 8 + 4) / 5);
     const auto* from = reinterpret_cast<const std::uint8_t*>(data.data());
-    // Whole groups of five bytes give eight characters each.
+    // Whole groups of five bytes give eight characters each, a chunk at a time appended: the
+    // text's fresh memory is written once, with no zero fill before.
+    constexpr std::size_t kGroups = 512;
+    char16_t chunk[8 * kGroups];
     std::size_t i = 0;
-    for (; i + 5 <= data.size(); i += 5) {
-        const std::uint64_t group =
-            (std::uint64_t{from[i]} << 32) | (std::uint64_t{from[i + 1]} << 24) |
-            (std::uint64_t{from[i + 2]} << 16) | (std::uint64_t{from[i + 3]} << 8) | from[i + 4];
-        for (int k = 0; k < 8; ++k) {
-            *to++ = static_cast<char16_t>(kAlphabet[(group >> (35 - 5 * k)) & 31]);
+    while (i + 5 <= data.size()) {
+        char16_t* to = chunk;
+        for (std::size_t g = 0; g < kGroups && i + 5 <= data.size(); ++g, i += 5) {
+            const std::uint64_t group = (std::uint64_t{from[i]} << 32) |
+                                        (std::uint64_t{from[i + 1]} << 24) |
+                                        (std::uint64_t{from[i + 2]} << 16) |
+                                        (std::uint64_t{from[i + 3]} << 8) | from[i + 4];
+            for (int k = 0; k < 8; ++k) {
+                *to++ = static_cast<char16_t>(kAlphabet[(group >> (35 - 5 * k)) & 31]);
+            }
         }
+        out.append(chunk, static_cast<std::size_t>(to - chunk));
     }
+    char16_t tail[8];
+    char16_t* to = tail;
     std::uint32_t buffer = 0;
     int bits = 0;
     for (; i < data.size(); ++i) {
@@ -59,7 +69,8 @@ std::u16string Base32EAM::encode(const ByteArray& data) {
         }
     }
     // RFC 4648, 6: the last quantum is filled up with zero bits.
-    if (bits > 0) *to = static_cast<char16_t>(kAlphabet[(buffer << (5 - bits)) & 31]);
+    if (bits > 0) *to++ = static_cast<char16_t>(kAlphabet[(buffer << (5 - bits)) & 31]);
+    out.append(tail, static_cast<std::size_t>(to - tail));
     return out;
 }
 

@@ -152,9 +152,6 @@ public:
     // By the format version in the last byte: 3, 2, or DataFormatError "3000::" + version.
     std::u16string decryptStringFromBytesVerX(const ByteArray& bytes);
     std::u16string decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header);
-    // The same, deciphering in the envelope's own memory instead of a copy.
-    std::u16string decryptStringFromBytesVerX(ByteArray&& bytes);
-    std::u16string decryptStringFromBytesVer3(ByteArray&& bytes, std::int8_t header);
 
     // --- older formats ---------------------------------------------------------------------------
 
@@ -163,7 +160,6 @@ public:
     // header byte is not authenticated, so a payload that the header calls compressed must
     // inflate, and every payload must be UTF-8: DataFormatError otherwise, never a garbled text.
     std::u16string decryptStringFromBytesVer2(const ByteArray& bytes, std::int8_t header);
-    std::u16string decryptStringFromBytesVer2(ByteArray&& bytes, std::int8_t header);
     // The oldest printable form: URL-safe base-64 ("!" for "-") of CBC under the key vault,
     // closed by a letter naming the algorithm and the compression; the plain bytes are an
     // 8-byte prefix with a checksum, then the text. DataFormatError "Incorrect checksum".
@@ -292,12 +288,42 @@ private:
     ByteArray decryptEAX(const AlgorithmBean& row, const ByteArray& data, const ByteArray& key,
                          const ByteArray& nonce, const ByteArray& associatedData) const;
     void wipeVault();
-    // The readers of decryptString, over the text where it lies: the base-64 branch (for any
-    // text: it strips as it reads), the decimal, base-32 and oldest branch, and the oldest
-    // form's reader (for a stripped text).
-    std::u16string readBase64Text(std::u16string_view text, const std::u16string& head);
-    std::u16string readOtherForms(std::u16string_view text);
-    std::u16string readVersion1Text(std::u16string_view text);
+    // The version-3 envelope of the trimmed text; with roomForBase64, its buffer has room for
+    // the bytes of its own base-64 form, so that encryptString's check can decode into it.
+    ByteArray sealEnvelope(const std::u16string& text, bool compress, bool roomForBase64);
+
+    // What a reader hands back before it becomes text: the plain text's UTF-8 form from
+    // `offset` on, in a buffer that is zero-filled when released.
+    struct Payload {
+        ByteArray bytes;
+        std::size_t offset = 0;
+
+        Payload() = default;
+        Payload(ByteArray bytes, std::size_t offset) : bytes(std::move(bytes)), offset(offset) {}
+        Payload(Payload&&) = default;
+        Payload& operator=(Payload&&) = default;
+        Payload(const Payload&) = delete;
+        Payload& operator=(const Payload&) = delete;
+        ~Payload();
+
+        const std::int8_t* data() const noexcept { return bytes.data() + offset; }
+        std::size_t size() const noexcept { return bytes.size() - offset; }
+        std::u16string text() const;
+    };
+    // The readers behind the text operations, up to the payload. Texts are read where they lie,
+    // envelopes deciphered in their own buffers; `scratch` lends its memory to the base-64
+    // reader's bytes when it has room. readPrintable is decryptString's dispatch, readBase64Text
+    // its base-64 branch (any text: it strips as it reads), readOtherForms the decimal,
+    // base-32 and oldest branch and readVersion1Text the oldest form's reader (both for a
+    // stripped text), readEnvelope the version dispatch.
+    Payload readPrintable(std::u16string_view text, ByteArray scratch);
+    Payload readBase64Text(std::u16string_view text, const std::u16string& head,
+                           ByteArray scratch);
+    Payload readOtherForms(std::u16string_view text);
+    Payload readVersion1Text(std::u16string_view text);
+    Payload readEnvelope(ByteArray&& bytes);
+    Payload readVersion3(ByteArray&& bytes, std::int8_t header);
+    Payload readVersion2(ByteArray&& bytes, std::int8_t header);
     // An envelope of version 3 or 2 cut into salt and body at its row's salt length: the salt
     // copied, the body left in place after it (bodyLength bytes before the header byte). Sets
     // lastDecZipped and decryptAlgorithmCode from the header first (they stay on failure);

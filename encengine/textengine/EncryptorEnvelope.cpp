@@ -70,24 +70,25 @@ bool allDigits(std::u16string_view s) {
 std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t encoding,
                                         std::int32_t spacing, bool compress) {
     Lock guard(instanceLock);
+    const bool base64 = encoding != 1 && encoding != 2;
+    ByteArray envelope = sealEnvelope(text, compress, base64);
     std::u16string printable;
-    {
-        const ByteArray envelope = encryptStringToBytesVer3(text, compress);
-        if (encoding == 1) {
-            printable = Base32EAM::encode(envelope);
-        } else if (encoding == 2) {
-            printable = ZinBase10::encode(envelope);
-        } else {
-            reserveFresh(printable, ZinBase64::encodedLength(envelope.size()) + 1);
-            ZinBase64::encode(envelope, printable);
-            printable.push_back(u'!');
-        }
+    if (encoding == 1) {
+        printable = Base32EAM::encode(envelope);
+    } else if (encoding == 2) {
+        printable = ZinBase10::encode(envelope);
+    } else {
+        reserveFresh(printable, ZinBase64::encodedLength(envelope.size()) + 1);
+        ZinBase64::encode(envelope, printable);
+        printable.push_back(u'!');
     }
     if (spacing > 0) printable = Helpers::insertTextPeriodically(printable, u" ", spacing);
-    std::u16string check = decryptString(printable);
-    const bool same = check == text::trimmedView(text);
-    secureWipe(check);
-    if (!same) throw Exception("Unexpected error during encryption process - CODE BTV31.");
+    // decryptString of the result must give the trimmed text. It is read as decryptString reads
+    // it, into the envelope's memory (no longer needed), and compared without being made text.
+    const Payload check = readPrintable(printable, std::move(envelope));
+    if (!Strings::equalsUTF8(text::trimmedView(text), check.data(), check.size())) {
+        throw Exception("Unexpected error during encryption process - CODE BTV31.");
+    }
     return printable;
 }
 
@@ -97,6 +98,14 @@ std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t
 }
 
 ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool compress) {
+    return sealEnvelope(text, compress, false);
+}
+
+ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text) {
+    return encryptStringToBytesVer3(text, true);
+}
+
+ByteArray Encryptor::sealEnvelope(const std::u16string& text, bool compress, bool roomForBase64) {
     Lock guard(instanceLock);
     const std::u16string_view plainText = text::trimmedView(text);
     // Measured (and its surrogates checked) first: a text without UTF-8 form fails before
@@ -111,24 +120,27 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool c
                              std::nullopt, kAppTE, kVersion3);
     // The envelope grows in one buffer: the salt, the payload (enciphered where it lies), the
     // tag and the header byte.
+    auto room = [&](std::size_t payload) {
+        const std::size_t sealed = salt.size() + payload + kLongestTag + 1;
+        // The base-64 text and its "!", padded to whole groups of four.
+        return roomForBase64 ? std::max(sealed, ZinBase64::encodedLength(sealed) + 4) : sealed;
+    };
     bool zipped = false;
     ByteArray envelope;
     if (compress) {
         SecretCopy plain;
         reserveFresh(plain.bytes, plainLength);
-        plain.bytes.resize(plainLength);
-        Strings::writeUTF8(plainText, plain.bytes.data());
-        SecretCopy payload{compressByteArrayLZMA(plain.bytes, true)};
+        Strings::appendUTF8(plainText, plain.bytes);
+        const SecretCopy payload{compressByteArrayLZMA(plain.bytes, true)};
         zipped = lastEncZipped;
-        reserveFresh(envelope, salt.size() + payload.bytes.size() + kLongestTag + 1);
+        reserveFresh(envelope, room(payload.bytes.size()));
         envelope.assign(salt.begin(), salt.end());
         envelope.insert(envelope.end(), payload.bytes.begin(), payload.bytes.end());
     } else {
         lastEncZipped = false;
-        reserveFresh(envelope, salt.size() + plainLength + kLongestTag + 1);
+        reserveFresh(envelope, room(plainLength));
         envelope.assign(salt.begin(), salt.end());
-        envelope.resize(salt.size() + plainLength);
-        Strings::writeUTF8(plainText, envelope.data() + salt.size());
+        Strings::appendUTF8(plainText, envelope);
     }
     const auto header =
         static_cast<std::int8_t>((zipped ? 0x80 : 0) | (kVersion3 << 4) | (code & 0x0F));
@@ -140,86 +152,19 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool c
     return envelope;
 }
 
-ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text) {
-    return encryptStringToBytesVer3(text, true);
-}
-
 // --- reading ----------------------------------------------------------------------------------
 
-std::u16string Encryptor::decryptString(const std::u16string& text) {
-    Lock guard(instanceLock);
-    // The stripped text s is read where it lies: it ends where the trimmed text ends, and its
-    // head is short. Only the readers of the other forms need it as a text of its own, and only
-    // when white space stands inside.
-    const std::u16string_view trimmed = text::trimmedView(text);
-    const std::u16string head = text::strippedHead(trimmed, 1000);
-    if ((!trimmed.empty() && trimmed.back() == u'!') || containsUnit(head, u'-'))
-        return readBase64Text(trimmed, head);
-    if (!text::hasWhitespace(trimmed)) return readOtherForms(trimmed);
-    return readOtherForms(text::strip(trimmed));
+Encryptor::Payload::~Payload() {
+    secureWipe(bytes);
 }
 
-std::u16string Encryptor::decryptStringVerX(const std::u16string& text,
-                                            const std::u16string& head) {
-    return readBase64Text(text, head);
-}
-
-std::u16string Encryptor::readBase64Text(std::u16string_view text, const std::u16string& head) {
-    Lock guard(instanceLock);
-    // Older printable forms put a prefix before the base-64 text, ending in "=" or "/", and
-    // wrote "-" between pieces.
-    const char16_t cut = containsUnit(head, u'=')   ? u'='
-                         : containsUnit(head, u'/') ? u'/'
-                                                    : char16_t{0};
-    ByteArray bytes = text::base64ReaderBytes(text, cut, containsUnit(head, u'-'));
-    if (bytes.empty()) throw IndexError("empty encrypted text");
-    if (bytes.back() == '!') bytes.pop_back();
-    return decryptStringFromBytesVerX(ZinBase64::decode(std::move(bytes)));
-}
-
-std::u16string Encryptor::decryptStringVerAlt(const std::u16string& text) {
-    return readOtherForms(text);
-}
-
-std::u16string Encryptor::readOtherForms(std::u16string_view text) {
-    Lock guard(instanceLock);
-    // A decimal text whose envelope names an unknown format version keeps that diagnosis even
-    // when the later readers fail too.
-    std::exception_ptr kept;
-    if (allDigits(text)) {
-        try {
-            return decryptStringFromBytesVerX(ZinBase10::decode(text));
-        } catch (const DataFormatError& e) {
-            if (e.getMessage().rfind("3000::", 0) == 0) kept = std::current_exception();
-        } catch (const Exception&) {
-            // Not a decimal envelope after all: the next reader tries.
-        }
-    }
-    // The base-32 digits read alike in either case, so the text in upper case is never made.
-    if (Base32EAM::matchesAlphabetIgnoringCase(text)) {
-        try {
-            return decryptStringFromBytesVerX(Base32EAM::decode(text));
-        } catch (const Exception&) {
-            // Not a base-32 envelope: the oldest reader has the last word.
-        }
-    }
-    if (kept) std::rethrow_exception(kept);
-    return readVersion1Text(text);
+std::u16string Encryptor::Payload::text() const {
+    return Strings::fromUTF8ByteArray(data(), size());
 }
 
 namespace {
 
-// The format version in an envelope's last byte; IndexError for an empty one.
-std::int8_t headerOf(const ByteArray& bytes) {
-    if (bytes.empty()) throw IndexError("empty envelope");
-    return bytes.back();
-}
-
-[[noreturn]] void unknownVersion(int version) {
-    throw DataFormatError("3000::" + std::to_string(version));
-}
-
-// A copy to decrypt in, for callers that keep their envelope.
+// A copy to decipher in, for callers that keep their envelope.
 ByteArray workingCopy(const ByteArray& bytes) {
     ByteArray copy;
     reserveFresh(copy, bytes.size());
@@ -229,22 +174,89 @@ ByteArray workingCopy(const ByteArray& bytes) {
 
 }  // namespace
 
-std::u16string Encryptor::decryptStringFromBytesVerX(const ByteArray& bytes) {
-    Lock guard(instanceLock);
-    const std::int8_t header = headerOf(bytes);
-    const int version = (header >> 4) & 7;
-    if (version == 3) return decryptStringFromBytesVer3(bytes, header);
-    if (version == 2) return decryptStringFromBytesVer2(bytes, header);
-    unknownVersion(version);
+std::u16string Encryptor::decryptString(const std::u16string& text) {
+    return readPrintable(text, {}).text();
 }
 
-std::u16string Encryptor::decryptStringFromBytesVerX(ByteArray&& bytes) {
+std::u16string Encryptor::decryptStringVerX(const std::u16string& text,
+                                            const std::u16string& head) {
+    return readBase64Text(text, head, {}).text();
+}
+
+std::u16string Encryptor::decryptStringVerAlt(const std::u16string& text) {
+    return readOtherForms(text).text();
+}
+
+std::u16string Encryptor::decryptStringFromBytesVerX(const ByteArray& bytes) {
+    return readEnvelope(workingCopy(bytes)).text();
+}
+
+std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header) {
+    return readVersion3(workingCopy(bytes), header).text();
+}
+
+Encryptor::Payload Encryptor::readPrintable(std::u16string_view text, ByteArray scratch) {
     Lock guard(instanceLock);
-    const std::int8_t header = headerOf(bytes);
+    // The stripped text s is read where it lies: it ends where the trimmed text ends, and its
+    // head is short. Only the readers of the other forms need it as a text of its own, and only
+    // when white space stands inside.
+    const std::u16string_view trimmed = text::trimmedView(text);
+    const std::u16string head = text::strippedHead(trimmed, 1000);
+    if ((!trimmed.empty() && trimmed.back() == u'!') || containsUnit(head, u'-'))
+        return readBase64Text(trimmed, head, std::move(scratch));
+    if (!text::hasWhitespace(trimmed)) return readOtherForms(trimmed);
+    return readOtherForms(text::strip(trimmed));
+}
+
+Encryptor::Payload Encryptor::readBase64Text(std::u16string_view text, const std::u16string& head,
+                                             ByteArray scratch) {
+    Lock guard(instanceLock);
+    // Older printable forms put a prefix before the base-64 text, ending in "=" or "/", and
+    // wrote "-" between pieces.
+    const char16_t cut = containsUnit(head, u'=')   ? u'='
+                         : containsUnit(head, u'/') ? u'/'
+                                                    : char16_t{0};
+    ByteArray bytes =
+        text::base64ReaderBytes(text, cut, containsUnit(head, u'-'), std::move(scratch));
+    if (bytes.empty()) throw IndexError("empty encrypted text");
+    if (bytes.back() == '!') bytes.pop_back();
+    return readEnvelope(ZinBase64::decode(std::move(bytes)));
+}
+
+Encryptor::Payload Encryptor::readOtherForms(std::u16string_view text) {
+    Lock guard(instanceLock);
+    // A decimal text whose envelope names an unknown format version keeps that diagnosis even
+    // when the later readers fail too.
+    std::exception_ptr kept;
+    if (allDigits(text)) {
+        try {
+            return readEnvelope(ZinBase10::decode(text));
+        } catch (const DataFormatError& e) {
+            if (e.getMessage().rfind("3000::", 0) == 0) kept = std::current_exception();
+        } catch (const Exception&) {
+            // Not a decimal envelope after all: the next reader tries.
+        }
+    }
+    // The base-32 digits read alike in either case, so the text in upper case is never made.
+    if (Base32EAM::matchesAlphabetIgnoringCase(text)) {
+        try {
+            return readEnvelope(Base32EAM::decode(text));
+        } catch (const Exception&) {
+            // Not a base-32 envelope: the oldest reader has the last word.
+        }
+    }
+    if (kept) std::rethrow_exception(kept);
+    return readVersion1Text(text);
+}
+
+Encryptor::Payload Encryptor::readEnvelope(ByteArray&& bytes) {
+    Lock guard(instanceLock);
+    if (bytes.empty()) throw IndexError("empty envelope");
+    const std::int8_t header = bytes.back();
     const int version = (header >> 4) & 7;
-    if (version == 3) return decryptStringFromBytesVer3(std::move(bytes), header);
-    if (version == 2) return decryptStringFromBytesVer2(std::move(bytes), header);
-    unknownVersion(version);
+    if (version == 3) return readVersion3(std::move(bytes), header);
+    if (version == 2) return readVersion2(std::move(bytes), header);
+    throw DataFormatError("3000::" + std::to_string(version));
 }
 
 Encryptor::EnvelopeParts Encryptor::openEnvelope(const ByteArray& bytes, std::int8_t header) {
@@ -265,11 +277,7 @@ Encryptor::EnvelopeParts Encryptor::openEnvelope(const ByteArray& bytes, std::in
     return {row, std::move(salt), bodyLength};
 }
 
-std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header) {
-    return decryptStringFromBytesVer3(workingCopy(bytes), header);
-}
-
-std::u16string Encryptor::decryptStringFromBytesVer3(ByteArray&& bytes, std::int8_t header) {
+Encryptor::Payload Encryptor::readVersion3(ByteArray&& bytes, std::int8_t header) {
     Lock guard(instanceLock);
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
@@ -279,16 +287,15 @@ std::u16string Encryptor::decryptStringFromBytesVer3(ByteArray&& bytes, std::int
     ByteArray associated = parts.salt;
     associated.push_back(header);
     // Deciphered in the envelope's own memory, over its start (the salt is kept in parts).
-    SecretCopy plain{std::move(bytes)};
+    Payload plain{std::move(bytes), 0};
     const int plainLength = EncryptorPI().decryptByteArrayEAXInPlace(
         keys.nonce, keys.key, plain.bytes, static_cast<int>(parts.salt.size()), parts.bodyLength,
         0, &associated, &row);
     plain.bytes.resize(static_cast<std::size_t>(plainLength));
     // As decompressByteArrayLZMA (plain, true): only a payload the header calls compressed is
     // an LZMA stream.
-    if (!lastDecZipped) return Strings::fromUTF8ByteArray(plain.bytes);
-    const SecretCopy payload{LzmaStream::decompress(plain.bytes)};
-    return Strings::fromUTF8ByteArray(payload.bytes);
+    if (!lastDecZipped) return plain;
+    return Payload{LzmaStream::decompress(plain.bytes), 0};
 }
 
 // --- keys -------------------------------------------------------------------------------------

@@ -273,10 +273,10 @@ std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std
     ByteArray copy;
     reserveFresh(copy, bytes.size());
     copy.assign(bytes.begin(), bytes.end());
-    return decryptStringFromBytesVer2(std::move(copy), header);
+    return readVersion2(std::move(copy), header).text();
 }
 
-std::u16string Encryptor::decryptStringFromBytesVer2(ByteArray&& bytes, std::int8_t header) {
+Encryptor::Payload Encryptor::readVersion2(ByteArray&& bytes, std::int8_t header) {
     Lock guard(instanceLock);
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
@@ -285,29 +285,28 @@ std::u16string Encryptor::decryptStringFromBytesVer2(ByteArray&& bytes, std::int
     const MessageKeys keys = deriveParamsScrypt(parts.salt, row.getKeySize() / 8, saltLength,
                                                 kAppTE, kVersion2, nullptr);
     // Deciphered in the envelope's own memory, over its start.
-    ByteArray plain = std::move(bytes);
-    plain.resize(static_cast<std::size_t>(EncryptorPI().decryptByteArrayEAXInPlace(
-        keys.nonce, keys.key, plain, saltLength, parts.bodyLength, 0, nullptr, &row)));
+    Payload plain{std::move(bytes), 0};
+    plain.bytes.resize(static_cast<std::size_t>(EncryptorPI().decryptByteArrayEAXInPlace(
+        keys.nonce, keys.key, plain.bytes, saltLength, parts.bodyLength, 0, nullptr, &row)));
     // The tag does not cover the header byte: a compression flag set on a plain payload fails
     // in Inflate, and one cleared on a Deflate stream leaves bytes that are no UTF-8 text.
-    const ByteArray payload = unzipByteArray(plain, true);
-    if (!isWellFormedUtf8(payload))
+    // (As unzipByteArray (plain, true): only a payload the header calls compressed is inflated.)
+    Payload payload = lastDecZipped ? Payload{ZlibStream::inflate(plain.bytes), 0} : std::move(plain);
+    if (!isWellFormedUtf8(payload.bytes))
         throw DataFormatError("the decrypted payload is not UTF-8 text");
-    return Strings::fromUTF8ByteArray(payload);
+    return payload;
 }
 
 std::u16string Encryptor::decryptStringVer1(const std::u16string& text) {
-    return readVersion1Text(text);
+    return readVersion1Text(text).text();
 }
 
-std::u16string Encryptor::readVersion1Text(std::u16string_view text) {
+Encryptor::Payload Encryptor::readVersion1Text(std::u16string_view text) {
     Lock guard(instanceLock);
     const std::u16string_view s = text::trimmedView(text);
-    const std::size_t length = Strings::utf8Length(s);
     ByteArray bytes;
-    reserveFresh(bytes, length);
-    bytes.resize(length);
-    Strings::writeUTF8(s, bytes.data());
+    reserveFresh(bytes, Strings::utf8Length(s));
+    Strings::appendUTF8(s, bytes);
     // "!" stands for "-". Both are ASCII, and no byte of a longer UTF-8 form is ASCII, so the
     // bytes change as the text would.
     std::replace(bytes.begin(), bytes.end(), std::int8_t{'!'}, std::int8_t{'-'});
@@ -316,10 +315,11 @@ std::u16string Encryptor::readVersion1Text(std::u16string_view text) {
     bytes.pop_back();
     const ByteArray cipherBytes = Base64(true).decode(std::move(bytes));
     // As unzipByteArray (plain, true): only a payload the letter calls compressed is inflated.
-    ByteArray plain = decrypt(cipherBytes, getDecKey());
-    const ByteArray data = lastDecZipped ? ZlibStream::inflate(plain) : std::move(plain);
-    if (!checkMessageIntegrity(data)) throw DataFormatError("Incorrect checksum");
-    return Strings::fromUTF8ByteArray(data.data() + kPrefixLength, data.size() - kPrefixLength);
+    Payload plain{decrypt(cipherBytes, getDecKey()), 0};
+    Payload data = lastDecZipped ? Payload{ZlibStream::inflate(plain.bytes), 0} : std::move(plain);
+    if (!checkMessageIntegrity(data.bytes)) throw DataFormatError("Incorrect checksum");
+    data.offset = kPrefixLength;
+    return data;
 }
 
 }  // namespace encengine

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/LargeBuffer.h"
 #include "encengine/textengine/InterruptedError.h"
 #include "encengine/textengine/LinearRegex.h"
 #include "platform/ThreadInterruption.h"
@@ -340,7 +341,7 @@ std::u16string Helpers::insertTextPeriodically(const std::u16string& text,
     if (period <= 0) return text;
     const auto p = static_cast<std::size_t>(period);
     std::u16string out;
-    out.reserve(text.size() + (text.size() / p) * insert.size());
+    reserveFresh(out, text.size() + (text.size() / p) * insert.size());
     for (std::size_t at = 0; at < text.size(); at += p) {
         if (at != 0) out += insert;
         out.append(text, at, p);

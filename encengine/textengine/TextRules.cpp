@@ -1,5 +1,7 @@
 #include "encengine/textengine/TextRules.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -91,7 +93,7 @@ std::u16string strippedHead(std::u16string_view s, std::size_t count) {
     return head;
 }
 
-ByteArray base64ReaderBytes(std::u16string_view s, char16_t cut, bool dashes) {
+ByteArray base64ReaderBytes(std::u16string_view s, char16_t cut, bool dashes, ByteArray scratch) {
     // strip(s) keeps every unit of the trimmed text but white space, so its last `cut` is the
     // trimmed text's last one; what follows it is read with the white space skipped.
     std::u16string_view t = trimmedView(s);
@@ -101,74 +103,78 @@ ByteArray base64ReaderBytes(std::u16string_view s, char16_t cut, bool dashes) {
     }
     const char16_t* p = t.data();
     const std::size_t n = t.size();
-    // Room for the UTF-8 form of every unit; the skipped ones only leave some unused.
-    std::size_t room = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t c = p[i];
-        room += 1 + static_cast<std::size_t>(c >= 0x80u) + static_cast<std::size_t>(c >= 0x800u) -
-                static_cast<std::size_t>((c - 0xD800u) < 0x800u);
+    // One byte a unit, as a base-64 text has, and the padding; other units make it grow.
+    ByteArray bytes = std::move(scratch);
+    bytes.clear();
+    if (bytes.capacity() < n + 3) {
+        ByteArray().swap(bytes);
+        reserveFresh(bytes, n + 3);
     }
-    ByteArray bytes;
-    reserveFresh(bytes, room + 3);
-    bytes.resize(room);
-    std::int8_t* out = bytes.data();
-    auto put = [&out](std::uint32_t b) { *out++ = static_cast<std::int8_t>(b); };
+    // A piece at a time through a small buffer, appended: no zero fill, no counting pass.
+    constexpr std::size_t kPiece = 4096;
+    std::int8_t chunk[3 * kPiece];
     // The second strip: units up to U+0020 before the first kept one are dropped here, those
     // after the last one below (in UTF-8 every byte of a longer form is 0x80 or above, so such
     // bytes are exactly such units).
     bool started = false;
     std::uint32_t high = 0;  // a high surrogate waiting for its low one
-    std::size_t i = 0;
-    while (i < n) {
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t pieceEnd = std::min(n, i + kPiece);
+        std::int8_t* out = chunk;
+        auto put = [&out](std::uint32_t b) { *out++ = static_cast<std::int8_t>(b); };
+        while (i < pieceEnd) {
 #if defined(__SSE2__)
-        // Sixteen units kept as they are; sixteen units left mean room for sixteen bytes.
-        if (high == 0 && n - i >= 16) {
-            const unsigned kept = keptAsIs(p + i, dashes);
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
-            const std::size_t run = kept == 0xFFFF ? 16 : static_cast<std::size_t>(__builtin_ctz(~kept));
-            if (run != 0) started = true;
-            out += run;
-            i += run;
-            if (run == 16) continue;
-        }
+            // Sixteen units kept as they are; with sixteen units of the piece left, the buffer
+            // has room for the sixteen bytes stored.
+            if (high == 0 && pieceEnd - i >= 16) {
+                const unsigned kept = keptAsIs(p + i, dashes);
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+                const std::size_t run =
+                    kept == 0xFFFF ? 16 : static_cast<std::size_t>(__builtin_ctz(~kept));
+                if (run != 0) started = true;
+                out += run;
+                i += run;
+                if (run == 16) continue;
+            }
 #endif
-        std::uint32_t c = p[i++];
-        if (isWhitespace(static_cast<char16_t>(c))) continue;
-        if (dashes) {
-            if (c == u'-') continue;
-            if (c == u'~') c = u']';
-            if (c == u'.') c = u')';
+            std::uint32_t c = p[i++];
+            if (isWhitespace(static_cast<char16_t>(c))) continue;
+            if (dashes) {
+                if (c == u'-') continue;
+                if (c == u'~') c = u']';
+                if (c == u'.') c = u')';
+            }
+            if (!started && c <= u' ') continue;
+            started = true;
+            if (high != 0) {
+                if (c < 0xDC00 || c > 0xDFFF) invalidCodepoint();
+                const std::uint32_t cp = (((high & 0x3FF) << 10) | (c & 0x3FF)) + 0x10000;
+                put(0xF0 | (cp >> 18));
+                put(0x80 | ((cp >> 12) & 0x3F));
+                put(0x80 | ((cp >> 6) & 0x3F));
+                put(0x80 | (cp & 0x3F));
+                high = 0;
+            } else if (c < 0x80) {
+                put(c);
+            } else if (c < 0x800) {
+                put(0xC0 | (c >> 6));
+                put(0x80 | (c & 0x3F));
+            } else if (c >= 0xD800 && c <= 0xDFFF) {
+                if (c > 0xDBFF) invalidCodepoint();
+                high = c;
+            } else {
+                put(0xE0 | (c >> 12));
+                put(0x80 | ((c >> 6) & 0x3F));
+                put(0x80 | (c & 0x3F));
+            }
         }
-        if (!started && c <= u' ') continue;
-        started = true;
-        if (high != 0) {
-            if (c < 0xDC00 || c > 0xDFFF) invalidCodepoint();
-            const std::uint32_t cp = (((high & 0x3FF) << 10) | (c & 0x3FF)) + 0x10000;
-            put(0xF0 | (cp >> 18));
-            put(0x80 | ((cp >> 12) & 0x3F));
-            put(0x80 | ((cp >> 6) & 0x3F));
-            put(0x80 | (cp & 0x3F));
-            high = 0;
-        } else if (c < 0x80) {
-            put(c);
-        } else if (c < 0x800) {
-            put(0xC0 | (c >> 6));
-            put(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c > 0xDBFF) invalidCodepoint();
-            high = c;
-        } else {
-            put(0xE0 | (c >> 12));
-            put(0x80 | ((c >> 6) & 0x3F));
-            put(0x80 | (c & 0x3F));
-        }
+        bytes.insert(bytes.end(), chunk, out);
     }
     if (high != 0) invalidCodepoint();
-    while (out != bytes.data() && u8(out[-1]) <= ' ')
-        --out;
-    bytes.resize(static_cast<std::size_t>(out - bytes.data()));
+    while (!bytes.empty() && u8(bytes.back()) <= ' ')
+        bytes.pop_back();
     return bytes;
 }
 

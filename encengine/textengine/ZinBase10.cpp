@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "encengine/foundation/LargeBuffer.h"
 #include "encengine/textengine/NumberFormatError.h"
 
 namespace encengine {
@@ -35,7 +36,10 @@ std::u16string ZinBase10::encode(const ByteArray& data) {
     std::string digits(mpz_sizeinbase(n.value, 10) + 2, '\0');
     mpz_get_str(digits.data(), 10, n.value);
     digits.resize(std::strlen(digits.c_str()));
-    return std::u16string(digits.begin(), digits.end());
+    std::u16string text;
+    reserveFresh(text, digits.size());
+    text.append(digits.begin(), digits.end());
+    return text;
 }
 
 ByteArray ZinBase10::decode(std::u16string_view text) {

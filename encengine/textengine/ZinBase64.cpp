@@ -1,9 +1,11 @@
 #include "encengine/textengine/ZinBase64.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "encengine/foundation/LargeBuffer.h"
+#include "encengine/textengine/Base64Kernels.h"
 #include "encengine/textengine/CodecWrap.h"
 #include "encengine/textengine/DecoderException.h"
 #include "encengine/textengine/EncoderException.h"
@@ -70,28 +72,41 @@ const std::array<std::array<char16_t, 2>, 4096>& characterPairs() {
 
 void ZinBase64::encode(const ByteArray& data, std::u16string& out) {
     const auto& pairs = characterPairs();
-    const std::size_t start = out.size();
     const std::size_t length = encodedLength(data.size());
-    if (out.capacity() < start + length) reserveFresh(out, start + length);
-    out.resize(start + length);
-    char16_t* to = out.data() + start;
+    if (out.capacity() < out.size() + length) reserveFresh(out, out.size() + length);
+    // Written a chunk at a time and appended: the text's fresh memory is written once, with
+    // no zero fill before.
+    constexpr std::size_t kGroups = 1024;
+    char16_t chunk[4 * kGroups];
     const auto* from = reinterpret_cast<const std::uint8_t*>(data.data());
     const std::size_t full = data.size() - data.size() % 3;
-    for (std::size_t i = 0; i < full; i += 3, to += 4) {
-        const std::uint32_t group = (std::uint32_t{from[i]} << 16) |
-                                    (std::uint32_t{from[i + 1]} << 8) | from[i + 2];
-        std::memcpy(to, pairs[group >> 12].data(), 2 * sizeof(char16_t));
-        std::memcpy(to + 2, pairs[group & 0xFFF].data(), 2 * sizeof(char16_t));
+    for (std::size_t i = 0; i < full;) {
+        const std::size_t end = std::min(full, i + 3 * kGroups);
+        char16_t* to = chunk;
+        // Whole groups of 24 bytes on vector registers; they read 32 bytes wide, never past the
+        // data.
+        const std::size_t fast = base64kernels::encodeBlocks(
+            from + i, std::min(end - i + 8, data.size() - i), to);
+        to += fast / 24 * 32;
+        i += fast;
+        for (; i < end; i += 3, to += 4) {
+            const std::uint32_t group = (std::uint32_t{from[i]} << 16) |
+                                        (std::uint32_t{from[i + 1]} << 8) | from[i + 2];
+            std::memcpy(to, pairs[group >> 12].data(), 2 * sizeof(char16_t));
+            std::memcpy(to + 2, pairs[group & 0xFFF].data(), 2 * sizeof(char16_t));
+        }
+        out.append(chunk, static_cast<std::size_t>(to - chunk));
     }
     // The rest as the encoder writes it: two characters for one byte, three for two.
     if (data.size() - full == 1) {
         const std::uint32_t b1 = from[full];
-        to[0] = pairs[b1 << 4][0];
-        to[1] = pairs[(b1 & 3) << 4][1];
+        out.push_back(pairs[b1 << 4][0]);
+        out.push_back(pairs[(b1 & 3) << 4][1]);
     } else if (data.size() - full == 2) {
-        const std::uint32_t group = (std::uint32_t{from[full]} << 16) | (std::uint32_t{from[full + 1]} << 8);
-        std::memcpy(to, pairs[group >> 12].data(), 2 * sizeof(char16_t));
-        to[2] = pairs[(group >> 6) & 63][1];
+        const std::uint32_t group =
+            (std::uint32_t{from[full]} << 16) | (std::uint32_t{from[full + 1]} << 8);
+        out.append(pairs[group >> 12].data(), 2);
+        out.push_back(pairs[(group >> 6) & 63][1]);
     }
 }
 

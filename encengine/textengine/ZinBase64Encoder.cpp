@@ -1,6 +1,9 @@
 #include "encengine/textengine/ZinBase64Encoder.h"
 
+#include <type_traits>
+
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/textengine/Base64Kernels.h"
 #include "encengine/textengine/ChunkedWriter.h"
 #include "encengine/textengine/CodecUnits.h"
 
@@ -98,11 +101,31 @@ int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, Sink& w)
     };
     const std::int8_t* table = decodingTable.data();
     int written = 0;
+    // Decoding in place from bytes, whole blocks of alphabet characters go on vector registers.
+    constexpr bool kBlocks =
+        std::is_same_v<Unit, std::int8_t> && std::is_same_v<Sink, PointerSink>;
+    const bool blocks = kBlocks && base64kernels::available();
+    std::size_t blocksFrom = 0;  // where the kernel is tried next, after a block it refused
     try {
         // Full groups: white space may stand between their characters, never beyond finish, so
         // the reads stay below end.
         std::size_t i = next(0);
         while (i < finish) {
+            if constexpr (kBlocks) {
+                if (blocks && i >= blocksFrom && finish - i >= 32) {
+                    const std::size_t used = base64kernels::decodeBlocks(data + i, finish - i, w.to);
+                    w.to += used / 32 * 24;
+                    written += static_cast<int>(used / 32 * 24);
+                    i += used;
+                    // The block it stopped at (one with something else in it) goes group by
+                    // group below.
+                    blocksFrom = i + 32;
+                    if (used != 0) {
+                        i = next(i);
+                        continue;
+                    }
+                }
+            }
             // The usual group: four table characters in a row (white space is none).
             const std::int32_t c1 = codeOf(data[i]), c2 = codeOf(data[i + 1]),
                                c3 = codeOf(data[i + 2]), c4 = codeOf(data[i + 3]);
