@@ -15,7 +15,7 @@
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/LargeBuffer.h"
 #include "encengine/textengine/InterruptedError.h"
-#include "encengine/textengine/LinearRegex.h"
+#include "encengine/textengine/Regex.h"
 #include "platform/ThreadInterruption.h"
 
 namespace encengine {
@@ -414,7 +414,7 @@ std::u16string Helpers::replaceLast(const std::u16string& text, const std::u16st
 }
 
 int Helpers::regexGetCountOf(const std::u16string& text, const std::u16string& regex) {
-    return LinearRegex(regex).countFinds(text);
+    return Regex(regex).countFinds(text);
 }
 
 int Helpers::regexGetCountOf(const ByteArray& utf8, const std::u16string& regex) {
