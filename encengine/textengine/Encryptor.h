@@ -301,7 +301,7 @@ private:
         Payload() = default;
         Payload(ByteArray bytes, std::size_t offset) : bytes(std::move(bytes)), offset(offset) {}
         Payload(Payload&&) = default;
-        Payload& operator=(Payload&&) = default;
+        Payload& operator=(Payload&&) = delete;
         Payload(const Payload&) = delete;
         Payload& operator=(const Payload&) = delete;
         ~Payload();
