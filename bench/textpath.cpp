@@ -1,8 +1,9 @@
 // What a large text costs the session object beyond its key derivation, beside the floor in the
 // same run:
-//   encryptString and decryptString (AES, no compression) of a 100-character text and of a
-//   32 MiB text, in base-64 and base-32: the difference of the two, over the large text's UTF-8
-//   size, is what each MiB costs beyond Argon2id and the salt;
+//   encryptString and decryptString (AES, no compression) of texts of 16 Mi and 32 Mi UTF-16
+//   units, in base-64 and base-32: the difference of the two, over the difference of their UTF-8
+//   sizes, is what each MiB costs beyond Argon2id and the salt (fixed costs, and the allocator's
+//   state around them, cancel out);
 //   the floor: EAX-AES of the same bytes in one buffer, encryption and its check (one
 //   encryption and one decryption) for encryptString, one decryption for decryptString;
 //   decryptString refusing a 50 MB base-32 text that is no envelope;
@@ -29,7 +30,7 @@ using namespace encengine;
 
 namespace {
 
-constexpr std::size_t kLargeUnits = 32u << 20;
+constexpr std::size_t kSmallUnits = 16u << 20, kLargeUnits = 32u << 20;
 constexpr std::size_t kPeakUnits = 50'000'000;
 
 // Prose-like text with accented letters (a few per cent of the units take two UTF-8 bytes).
@@ -63,6 +64,11 @@ const std::u16string& largeText() {
     return text;
 }
 
+const std::u16string& smallText() {
+    static const std::u16string text = proseText(kSmallUnits, 2);
+    return text;
+}
+
 double mibOf(const std::u16string& text) {
     return static_cast<double>(Strings::toUTF8ByteArray(text).size()) / (1 << 20);
 }
@@ -76,7 +82,7 @@ Encryptor& session() {
 void encryptText(benchmark::State& state) {
     Encryptor& e = session();
     e.changeCurrentAlgorithm(0);
-    const std::u16string text = state.range(0) != 0 ? largeText() : proseText(100, 1);
+    const std::u16string& text = state.range(0) != 0 ? largeText() : smallText();
     const auto encoding = static_cast<std::int32_t>(state.range(1));
     for (auto _ : state)
         benchmark::DoNotOptimize(e.encryptString(text, encoding, 0, false));
@@ -86,7 +92,7 @@ void decryptText(benchmark::State& state) {
     Encryptor& e = session();
     e.changeCurrentAlgorithm(0);
     const std::u16string printed =
-        e.encryptString(state.range(0) != 0 ? largeText() : proseText(100, 1),
+        e.encryptString(state.range(0) != 0 ? largeText() : smallText(),
                         static_cast<std::int32_t>(state.range(1)), 0, false);
     for (auto _ : state)
         benchmark::DoNotOptimize(e.decryptString(printed));
@@ -232,32 +238,41 @@ int main(int argc, char** argv) {
                 if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
                 times[run.run_name.function_name + "/" + run.run_name.args] =
                     run.GetAdjustedRealTime();
+                cpuTimes[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedCPUTime();
             }
         }
-        std::map<std::string, double> times;
+        std::map<std::string, double> times, cpuTimes;
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     const auto& t = reporter.times;
-    const double mib = mibOf(largeText());
-    auto perMiB = [&](const std::string& name, int encoding) {
+    const auto& cpu = reporter.cpuTimes;
+    const double mib = mibOf(largeText()) - mibOf(smallText());
+    auto perMiB = [&](const std::map<std::string, double>& times, const std::string& name,
+                      int encoding) {
         const std::string large = name + "/large:1/enc:" + std::to_string(encoding);
         const std::string small = name + "/large:0/enc:" + std::to_string(encoding);
-        return t.count(large) && t.count(small) ? (t.at(large) - t.at(small)) / mib : -1.0;
+        return times.count(large) && times.count(small)
+                   ? (times.at(large) - times.at(small)) / mib
+                   : -1.0;
     };
     const bool haveFloor = t.count("Floor/EAX/check:1") && t.count("Floor/EAX/check:0");
-    const double encFloor = haveFloor ? t.at("Floor/EAX/check:1") / mib : -1.0;
-    const double decFloor = haveFloor ? t.at("Floor/EAX/check:0") / mib : -1.0;
-    std::printf("\nper MiB of UTF-8 text beyond the key derivation (%.1f MiB):\n", mib);
+    const double floorMiB = mibOf(largeText());
+    const double encFloor = haveFloor ? t.at("Floor/EAX/check:1") / floorMiB : -1.0;
+    const double decFloor = haveFloor ? t.at("Floor/EAX/check:0") / floorMiB : -1.0;
+    std::printf("\nper MiB of UTF-8 text beyond the key derivation (wall clock; the calling "
+                "thread's CPU time in brackets):\n");
     for (int encoding : {0, 1}) {
         const char* codec = encoding == 0 ? "base-64" : "base-32";
-        const double enc = perMiB("Text/encryptString", encoding);
-        const double dec = perMiB("Text/decryptString", encoding);
-        std::printf("  encryptString %s  %7.2f ms/MiB   EAX floor %5.2f ms/MiB   ratio %.2f\n", codec,
-                    enc, encFloor, enc / encFloor);
-        std::printf("  decryptString %s  %7.2f ms/MiB   EAX floor %5.2f ms/MiB   ratio %.2f\n", codec,
-                    dec, decFloor, dec / decFloor);
+        for (const char* operation : {"encryptString", "decryptString"}) {
+            const std::string name = std::string("Text/") + operation;
+            const double wall = perMiB(t, name, encoding);
+            const double floor = operation[0] == 'e' ? encFloor : decFloor;
+            std::printf("  %s %s  %6.2f ms/MiB (%6.2f)   EAX floor %5.2f ms/MiB   ratio %.2f\n",
+                        operation, codec, wall, perMiB(cpu, name, encoding), floor, wall / floor);
+        }
     }
     return 0;
 }

@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "encengine/foundation/LargeBuffer.h"
 
 namespace encengine {
@@ -26,6 +30,46 @@ const std::array<std::uint32_t, 80>& decodeTable() {
     }();
     return table;
 }
+
+#if defined(__SSE2__)
+// 0xFFFF in the 16-bit lanes of c that hold unsigned values low to high.
+inline __m128i unitsBetween(__m128i c, char16_t low, char16_t high) {
+    const __m128i shifted = _mm_add_epi16(c, _mm_set1_epi16(static_cast<short>(0x8000 - low)));
+    return _mm_cmplt_epi16(shifted, _mm_set1_epi16(static_cast<short>(high - low + 1 - 0x8000)));
+}
+
+// For eight units: 0xFFFF where a unit is a base-32 digit of either case or, when `values` is
+// null, also "|" (the alphabet expression's class); the digits' values in `values`.
+inline __m128i digitUnits(__m128i c, __m128i* values) {
+    const __m128i upper = unitsBetween(c, u'A', u'Z');
+    const __m128i lower = unitsBetween(c, u'a', u'z');
+    const __m128i digit = unitsBetween(c, u'2', u'7');
+    if (values != nullptr) {
+        const __m128i offset = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi16(static_cast<short>(-'A'))),
+                         _mm_and_si128(lower, _mm_set1_epi16(static_cast<short>(-'a')))),
+            _mm_and_si128(digit, _mm_set1_epi16(static_cast<short>(26 - '2'))));
+        *values = _mm_add_epi16(c, offset);
+        return _mm_or_si128(_mm_or_si128(upper, lower), digit);
+    }
+    const __m128i bar = _mm_cmpeq_epi16(c, _mm_set1_epi16(u'|'));
+    return _mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, bar));
+}
+
+// The 40 bits of eight digits (the first one highest); false when one of the units is none.
+inline bool groupOfEight(const char16_t* p, std::uint64_t& group) {
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i v;
+    if (_mm_movemask_epi8(digitUnits(c, &v)) != 0xFFFF) return false;
+    // Pairs of 5-bit values into 10 bits, pairs of those into 20 bits.
+    const __m128i tens = _mm_madd_epi16(v, _mm_set1_epi32(0x00010020));
+    const __m128i twenties =
+        _mm_madd_epi16(_mm_packs_epi32(tens, tens), _mm_set1_epi32(0x00010400));
+    const auto both = static_cast<std::uint64_t>(_mm_cvtsi128_si64(twenties));
+    group = ((both & 0xFFFFFFFFu) << 20) | (both >> 32);
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -91,13 +135,18 @@ ByteArray Base32EAM::decode(std::u16string_view text) {
         // Eight digits in a row give five whole bytes, whatever is pending.
         if (n - i >= 8 && out.size() - index >= 5) {
             std::uint64_t group = 0;
+#if defined(__SSE2__)
+            const bool whole = groupOfEight(text.data() + i, group);
+#else
             std::uint32_t skip = 0;
             for (std::size_t k = 0; k < 8; ++k) {
                 const std::uint32_t digit = digitOf(text[i + k]);
                 skip |= digit & 0x20;  // of all entries only kSkip has that bit
                 group = (group << 5) | (digit & 31);
             }
-            if (skip == 0) {
+            const bool whole = skip == 0;
+#endif
+            if (whole) {
                 buffer = (buffer << 40) | group;
                 for (int k = 0; k < 5; ++k)
                     out[index++] = static_cast<std::int8_t>(buffer >> (bits + 32 - 8 * k));
@@ -119,25 +168,6 @@ ByteArray Base32EAM::decode(std::u16string_view text) {
     return out;
 }
 
-bool Base32EAM::matchesAlphabetIgnoringCase(std::u16string_view text) noexcept {
-    if (text.empty()) return false;
-    // Letters of either case, "2" to "7" and "|": the bracket class of getAlphabetRegex once
-    // the text is in upper case.
-    static const std::array<bool, 128> member = [] {
-        std::array<bool, 128> m{};
-        for (char c = 'A'; c <= 'Z'; ++c)
-            m[static_cast<std::size_t>(c)] = m[static_cast<std::size_t>(c - 'A' + 'a')] = true;
-        for (char c = '2'; c <= '7'; ++c)
-            m[static_cast<std::size_t>(c)] = true;
-        m['|'] = true;
-        return m;
-    }();
-    bool all = true;
-    for (const char16_t c : text)
-        all &= c < 128 && member[c];
-    return all;
-}
-
 std::u16string Base32EAM::getAlphabetRegex() {
     std::u16string regex = u"[";
     for (std::size_t i = 0; i < 32; ++i) {
@@ -146,6 +176,30 @@ std::u16string Base32EAM::getAlphabetRegex() {
     }
     regex += u"]+";
     return regex;
+}
+
+bool Base32EAM::matchesAlphabetIgnoringCase(std::u16string_view text) noexcept {
+    if (text.empty()) return false;
+    // Letters of either case, "2" to "7" and "|": the bracket class of getAlphabetRegex once
+    // the text is in upper case.
+    const char16_t* p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    bool all = true;
+    for (; n - i >= 8 && all; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        all = _mm_movemask_epi8(digitUnits(c, nullptr)) == 0xFFFF;
+    }
+    if (!all) return false;
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        const char16_t upper = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+        if (!((upper >= u'A' && upper <= u'Z') || (upper >= u'2' && upper <= u'7') || upper == u'|'))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace encengine
