@@ -20,12 +20,12 @@
 
 #include "bench/RatioReporter.h"
 #include "bench/StegoPhoto.h"
+#include "encengine/foundation/Argon2Params.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/steganography/Embed.h"
 #include "encengine/steganography/Extract.h"
-#include "encengine/textengine/Argon2Params.h"
 #include "encengine/textengine/Encryptor.h"
-#include "platform/ImageSize.h"
 
 namespace {
 
@@ -180,7 +180,7 @@ BENCHMARK(BM_Step_EmbedGo)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Step_FrameSize(benchmark::State& state) {
     const std::string& path = steganogram();
     for (auto _ : state)
-        benchmark::DoNotOptimize(platform::ImageSize::ofJpegFile(path));
+        benchmark::DoNotOptimize(encengine::platform::ImageSize::ofJpegFile(path));
 }
 BENCHMARK(BM_Step_FrameSize)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -3,12 +3,12 @@
 // decoders into block arrays, and the frame-header reader that gives the picture's size.
 #include <memory>
 
+#include "encengine/foundation/Platform.h"
 #include "encengine/steganography/CoeffWrapper.h"
 #include "encengine/steganography/Extract.h"
 #include "encengine/steganography/HuffmanDecode.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzKeys.h"
-#include "platform/ImageSize.h"
 
 using namespace encengine;
 
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::expectEngineErrorsOnly([&] { Extract::go(key, path); });
 
     const ByteArray bytes = fuzz::bytesOf(data, size);
-    fuzz::expectEngineErrorsOnly([&] { platform::ImageSize::ofJpeg(bytes); });
+    fuzz::expectEngineErrorsOnly([&] { encengine::platform::ImageSize::ofJpeg(bytes); });
     fuzz::expectEngineErrorsOnly([&] {
         const CoeffWrapper flags = HuffmanDecode(bytes).decode();
         const IntArray values = HuffmanDecode(bytes).decodeCoefficients();

@@ -1,17 +1,18 @@
 #include "platform/ImageSize.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <string>
-
-#include "encengine/foundation/Exceptions.h"
+#include <system_error>
 
 namespace platform {
 
 namespace {
 
-using encengine::DataFormatError;
+// The failed call's errno, or EIO where the stream library left none.
+std::system_error systemError(const std::string& what) {
+    return std::system_error(errno != 0 ? errno : EIO, std::generic_category(), what);
+}
 
 // ITU-T T.81, B.1.1.3 and table B.1: the markers without a length field, and the frame markers.
 bool standalone(int marker) {
@@ -33,7 +34,7 @@ public:
 
     int need(const char* where) {
         const int b = next();
-        if (b < 0) throw DataFormatError(std::string("JPEG data ends ") + where);
+        if (b < 0) throw ImageFormatError(std::string("JPEG data ends ") + where);
         return b;
     }
     int need16(const char* where) {
@@ -44,9 +45,11 @@ public:
 
 class FileSource final : public Source {
 public:
-    explicit FileSource(const std::filesystem::path& file)
-        : in(file, std::ios::binary), name(file.string()) {
-        if (!in) throw encengine::IOError("cannot open " + name + ": " + std::strerror(errno));
+    explicit FileSource(const std::filesystem::path& file) : name(file.string()) {
+        // Cleared first, so that a failure reported below carries the stream's own errno.
+        errno = 0;
+        in.open(file, std::ios::binary);
+        if (!in) throw systemError("cannot open " + name);
     }
     int next() override {
         const int b = in.get();
@@ -62,7 +65,7 @@ public:
 
 private:
     void check() {
-        if (in.bad()) throw encengine::IOError("cannot read " + name);
+        if (in.bad()) throw systemError("cannot read " + name);
     }
     std::ifstream in;
     std::string name;
@@ -88,7 +91,7 @@ private:
 
 ImageSize read(Source& in) {
     if (in.next() != 0xFF || in.next() != 0xD8)
-        throw DataFormatError("not a JPEG file (no start-of-image marker)");
+        throw ImageFormatError("not a JPEG file (no start-of-image marker)");
     for (;;) {
         // Bytes outside a segment are skipped, as decoders do; a marker may be preceded by any
         // number of 0xFF fill bytes.
@@ -99,24 +102,24 @@ ImageSize read(Source& in) {
         while (marker == 0xFF)
             marker = in.need("before its frame header");
         if (marker == 0x00 || standalone(marker)) continue;
-        if (marker == 0xD9) throw DataFormatError("JPEG image ends before its frame header");
-        if (marker == 0xDA) throw DataFormatError("JPEG scan comes before any frame header");
+        if (marker == 0xD9) throw ImageFormatError("JPEG image ends before its frame header");
+        if (marker == 0xDA) throw ImageFormatError("JPEG scan comes before any frame header");
         const int length = in.need16("inside a marker segment");
         if (length < 2)
-            throw DataFormatError("JPEG marker segment of " + std::to_string(length) + " bytes");
+            throw ImageFormatError("JPEG marker segment of " + std::to_string(length) + " bytes");
         if (frameMarker(marker)) {
             if (length < 8)
-                throw DataFormatError("JPEG frame header of " + std::to_string(length) + " bytes");
+                throw ImageFormatError("JPEG frame header of " + std::to_string(length) + " bytes");
             in.need("inside the frame header");  // sample precision
             ImageSize size;
             size.height = in.need16("inside the frame header");
             size.width = in.need16("inside the frame header");
             if (size.height == 0)
-                throw DataFormatError("JPEG frame leaves its height to a DNL segment");
-            if (size.width == 0) throw DataFormatError("JPEG frame of width 0");
+                throw ImageFormatError("JPEG frame leaves its height to a DNL segment");
+            if (size.width == 0) throw ImageFormatError("JPEG frame of width 0");
             return size;
         }
-        if (!in.skip(length - 2)) throw DataFormatError("JPEG data ends inside a marker segment");
+        if (!in.skip(length - 2)) throw ImageFormatError("JPEG data ends inside a marker segment");
     }
 }
 

@@ -3,10 +3,8 @@
 #include <sys/random.h>
 
 #include <cerrno>
-#include <cstring>
-#include <string>
-
-#include "encengine/foundation/Exceptions.h"
+#include <stdexcept>
+#include <system_error>
 
 namespace platform {
 
@@ -16,7 +14,7 @@ void SecureRandom::nextBytes(void* out, std::size_t size) {
         ssize_t n = getrandom(p, size, 0);
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw encengine::RuntimeError(std::string("getrandom failed: ") + std::strerror(errno));
+            throw std::system_error(errno, std::generic_category(), "getrandom failed");
         }
         p += n;
         size -= static_cast<std::size_t>(n);
@@ -30,7 +28,7 @@ std::int32_t SecureRandom::nextInt() {
 }
 
 std::int32_t SecureRandom::nextInt(std::int32_t bound) {
-    if (bound <= 0) throw encengine::InvalidArgumentError("bound must be positive");
+    if (bound <= 0) throw std::invalid_argument("bound must be positive");
     const std::uint32_t ubound = static_cast<std::uint32_t>(bound);
     // Rejection sampling: drop the top partial range so every value is equally likely.
     const std::uint32_t limit = UINT32_MAX - (UINT32_MAX % ubound);

@@ -12,7 +12,8 @@ public:
     SecureRandom() = default;
     virtual ~SecureRandom() = default;
 
-    // Fills `size` bytes at `out`. Blocks only until the kernel's pool is first initialised.
+    // Fills `size` bytes at `out`. Blocks only until the kernel's pool is first initialised;
+    // std::system_error when the kernel refuses.
     virtual void nextBytes(void* out, std::size_t size);
 
     void nextBytes(std::vector<std::int8_t>& bytes) { nextBytes(bytes.data(), bytes.size()); }
@@ -20,7 +21,8 @@ public:
     // A uniformly distributed 32-bit value.
     std::int32_t nextInt();
 
-    // A uniformly distributed value in [0, bound); bound must be positive.
+    // A uniformly distributed value in [0, bound); std::invalid_argument unless bound is
+    // positive.
     std::int32_t nextInt(std::int32_t bound);
 
     // Additional seed material. The system source cannot be seeded from outside, so the

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/foundation/SHA3Digest.h"
 #include "encengine/foundation/Strings.h"
-#include "platform/SystemState.h"
 
 namespace encengine {
 

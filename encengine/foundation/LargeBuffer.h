@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "platform/LargeBuffers.h"
+#include "encengine/foundation/Platform.h"
 
 namespace encengine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "encengine/foundation/CipherParameters.h"
-#include "platform/SecureRandom.h"
+#include "encengine/foundation/Platform.h"
 
 namespace encengine {
 

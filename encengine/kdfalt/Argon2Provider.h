@@ -1,8 +1,8 @@
 // Argon2id with the engine's cost triple, as the text engine derives its keys.
 #pragma once
 
+#include "encengine/foundation/Argon2Params.h"
 #include "encengine/foundation/Types.h"
-#include "encengine/textengine/Argon2Params.h"
 
 namespace encengine::argon2 {
 

@@ -34,18 +34,31 @@ CoeffWrapper::CoeffWrapper(Words packed, int size) : words(std::move(packed)), s
     }
 }
 
-void CoeffWrapper::packBlock(const std::int32_t* coefficients, std::uint64_t* pair) noexcept {
+namespace {
+
+template <typename Coefficient>
+void pack(const Coefficient* coefficients, std::uint64_t* pair) noexcept {
     std::uint64_t zero = 0;
     std::uint64_t bit = 0;
     // The F5 bit of v != 0 is the low bit of v, flipped for v < 0; for v = 0 it is not used.
 #pragma GCC unroll 64
     for (unsigned i = 0; i < 64; ++i) {
-        const auto v = static_cast<std::uint32_t>(coefficients[i]);
+        const auto v = static_cast<std::uint32_t>(static_cast<std::int32_t>(coefficients[i]));
         zero |= static_cast<std::uint64_t>(v == 0) << i;
         bit |= static_cast<std::uint64_t>((v ^ (v >> 31)) & 1u) << i;
     }
     pair[0] = zero;
     pair[1] = bit;
+}
+
+}  // namespace
+
+void CoeffWrapper::packBlock(const std::int32_t* coefficients, std::uint64_t* pair) noexcept {
+    pack(coefficients, pair);
+}
+
+void CoeffWrapper::packBlock(const std::int16_t* coefficients, std::uint64_t* pair) noexcept {
+    pack(coefficients, pair);
 }
 
 int CoeffWrapper::getBit(int i) const {

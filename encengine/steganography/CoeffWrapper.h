@@ -30,6 +30,7 @@ public:
 
     // The two words of one block of 64 coefficients (the bit of a zero coefficient is 0).
     static void packBlock(const std::int32_t* coefficients, std::uint64_t* words) noexcept;
+    static void packBlock(const std::int16_t* coefficients, std::uint64_t* words) noexcept;
 
     int getSize() const noexcept { return size; }
     // -1 for a zero coefficient, else its F5 bit; IndexError outside 0 ... size - 1.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace encengine {
@@ -21,6 +22,14 @@ public:
 
     // Quantised coefficients in natural order: nearest integer, halves toward +infinity.
     void quantizeBlock(const Block& input, int code, std::int32_t* output) const;
+
+    // forwardDCT and quantizeBlock of the block whose eight rows of samples start `stride`
+    // samples apart, as 16-bit integers (a block of 8-bit samples gives at most 1024 in
+    // magnitude). Runs on the processor's vector units where it has them (CpuFeatures), each
+    // path with the same operations in the same order, so the results are those of the two
+    // steps.
+    void transformBlock(const float* samples, std::size_t stride, int code,
+                        std::int16_t* output) const;
 
     int QUALITY;
     // [0] luminance, [1] chrominance, natural order: the tables written to the file.

@@ -47,13 +47,13 @@ private:
 // to be changed.
 class Carrier {
 public:
-    explicit Carrier(IntArray& coefficients)
+    explicit Carrier(ShortArray& coefficients)
         : coefficients(coefficients), words(2 * ((coefficients.size() + 63) / 64)) {
         const std::size_t whole = coefficients.size() / 64;
         for (std::size_t b = 0; b < whole; ++b)
             CoeffWrapper::packBlock(coefficients.data() + 64 * b, words.data() + 2 * b);
         if (const std::size_t rest = coefficients.size() % 64; rest != 0) {
-            std::array<std::int32_t, 64> last{};  // reads as zeros beyond the end
+            std::array<std::int16_t, 64> last{};  // reads as zeros beyond the end
             std::copy(coefficients.end() - static_cast<std::ptrdiff_t>(rest), coefficients.end(),
                       last.begin());
             CoeffWrapper::packBlock(last.data(), words.data() + 2 * whole);
@@ -70,8 +70,8 @@ public:
 
     // Moves coefficient p one step toward zero; false when it has become zero.
     bool shrink(int p) noexcept {
-        std::int32_t& v = coefficients[static_cast<std::size_t>(p)];
-        v = v > 0 ? v - 1 : v + 1;
+        std::int16_t& v = coefficients[static_cast<std::size_t>(p)];
+        v = static_cast<std::int16_t>(v > 0 ? v - 1 : v + 1);
         std::uint64_t* flags = words.data() + 2 * (static_cast<std::size_t>(p) / 64);
         const std::uint64_t mask = std::uint64_t{1} << lane(p);
         if (v == 0) {
@@ -88,7 +88,7 @@ private:
     }
     static unsigned lane(int p) noexcept { return static_cast<unsigned>(p) % 64; }
 
-    IntArray& coefficients;
+    ShortArray& coefficients;
     std::vector<std::uint64_t> words;
 };
 
@@ -97,16 +97,16 @@ constexpr int kLookAhead = 16;
 
 }  // namespace
 
-std::int64_t F5Embedding::expectedCapacity(const IntArray& coefficients) {
+std::int64_t F5Embedding::expectedCapacity(const ShortArray& coefficients) {
     // Counted over every entry (a loop without branches), then the DC entries taken out.
     std::int64_t zeros = 0;
     std::int64_t ones = 0;
-    for (const std::int32_t v : coefficients) {
+    for (const std::int16_t v : coefficients) {
         zeros += v == 0;
         ones += (v == 1) | (v == -1);
     }
     for (std::size_t p = 0; p < coefficients.size(); p += 64) {
-        const std::int32_t v = coefficients[p];
+        const std::int16_t v = coefficients[p];
         zeros -= v == 0;
         ones -= (v == 1) | (v == -1);
     }
@@ -124,12 +124,12 @@ int F5Embedding::chooseK(std::int64_t expected, std::int64_t length) {
     return 7;
 }
 
-int F5Embedding::embed(IntArray& coefficients, const ByteArray& key, const ByteArray& payload) {
+int F5Embedding::embed(ShortArray& coefficients, const ByteArray& key, const ByteArray& payload) {
     KeyedPermutation keyed(key, static_cast<int>(coefficients.size()));
     return embed(coefficients, keyed, payload);
 }
 
-int F5Embedding::embed(IntArray& coefficients, KeyedPermutation& keyed, const ByteArray& payload) {
+int F5Embedding::embed(ShortArray& coefficients, KeyedPermutation& keyed, const ByteArray& payload) {
     const int total = static_cast<int>(coefficients.size());
     if (keyed.size() != total) {
         throw InvalidStateError("permutation of " + std::to_string(keyed.size()) + " for " +

@@ -22,14 +22,14 @@ public:
     // block, entry 0 of each block its DC coefficient) under `key`. Returns n, the codeword
     // length (1 for k = 0 or 1). A payload that does not fit is embedded as far as it goes;
     // the extractor then reports the shortfall.
-    static int embed(IntArray& coefficients, const ByteArray& key, const ByteArray& payload);
+    static int embed(ShortArray& coefficients, const ByteArray& key, const ByteArray& payload);
     // The same with the key's permutation drawn already, or being drawn (its size must be the
     // coefficient count, else InvalidStateError); waits for it first.
-    static int embed(IntArray& coefficients, KeyedPermutation& keyed, const ByteArray& payload);
+    static int embed(ShortArray& coefficients, KeyedPermutation& keyed, const ByteArray& payload);
 
     // Capacity estimate in bits: the non-DC coefficients of magnitude 2 or more, plus 49 % of
     // those of magnitude 1.
-    static std::int64_t expectedCapacity(const IntArray& coefficients);
+    static std::int64_t expectedCapacity(const ShortArray& coefficients);
 
     // The matrix parameter k (0 ... 7) for a payload of `length` bytes: the largest k whose
     // estimated capacity still holds the payload and the status word. 0 means it does not fit.

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstdlib>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
 #include "encengine/steganography/JpegEncoder.h"
@@ -94,88 +98,139 @@ void Huffman::initHuf() {
 
 namespace {
 
-// The bits of one block, gathered in a 64-bit accumulator and written out 32 bits at a time
-// (with 0xFF stuffing) into a small array, which goes to the stream in one call. It starts
-// from and leaves behind the pending bits of bufferIt's 24-bit window, so both writers
-// interleave and the bytes are the same.
-class BlockBits {
-public:
-    // `bytes` must hold MAX_BYTES.
-    BlockBits(std::int32_t window, std::int32_t windowBits, ByteArray& bytes)
-        : pending(static_cast<std::uint64_t>(static_cast<std::uint32_t>(window)) >>
-                  (24 - windowBits)),
-          count(windowBits),
-          out(reinterpret_cast<std::uint8_t*>(bytes.data())),
-          bytes(bytes) {}
-
-    // A block adds at most 1662 bits to the 31 pending ones (DC: code and value up to 9 + 11,
-    // 63 AC symbols of up to 16 + 10, the end of block up to 4; zero runs only replace AC
-    // symbols by shorter ones): 212 bytes, 424 with a stuffed zero after each.
-    static constexpr std::size_t MAX_BYTES = 448;
-
-    // size + the pending bits stay below 64: pending bits are under 32 between calls.
-    void put(std::uint32_t code, int size) {
-        pending = (pending << size) | (code & ((std::uint32_t{1} << size) - 1u));
-        count += size;
-        if (count < 32) return;
-        count -= 32;
-        const auto word = static_cast<std::uint32_t>(pending >> count);
-        pending &= (std::uint64_t{1} << count) - 1u;
-        // A byte of the word is 0xFF when the same byte of its complement is zero.
-        const std::uint32_t inverse = ~word;
-        if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {
-            Pack::storeBE32(word, out);
-            out += 4;
-            return;
-        }
-        for (int shift = 24; shift >= 0; shift -= 8)
-            putByte(static_cast<std::uint8_t>(word >> shift));
-    }
-
-    // Writes the whole bytes and hands the rest (under 8 bits) back in bufferIt's format.
-    void finish(OutputStream& stream, std::int32_t& window, std::int32_t& windowBits) {
-        for (; count >= 8; count -= 8)
-            putByte(static_cast<std::uint8_t>(pending >> (count - 8)));
-        pending &= (std::uint64_t{1} << count) - 1u;
-        const auto length = static_cast<int>(out - reinterpret_cast<std::uint8_t*>(bytes.data()));
-        if (length > 0) stream.write(bytes, 0, length);
-        window = static_cast<std::int32_t>(pending << (24 - count));
-        windowBits = count;
-    }
-
-private:
-    void putByte(std::uint8_t byte) {
-        *out++ = byte;
-        if (byte == 0xFF) *out++ = 0;
-    }
-
-    std::uint64_t pending;
+// The bit writer of the block coder: pending bits in a 64-bit accumulator, bytes (with 0xFF
+// stuffing) written to `out`. After each symbol the whole bytes leave the accumulator in one
+// unaligned 8-byte store (its surplus bytes are overwritten by the next), so the only branch is
+// on a 0xFF byte among them, which is rare and well predicted. The coder keeps this state in a
+// local copy, in registers: byte stores may alias anything in memory.
+struct Bits {
+    std::uint64_t pending;  // the pending bits are its low `count` bits
     int count;
     std::uint8_t* out;
-    ByteArray& bytes;
+
+    // `code` holds exactly `size` bits, 1 to 27; fewer than 8 bits are pending between calls.
+    [[gnu::always_inline]] void put(std::uint32_t code, int size) {
+        pending = (pending << size) | code;
+        count += size;
+        const int whole = count >> 3;                        // 0 to 4
+        const std::uint64_t word = pending << (64 - count);  // left-aligned; count >= 1
+        const std::uint64_t top = word & ~(~std::uint64_t{0} >> (8 * whole));
+        // A byte of `top` is 0xFF when the same byte of its complement is zero.
+        const std::uint64_t inverse = ~top;
+        if (((inverse - 0x0101010101010101u) & ~inverse & 0x8080808080808080u) != 0) {
+            for (int i = 0; i < whole; ++i) {
+                const auto byte = static_cast<std::uint8_t>(word >> (56 - 8 * i));
+                *out++ = byte;
+                if (byte == 0xFF) *out++ = 0;
+            }
+        } else {
+            Pack::storeBE64(word, out);
+            out += whole;
+        }
+        count &= 7;
+    }
 };
 
-}  // namespace
+// The bytes of one block or of a run of blocks, gathered in a byte array that goes to the
+// stream whenever it fills and at the end. It starts from and leaves behind the pending bits of
+// bufferIt's 24-bit window, so both writers interleave and the bytes are the same.
+class ScanBuffer {
+public:
+    ScanBuffer(OutputStream& stream, std::int32_t window, std::int32_t windowBits,
+               ByteArray& bytes)
+        : stream(stream), bytes(bytes) {
+        if (bytes.size() < BUFFER_BYTES) bytes.resize(BUFFER_BYTES);
+        begin = reinterpret_cast<std::uint8_t*>(bytes.data());
+        bits = {static_cast<std::uint64_t>(static_cast<std::uint32_t>(window)) >> (24 - windowBits),
+                windowBits, begin};
+    }
 
-void Huffman::HuffmanBlockEncoder(OutputStream& out, const std::int32_t* zigzag, int prec,
-                                  int DCcode, int ACcode) {
-    const std::array<Code, 12>& dc = *DC_matrix[static_cast<std::size_t>(DCcode)];
-    const std::array<Code, 255>& ac = *AC_matrix[static_cast<std::size_t>(ACcode)];
+    // A block adds at most 1662 bits to the 7 pending ones (DC: code and value up to 9 + 11,
+    // 63 AC symbols of up to 16 + 10, the end of block up to 4; zero runs only replace AC
+    // symbols by shorter ones): 209 bytes, 418 with a stuffed zero after each, and the 8 bytes
+    // of the last store.
+    static constexpr std::size_t MAX_BLOCK_BYTES = 432;
+    static constexpr std::size_t BUFFER_BYTES = 32 * 1024;
+
+    // Hands the bytes to the stream when another block might not fit.
+    void makeRoomForBlock(Bits& state) {
+        if (static_cast<std::size_t>(state.out - begin) > BUFFER_BYTES - MAX_BLOCK_BYTES)
+            handOver(state);
+    }
+
+    // Hands the bytes over and the pending bits (under 8) back in bufferIt's format.
+    void finish(Bits& state, std::int32_t& window, std::int32_t& windowBits) {
+        handOver(state);
+        window = static_cast<std::int32_t>(
+            (state.pending & ((std::uint64_t{1} << state.count) - 1u)) << (24 - state.count));
+        windowBits = state.count;
+    }
+
+    Bits bits;  // the state to start from
+
+private:
+    void handOver(Bits& state) {
+        const auto length = static_cast<int>(state.out - begin);
+        state.out = begin;
+        if (length > 0) stream.write(bytes, 0, length);
+    }
+
+    OutputStream& stream;
+    ByteArray& bytes;
+    std::uint8_t* begin;
+};
+
+// Bit z set for each non-zero AC coefficient at zig-zag index z of a natural-order block.
+inline std::uint64_t nonZeroAc(const std::int16_t* block) {
+    // The bit of each natural index, moved to its zig-zag index.
+    static const std::array<std::uint64_t, 64> zigzagBit = [] {
+        std::array<std::uint64_t, 64> bits{};
+        for (int z = 0; z < 64; ++z)
+            bits[static_cast<std::size_t>(JpegEncoder::jpegNaturalOrder[z])] = std::uint64_t{1} << z;
+        return bits;
+    }();
+    std::uint64_t natural = 0;
+#if defined(__x86_64__)
+    // SSE2, part of every x86-64 processor: eight compares and four byte masks.
+    const __m128i zero = _mm_setzero_si128();
+    for (int i = 0; i < 4; ++i) {
+        const auto* p = reinterpret_cast<const __m128i*>(block + 16 * i);
+        const __m128i low = _mm_cmpeq_epi16(_mm_loadu_si128(p), zero);
+        const __m128i high = _mm_cmpeq_epi16(_mm_loadu_si128(p + 1), zero);
+        const auto zeros = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        natural |= static_cast<std::uint64_t>(~zeros & 0xFFFFu) << (16 * i);
+    }
+#else
+    for (unsigned i = 0; i < 64; ++i)
+        natural |= static_cast<std::uint64_t>(block[i] != 0) << i;
+#endif
+    std::uint64_t zigzag = 0;
+    for (natural &= ~std::uint64_t{1}; natural != 0; natural &= natural - 1)
+        zigzag |= zigzagBit[static_cast<std::size_t>(std::countr_zero(natural))];
+    return zigzag;
+}
+
+// T.81 F.1.2: one block against the previous DC value of its component.
+[[gnu::always_inline]] inline void codeBlock(Bits& writer, const std::int16_t* block,
+                                             std::int32_t prec,
+                                             const std::array<Huffman::Code, 12>& dc,
+                                             const std::array<Huffman::Code, 255>& ac) {
     const std::array<int, 64>& order = JpegEncoder::jpegNaturalOrder;
-    blockBytes.resize(BlockBits::MAX_BYTES);
-    BlockBits writer(bufferPutBuffer, bufferPutBits, blockBytes);
-    const auto put = [&writer](const Code& symbol) {
+    const auto put = [&writer](const Huffman::Code& symbol) {
         writer.put(static_cast<std::uint32_t>(symbol.code), symbol.length);
     };
-    // A symbol and the bits of its value in one call.
-    const auto putWithValue = [&writer](const Code& symbol, std::int32_t value, int size) {
-        const std::uint32_t bits =
-            static_cast<std::uint32_t>(value < 0 ? value - 1 : value) & ((1u << size) - 1u);
+    // A symbol and the bits of its value in one call: the value's low `size` bits, of value - 1
+    // when it is negative. The sign is applied arithmetically: a branch on it would be as
+    // often mispredicted as taken.
+    const auto putWithValue = [&writer](const Huffman::Code& symbol, std::int32_t value,
+                                        int size) {
+        const std::int32_t sign = value >> 31;  // 0 or -1
+        const std::uint32_t bits = static_cast<std::uint32_t>(value + sign) & ((1u << size) - 1u);
         writer.put((static_cast<std::uint32_t>(symbol.code) << size) | bits, symbol.length + size);
     };
 
     // DC: difference to the predictor. Quantised 8-bit samples keep it within 11 bits.
-    const std::int32_t diff = static_cast<std::int32_t>(static_cast<std::uint32_t>(zigzag[0]) -
+    const std::int32_t diff = static_cast<std::int32_t>(static_cast<std::uint32_t>(block[0]) -
                                                         static_cast<std::uint32_t>(prec));
     int size = category(diff);
     if (size > 11) throw InvalidStateError("DC difference out of range: " + std::to_string(diff));
@@ -183,27 +238,53 @@ void Huffman::HuffmanBlockEncoder(OutputStream& out, const std::int32_t* zigzag,
 
     // AC in zig-zag order: the non-zero ones are found from a bit mask, so the runs of zeros
     // between them cost nothing.
-    std::array<std::int32_t, 64> values;
-    std::uint64_t nonZero = 0;
-#pragma GCC unroll 63
-    for (std::size_t z = 1; z < 64; ++z) {
-        values[z] = zigzag[order[z]];
-        nonZero |= static_cast<std::uint64_t>(values[z] != 0) << z;
-    }
     int last = 0;  // zig-zag index of the last coded coefficient
-    for (; nonZero != 0; nonZero &= nonZero - 1) {
+    for (std::uint64_t nonZero = nonZeroAc(block); nonZero != 0; nonZero &= nonZero - 1) {
         const int z = std::countr_zero(nonZero);
-        const std::int32_t v = values[static_cast<std::size_t>(z)];
+        const std::int32_t v = block[order[static_cast<std::size_t>(z)]];
         int run = z - last - 1;
         for (; run > 15; run -= 16)
             put(ac[0xF0]);
-        size = category(v);
+        const std::int32_t sign = v >> 31;
+        // v is not 0: the number of bits of |v| straight from the highest set bit.
+        size = 32 - __builtin_clz(static_cast<std::uint32_t>((v ^ sign) - sign));
         if (size > 10) throw InvalidStateError("AC coefficient out of range: " + std::to_string(v));
         putWithValue(ac[static_cast<std::size_t>(run * 16 + size)], v, size);
         last = z;
     }
     if (last != 63) put(ac[0x00]);
-    writer.finish(out, bufferPutBuffer, bufferPutBits);
+}
+
+}  // namespace
+
+void Huffman::HuffmanBlockEncoder(OutputStream& out, const std::int16_t* zigzag, int prec,
+                                  int DCcode, int ACcode) {
+    ScanBuffer buffer(out, bufferPutBuffer, bufferPutBits, codedBytes);
+    Bits bits = buffer.bits;
+    codeBlock(bits, zigzag, prec, *DC_matrix[static_cast<std::size_t>(DCcode)],
+              *AC_matrix[static_cast<std::size_t>(ACcode)]);
+    buffer.finish(bits, bufferPutBuffer, bufferPutBits);
+}
+
+void Huffman::encodeScan(OutputStream& out, const std::int16_t* blocks, std::size_t mcus,
+                         std::span<const ScanComponent> components) {
+    ScanBuffer buffer(out, bufferPutBuffer, bufferPutBits, codedBytes);
+    Bits bits = buffer.bits;
+    std::vector<std::int32_t> lastDC(components.size(), 0);
+    const std::int16_t* block = blocks;
+    for (std::size_t m = 0; m < mcus; ++m) {
+        for (std::size_t k = 0; k < components.size(); ++k) {
+            const ScanComponent& component = components[k];
+            const auto& dc = *DC_matrix[static_cast<std::size_t>(component.DCcode)];
+            const auto& ac = *AC_matrix[static_cast<std::size_t>(component.ACcode)];
+            for (int b = 0; b < component.blocks; ++b, block += 64) {
+                buffer.makeRoomForBlock(bits);
+                codeBlock(bits, block, lastDC[k], dc, ac);
+                lastDC[k] = block[0];
+            }
+        }
+    }
+    buffer.finish(bits, bufferPutBuffer, bufferPutBits);
 }
 
 void Huffman::bufferIt(OutputStream& out, int code, int size) {

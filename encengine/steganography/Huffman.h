@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "encengine/foundation/OutputStream.h"
@@ -19,12 +20,24 @@ public:
         int length = 0;
     };
 
+    // One component of an interleaved scan: its blocks per MCU and its table numbers.
+    struct ScanComponent {
+        int blocks;
+        int DCcode;
+        int ACcode;
+    };
+
     Huffman(int width, int height);
 
     // Codes one block given in natural order (64 entries) against the previous DC value of
     // its component, T.81 F.1.2.
-    void HuffmanBlockEncoder(OutputStream& out, const std::int32_t* zigzag, int prec, int DCcode,
+    void HuffmanBlockEncoder(OutputStream& out, const std::int16_t* zigzag, int prec, int DCcode,
                              int ACcode);
+    // Codes a whole scan of `mcus` MCUs, as HuffmanBlockEncoder would block by block: the
+    // blocks in scan order (64 natural-order entries each), per MCU the blocks of each of
+    // `components` in turn, each DC against its component's previous DC (0 at the start).
+    void encodeScan(OutputStream& out, const std::int16_t* blocks, std::size_t mcus,
+                    std::span<const ScanComponent> components);
     // Appends the low `size` bits of `code`.
     void bufferIt(OutputStream& out, int code, int size);
     // Writes the pending bits, padded with one bits to a byte boundary.
@@ -59,7 +72,7 @@ public:
 private:
     void initHuf();
 
-    ByteArray blockBytes;  // the coded bytes of the block being coded
+    ByteArray codedBytes;  // coded bytes on their way to the stream
 };
 
 }  // namespace encengine

@@ -12,7 +12,7 @@ namespace encengine {
 JpegEncoder::JpegEncoder(const RawImage& image, int quality, OutputStream& out,
                          const std::u16string& comment)
     : outStream(out),
-      JpegObj(image, comment),
+      JpegObj(image, comment, JpegInfo::Sampling::bands),
       dct(quality),
       Huf(image.getWidth(), image.getHeight()),
       imageWidth(image.getWidth()),
@@ -23,7 +23,7 @@ JpegEncoder::~JpegEncoder() {
     secureWipe(password);
 }
 
-void JpegEncoder::hideData(IntArray& coeff) {
+void JpegEncoder::hideData(ShortArray& coeff) {
     if (!embeddedData) return;
     n = order != nullptr ? F5Embedding::embed(coeff, *order, *embeddedData)
                          : F5Embedding::embed(coeff, password, *embeddedData);
@@ -138,86 +138,61 @@ void JpegEncoder::WriteHeaders() {
     WriteArray(sos);
 }
 
-IntArray JpegEncoder::quantizedCoefficients() {
+ShortArray JpegEncoder::quantizedCoefficients() {
     if (consumed) throw InvalidStateError("the picture's samples have already been encoded");
     consumed = true;
-    const int w8 = (imageWidth + 7) / 8 * 8;
-    const int h8 = (imageHeight + 7) / 8 * 8;
-    int mcuColumns = w8;
-    int mcuRows = h8;
-    int blocksPerMcu = 0;
-    for (int k = 0; k < JpegInfo::NumberOfComponents; ++k) {
-        mcuColumns = std::min(mcuColumns, JpegObj.BlockWidth[k]);
-        mcuRows = std::min(mcuRows, JpegObj.BlockHeight[k]);
-        blocksPerMcu += JpegInfo::HsampFactor[k] * JpegInfo::VsampFactor[k];
-    }
-    // JpegInfo::checkSize keeps this within 32 bits.
-    IntArray coeff(static_cast<std::size_t>(mcuRows) * static_cast<std::size_t>(mcuColumns) *
-                   static_cast<std::size_t>(blocksPerMcu) * 64);
+    const int mcuColumns = JpegObj.mcuColumns();
+    const int mcuRows = JpegObj.mcuRows();
+    // 4:2:0: per MCU four Y blocks (upper left, upper right, lower left, lower right), one Cb
+    // and one Cr block.
+    static_assert(JpegInfo::HsampFactor == std::array<int, 3>{2, 1, 1} &&
+                  JpegInfo::VsampFactor == std::array<int, 3>{2, 1, 1});
+    constexpr int kBlocksPerMcu = 6;
+    // Filled MCU by MCU: reserved, not zero-filled first, so every page is written once.
+    // JpegInfo::checkSize keeps the count within 32 bits.
+    ShortArray coeff;
+    coeff.reserve(static_cast<std::size_t>(JpegInfo::coefficientCount(imageWidth, imageHeight)));
 
-    // Blocks reaching past the picture repeat its last row and column; with an odd side the
-    // last real one is itself replaced by the one before it. The limit never drops below one
-    // row or column, so a picture with a side of 1 repeats its single line.
-    std::array<int, 3> lastRow{};
-    std::array<int, 3> lastColumn{};
-    for (int k = 0; k < JpegInfo::NumberOfComponents; ++k) {
-        lastRow[k] = std::max(1, (imageHeight / 2) * JpegInfo::VsampFactor[k]) - 1;
-        lastColumn[k] = std::max(1, (imageWidth / 2) * JpegInfo::HsampFactor[k]) - 1;
-    }
-
-    DCT::Samples samples;
-    std::size_t pos = 0;
+    // One MCU row's samples at a time, in a band that stays in the cache; the edge rule is in
+    // the band, so each block is a plain cut of it.
+    JpegInfo::Band band;
+    std::array<std::int16_t, 64 * kBlocksPerMcu> mcu;
     for (int r = 0; r < mcuRows; ++r) {
+        JpegObj.getBand(r, band);
+        const std::size_t lumaStride = static_cast<std::size_t>(band.lumaWidth());
+        const std::size_t chromaStride = static_cast<std::size_t>(band.chromaWidth());
         for (int c = 0; c < mcuColumns; ++c) {
-            for (int k = 0; k < JpegInfo::NumberOfComponents; ++k) {
-                const JpegInfo::Plane& plane = JpegObj.Components[k];
-                const int vs = JpegInfo::VsampFactor[k];
-                const int hs = JpegInfo::HsampFactor[k];
-                for (int i = 0; i < vs; ++i) {
-                    for (int j = 0; j < hs; ++j) {
-                        const int row0 = 8 * vs * r + 8 * i;
-                        const int col0 = 8 * hs * c + 8 * j;
-                        const bool inside = row0 + 7 <= lastRow[k] && col0 + 7 <= lastColumn[k];
-                        for (int a = 0; a < 8; ++a) {
-                            const float* line = &plane.at(std::min(row0 + a, lastRow[k]), 0);
-                            if (inside) {
-                                std::copy(line + col0, line + col0 + 8, samples.begin() + 8 * a);
-                                continue;
-                            }
-                            for (int b = 0; b < 8; ++b)
-                                samples[8 * a + b] = line[std::min(col0 + b, lastColumn[k])];
-                        }
-                        dct.quantizeBlock(dct.forwardDCT(samples), JpegInfo::QtableNumber[k],
-                                          coeff.data() + pos);
-                        pos += 64;
-                    }
+            std::int16_t* out = mcu.data();
+            for (int i = 0; i < 2; ++i) {
+                for (int j = 0; j < 2; ++j, out += 64) {
+                    dct.transformBlock(band.luma(8 * i) + 16 * c + 8 * j, lumaStride,
+                                       JpegInfo::QtableNumber[0], out);
                 }
             }
+            for (int k = 1; k < JpegInfo::NumberOfComponents; ++k, out += 64) {
+                dct.transformBlock(band.chroma(k, 0) + 8 * c, chromaStride,
+                                   JpegInfo::QtableNumber[k], out);
+            }
+            coeff.insert(coeff.end(), mcu.begin(), mcu.end());
         }
     }
-    // The samples are done with: free them before the embedding allocates its permutation.
+    // The samples are done with: let go of the picture before the embedding.
     JpegObj.releasePlanes();
     return coeff;
 }
 
 void JpegEncoder::WriteCompressedData() {
-    IntArray coeff = quantizedCoefficients();
+    ShortArray coeff = quantizedCoefficients();
     hideData(coeff);
 
-    std::array<int, 3> lastDCvalue{};
-    const std::size_t blocks = coeff.size() / 64;
-    std::size_t block = 0;
-    while (block < blocks) {
-        for (int k = 0; k < JpegInfo::NumberOfComponents; ++k) {
-            const int count = JpegInfo::HsampFactor[k] * JpegInfo::VsampFactor[k];
-            for (int b = 0; b < count; ++b, ++block) {
-                const std::int32_t* data = coeff.data() + 64 * block;
-                Huf.HuffmanBlockEncoder(outStream, data, lastDCvalue[k], JpegInfo::DCtableNumber[k],
-                                        JpegInfo::ACtableNumber[k]);
-                lastDCvalue[k] = data[0];
-            }
-        }
+    std::array<Huffman::ScanComponent, JpegInfo::NumberOfComponents> components;
+    std::size_t blocksPerMcu = 0;
+    for (int k = 0; k < JpegInfo::NumberOfComponents; ++k) {
+        components[k] = {JpegInfo::HsampFactor[k] * JpegInfo::VsampFactor[k],
+                         JpegInfo::DCtableNumber[k], JpegInfo::ACtableNumber[k]};
+        blocksPerMcu += static_cast<std::size_t>(components[k].blocks);
     }
+    Huf.encodeScan(outStream, coeff.data(), coeff.size() / (64 * blocksPerMcu), components);
     Huf.flushBuffer(outStream);
 }
 

@@ -29,8 +29,9 @@ public:
         41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
         30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
-    // Converts the picture at once. The comment, when not empty, goes into a COM segment as
-    // UTF-8 (at most 65533 bytes). `out` must outlive the encoder.
+    // Keeps (a shared copy of) the picture, which the first pass converts one MCU row at a
+    // time. The comment, when not empty, goes into a COM segment as UTF-8 (at most 65533
+    // bytes). `out` must outlive the encoder.
     JpegEncoder(const RawImage& image, int quality, OutputStream& out,
                 const std::u16string& comment);
     ~JpegEncoder();
@@ -48,7 +49,8 @@ public:
 
     // The quantised coefficients of the whole picture in the steganogram layout: blocks in scan
     // order (per MCU four Y blocks, then Cb, then Cr), 64 natural-order entries each.
-    IntArray quantizedCoefficients();
+    // Once per encoder (then InvalidStateError), as Compress uses the picture's samples up.
+    ShortArray quantizedCoefficients();
 
     BufferedOutputStream outStream;
     JpegInfo JpegObj;
@@ -72,7 +74,7 @@ private:
     void WriteArray(const std::vector<std::uint8_t>& data);
 
     // Hides embeddedData in the coefficients, when there is a payload.
-    void hideData(IntArray& coeff);
+    void hideData(ShortArray& coeff);
 
     bool consumed = false;
     KeyedPermutation* order = nullptr;  // during Compress with a payload

@@ -2,6 +2,8 @@
 // from the top, left to right. Bits 24 to 31 of a pixel (an alpha byte) are ignored.
 #pragma once
 
+#include <memory>
+
 #include "encengine/foundation/Types.h"
 
 namespace encengine {
@@ -12,12 +14,14 @@ public:
     // holds exactly width x height pixels (the product is formed in 64 bits).
     RawImage(IntArray pixels, int width, int height);
 
-    const IntArray& getPixels() const noexcept { return pixels; }
+    // Copies share the pixels, which never change: the encoder keeps the picture this way
+    // until it has converted the last row, without a second copy of the pixels.
+    const IntArray& getPixels() const noexcept { return *pixels; }
     int getWidth() const noexcept { return width; }
     int getHeight() const noexcept { return height; }
 
 private:
-    IntArray pixels;
+    std::shared_ptr<const IntArray> pixels;
     int width;
     int height;
 };

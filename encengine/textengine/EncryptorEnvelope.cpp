@@ -5,21 +5,21 @@
 
 #include <algorithm>
 
+#include "encengine/foundation/Argon2Params.h"
 #include "encengine/foundation/Arrays.h"
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/HKDFBytesGenerator.h"
 #include "encengine/foundation/HKDFParameters.h"
 #include "encengine/foundation/LargeBuffer.h"
 #include "encengine/foundation/SHA3Digest.h"
+#include "encengine/foundation/ScryptParams.h"
 #include "encengine/foundation/Strings.h"
-#include "encengine/textengine/Argon2Params.h"
 #include "encengine/textengine/Base32EAM.h"
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/EncryptorHashing.h"
 #include "encengine/textengine/EncryptorPI.h"
 #include "encengine/textengine/Helpers.h"
 #include "encengine/textengine/LzmaStream.h"
-#include "encengine/textengine/ScryptParams.h"
 #include "encengine/textengine/TextRules.h"
 #include "encengine/textengine/ZinBase10.h"
 #include "encengine/textengine/ZinBase64.h"
@@ -31,6 +31,7 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 using hashing::SecretCopy;
+using hashing::SecretText;
 
 constexpr int kVersion3 = 3;
 constexpr int kArgon2OutputBytes = 256;
@@ -69,7 +70,6 @@ bool allDigits(std::u16string_view s) {
 
 std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t encoding,
                                         std::int32_t spacing, bool compress) {
-    Lock guard(instanceLock);
     const bool base64 = encoding != 1 && encoding != 2;
     ByteArray envelope = sealEnvelope(text, compress, base64);
     std::u16string printable;
@@ -106,7 +106,6 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text) {
 }
 
 ByteArray Encryptor::sealEnvelope(const std::u16string& text, bool compress, bool roomForBase64) {
-    Lock guard(instanceLock);
     const std::u16string_view plainText = text::trimmedView(text);
     // Measured (and its surrogates checked) first: a text without UTF-8 form fails before
     // anything is derived.
@@ -114,7 +113,7 @@ ByteArray Encryptor::sealEnvelope(const std::u16string& text, bool compress, boo
     // The code is read once: the header, the keys and the cipher all follow this one row.
     const std::int32_t code = encryptAlgorithmCode;
     const AlgorithmBean& row = rowOf(code);
-    const ByteArray salt = getRandomBA(saltLengthOf(row));
+    const ByteArray salt = takeSalt(saltLengthOf(row));
     const MessageKeys keys =
         deriveParamsArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
                              std::nullopt, kAppTE, kVersion3);
@@ -125,19 +124,21 @@ ByteArray Encryptor::sealEnvelope(const std::u16string& text, bool compress, boo
         // The base-64 text and its "!", padded to whole groups of four.
         return roomForBase64 ? std::max(sealed, ZinBase64::encodedLength(sealed) + 4) : sealed;
     };
+    // The flag stays with this encryption until it is done.
     bool zipped = false;
     ByteArray envelope;
     if (compress) {
         SecretCopy plain;
         reserveFresh(plain.bytes, plainLength);
         Strings::appendUTF8(plainText, plain.bytes);
-        const SecretCopy payload{compressByteArrayLZMA(plain.bytes, true)};
-        zipped = lastEncZipped;
-        reserveFresh(envelope, room(payload.bytes.size()));
+        const SecretCopy packed{LzmaStream::compress(plain.bytes)};
+        // The shorter form is kept: the stream only when it is no longer than the text.
+        zipped = packed.bytes.size() <= plain.bytes.size();
+        const ByteArray& payload = zipped ? packed.bytes : plain.bytes;
+        reserveFresh(envelope, room(payload.size()));
         envelope.assign(salt.begin(), salt.end());
-        envelope.insert(envelope.end(), payload.bytes.begin(), payload.bytes.end());
+        envelope.insert(envelope.end(), payload.begin(), payload.end());
     } else {
-        lastEncZipped = false;
         reserveFresh(envelope, room(plainLength));
         envelope.assign(salt.begin(), salt.end());
         Strings::appendUTF8(plainText, envelope);
@@ -149,6 +150,7 @@ ByteArray Encryptor::sealEnvelope(const std::u16string& text, bool compress, boo
     EncryptorPI().encryptByteArrayEAXInPlace(keys.nonce, keys.key, envelope, salt.size(),
                                              &associated, &row);
     envelope.push_back(header);
+    lastEncZipped = zipped;
     return envelope;
 }
 
@@ -196,7 +198,7 @@ std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std
 }
 
 Encryptor::Payload Encryptor::readPrintable(std::u16string_view text, ByteArray scratch) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     // The stripped text s is read where it lies: it ends where the trimmed text ends, and its
     // head is short. Only the readers of the other forms need it as a text of its own, and only
     // when white space stands inside.
@@ -210,7 +212,7 @@ Encryptor::Payload Encryptor::readPrintable(std::u16string_view text, ByteArray 
 
 Encryptor::Payload Encryptor::readBase64Text(std::u16string_view text, const std::u16string& head,
                                              ByteArray scratch) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     // Older printable forms put a prefix before the base-64 text, ending in "=" or "/", and
     // wrote "-" between pieces.
     const char16_t cut = containsUnit(head, u'=')   ? u'='
@@ -224,7 +226,7 @@ Encryptor::Payload Encryptor::readBase64Text(std::u16string_view text, const std
 }
 
 Encryptor::Payload Encryptor::readOtherForms(std::u16string_view text) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     // A decimal text whose envelope names an unknown format version keeps that diagnosis even
     // when the later readers fail too.
     std::exception_ptr kept;
@@ -250,7 +252,7 @@ Encryptor::Payload Encryptor::readOtherForms(std::u16string_view text) {
 }
 
 Encryptor::Payload Encryptor::readEnvelope(ByteArray&& bytes) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     if (bytes.empty()) throw IndexError("empty envelope");
     const std::int8_t header = bytes.back();
     const int version = (header >> 4) & 7;
@@ -260,10 +262,9 @@ Encryptor::Payload Encryptor::readEnvelope(ByteArray&& bytes) {
 }
 
 Encryptor::EnvelopeParts Encryptor::openEnvelope(const ByteArray& bytes, std::int8_t header) {
-    // Set first and kept whatever follows, so a failure reports the envelope's algorithm.
+    // Recorded first and kept whatever follows, so a failure reports the envelope's algorithm.
     const std::int32_t code = header & 0x0F;
-    lastDecZipped = (header & 0x80) != 0;
-    decryptAlgorithmCode = code;
+    recordReading(code, (header & 0x80) != 0);
     const auto found = availableAlgorithms.find(code);
     if (found == availableAlgorithms.end()) throw UnknownAlgorithmError();
     const AlgorithmBean& row = *found->second;
@@ -278,7 +279,7 @@ Encryptor::EnvelopeParts Encryptor::openEnvelope(const ByteArray& bytes, std::in
 }
 
 Encryptor::Payload Encryptor::readVersion3(ByteArray&& bytes, std::int8_t header) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
     const MessageKeys keys =
@@ -289,12 +290,12 @@ Encryptor::Payload Encryptor::readVersion3(ByteArray&& bytes, std::int8_t header
     // Deciphered in the envelope's own memory, over its start (the salt is kept in parts).
     Payload plain{std::move(bytes), 0};
     const int plainLength = EncryptorPI().decryptByteArrayEAXInPlace(
-        keys.nonce, keys.key, plain.bytes, static_cast<int>(parts.salt.size()), parts.bodyLength,
-        0, &associated, &row);
+        keys.nonce, keys.key, plain.bytes, static_cast<int>(parts.salt.size()), parts.bodyLength, 0,
+        &associated, &row);
     plain.bytes.resize(static_cast<std::size_t>(plainLength));
     // As decompressByteArrayLZMA (plain, true): only a payload the header calls compressed is
     // an LZMA stream.
-    if (!lastDecZipped) return plain;
+    if (!readingZipped()) return plain;
     return Payload{LzmaStream::decompress(plain.bytes), 0};
 }
 
@@ -306,18 +307,21 @@ Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt,
                                                        std::optional<int> authKeyLength,
                                                        std::optional<std::int32_t> appCode,
                                                        std::optional<std::int32_t> version) const {
-    SecretCopy master;
+    // Copied under the lock, checked and used outside it.
+    SecretCopy master, hashB;
+    ByteArrayPtr integrity;
     {
         Lock guard(instanceLock);
         if (!l0PWHash || !l0PWHashV3 || !l0PWHashB)
             throw FatalError("MKE Error: Master Key is NULL");
-        Blake2bDigest blake(512);
-        const ByteArray check = hashing::digestOf(blake, *l0PWHashV3, *l0PWHashB);
-        if (!masterKeyIntegrityCheck ||
-            !Arrays::constantTimeAreEqual(check, *masterKeyIntegrityCheck)) {
-            throw FatalError("MKE Error: Master Key verification failed.");
-        }
         master.bytes = *l0PWHashV3;
+        hashB.bytes = *l0PWHashB;
+        integrity = masterKeyIntegrityCheck;
+    }
+    Blake2bDigest blake(512);
+    const ByteArray check = hashing::digestOf(blake, master.bytes, hashB.bytes);
+    if (!integrity || !Arrays::constantTimeAreEqual(check, *integrity)) {
+        throw FatalError("MKE Error: Master Key verification failed.");
     }
     if (!appCode) throw NullReferenceError("the application code is absent");
     if (!version) throw NullReferenceError("the format version is absent");
@@ -395,7 +399,7 @@ ByteArray Encryptor::encryptEAX(const ByteArray& data, const ByteArray& key, con
 
 ByteArray Encryptor::decryptEAX(const ByteArray& data, const ByteArray& key, const ByteArray& nonce,
                                 const ByteArray& associatedData) const {
-    return decryptEAX(rowOf(decryptAlgorithmCode), data, key, nonce, associatedData);
+    return decryptEAX(rowOf(readingCode()), data, key, nonce, associatedData);
 }
 
 // --- compression ------------------------------------------------------------------------------
@@ -411,17 +415,15 @@ ByteArray Encryptor::compressByteArrayLZMA(const ByteArray& data, bool keepIfSho
 }
 
 ByteArray Encryptor::compressByteArrayLZMA(const ByteArray& data) {
-    Lock guard(instanceLock);
     return compressByteArrayLZMA(data, false);
 }
 
 ByteArray Encryptor::decompressByteArrayLZMA(const ByteArray& data, bool onlyIfZipped) {
-    if (onlyIfZipped && !lastDecZipped) return data;
+    if (onlyIfZipped && !readingZipped()) return data;
     return LzmaStream::decompress(data);
 }
 
 ByteArray Encryptor::decompressByteArrayLZMA(const ByteArray& data) {
-    Lock guard(instanceLock);
     return decompressByteArrayLZMA(data, false);
 }
 
@@ -430,17 +432,15 @@ ByteArray Encryptor::zipByteArray(const ByteArray& data, bool keepIfShorter) {
 }
 
 ByteArray Encryptor::zipByteArray(const ByteArray& data) {
-    Lock guard(instanceLock);
     return zipByteArray(data, false);
 }
 
 ByteArray Encryptor::unzipByteArray(const ByteArray& data, bool onlyIfZipped) {
-    if (onlyIfZipped && !lastDecZipped) return data;
+    if (onlyIfZipped && !readingZipped()) return data;
     return ZlibStream::inflate(data);
 }
 
 ByteArray Encryptor::unzipByteArray(const ByteArray& data) {
-    Lock guard(instanceLock);
     return unzipByteArray(data, false);
 }
 

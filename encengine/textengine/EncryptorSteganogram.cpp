@@ -5,13 +5,13 @@
 #include <system_error>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/steganography/Embed.h"
 #include "encengine/steganography/Extract.h"
 #include "encengine/steganography/JpegInfo.h"
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/EncryptorHashing.h"
 #include "encengine/textengine/TextRules.h"
-#include "platform/ImageSize.h"
 
 namespace encengine {
 

@@ -1,9 +1,5 @@
 #include "encengine/textengine/Helpers.h"
 
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <ctime>
@@ -14,9 +10,9 @@
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/LargeBuffer.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/textengine/InterruptedError.h"
 #include "encengine/textengine/Regex.h"
-#include "platform/ThreadInterruption.h"
 
 namespace encengine {
 
@@ -570,18 +566,14 @@ std::u16string Helpers::loadStringFromFile(const std::filesystem::path& file) {
 }
 
 std::int64_t Helpers::getUsedMemInMB() {
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<std::int64_t>((info.uordblks + info.hblkhd) / 1048576);
+    return static_cast<std::int64_t>(platform::SystemState::heapInUse() / 1048576);
 }
 
 std::int64_t Helpers::getMaxHeapSizeInMB() {
-    struct rlimit limit {};
-    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-        return static_cast<std::int64_t>(limit.rlim_cur / 1048576);
-    }
-    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
-    if (pages <= 0 || pageSize <= 0) return std::numeric_limits<std::int64_t>::max() / 1048576;
-    return static_cast<std::int64_t>(pages) * pageSize / 1048576;
+    std::optional<std::uint64_t> bytes = platform::SystemState::addressSpaceLimit();
+    if (!bytes) bytes = platform::SystemState::physicalMemory();
+    if (!bytes) return std::numeric_limits<std::int64_t>::max() / 1048576;
+    return static_cast<std::int64_t>(*bytes / 1048576);
 }
 
 }  // namespace encengine

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "encengine/foundation/Platform.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/foundation/Types.h"
-#include "platform/FilenameFilter.h"
 
 namespace encengine {
 

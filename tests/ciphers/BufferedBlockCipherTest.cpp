@@ -126,7 +126,7 @@ TEST(PaddedBufferedBlockCipher, DecryptionFailures) {
 }
 
 TEST(PaddedBufferedBlockCipher, ParametersWithRandomFeedThePadding) {
-    struct CountingRandom : platform::SecureRandom {
+    struct CountingRandom : encengine::platform::SecureRandom {
         int calls = 0;
         void nextBytes(void* out, std::size_t size) override {
             ++calls;

@@ -226,6 +226,35 @@ TEST(HKDF, Rfc5869Vectors) {
     }
 }
 
+// A request of no bytes, wherever it falls in the stream, computes and skips nothing: the
+// stream goes on as one request of the whole length gives it, also at a block boundary, where
+// the next block is due but not yet asked for.
+TEST(HKDF, EmptyRequestsInMidStreamChangeNothing) {
+    for (const char* digest : {"SHA-256", "SHA3-512"}) {
+        SCOPED_TRACE(digest);
+        auto fresh = [&] {
+            auto generator = std::make_unique<HKDFBytesGenerator>(test::makeDigest(digest));
+            generator->init(
+                std::make_shared<HKDFParameters>(sequence(22), sequence(13), sequence(10)));
+            return generator;
+        };
+        const int hashLen = fresh()->getDigest()->getDigestSize();
+        const int total = 3 * hashLen + 5;
+        ByteArray whole(static_cast<std::size_t>(total));
+        fresh()->generateBytes(whole, 0, total);
+        for (int at : {0, 1, hashLen - 1, hashLen, hashLen + 1, 2 * hashLen, total}) {
+            SCOPED_TRACE(at);
+            const auto generator = fresh();
+            ByteArray out(static_cast<std::size_t>(total));
+            EXPECT_EQ(generator->generateBytes(out, 0, at), at);
+            EXPECT_EQ(generator->generateBytes(out, at, 0), 0);
+            EXPECT_EQ(generator->generateBytes(out, at, 0), 0);
+            EXPECT_EQ(generator->generateBytes(out, at, total - at), total - at);
+            EXPECT_EQ(out, whole);
+        }
+    }
+}
+
 TEST(HKDF, SkipExtractUsesTheKeyAsThePseudoRandomKey) {
     // RFC 5869 test case 1: PRK = 077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5.
     HKDFBytesGenerator generator(std::make_shared<SHA256Digest>());

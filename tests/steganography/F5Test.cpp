@@ -113,7 +113,7 @@ TEST(F5Embedding, F5BitsAndChoiceOfK) {
     EXPECT_EQ(F5Embedding::chooseK(1000000, 1000), 7);
     EXPECT_EQ(F5Embedding::chooseK(7, 0), 0);  // no whole byte at all
     // 100 coefficients of 3, 3 of 1 and 30 zeros in two blocks' AC positions.
-    IntArray c(128, 0);
+    ShortArray c(128, 0);
     for (int i = 1; i <= 100; ++i)
         c[i < 64 ? i : i + 1] = 3;
     c[0] = c[64] = 500;  // DC counts for nothing
@@ -123,7 +123,7 @@ TEST(F5Embedding, F5BitsAndChoiceOfK) {
 }
 
 // Decoded flags as the extractor reads them, from the encoder's natural-order layout.
-CoeffWrapper flagsOf(const IntArray& natural) {
+CoeffWrapper flagsOf(const ShortArray& natural) {
     CoeffWrapper::Flags bits(natural.size()), nulls(natural.size());
     for (std::size_t b = 0; b < natural.size(); b += 64) {
         for (int z = 0; z < 64; ++z) {
@@ -135,7 +135,7 @@ CoeffWrapper flagsOf(const IntArray& natural) {
     return CoeffWrapper(bits, nulls, static_cast<int>(natural.size()));
 }
 
-IntArray coefficientsOf(const RawImage& image, int quality) {
+ShortArray coefficientsOf(const RawImage& image, int quality) {
     ByteArrayOutputStream sink;
     JpegEncoder encoder(image, quality, sink, u"");
     return encoder.quantizedCoefficients();
@@ -149,7 +149,7 @@ ByteArray payloadOf(std::size_t length, int seed) {
 }
 
 // Only magnitudes shrink, toward zero, and DC stays.
-void expectOnlyShrinkage(const IntArray& before, const IntArray& after) {
+void expectOnlyShrinkage(const ShortArray& before, const ShortArray& after) {
     ASSERT_EQ(before.size(), after.size());
     for (std::size_t p = 0; p < before.size(); ++p) {
         if (p % 64 == 0) {
@@ -188,7 +188,7 @@ struct Carrier {
 class F5RoundTrip : public ::testing::TestWithParam<Carrier> {};
 
 TEST_P(F5RoundTrip, EveryMatrixParameterCarriesItsPayload) {
-    const IntArray original = coefficientsOf(GetParam().picture(), GetParam().quality);
+    const ShortArray original = coefficientsOf(GetParam().picture(), GetParam().quality);
     const std::int64_t expected = F5Embedding::expectedCapacity(original);
     const ByteArray key = test::bytesOf(std::string("key of ") + GetParam().name);
     for (int k = 0; k <= 7; ++k) {
@@ -206,7 +206,7 @@ TEST_P(F5RoundTrip, EveryMatrixParameterCarriesItsPayload) {
         SCOPED_TRACE("k = " + std::to_string(k) + ", " + std::to_string(length) + " bytes");
         const ByteArray payload = payloadOf(static_cast<std::size_t>(length), k);
 
-        IntArray coefficients = original;
+        ShortArray coefficients = original;
         EXPECT_EQ(F5Embedding::embed(coefficients, key, payload), k == 0 ? 1 : (1 << k) - 1);
         expectOnlyShrinkage(original, coefficients);
         if (k > 0) {
@@ -288,15 +288,15 @@ TEST(F5Embedding, WritesTheSameFilesAsEver) {
 }
 
 TEST(F5Extraction, EmptyPayloadExtractsAsEmpty) {
-    const IntArray original = coefficientsOf(test::forestPhotograph(), 80);
+    const ShortArray original = coefficientsOf(test::forestPhotograph(), 80);
     for (std::int64_t expected : {F5Embedding::expectedCapacity(original)})
         EXPECT_GT(expected, 1000);
-    IntArray coefficients = original;
+    ShortArray coefficients = original;
     EXPECT_EQ(F5Embedding::embed(coefficients, test::bytesOf("k"), ByteArray()), 127);
     expectOnlyShrinkage(original, coefficients);
     EXPECT_EQ(Extract::fromCoefficients(test::bytesOf("k"), flagsOf(coefficients)), ByteArray());
     // A payload whose bits fill whole groups (3 bytes, k = 4) is followed by one more group.
-    IntArray small(768, 0);
+    ShortArray small(768, 0);
     for (int i = 0, placed = 0; placed < 300; ++i) {
         if (i % 64 != 0) small[i] = (placed++ % 2 ? -1 : 1) * (2 + i % 4);
     }
@@ -307,11 +307,11 @@ TEST(F5Extraction, EmptyPayloadExtractsAsEmpty) {
 }
 
 TEST(F5Extraction, ACarrierTooSmallForThePayloadReportsBothCounts) {
-    const IntArray original = coefficientsOf(test::texturedPicture(64, 48), 75);
+    const ShortArray original = coefficientsOf(test::texturedPicture(64, 48), 75);
     const std::int64_t expected = F5Embedding::expectedCapacity(original);
     const ByteArray payload =
         payloadOf(static_cast<std::size_t>(expected / 4), 1);  // twice the capacity
-    IntArray coefficients = original;
+    ShortArray coefficients = original;
     EXPECT_EQ(F5Embedding::embed(coefficients, test::bytesOf("k"), payload), 1);
     expectOnlyShrinkage(original, coefficients);
     const auto [found, announced] = incompleteCounts(
@@ -321,7 +321,7 @@ TEST(F5Extraction, ACarrierTooSmallForThePayloadReportsBothCounts) {
     EXPECT_LT(found, announced);
 
     // The status word announces at most 0x7FFFFF bytes.
-    IntArray again = original;
+    ShortArray again = original;
     F5Embedding::embed(again, test::bytesOf("k"), ByteArray(0x800000, 1));
     EXPECT_EQ(incompleteCounts([&] {
                   Extract::fromCoefficients(test::bytesOf("k"), flagsOf(again));

@@ -65,7 +65,7 @@ TEST(HuffmanDecode, ReadsTheEncodersOwnFilesAtEveryQuality) {
         const RawImage image = test::texturedPicture(50, 35, static_cast<std::uint32_t>(quality));
         ByteArrayOutputStream sink;
         JpegEncoder encoder(image, quality, sink, u"");
-        const IntArray natural = encoder.quantizedCoefficients();
+        const ShortArray natural = encoder.quantizedCoefficients();
         std::vector<std::int32_t> expected(natural.size());
         for (std::size_t b = 0; b < natural.size(); b += 64) {
             for (int z = 0; z < 64; ++z)

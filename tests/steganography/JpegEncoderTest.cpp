@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/OutputStream.h"
@@ -22,7 +23,7 @@ namespace {
 using test::LibjpegCoefficients;
 
 // The encoder's coefficients, natural order per block, as the decoder's zig-zag scan order.
-std::vector<std::int32_t> toZigZag(const IntArray& natural) {
+std::vector<std::int32_t> toZigZag(const ShortArray& natural) {
     std::vector<std::int32_t> out(natural.size());
     for (std::size_t b = 0; b < natural.size(); b += 64) {
         for (int z = 0; z < 64; ++z)
@@ -31,7 +32,7 @@ std::vector<std::int32_t> toZigZag(const IntArray& natural) {
     return out;
 }
 
-IntArray coefficientsOf(const RawImage& image, int quality) {
+ShortArray coefficientsOf(const RawImage& image, int quality) {
     ByteArrayOutputStream sink;
     JpegEncoder encoder(image, quality, sink, u"");
     return encoder.quantizedCoefficients();
@@ -69,7 +70,7 @@ TEST_P(JpegEncoderOracle, LibjpegReadsExactlyTheEncodersCoefficientsAndCjpegsTab
     ASSERT_EQ(read.components, 3);
     EXPECT_EQ(read.h, (std::vector<int>{2, 1, 1}));
     EXPECT_EQ(read.v, (std::vector<int>{2, 1, 1}));
-    const IntArray coefficients = coefficientsOf(image, quality);
+    const ShortArray coefficients = coefficientsOf(image, quality);
     EXPECT_EQ(coefficients.size(),
               static_cast<std::size_t>((width + 15) / 16) * ((height + 15) / 16) * 384);
     EXPECT_EQ(read.scanOrderZigZag(), toZigZag(coefficients));
@@ -89,6 +90,201 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return cases;
     }()));
+
+// The encoder's definition computed the plain way, one scalar step after the other: the three
+// planes at full size with zeros past the picture (a side of 1 repeats its only line), the
+// chroma planes downsampled, then each block read from them by the edge rule and transformed by
+// forwardDCT and quantizeBlock.
+ShortArray modelCoefficients(const RawImage& image, int quality) {
+    const int w = image.getWidth();
+    const int h = image.getHeight();
+    const int w8 = (w + 7) / 8 * 8;
+    const int h8 = (h + 7) / 8 * 8;
+    const auto at = [w8](std::vector<float>& plane, int row, int column) -> float& {
+        return plane[static_cast<std::size_t>(row) * w8 + column];
+    };
+    std::array<std::vector<float>, 3> full;
+    for (auto& plane : full)
+        plane.assign(static_cast<std::size_t>(w8) * h8, 0.0f);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::int32_t p = image.getPixels()[static_cast<std::size_t>(y) * w + x];
+            const double r = (p >> 16) & 0xFF;
+            const double g = (p >> 8) & 0xFF;
+            const double b = p & 0xFF;
+            at(full[0], y, x) = static_cast<float>((0.299 * r + 0.587 * g) + 0.114 * b);
+            at(full[1], y, x) =
+                static_cast<float>((-0.16874 * r - 0.33126 * g) + 0.5 * b) + 128.0f;
+            at(full[2], y, x) =
+                static_cast<float>((0.5 * r - 0.41869 * g) - 0.08131 * b) + 128.0f;
+        }
+    }
+    for (auto& plane : full) {
+        for (int y = 0; y < h && w == 1; ++y)
+            at(plane, y, 1) = at(plane, y, 0);
+        for (int x = 0; x < w8 && h == 1; ++x)
+            at(plane, 1, x) = at(plane, 0, x);
+    }
+    struct Plane {
+        int width;
+        std::vector<float> samples;
+        float sample(int row, int column) const {
+            return samples[static_cast<std::size_t>(row) * width + column];
+        }
+    };
+    std::array<Plane, 3> planes{Plane{w8, full[0]}, Plane{w8 / 2, {}}, Plane{w8 / 2, {}}};
+    for (int c = 1; c < 3; ++c) {
+        for (int r = 0; r < h8 / 2; ++r) {
+            for (int k = 0; k < w8 / 2; ++k) {
+                const float bias = k % 2 == 0 ? 1.0f : 2.0f;
+                planes[c].samples.push_back(
+                    (((at(full[c], 2 * r, 2 * k) + at(full[c], 2 * r, 2 * k + 1)) +
+                      at(full[c], 2 * r + 1, 2 * k)) +
+                     (at(full[c], 2 * r + 1, 2 * k + 1) + bias)) *
+                    0.25f);
+            }
+        }
+    }
+    const DCT dct(quality);
+    ShortArray out;
+    for (int mr = 0; mr < (h + 15) / 16; ++mr) {
+        for (int mc = 0; mc < (w + 15) / 16; ++mc) {
+            for (int c = 0; c < 3; ++c) {
+                const int factor = c == 0 ? 2 : 1;
+                const int lastRow = std::max(1, (h / 2) * factor) - 1;
+                const int lastColumn = std::max(1, (w / 2) * factor) - 1;
+                for (int i = 0; i < factor; ++i) {
+                    for (int j = 0; j < factor; ++j) {
+                        DCT::Samples block;
+                        for (int a = 0; a < 8; ++a) {
+                            for (int b = 0; b < 8; ++b) {
+                                block[8 * a + b] = planes[c].sample(
+                                    std::min(8 * factor * mr + 8 * i + a, lastRow),
+                                    std::min(8 * factor * mc + 8 * j + b, lastColumn));
+                            }
+                        }
+                        std::array<std::int32_t, 64> q;
+                        dct.quantizeBlock(dct.forwardDCT(block), c == 0 ? 0 : 1, q.data());
+                        out.insert(out.end(), q.begin(), q.end());
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// Random pixels over the whole 24-bit range, with random alpha bytes.
+RawImage noisePicture(int width, int height, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    IntArray pixels(static_cast<std::size_t>(width) * height);
+    for (auto& p : pixels)
+        p = static_cast<std::int32_t>(random());
+    return RawImage(std::move(pixels), width, height);
+}
+
+// The encoder converts one MCU row at a time, on the processor's vector units: its coefficients
+// are those of the plain computation for every size (sides of 1, odd sides, sides just past a
+// multiple of 16, widths that leave vector tails) and for pixels over the whole range.
+TEST(JpegEncoder, CoefficientsAreThoseOfThePlainComputation) {
+    int seed = 0;
+    for (auto [w, h] : {std::pair{1, 1}, {1, 2}, {2, 1}, {1, 17}, {33, 1}, {2, 2}, {3, 3}, {7, 9},
+                        {16, 16}, {17, 17}, {31, 18}, {48, 33}, {130, 70}, {257, 31}, {64, 129}}) {
+        for (const RawImage& image :
+             {test::texturedPicture(w, h, static_cast<std::uint32_t>(++seed)),
+              noisePicture(w, h, static_cast<std::uint32_t>(++seed)),
+              test::uniformPicture(w, h, 0xFFFFFF), test::uniformPicture(w, h, 0)}) {
+            const int quality = std::array{50, 90, 100, 75}[static_cast<std::size_t>(seed % 4)];
+            ASSERT_EQ(coefficientsOf(image, quality), modelCoefficients(image, quality))
+                << w << "x" << h << " quality " << quality;
+        }
+    }
+}
+
+// The planes JpegInfo builds at once hold the plain computation's samples too.
+TEST(JpegEncoder, PlanesHoldThePlainSamples) {
+    const RawImage image = noisePicture(37, 21, 5);
+    const JpegInfo info(image, u"");
+    for (int y = 0; y < 21; ++y) {
+        for (int x = 0; x < 37; ++x) {
+            const std::int32_t p = image.getPixels()[static_cast<std::size_t>(y) * 37 + x];
+            const double r = (p >> 16) & 0xFF;
+            const double g = (p >> 8) & 0xFF;
+            const double b = p & 0xFF;
+            ASSERT_EQ(info.Components[0].at(y, x),
+                      static_cast<float>((0.299 * r + 0.587 * g) + 0.114 * b))
+                << x << ", " << y;
+        }
+    }
+    const ShortArray fromPlanes = [&] {
+        // The same blocks as the encoder takes, read from the planes by the edge rule.
+        ShortArray out;
+        const DCT dct(85);
+        for (int mr = 0; mr < 2; ++mr) {
+            for (int mc = 0; mc < 3; ++mc) {
+                for (int c = 0; c < 3; ++c) {
+                    const int factor = c == 0 ? 2 : 1;
+                    for (int i = 0; i < factor * factor; ++i) {
+                        DCT::Samples block;
+                        for (int a = 0; a < 8; ++a) {
+                            for (int b = 0; b < 8; ++b) {
+                                block[8 * a + b] = info.Components[c].at(
+                                    std::min(8 * factor * mr + 8 * (i / 2) + a, 10 * factor - 1),
+                                    std::min(8 * factor * mc + 8 * (i % 2) + b, 18 * factor - 1));
+                            }
+                        }
+                        std::array<std::int32_t, 64> q;
+                        dct.quantizeBlock(dct.forwardDCT(block), c == 0 ? 0 : 1, q.data());
+                        out.insert(out.end(), q.begin(), q.end());
+                    }
+                }
+            }
+        }
+        return out;
+    }();
+    EXPECT_EQ(fromPlanes, coefficientsOf(image, 85));
+}
+
+// The vector forms of the transform give forwardDCT's and quantizeBlock's results, also for
+// samples with the chroma filter's fractions, at the ends of the range, and for blocks whose
+// scaled coefficients fall on halves.
+TEST(JpegEncoder, TransformBlockGivesTheResultsOfTheTwoSteps) {
+    std::mt19937 random(11);
+    std::vector<std::vector<float>> blocks;
+    for (int n = 0; n < 400; ++n) {
+        std::vector<float> block(64);
+        for (float& s : block) {
+            const auto v = static_cast<float>(random() % 1023) * 0.25f;  // 0 ... 255.5
+            s = n % 3 == 0 ? v : static_cast<float>(random() % 256);
+        }
+        blocks.push_back(block);
+    }
+    for (int v = 0; v < 256; ++v)
+        blocks.emplace_back(64, static_cast<float>(v));  // DC / 16 = (v - 128) / 2
+    blocks.emplace_back(64, 255.5f);
+    for (int quality : {1, 50, 80, 100}) {
+        const DCT dct(quality);
+        for (const auto& samples : blocks) {
+            for (int table = 0; table < 2; ++table) {
+                DCT::Samples input;
+                std::copy(samples.begin(), samples.end(), input.begin());
+                std::array<std::int32_t, 64> expected;
+                dct.quantizeBlock(dct.forwardDCT(input), table, expected.data());
+                // Rows 11 samples apart, as in a band.
+                std::vector<float> strided(8 * 11, -1.0f);
+                for (int a = 0; a < 8; ++a)
+                    std::copy(samples.begin() + 8 * a, samples.begin() + 8 * a + 8,
+                              strided.begin() + 11 * a);
+                std::array<std::int16_t, 64> actual;
+                dct.transformBlock(strided.data(), 11, table, actual.data());
+                ASSERT_EQ(std::vector<std::int32_t>(actual.begin(), actual.end()),
+                          std::vector<std::int32_t>(expected.begin(), expected.end()))
+                    << "quality " << quality << ", table " << table << ", DC sample "
+                    << samples[0];
+            }
+        }
+    }
+}
 
 TEST(JpegEncoder, DecodedPicturesAreAsFaithfulAsCjpegFloatDct) {
     for (const RawImage& image : {test::forestPhotograph(), test::texturedPicture(97, 61)}) {
@@ -157,7 +353,7 @@ TEST(JpegEncoder, MidGreyGivesExactSamplesAndBiasedChroma) {
                 EXPECT_EQ(plane.at(r, k), k % 2 == 0 ? 128.25f : 128.5f);
         }
     }
-    const IntArray coefficients = coefficientsOf(image, 75);
+    const ShortArray coefficients = coefficientsOf(image, 75);
     ASSERT_EQ(coefficients.size(), 384u);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(coefficients[i], 0) << i;
@@ -209,7 +405,7 @@ TEST(JpegEncoder, BitWriterStuffsAndPadsWithOneBits) {
 
 TEST(JpegEncoder, BlockEndingInZerosEndsWithTheEndOfBlockCodeAlone) {
     const auto code = [](int zigzag) {
-        std::array<std::int32_t, 64> block{};
+        std::array<std::int16_t, 64> block{};
         block[JpegEncoder::jpegNaturalOrder[zigzag]] = 1;
         ByteArrayOutputStream out;
         Huffman huffman(8, 8);

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/steganography/Embed.h"
 #include "encengine/steganography/Extract.h"
 #include "encengine/textengine/Encryptor.h"
-#include "platform/ImageSize.h"
 #include "tests/common/Expect.h"
 #include "tests/common/TestSupport.h"
 #include "tests/steganography/JpegTestSupport.h"

@@ -72,6 +72,18 @@ TEST(LzmaStream, ReadsStreamsMadeByXz) {
     EXPECT_EQ(LzmaStream::decompress(readFile("lzma/empty.lzma")), ByteArray{});
 }
 
+// The form the engine stores, known length and no end marker, made by liblzma rather than by
+// the engine's encoder (tests/data/lzma/known_size.py).
+TEST(LzmaStream, ReadsKnownLengthStreamsMadeByLiblzma) {
+    const ByteArray plain = readFile("lzma/plain.txt");
+    const ByteArray stream = readFile("lzma/known-size.lzma");
+    ASSERT_EQ(cut(stream, 13), test::hex("5d 00 00 10 00 9d 0d 00 00 00 00 00 00"));
+    EXPECT_EQ(LzmaStream::decompress(stream), plain);
+    EXPECT_EQ(LzmaStream::decompress(readFile("lzma/known-size-empty.lzma")), ByteArray{});
+    // Two independent encoders agree where the output is determined: nothing to encode.
+    EXPECT_EQ(LzmaStream::compress({}), readFile("lzma/known-size-empty.lzma"));
+}
+
 // The declared dictionary size and length bound nothing that is allocated.
 TEST(LzmaStream, DeclaredSizesAllocateNothing) {
     const ByteArray data = wordy(5000);

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/Platform.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/Helpers.h"
 #include "encengine/textengine/InterruptedError.h"
-#include "platform/ThreadInterruption.h"
 #include "tests/common/Expect.h"
 #include "tests/common/TestSupport.h"
 #include "tests/textengine/TempDir.h"
@@ -286,6 +288,22 @@ TEST_F(HelpersDates, Patterns) {
 TEST(Helpers, Memory) {
     EXPECT_GE(Helpers::getUsedMemInMB(), 0);
     EXPECT_GT(Helpers::getMaxHeapSizeInMB(), 0);
+}
+
+TEST(Helpers, MaxHeapSizeIsTheAddressSpaceLimitElseThePhysicalMemory) {
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+    if (old.rlim_cur == RLIM_INFINITY) {
+        EXPECT_EQ(Helpers::getMaxHeapSizeInMB(),
+                  static_cast<std::int64_t>(*platform::SystemState::physicalMemory() >> 20));
+    }
+    // 1 PiB and a half MiB: far above what this process maps, and cut to whole MiB.
+    rlimit changed = old;
+    changed.rlim_cur = std::min<rlim_t>((rlim_t{1} << 50) + (rlim_t{1} << 19), old.rlim_max);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &changed), 0);
+    const std::int64_t limited = Helpers::getMaxHeapSizeInMB();
+    setrlimit(RLIMIT_AS, &old);
+    EXPECT_EQ(limited, static_cast<std::int64_t>(changed.rlim_cur >> 20));
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// ui-scenes: the real window in the states the scenes set up, saved as PNG pictures.
+//
+//   ui-scenes [--out DIR] [--lang CODE] [--dark] [--list] SCENE... | all
+
+#include "tests/ui/scenes/Scene.h"
+#include "ui/platform/Presenter.h"
+#include "ui/platform/Screen.h"
+#include "ui/screens/Program.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPalette>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace ui::scenes {
+
+namespace {
+std::map<QString, SceneFunction>& registry()
+{
+    static std::map<QString, SceneFunction> scenes;
+    return scenes;
+}
+
+class Runner : public SceneContext {
+public:
+    Runner(QString name, QString out, platform::SteppingClock* clock) : name(std::move(name)), out(std::move(out)), clock(clock)
+    {
+        qputenv("VEILTEXT_ROOT", roots.path().toUtf8());
+    }
+    void advance(double ms) override { clock->advance(ms); }
+    void settle() override { clock->settle(); }
+    void shot(const QString& suffix) override
+    {
+        QCoreApplication::processEvents();
+        const QString file = QDir(out).filePath(name + (suffix.isEmpty() ? QString() : "-" + suffix) + ".png");
+        const QPixmap picture = platform::Screen::main()->grab();
+        if (!picture.save(file)) {
+            std::fprintf(stderr, "ui-scenes: cannot write %s\n", qPrintable(file));
+            ok = false;
+            return;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    void resize(int width, int height) override
+    {
+        platform::Screen::main()->resize(width, height);
+        QCoreApplication::processEvents();
+    }
+    QString root() const override { return roots.path(); }
+
+    bool ok = true;
+
+private:
+    QString name;
+    QString out;
+    platform::SteppingClock* clock;
+    QTemporaryDir roots;
+};
+
+void useDarkPalette()
+{
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(28, 28, 30));
+    p.setColor(QPalette::WindowText, QColor(235, 235, 240));
+    p.setColor(QPalette::Base, QColor(18, 18, 20));
+    p.setColor(QPalette::AlternateBase, QColor(38, 38, 40));
+    p.setColor(QPalette::Text, QColor(235, 235, 240));
+    p.setColor(QPalette::Button, QColor(44, 44, 46));
+    p.setColor(QPalette::ButtonText, QColor(235, 235, 240));
+    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::PlaceholderText, QColor(140, 140, 150));
+    QApplication::setPalette(p);
+}
+}  // namespace
+
+SceneRegistrar::SceneRegistrar(const char* name, SceneFunction function)
+{
+    registry()[QString::fromUtf8(name)] = std::move(function);
+}
+
+}  // namespace ui::scenes
+
+int main(int argc, char* argv[])
+{
+    using namespace ui;
+    QApplication::setOrganizationName(QStringLiteral("Veiltext"));
+    QApplication::setApplicationName(QStringLiteral("Veiltext"));
+    QApplication app(argc, argv);
+    ui::screens::setUpApplication(app);
+
+    QString out = QStringLiteral("build/shots");
+    QStringList names;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--out") && i + 1 < args.size()) {
+            out = args[++i];
+        } else if (a == QLatin1String("--dark")) {
+            scenes::useDarkPalette();
+        } else if (a == QLatin1String("--lang") && i + 1 < args.size()) {
+            ++i;  // read by the application's own start-up (Localization) from the arguments
+        } else if (a == QLatin1String("--list")) {
+            for (const auto& [name, fn] : scenes::registry()) {
+                std::printf("%s\n", qPrintable(name));
+            }
+            return 0;
+        } else if (a == QLatin1String("all")) {
+            for (const auto& [name, fn] : scenes::registry()) {
+                names << name;
+            }
+        } else {
+            names << a;
+        }
+    }
+    if (names.isEmpty()) {
+        std::fprintf(stderr, "usage: ui-scenes [--out DIR] [--lang CODE] [--dark] [--list] SCENE... | all\n");
+        return 2;
+    }
+    QDir().mkpath(out);
+
+    platform::SteppingClock clock;
+    clock.install();
+    platform::Screen* screen = platform::Screen::main();
+    ui::screens::startApplication();
+    // Without a window manager nothing activates the window: keys and focus need it active.
+    QApplication::setActiveWindow(screen);
+    QCoreApplication::processEvents();
+
+    bool ok = true;
+    for (const QString& name : names) {
+        auto it = scenes::registry().find(name);
+        if (it == scenes::registry().end()) {
+            std::fprintf(stderr, "ui-scenes: no scene %s\n", qPrintable(name));
+            ok = false;
+            continue;
+        }
+        platform::Presenter::shared().reset();
+        screen->resize(390, 844);
+        scenes::Runner runner(name, out, &clock);
+        it->second(runner);
+        clock.settle();
+        platform::Presenter::shared().reset();
+        ok = ok && runner.ok;
+    }
+    return ok ? 0 : 1;
+}

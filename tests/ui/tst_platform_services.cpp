@@ -1,0 +1,400 @@
+// The pasteboard, the URL opener, the share sheet, the web view and the image picker.
+
+#include "tests/ui/support/UiTest.h"
+#include "ui/platform/ImagePicker.h"
+#include "ui/platform/Layer.h"
+#include "ui/platform/Pasteboard.h"
+#include "ui/platform/PhotoLibrary.h"
+#include "ui/platform/Presenter.h"
+#include "ui/platform/Screen.h"
+#include "ui/platform/ShareSheet.h"
+#include "ui/platform/WebView.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QUrlQuery>
+
+#include <optional>
+
+using namespace ui::platform;
+
+Q_DECLARE_METATYPE(ui::platform::NavigationType)
+
+namespace {
+
+QFileDialog* openFileDialog(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (dialog != nullptr && dialog->objectName() == name && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Records every question and answers with the policy set for a URL (allow otherwise).
+class RecordingDelegate : public WebViewNavigationDelegate {
+public:
+    QList<NavigationAction> asked;
+    QList<QUrl> cancelled;
+
+    NavigationPolicy decidePolicy(WebView*, const NavigationAction& action) override
+    {
+        asked.append(action);
+        return cancelled.contains(action.url) ? NavigationPolicy::Cancel : NavigationPolicy::Allow;
+    }
+};
+
+// Clicks the link whose text is text, as a user would.
+void clickLink(WebView& view, const QString& text)
+{
+    const QTextCursor found = view.document()->find(text);
+    QVERIFY2(!found.isNull(), qPrintable(text));
+    QTextCursor middle(view.document());
+    middle.setPosition((found.selectionStart() + found.selectionEnd()) / 2);
+    const QPoint at = view.cursorRect(middle).center();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+}  // namespace
+
+class PlatformServicesTest : public QObject {
+    Q_OBJECT
+    ui::test::UiTest fixture;
+
+    ShareSheet* presentSheet(const QString& text, std::optional<std::pair<std::optional<ShareSheet::Activity>, bool>>* result)
+    {
+        auto* sheet = new ShareSheet(text);
+        sheet->setCompletion([result](std::optional<ShareSheet::Activity> activity, bool completed) {
+            *result = std::make_pair(activity, completed);
+        });
+        Screen::main()->applicationWindow()->rootViewController()->present(sheet, true);
+        fixture.settle();
+        return sheet;
+    }
+
+    static QPushButton* button(ShareSheet* sheet, const char* name)
+    {
+        return sheet->view()->findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixture.setUpProgram();
+        Screen::main()->applicationWindow()->setRootViewController(new ViewController);
+        Screen::main()->applicationWindow()->makeKeyAndVisible();
+        Screen::main()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Screen::main()));
+    }
+    void init() { fixture.setUpTest(); }
+    void cleanup() { fixture.tearDownTest(); }
+
+    // ---- pasteboard -------------------------------------------------------------------------
+
+    void pasteboardHoldsTheTextExactly()
+    {
+        Pasteboard& board = Pasteboard::general();
+        const QString text = QString::fromUtf8("a\u00a0b\u2028c\r\nd \U0001F600");
+        board.setString(text);
+        QCOMPARE(board.string(), text);
+        QVERIFY(board.hasStrings());
+        QCOMPARE(QGuiApplication::clipboard()->text(QClipboard::Clipboard), text);
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+        QVERIFY(!board.hasStrings());
+        QVERIFY(board.string().isNull());
+    }
+
+    // ---- share sheet ------------------------------------------------------------------------
+
+    void shareSheetFadesInAndOut()
+    {
+        auto* sheet = new ShareSheet(QStringLiteral("text"));
+        Screen::main()->applicationWindow()->rootViewController()->present(sheet, true);
+        fixture.advance(ShareSheet::fadeDuration * 500);  // half the fade: ease in-out is half-way
+        const double half = Layer::of(sheet->view())->presentationOpacity();
+        QVERIFY2(std::fabs(half - 0.5) < 0.05, qPrintable(QString::number(half)));
+        fixture.settle();
+        QCOMPARE(Layer::of(sheet->view())->presentationOpacity(), 1.0);
+        QCOMPARE(Presenter::shared().topController(), sheet);
+        // What lies beneath stays in sight.
+        QVERIFY(Screen::main()->applicationWindow()->rootViewController()->view()->isVisible());
+        sheet->dismiss(true);
+        fixture.advance(ShareSheet::fadeDuration * 500);
+        QVERIFY(std::fabs(Layer::of(sheet->view())->presentationOpacity() - 0.5) < 0.05);
+        fixture.settle();
+        QVERIFY(Presenter::shared().presentedControllers().isEmpty());
+    }
+
+    void shareSheetCopies()
+    {
+        std::optional<std::pair<std::optional<ShareSheet::Activity>, bool>> result;
+        ShareSheet* sheet = presentSheet(QStringLiteral("secret text"), &result);
+        QTest::mouseClick(button(sheet, "copyButton"), Qt::LeftButton);
+        fixture.settle();
+        QCOMPARE(Pasteboard::general().string(), QStringLiteral("secret text"));
+        QVERIFY(Presenter::shared().presentedControllers().isEmpty());
+        QVERIFY(result.has_value());
+        QCOMPARE(result->first, std::optional(ShareSheet::Activity::Copy));
+        QVERIFY(result->second);
+    }
+
+    void shareSheetClosesWithoutSharing_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Escape") << 0;
+        QTest::newRow("Cancel") << 1;
+        QTest::newRow("click beside the card") << 2;
+    }
+    void shareSheetClosesWithoutSharing()
+    {
+        QFETCH(int, how);
+        Pasteboard::general().setString(QStringLiteral("before"));
+        std::optional<std::pair<std::optional<ShareSheet::Activity>, bool>> result;
+        ShareSheet* sheet = presentSheet(QStringLiteral("text"), &result);
+        if (how == 0) {
+            QVERIFY(sheet->view()->isAncestorOf(QApplication::focusWidget()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        } else if (how == 1) {
+            QTest::mouseClick(button(sheet, "cancelButton"), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(sheet->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        }
+        fixture.settle();
+        QVERIFY(Presenter::shared().presentedControllers().isEmpty());
+        QVERIFY(result.has_value());
+        QVERIFY(!result->first.has_value());
+        QVERIFY(!result->second);
+        QCOMPARE(Pasteboard::general().string(), QStringLiteral("before"));
+        QVERIFY(fixture.fakes->urlOpener.opened.isEmpty());
+    }
+
+    void mailUrlCarriesTheTextAsBody_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("plain") << "abc" << "abc";
+        QTest::newRow("reserved characters") << "a&b=c#d%e+f g?h/i" << "a&b=c#d%e+f g?h/i";
+        QTest::newRow("line feed becomes CR LF") << "one\ntwo" << "one\r\ntwo";
+        QTest::newRow("CR LF stays") << "one\r\ntwo" << "one\r\ntwo";
+        QTest::newRow("lone CR") << "one\rtwo" << "one\r\ntwo";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("ünï 日本 \U0001F600") << QString::fromUtf8("ünï 日本 \U0001F600");
+        QTest::newRow("empty") << "" << "";
+    }
+    void mailUrlCarriesTheTextAsBody()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, body);
+        const QUrl url = ShareSheet::mailUrl(text);
+        QVERIFY(url.isValid());
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        QVERIFY(url.path().isEmpty());
+        // RFC 6068: every character outside the unreserved set is percent-encoded in a field.
+        static const QRegularExpression encodedForm(QStringLiteral("^mailto:\\?body=[A-Za-z0-9%._~-]*$"));
+        QVERIFY2(encodedForm.match(QString::fromLatin1(url.toEncoded())).hasMatch(), url.toEncoded().constData());
+        QCOMPARE(QUrlQuery(url).queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), body);
+    }
+
+    void shareSheetMailsThroughTheUrlOpener()
+    {
+        std::optional<std::pair<std::optional<ShareSheet::Activity>, bool>> result;
+        auto& opener = fixture.fakes->urlOpener;
+        opener.refuse = true;
+        ShareSheet* sheet = presentSheet(QStringLiteral("a b"), &result);
+        QTest::mouseClick(button(sheet, "mailButton"), Qt::LeftButton);
+        fixture.settle();
+        // Refused: the sheet stays and says so.
+        QCOMPARE(Presenter::shared().topController(), sheet);
+        QVERIFY(sheet->view()->findChild<QLabel*>(QStringLiteral("errorLabel"))->isVisible());
+        QVERIFY(!result.has_value());
+        opener.refuse = false;
+        QTest::mouseClick(button(sheet, "mailButton"), Qt::LeftButton);
+        fixture.settle();
+        QCOMPARE(opener.opened, (QList<QUrl>{ShareSheet::mailUrl("a b"), ShareSheet::mailUrl("a b")}));
+        QVERIFY(Presenter::shared().presentedControllers().isEmpty());
+        QCOMPARE(result->first, std::optional(ShareSheet::Activity::Mail));
+    }
+
+    void shareSheetSavesUtf8ThroughQtsOwnDialog()
+    {
+        const QString text = QString::fromUtf8("Grüße\u00a0\u2028日本\n");
+        std::optional<std::pair<std::optional<ShareSheet::Activity>, bool>> result;
+        ShareSheet* sheet = presentSheet(text, &result);
+        QTest::mouseClick(button(sheet, "saveButton"), Qt::LeftButton);
+        QFileDialog* dialog = openFileDialog(QStringLiteral("shareSaveDialog"));
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(QDir(dialog->directory()).absolutePath(), QDir(fixture.rootPath()).filePath("Documents/Veiltext"));
+        const QString path = QDir(fixture.rootPath()).filePath(QStringLiteral("Documents/shared.txt"));
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();  // what its Save or Open button does
+        fixture.settle();
+        QCOMPARE(readAll(path), text.toUtf8());
+        QVERIFY(Presenter::shared().presentedControllers().isEmpty());
+        QCOMPARE(result->first, std::optional(ShareSheet::Activity::SaveToFile));
+    }
+
+    void shareSheetSaysWhenTheFileCannotBeWritten()
+    {
+        std::optional<std::pair<std::optional<ShareSheet::Activity>, bool>> result;
+        ShareSheet* sheet = presentSheet(QStringLiteral("text"), &result);
+        QTest::mouseClick(button(sheet, "saveButton"), Qt::LeftButton);
+        QFileDialog* dialog = openFileDialog(QStringLiteral("shareSaveDialog"));
+        QVERIFY(dialog != nullptr);
+        dialog->selectFile(QDir(fixture.rootPath()).filePath(QStringLiteral("no/such/folder/x.txt")));
+        static_cast<QDialog*>(dialog)->accept();  // what its Save or Open button does
+        fixture.settle();
+        QCOMPARE(Presenter::shared().topController(), sheet);
+        QVERIFY(sheet->view()->findChild<QLabel*>(QStringLiteral("errorLabel"))->isVisible());
+        QVERIFY(!result.has_value());
+    }
+
+    // ---- web view ---------------------------------------------------------------------------
+
+    void webViewAsksOncePerActivatedLink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::newRow("relative, allowed") << "other page" << "qrc:/test/pages/other.html" << false << "Other";
+        QTest::newRow("relative, cancelled") << "other page" << "qrc:/test/pages/other.html" << true << "Index";
+        QTest::newRow("anchor") << "to the end" << "qrc:/test/pages/index.html#end" << false << "Index";
+        QTest::newRow("outside, cancelled") << "outside site" << "https://www.example.org/x" << true << "Index";
+    }
+    void webViewAsksOncePerActivatedLink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, url);
+        QFETCH(bool, cancel);
+        QFETCH(QString, shownAfter);
+        WebView view(Screen::main()->applicationWindow()->rootViewController()->view());
+        view.setGeometry(0, 0, 390, 600);
+        view.show();
+        RecordingDelegate delegate;
+        if (cancel) {
+            delegate.cancelled << QUrl(url);
+        }
+        view.setNavigationDelegate(&delegate);
+        QVERIFY(view.load(QUrl(QStringLiteral(":/test/pages/index.html"))));
+        QCOMPARE(delegate.asked.size(), 1);
+        QCOMPARE(delegate.asked[0].type, NavigationType::Other);
+        QCOMPARE(delegate.asked[0].url, QUrl(QStringLiteral("qrc:/test/pages/index.html")));
+        clickLink(view, link);
+        QCOMPARE(delegate.asked.size(), 2);
+        QCOMPARE(delegate.asked[1].type, NavigationType::LinkActivated);
+        QCOMPARE(delegate.asked[1].url, QUrl(url));
+        QVERIFY2(view.toPlainText().startsWith(shownAfter), qPrintable(view.toPlainText()));
+    }
+
+    void webViewCancelledLoadShowsNothing()
+    {
+        WebView view;
+        RecordingDelegate delegate;
+        delegate.cancelled << QUrl(QStringLiteral("qrc:/test/pages/index.html"));
+        view.setNavigationDelegate(&delegate);
+        QVERIFY(!view.load(QUrl(QStringLiteral("qrc:/test/pages/index.html"))));
+        QVERIFY(view.toPlainText().isEmpty());
+        QVERIFY(view.url().isEmpty());
+    }
+
+    void webViewHtmlTextResolvesAgainstItsBaseUrl()
+    {
+        WebView view(Screen::main()->applicationWindow()->rootViewController()->view());
+        view.setGeometry(0, 0, 390, 600);
+        view.show();
+        RecordingDelegate delegate;
+        view.setNavigationDelegate(&delegate);
+        QFile page(QStringLiteral(":/test/pages/about.html"));
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        QString html = QString::fromUtf8(page.readAll());
+        html.replace(QStringLiteral("!VERSION!"), QStringLiteral("3.6 PRO"));
+        html += QStringLiteral("<p><a href=\"other.html\">other page</a><img src=\"dot.png\"></p>");
+        QVERIFY(view.loadHtml(html, QUrl(QStringLiteral(":/test/pages/about.html"))));
+        QCOMPARE(delegate.asked[0].url, QUrl(QStringLiteral("qrc:/test/pages/about.html")));
+        // A relative image comes from beside the page.
+        const QVariant image = view.document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("dot.png")));
+        QVERIFY(image.isValid());
+        // An anchor in the page scrolls; it does not load the file the text was made from.
+        clickLink(view, QStringLiteral("to the end"));
+        QCOMPARE(delegate.asked.last().url, QUrl(QStringLiteral("qrc:/test/pages/about.html#end")));
+        QVERIFY(view.toPlainText().contains(QStringLiteral("3.6 PRO")));
+        clickLink(view, QStringLiteral("other page"));
+        QCOMPARE(delegate.asked.last().url, QUrl(QStringLiteral("qrc:/test/pages/other.html")));
+        QVERIFY(view.toPlainText().startsWith(QStringLiteral("Other")));
+        QCOMPARE(delegate.asked.size(), 3);
+    }
+
+    void webViewLoadsFilesByPath()
+    {
+        const QString path = QDir(fixture.rootPath()).filePath(QStringLiteral("page.html"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<p>from a file</p>");
+        file.close();
+        WebView view;
+        QVERIFY(view.load(QUrl(path)));
+        QCOMPARE(view.url(), QUrl::fromLocalFile(path));
+        QCOMPARE(view.toPlainText(), QStringLiteral("from a file"));
+    }
+
+    // ---- image picker -----------------------------------------------------------------------
+
+    void imagePickerOffersQtsOwnDialogInTheAlbums()
+    {
+        const QString album = QDir(PhotoLibrary::shared().rootPath()).filePath(QStringLiteral("Album"));
+        QVERIFY(QDir().mkpath(album));
+        const QString picture = QDir(album).filePath(QStringLiteral("NOTE.JPG"));
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("bytes as stored");
+        file.close();
+
+        ImagePicker picker;  // the file dialog itself, not the fixture's stand-in
+        std::optional<QList<PickedAsset>> picked;
+        picker.pick(nullptr, [&](const QList<PickedAsset>& assets) { picked = assets; });
+        QFileDialog* dialog = openFileDialog(QStringLiteral("imagePickerDialog"));
+        QVERIFY(dialog != nullptr);
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(QDir(dialog->directory()).absolutePath(), PhotoLibrary::shared().rootPath());
+        dialog->selectFile(picture);
+        static_cast<QDialog*>(dialog)->accept();  // what its Save or Open button does
+        QVERIFY(!picked.has_value());  // answered later, on the GUI thread
+        QTRY_VERIFY(picked.has_value());
+        QCOMPARE(picked->size(), 1);
+        QCOMPARE(picked->first().originalFileName, QStringLiteral("NOTE.JPG"));
+        QCOMPARE(picked->first().filePath, picture);
+        QCOMPARE(picked->first().data, QByteArray("bytes as stored"));
+
+        picked.reset();
+        picker.pick(nullptr, [&](const QList<PickedAsset>& assets) { picked = assets; });
+        dialog = openFileDialog(QStringLiteral("imagePickerDialog"));
+        QVERIFY(dialog != nullptr);
+        dialog->reject();
+        QTRY_VERIFY(picked.has_value());
+        QVERIFY(picked->isEmpty());
+    }
+};
+
+QTEST_MAIN(PlatformServicesTest)
+#include "tst_platform_services.moc"

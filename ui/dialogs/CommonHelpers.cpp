@@ -1,0 +1,86 @@
+#include "ui/dialogs/CommonHelpers.h"
+
+#include "ui/dialogs/Toasts.h"
+#include "ui/platform/NamedImages.h"
+#include "ui/dialogs/ImageScaling.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace ui::dialogs {
+
+QString CommonHelpers::getAsRoundedString(double value)
+{
+    if (std::isnan(value)) {
+        return QStringLiteral("0");
+    }
+    // std::llround rounds halves away from zero exactly (no 0.49999999999999994 + 0.5 = 1).
+    constexpr double top = 9223372036854775807.0;  // 2^63, just above the largest long long
+    if (value >= top) {
+        return QString::number(std::numeric_limits<long long>::max());
+    }
+    if (value < -top) {
+        return QString::number(std::numeric_limits<long long>::min());
+    }
+    return QString::number(std::llround(value));
+}
+
+QString CommonHelpers::trimString(const QString& text)
+{
+    return text.trimmed();
+}
+
+bool CommonHelpers::hasZeroTrimmedLength(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+QString CommonHelpers::htmlEscaped(const QString& text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString CommonHelpers::capitalizingFirstLetter(const QString& text)
+{
+    if (text.isEmpty()) {
+        return text;
+    }
+    const char32_t first = text.at(0).isHighSurrogate() && text.size() > 1
+                               ? QChar::surrogateToUcs4(text.at(0), text.at(1))
+                               : text.at(0).unicode();
+    const int width = QChar::requiresSurrogates(first) ? 2 : 1;
+    return QLocale().toUpper(text.left(width)) + text.mid(width);
+}
+
+void CommonHelpers::showToastWithIcon(const QString& text, const QString& iconName, double duration)
+{
+    // A new toast never waits behind older ones: the queue is cleared first.
+    ToastCenter::defaultCenter().cancelAll();
+    const QImage icon = platform::namedImage(iconName);
+    auto toast = std::make_shared<Crumbet>(text, 0.0, duration, icon);
+    toast->show();
+}
+
+void CommonHelpers::showErrorToast(const QString& text, double duration)
+{
+    showToastWithIcon(text, QStringLiteral("Cancel"), duration);
+}
+
+void CommonHelpers::showInfoToast(const QString& text, double duration)
+{
+    showToastWithIcon(text, QStringLiteral("Info"), duration);
+}
+
+void CommonHelpers::showOKToast(const QString& text, double duration)
+{
+    showToastWithIcon(text, QStringLiteral("OK"), duration);
+}
+
+QImage CommonHelpers::resizeImageLanczos(const QImage& image, double factor)
+{
+    return extResizeVIWithScalingFactor(image, factor).value_or(QImage());
+}
+
+}  // namespace ui::dialogs

@@ -1,0 +1,94 @@
+#include "ui/platform/Application.h"
+
+#include "ui/platform/NotificationCenter.h"
+#include "ui/platform/Screen.h"
+
+#include <QGuiApplication>
+
+namespace ui::platform {
+
+Application& Application::shared()
+{
+    static Application* application = new Application;
+    return *application;
+}
+
+Application::Application() : QObject(QCoreApplication::instance())
+{
+}
+
+void Application::launch()
+{
+    if (launched) {
+        return;
+    }
+    launched = true;
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &Application::platformStateChanged);
+    connect(Screen::main(), &Screen::windowStateChanged, this, &Application::platformStateChanged);
+    if (appDelegate != nullptr) {
+        appDelegate->didFinishLaunching();
+    }
+}
+
+void Application::platformStateChanged()
+{
+    Screen* screen = Screen::existing();
+    const bool minimised = screen != nullptr && screen->isMinimized();
+    if (minimised) {
+        changeState(State::Background);
+        return;
+    }
+    switch (QGuiApplication::applicationState()) {
+    case Qt::ApplicationActive:
+        changeState(State::Active);
+        break;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended:
+        changeState(State::Background);
+        break;
+    default:
+        changeState(State::Inactive);
+        break;
+    }
+}
+
+void Application::changeState(State state)
+{
+    if (state == current) {
+        return;
+    }
+    const State previous = current;
+    auto& center = NotificationCenter::defaultCenter();
+    if (previous == State::Active) {
+        // Leaving the active state: one resign notice, whatever comes after it.
+        current = State::Inactive;
+        if (appDelegate != nullptr) {
+            appDelegate->willResignActive();
+        }
+        center.post(notifications::applicationWillResignActive, this);
+    }
+    if (state == State::Background && previous != State::Background) {
+        current = State::Background;
+        if (appDelegate != nullptr) {
+            appDelegate->didEnterBackground();
+        }
+        center.post(notifications::applicationDidEnterBackground, this);
+    }
+    if (state != State::Background && previous == State::Background) {
+        current = State::Inactive;
+        if (appDelegate != nullptr) {
+            appDelegate->willEnterForeground();
+        }
+        center.post(notifications::applicationWillEnterForeground, this);
+    }
+    if (state == State::Active) {
+        current = State::Active;
+        if (appDelegate != nullptr) {
+            appDelegate->didBecomeActive();
+        }
+        center.post(notifications::applicationDidBecomeActive, this);
+    }
+    current = state;
+}
+
+}  // namespace ui::platform

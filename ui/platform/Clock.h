@@ -1,0 +1,98 @@
+#pragma once
+// Time for the user interface: a monotonic clock, timers and delayed main-thread calls. In tests a
+// SteppingClock replaces real time, so that timers fire and animations advance only when a test
+// steps the clock, and an animation can be read at an exact moment.
+
+#include <QAnimationDriver>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+
+namespace ui::platform {
+
+class SteppingClock;
+
+// Seconds since an arbitrary start, monotonic; the stepping clock's time while one is installed.
+double clockNow();
+
+// A timer on the main thread, in the manner of a run-loop timer: fires after interval seconds,
+// again and again when it repeats, until invalidated. It dies with its context object.
+class Timer : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(Timer*)>;
+
+    // The timer belongs to context (deleted with it) and starts at once.
+    static Timer* scheduled(double interval, bool repeats, QObject* context, Handler handler);
+
+    void invalidate();
+    bool isValid() const { return valid; }
+    double interval() const { return intervalSeconds; }
+    bool repeats() const { return repeating; }
+    // When the timer fires next, on clockNow()'s scale.
+    double fireDate() const { return nextFire; }
+
+    ~Timer() override;
+
+private:
+    Timer(double interval, bool repeats, QObject* context, Handler handler);
+    void arm();
+    void fire();
+    friend class SteppingClock;
+
+    double intervalSeconds;
+    bool repeating;
+    bool valid = true;
+    double nextFire = 0;
+    Handler handler;
+    QTimer* realTimer = nullptr;
+};
+
+// Runs fn on the main thread after the given delay (0: at the next turn of the event loop),
+// unless context is gone by then.
+void dispatchAfter(double seconds, QObject* context, std::function<void()> fn);
+
+// The test clock. While installed it drives Qt's animations (as their animation driver) and the
+// platform's timers; time moves only by advance().
+class SteppingClock : public QAnimationDriver {
+    Q_OBJECT
+public:
+    SteppingClock();
+    ~SteppingClock() override;
+
+    static SteppingClock* current();
+
+    void install();
+    void uninstall();
+
+    // Moves time on by the given milliseconds in steps of at most stepMs, firing every timer that
+    // falls due (in time order) and advancing every animation at each step. Queued main-thread
+    // events posted meanwhile are processed at each step.
+    void advance(double ms, double stepMs = 4.0);
+    // Runs until no animation and no timer due within limitMs is left.
+    void settle(double limitMs = 10000.0);
+    // Some animation is running (the platform's block animations or any Qt animation of a widget).
+    static bool anyAnimationRunning();
+
+    double nowSeconds() const { return now / 1000.0; }
+    // Milliseconds since the animations started running on this driver (Qt's contract).
+    qint64 elapsed() const override;
+
+protected:
+    void start() override;
+
+private:
+    friend class Timer;
+    void addTimer(Timer* timer);
+    void removeTimer(Timer* timer);
+    void fireDueTimers();
+
+    double now = 0;  // milliseconds
+    double startedAt = 0;
+    std::multimap<double, QPointer<Timer>> timers;
+};
+
+}  // namespace ui::platform

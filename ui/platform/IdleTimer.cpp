@@ -1,0 +1,63 @@
+#include "ui/platform/IdleTimer.h"
+
+#include "ui/platform/ScreenSaverInhibitor.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace ui::platform {
+
+namespace {
+QString inhibitReason()
+{
+    return QCoreApplication::translate("IdleTimer", "A long task is running");
+}
+}  // namespace
+
+IdleTimer& IdleTimer::shared()
+{
+    static IdleTimer timer;
+    return timer;
+}
+
+IdleInhibitor& IdleTimer::inhibitor()
+{
+    if (installed != nullptr) {
+        return *installed;
+    }
+    // Made on first use, on the GUI thread; it goes with the application object, releasing what
+    // it holds.
+    static QPointer<ScreenSaverInhibitor> screenSaver;
+    if (screenSaver.isNull()) {
+        screenSaver = new ScreenSaverInhibitor(QDBusConnection::sessionBus(), QCoreApplication::instance());
+    }
+    return *screenSaver;
+}
+
+void IdleTimer::setDisabled(bool value)
+{
+    if (value == disabled) {
+        return;
+    }
+    disabled = value;
+    if (disabled) {
+        inhibitor().inhibit(inhibitReason());
+    } else {
+        inhibitor().uninhibit();
+    }
+}
+
+IdleInhibitor* IdleTimer::install(IdleInhibitor* replacement)
+{
+    IdleInhibitor* previous = installed;
+    if (disabled) {
+        inhibitor().uninhibit();
+    }
+    installed = replacement;
+    if (disabled) {
+        inhibitor().inhibit(inhibitReason());
+    }
+    return previous;
+}
+
+}  // namespace ui::platform

@@ -1,0 +1,42 @@
+#pragma once
+// Lets the user pick one picture from the albums: Qt's own (non-native) file dialog, modal for the
+// application's window only, opened with open() so the event loop runs on and the application
+// stays active. The one picker in use can be replaced, so that tests pick without a dialog.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace ui::platform {
+
+struct PickedAsset {
+    QString originalFileName;
+    QString filePath;
+    // The file's bytes; empty when it could not be read.
+    QByteArray data;
+};
+
+class ImagePicker {
+public:
+    using Completion = std::function<void(const QList<PickedAsset>& picked)>;
+
+    virtual ~ImagePicker() = default;
+
+    static ImagePicker& shared();
+    // Installs picker (not owned; none restores the file dialog). Returns the one it replaces.
+    static ImagePicker* install(ImagePicker* picker);
+
+    // Shows the dialog over parent's window (the screen when none), starting in the albums' root.
+    // completion runs later, on the GUI thread: with the picked file, or with no file when the
+    // user cancelled.
+    virtual void pick(QWidget* parent, Completion completion);
+
+    // The dialog's name filter: every image format Qt reads.
+    static QString imageNameFilter();
+};
+
+}  // namespace ui::platform

@@ -1,0 +1,41 @@
+#pragma once
+// The one graphics effect a layered widget carries: it draws the widget (with its children) at the
+// layer's presentation opacity, translation and scale, cut to the layer's rounded bounds or mask,
+// above the layer's blurred shadow.
+
+#include <QGraphicsEffect>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace ui::platform {
+
+class Layer;
+
+class LayerEffect : public QGraphicsEffect {
+    Q_OBJECT
+public:
+    explicit LayerEffect(Layer* layer);
+
+    QRectF boundingRectFor(const QRectF& sourceRect) const override;
+    // The drawn area changed (a transform or the shadow).
+    void geometryChanged() { updateBoundingRect(); }
+    // The transform from the widget's coordinates to where its content is drawn.
+    QTransform contentTransform() const;
+
+protected:
+    void draw(QPainter* painter) override;
+
+private:
+    void drawShadow(QPainter* painter, const QRectF& bounds);
+    QPainterPath shadowShape(const QRectF& bounds) const;
+
+    QPointer<Layer> layer;
+    // The blurred shadow, kept while its shape, blur and colour stay the same.
+    QImage shadowCache;
+    QPainterPath cachedShape;
+    double cachedBlur = -1;
+    QColor cachedColor;
+};
+
+}  // namespace ui::platform

@@ -1,0 +1,140 @@
+#include "ui/platform/Localization.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QtDebug>
+
+#include <mutex>
+
+namespace ui::platform {
+
+namespace {
+
+struct Table {
+    std::mutex lock;
+    bool chosen = false;
+    QString code;
+    QHash<QString, QString> texts;
+};
+
+Table& table()
+{
+    static Table* shared = new Table;  // lives to the end of the process
+    return *shared;
+}
+
+// The two-letter code of a language tag, lower case; empty when it has no table.
+QString supportedCode(const QString& tag)
+{
+    const QString code = tag.left(2).toLower();
+    return Localization::supportedLanguages().contains(code) ? code : QString();
+}
+
+QHash<QString, QString> load(const QString& code)
+{
+    QHash<QString, QString> texts;
+    QFile file(QStringLiteral(":/strings/%1.json").arg(code));
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("Localization: no string table for \"%s\"", qPrintable(code));
+        return texts;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!document.isObject()) {
+        qWarning("Localization: string table \"%s\" unreadable: %s", qPrintable(code),
+                 qPrintable(error.errorString()));
+        return texts;
+    }
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isString()) {
+            texts.insert(it.key(), it.value().toString());
+        }
+    }
+    return texts;
+}
+
+// With the table's lock held.
+void choose(Table& t, const QString& code)
+{
+    t.code = code;
+    t.texts = load(code);
+    t.chosen = true;
+}
+
+QString codeFromInterfaceLanguages()
+{
+    for (const QString& tag : QLocale().uiLanguages()) {
+        const QString code = supportedCode(tag);
+        if (!code.isEmpty()) {
+            return code;
+        }
+    }
+    return QStringLiteral("en");
+}
+
+void chooseIfNone(Table& t)
+{
+    if (!t.chosen) {
+        choose(t, codeFromInterfaceLanguages());
+    }
+}
+
+}  // namespace
+
+QStringList Localization::supportedLanguages()
+{
+    return {QStringLiteral("en"), QStringLiteral("zh"), QStringLiteral("ja"),
+            QStringLiteral("ko"), QStringLiteral("hi"), QStringLiteral("es"),
+            QStringLiteral("ru"), QStringLiteral("pt"), QStringLiteral("th")};
+}
+
+bool Localization::setLanguage(const QString& code)
+{
+    QString chosen = code.isEmpty() ? codeFromInterfaceLanguages() : supportedCode(code);
+    const bool known = !chosen.isEmpty();
+    if (!known) {
+        chosen = QStringLiteral("en");
+    }
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    choose(t, chosen);
+    return known;
+}
+
+QString Localization::languageCode()
+{
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    chooseIfNone(t);
+    return t.code;
+}
+
+QString Localization::localized(const QString& key)
+{
+    Table& t = table();
+    std::lock_guard guard(t.lock);
+    chooseIfNone(t);
+    return t.texts.value(key, key);
+}
+
+QString Localization::languageOption(const QStringList& arguments)
+{
+    const QString option = QStringLiteral("--lang");
+    const QString prefix = option + QLatin1Char('=');
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == option) {
+            return i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        }
+        if (argument.startsWith(prefix)) {
+            return argument.mid(prefix.size());
+        }
+    }
+    return {};
+}
+
+}  // namespace ui::platform

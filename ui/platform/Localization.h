@@ -1,0 +1,38 @@
+#pragma once
+// The user-visible texts, looked up by key in the string table of one language: the JSON object
+// :/strings/<code>.json compiled in from resources/strings/. A key the table lacks shows the key
+// itself. The language is chosen once at start-up (setLanguage from main, with the --lang option's
+// value or nothing); until then the first call chooses from the user's interface languages.
+
+#include <QString>
+#include <QStringList>
+
+namespace ui::platform {
+
+class Localization {
+public:
+    // The languages with a table; "en" (the default) first.
+    static QStringList supportedLanguages();
+
+    // Chooses the table of code ("zh", "pt-BR", "ZH_Hans": the first two letters, any case).
+    // An empty code chooses the first of QLocale().uiLanguages() that has a table. Returns false,
+    // and chooses English, when code names no table.
+    static bool setLanguage(const QString& code = {});
+    // The chosen language: two lower-case letters ("en", "es", "pt").
+    static QString languageCode();
+
+    // The text of key in the chosen table; the key itself when the table lacks it.
+    static QString localized(const QString& key);
+
+    // The value of the "--lang CODE" or "--lang=CODE" option in a program's arguments (the
+    // program name first); empty when the option is absent or has no value.
+    static QString languageOption(const QStringList& arguments);
+};
+
+// Localization::localized.
+inline QString localized(const QString& key)
+{
+    return Localization::localized(key);
+}
+
+}  // namespace ui::platform

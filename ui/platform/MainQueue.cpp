@@ -1,0 +1,40 @@
+#include "ui/platform/MainQueue.h"
+
+#include "ui/platform/Clock.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace ui::platform {
+
+bool MainQueue::isCurrent()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+void MainQueue::async(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+void MainQueue::sync(const std::function<void()>& work)
+{
+    if (isCurrent()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+void MainQueue::after(double seconds, std::function<void()> work)
+{
+    if (isCurrent()) {
+        dispatchAfter(seconds, nullptr, std::move(work));
+        return;
+    }
+    // Timers belong to the GUI thread: arm this one there.
+    async([seconds, work = std::move(work)]() mutable { dispatchAfter(seconds, nullptr, std::move(work)); });
+}
+
+}  // namespace ui::platform

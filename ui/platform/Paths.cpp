@@ -1,0 +1,58 @@
+#include "ui/platform/Paths.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace ui::platform {
+
+namespace {
+
+const QString applicationFolder = QStringLiteral("Veiltext");
+
+QString madeDirectory(const QString& path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+}  // namespace
+
+QString Paths::root()
+{
+    const QString value = qEnvironmentVariable("VEILTEXT_ROOT");
+    if (value.isEmpty()) {
+        return {};
+    }
+    return QDir::cleanPath(QDir(value).absolutePath());
+}
+
+QString Paths::documents()
+{
+    const QString base = root();
+    if (!base.isEmpty()) {
+        return madeDirectory(base + QStringLiteral("/Documents/") + applicationFolder);
+    }
+    return madeDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                         QLatin1Char('/') + applicationFolder);
+}
+
+QString Paths::pictures()
+{
+    const QString base = root();
+    if (!base.isEmpty()) {
+        return madeDirectory(base + QStringLiteral("/Pictures"));
+    }
+    return madeDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+}
+
+QString Paths::settingsFile()
+{
+    const QString base = root();
+    if (!base.isEmpty()) {
+        return base + QStringLiteral("/settings.ini");
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + applicationFolder + QStringLiteral("/settings.ini");
+}
+
+}  // namespace ui::platform

@@ -1,0 +1,295 @@
+#include "ui/platform/PhotoLibrary.h"
+
+#include "ui/platform/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+
+namespace ui::platform {
+
+namespace {
+
+class DesktopPhotoAccess : public PhotoAccess {
+public:
+    PhotoAuthorizationStatus status() const override { return PhotoAuthorizationStatus::Authorized; }
+    void request(std::function<void(PhotoAuthorizationStatus)> answer) override
+    {
+        answer(PhotoAuthorizationStatus::Authorized);
+    }
+};
+
+bool existsAtAll(const QFileInfo& info)
+{
+    // A dangling symbolic link does not "exist", yet its name is taken.
+    return info.exists() || info.isSymLink();
+}
+
+// "IMG.JPG", then "IMG (1).JPG", "IMG (2).JPG", ...
+QString numberedName(const QString& name, int number)
+{
+    if (number == 0) {
+        return name;
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString suffix = dot > 0 ? name.mid(dot) : QString();
+    return QStringLiteral("%1 (%2)%3").arg(base).arg(number).arg(suffix);
+}
+
+constexpr int maxNumberedNames = 100000;
+constexpr qint64 copyChunk = 1 << 20;
+
+}  // namespace
+
+// ---- changes ------------------------------------------------------------------------------------
+
+void PhotoChanges::fail(PhotoError error)
+{
+    if (firstError == PhotoError::None) {
+        firstError = error;
+    }
+}
+
+std::optional<PhotoAlbum> PhotoChanges::createAlbum(const QString& title)
+{
+    if (!PhotoLibrary::isValidAlbumTitle(title)) {
+        fail(PhotoError::InvalidAlbumTitle);
+        return std::nullopt;
+    }
+    QDir rootDir(root);
+    const QString path = rootDir.filePath(title);
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        return PhotoAlbum{title, path};
+    }
+    if (existsAtAll(info)) {
+        fail(PhotoError::NameTaken);  // never replace a file by an album
+        return std::nullopt;
+    }
+    if (!rootDir.mkpath(QStringLiteral(".")) || (!rootDir.mkdir(title) && !QFileInfo(path).isDir())) {
+        fail(PhotoError::WriteFailed);
+        return std::nullopt;
+    }
+    return PhotoAlbum{title, path};
+}
+
+std::optional<PhotoAsset> PhotoChanges::addFile(const QString& sourcePath, const PhotoAlbum& album)
+{
+    if (!QFileInfo(album.path).isDir()) {
+        fail(PhotoError::AlbumMissing);
+        return std::nullopt;
+    }
+    const QString name = QFileInfo(sourcePath).fileName();
+    QFile in(sourcePath);
+    if (name.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+        fail(PhotoError::ReadFailed);
+        return std::nullopt;
+    }
+    const QDir dir(album.path);
+    QFile out;
+    for (int number = 0;; ++number) {
+        if (number == maxNumberedNames) {
+            fail(PhotoError::WriteFailed);
+            return std::nullopt;
+        }
+        out.setFileName(dir.filePath(numberedName(name, number)));
+        // NewOnly creates the file or fails: a picture already there is never overwritten.
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            break;
+        }
+        if (!existsAtAll(QFileInfo(out.fileName()))) {
+            fail(PhotoError::WriteFailed);
+            return std::nullopt;
+        }
+    }
+    PhotoError copyError = PhotoError::None;
+    while (copyError == PhotoError::None) {
+        const QByteArray chunk = in.read(copyChunk);
+        if (chunk.isEmpty()) {
+            if (in.error() != QFileDevice::NoError) {
+                copyError = PhotoError::ReadFailed;
+            }
+            break;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            copyError = PhotoError::WriteFailed;
+        }
+    }
+    if (!out.flush() && copyError == PhotoError::None) {
+        copyError = PhotoError::WriteFailed;
+    }
+    out.close();
+    if (copyError == PhotoError::None && out.error() != QFileDevice::NoError) {
+        copyError = PhotoError::WriteFailed;
+    }
+    if (copyError != PhotoError::None) {
+        out.remove();
+        fail(copyError);
+        return std::nullopt;
+    }
+    return PhotoAsset{out.fileName(), name};
+}
+
+// ---- library ------------------------------------------------------------------------------------
+
+// A thread of the library's own with a plain job list: it runs without an event loop, so it keeps
+// working (and drains what is left at destruction) whether or not the application object exists.
+struct PhotoLibrary::Worker : QThread {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+
+    Worker()
+    {
+        setObjectName(QStringLiteral("PhotoLibrary"));
+        start();
+    }
+    ~Worker() override
+    {
+        {
+            std::lock_guard guard(lock);
+            stopping = true;
+        }
+        wake.notify_one();
+        wait();
+    }
+    void post(std::function<void()> job)
+    {
+        {
+            std::lock_guard guard(lock);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+    void run() override
+    {
+        while (true) {
+            std::function<void()> job;
+            {
+                std::unique_lock guard(lock);
+                wake.wait(guard, [this] { return stopping || !jobs.empty(); });
+                if (jobs.empty()) {
+                    return;  // stopping, and nothing posted is left undone
+                }
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            job();
+        }
+    }
+};
+
+PhotoLibrary& PhotoLibrary::shared()
+{
+    static PhotoLibrary library;
+    return library;
+}
+
+PhotoLibrary::PhotoLibrary(QString rootPath) : fixedRoot(std::move(rootPath)), worker(std::make_unique<Worker>())
+{
+}
+
+PhotoLibrary::~PhotoLibrary() = default;
+
+QString PhotoLibrary::rootPath() const
+{
+    return fixedRoot.isEmpty() ? Paths::pictures() : fixedRoot;
+}
+
+bool PhotoLibrary::isValidAlbumTitle(const QString& title)
+{
+    return !title.isEmpty() && title != QLatin1String(".") && title != QLatin1String("..") &&
+           !title.contains(QLatin1Char('/')) && !title.contains(QChar(u'\0'));
+}
+
+void PhotoLibrary::setAccess(std::shared_ptr<PhotoAccess> access)
+{
+    std::lock_guard guard(accessLock);
+    installedAccess = std::move(access);
+}
+
+std::shared_ptr<PhotoAccess> PhotoLibrary::access() const
+{
+    static const auto desktop = std::make_shared<DesktopPhotoAccess>();
+    std::lock_guard guard(accessLock);
+    return installedAccess ? installedAccess : desktop;
+}
+
+PhotoAuthorizationStatus PhotoLibrary::authorizationStatus() const
+{
+    return access()->status();
+}
+
+void PhotoLibrary::requestAuthorization(std::function<void(PhotoAuthorizationStatus)> handler)
+{
+    const std::shared_ptr<PhotoAccess> granter = access();
+    const PhotoAuthorizationStatus status = granter->status();
+    if (status != PhotoAuthorizationStatus::NotDetermined) {
+        post([handler = std::move(handler), status] { handler(status); });
+        return;
+    }
+    granter->request([this, handler = std::move(handler)](PhotoAuthorizationStatus answer) {
+        post([handler, answer] { handler(answer); });
+    });
+}
+
+std::optional<PhotoAlbum> PhotoLibrary::findAlbum(const QString& title) const
+{
+    if (!isValidAlbumTitle(title)) {
+        return std::nullopt;  // "", "." and ".." would name the pictures folder or its parent
+    }
+    const QString path = QDir(rootPath()).filePath(title);
+    if (!QFileInfo(path).isDir()) {
+        return std::nullopt;
+    }
+    return PhotoAlbum{title, path};
+}
+
+void PhotoLibrary::performChanges(Changes changes, Completion completion)
+{
+    post([this, root = rootPath(), changes = std::move(changes), completion = std::move(completion)] {
+        if (authorizationStatus() != PhotoAuthorizationStatus::Authorized) {
+            if (completion) {
+                completion(PhotoError::AccessDenied);
+            }
+            return;
+        }
+        PhotoChanges request(root);
+        if (changes) {
+            changes(request);
+        }
+        if (completion) {
+            completion(request.error());
+        }
+    });
+}
+
+QThread* PhotoLibrary::thread() const
+{
+    return worker.get();
+}
+
+void PhotoLibrary::waitUntilIdle()
+{
+    if (QThread::currentThread() == worker.get()) {
+        return;
+    }
+    std::promise<void> reached;
+    std::future<void> done = reached.get_future();
+    worker->post([&reached] { reached.set_value(); });
+    done.wait();
+}
+
+void PhotoLibrary::post(std::function<void()> work)
+{
+    worker->post(std::move(work));
+}
+
+}  // namespace ui::platform

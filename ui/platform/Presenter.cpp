@@ -1,0 +1,799 @@
+#include "ui/platform/Presenter.h"
+
+#include "ui/platform/Animation.h"
+#include "ui/platform/Layer.h"
+#include "ui/platform/Screen.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QShortcut>
+
+#include <algorithm>
+
+namespace ui::platform {
+
+namespace {
+Presenter* sharedPresenter = nullptr;
+
+bool isInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The default full-screen transition: the presented view slides up from the bottom edge.
+constexpr double fullScreenDuration = 0.3;
+}  // namespace
+
+Presenter& Presenter::shared()
+{
+    if (sharedPresenter == nullptr) {
+        sharedPresenter = new Presenter;
+    }
+    return *sharedPresenter;
+}
+
+Presenter::Presenter() : QObject(QCoreApplication::instance())
+{
+    QCoreApplication::instance()->installEventFilter(this);
+    connect(this, &QObject::destroyed, [] { sharedPresenter = nullptr; });
+}
+
+Window* Presenter::window() const
+{
+    return Screen::main()->applicationWindow();
+}
+
+Presenter::Entry* Presenter::find(const ViewController* controller)
+{
+    for (auto& e : stack) {
+        if (e.controller == controller) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+const Presenter::Entry* Presenter::find(const ViewController* controller) const
+{
+    for (const auto& e : stack) {
+        if (e.controller == controller) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+QList<ViewController*> Presenter::presentedControllers() const
+{
+    QList<ViewController*> list;
+    for (const auto& e : stack) {
+        if (e.controller) {
+            list.append(e.controller.data());
+        }
+    }
+    return list;
+}
+
+ViewController* Presenter::topController() const
+{
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (it->controller) {
+            return it->controller.data();
+        }
+    }
+    return window()->rootViewController();
+}
+
+bool Presenter::isPresented(const ViewController* controller) const
+{
+    return controller != nullptr && find(controller) != nullptr;
+}
+
+ViewController* Presenter::presentingOf(const ViewController* controller) const
+{
+    const Entry* e = find(controller);
+    return e != nullptr ? e->presenting.data() : nullptr;
+}
+
+ViewController* Presenter::presentedBy(const ViewController* controller) const
+{
+    if (controller == nullptr) {
+        return nullptr;
+    }
+    for (const auto& e : stack) {
+        if (e.presenting == controller && e.controller) {
+            return e.controller.data();
+        }
+    }
+    return nullptr;
+}
+
+bool Presenter::isBeingPresented(const ViewController* controller) const
+{
+    return running && runningIsPresent && runningController == controller;
+}
+
+bool Presenter::isBeingDismissed(const ViewController* controller) const
+{
+    return running && !runningIsPresent && runningController == controller;
+}
+
+TransitionContext* Presenter::transitionOf(const ViewController* controller) const
+{
+    if (!running) {
+        return nullptr;
+    }
+    if (running->fromController == controller || running->toController == controller) {
+        return running.data();
+    }
+    return nullptr;
+}
+
+PresentationController* Presenter::presentationControllerOf(const ViewController* controller) const
+{
+    const Entry* e = find(controller);
+    return e != nullptr ? e->presentation.data() : nullptr;
+}
+
+// ---- requests ----------------------------------------------------------------------------------
+
+void Presenter::present(ViewController* source, ViewController* controller, bool animated,
+                        std::function<void()> completion)
+{
+    if (controller == nullptr || isPresented(controller)) {
+        return;
+    }
+    for (const auto& r : queue) {
+        if (r.presenting && r.controller == controller) {
+            return;
+        }
+    }
+    enqueue(Request{true, source, controller, animated, std::move(completion)});
+}
+
+void Presenter::dismiss(ViewController* controller, bool animated, std::function<void()> completion)
+{
+    if (controller == nullptr) {
+        return;
+    }
+    // A second dismissal of the same controller (a double click) is dropped.
+    if (running && !runningIsPresent && runningController == controller) {
+        return;
+    }
+    bool presentQueued = false;
+    for (const auto& r : queue) {
+        if (r.controller == controller) {
+            if (!r.presenting) {
+                return;
+            }
+            presentQueued = true;
+        }
+    }
+    if (!isPresented(controller) && !presentQueued) {
+        return;
+    }
+    enqueue(Request{false, nullptr, controller, animated, std::move(completion)});
+}
+
+void Presenter::enqueue(Request request)
+{
+    if (!request.animated && running) {
+        // A transition without animation does not wait: the running one is completed first.
+        pumping = true;
+        finishRunningTransition();
+        pumping = false;
+        if (request.presenting) {
+            runPresent(std::move(request));
+        } else {
+            runDismiss(std::move(request));
+        }
+        pump();
+        return;
+    }
+    queue.push_back(std::move(request));
+    pump();
+}
+
+void Presenter::pump()
+{
+    if (pumping) {
+        return;
+    }
+    pumping = true;
+    while (!running && !queue.empty()) {
+        Request r = std::move(queue.front());
+        queue.pop_front();
+        if (r.presenting) {
+            runPresent(std::move(r));
+        } else {
+            runDismiss(std::move(r));
+        }
+    }
+    pumping = false;
+}
+
+void Presenter::transitionEnded()
+{
+    running = nullptr;
+    runningController = nullptr;
+    runningRuns.clear();
+    pump();
+}
+
+void Presenter::finishRunningTransition()
+{
+    if (!running) {
+        return;
+    }
+    QPointer<TransitionContext> ctx = running;
+    for (int round = 0; round < 4 && ctx && !ctx->completed; ++round) {
+        const auto runs = runningRuns;
+        for (const auto& run : runs) {
+            if (run) {
+                run->finishNow();
+            }
+        }
+    }
+    if (ctx && !ctx->completed) {
+        ctx->completeTransition(!ctx->cancelled);
+    }
+}
+
+// ---- presenting ---------------------------------------------------------------------------------
+
+void Presenter::runPresent(Request request)
+{
+    QPointer<ViewController> controller = request.controller;
+    if (!controller || isPresented(controller)) {
+        return;
+    }
+    Window* win = window();
+
+    Entry entry;
+    entry.controller = controller;
+    entry.guardScreen = controller->isGuard();
+    entry.fullScreen = controller->modalPresentationStyle() == ModalPresentationStyle::FullScreen;
+    if (controller->parent() == nullptr) {
+        controller->setParent(this);
+        entry.owned = true;
+    }
+    connect(controller.data(), &QObject::destroyed, this, &Presenter::controllerDestroyed, Qt::UniqueConnection);
+
+    // Everything presented while a guard screen is up goes beneath it.
+    std::size_t index = stack.size();
+    if (!entry.guardScreen) {
+        while (index > 0 && stack[index - 1].guardScreen) {
+            --index;
+        }
+    }
+    const bool onTop = index == stack.size();
+    ViewController* presenting = index > 0 ? stack[index - 1].controller.data() : win->rootViewController();
+    entry.presenting = presenting;
+
+    auto* container = new QWidget(win);
+    container->setObjectName(QStringLiteral("PresentationContainer"));
+    container->setGeometry(win->rect());
+    container->setFocusPolicy(Qt::StrongFocus);
+    entry.container = container;
+
+    TransitioningDelegate* delegate = controller->transitioningDelegate();
+    const bool custom = controller->modalPresentationStyle() == ModalPresentationStyle::Custom;
+    PresentationController* pc = nullptr;
+    if (custom && delegate != nullptr) {
+        pc = delegate->presentationController(controller, presenting, request.source.data());
+    }
+    if (custom && pc == nullptr) {
+        pc = new PresentationController(controller, presenting);
+    }
+    if (pc != nullptr) {
+        pc->container = container;
+        pc->setParent(container);
+        entry.presentation = pc;
+    }
+
+    stack.insert(stack.begin() + static_cast<std::ptrdiff_t>(index), entry);
+    relink();
+    restack();
+    container->show();
+
+    auto* ctx = new TransitionContext;
+    ctx->setParent(this);
+    ctx->container = container;
+    ctx->fromController = presenting;
+    ctx->toController = controller;
+    ctx->animated = request.animated;
+    ctx->presenting = true;
+    if (request.animated && custom && delegate != nullptr) {
+        ctx->animatorObject = delegate->animatorForPresented(controller, presenting, request.source.data());
+    }
+    running = ctx;
+    runningController = controller;
+    runningIsPresent = true;
+
+    QWidget* view = controller->view();
+    const QRect finalFrame = pc != nullptr ? pc->frameOfPresentedViewInContainerView() : container->rect();
+    view->setGeometry(finalFrame);
+
+    QPointer<ViewController> covered = (entry.fullScreen && onTop) ? presenting : nullptr;
+    controller->beginAppearance(true, request.animated);
+    if (covered) {
+        covered->beginAppearance(false, request.animated);
+    }
+    if (pc != nullptr) {
+        pc->presentationTransitionWillBegin();
+    }
+
+    QPointer<QWidget> guardContainer = container;
+    ctx->onComplete = [this, controller, covered, pc = QPointer<PresentationController>(pc), guardContainer,
+                       completion = std::move(request.completion), ctx](bool didComplete) mutable {
+        if (pc) {
+            pc->presentationTransitionDidEnd(didComplete);
+        }
+        if (Entry* e = find(controller)) {
+            e->settled = true;
+        }
+        if (controller) {
+            controller->endAppearance();
+        }
+        if (covered) {
+            covered->endAppearance();
+        }
+        updateVisibility();
+        focusTop();
+        ctx->deleteLater();
+        if (running == ctx) {
+            transitionEnded();
+        }
+        if (completion) {
+            completion();
+        }
+    };
+
+    AnimationCapture capture;
+    if (request.animated && ctx->animatorObject) {
+        ctx->animatorObject->animateTransition(ctx);
+        const double d = ctx->animatorObject->transitionDuration(ctx);
+        for (auto& [animation, completion] : ctx->alongside) {
+            animate(d, 0, CurveEaseInOut, animation, completion);
+        }
+    } else if (request.animated && !custom) {
+        view->setParent(container);
+        view->setGeometry(finalFrame);
+        Layer* layer = Layer::of(view);
+        performWithoutAnimation([&] { layer->setTranslation(QPointF(0, container->height())); });
+        view->show();
+        QPointer<TransitionContext> guardCtx = ctx;
+        animate(fullScreenDuration, 0, CurveEaseInOut, [&] { layer->setTranslation(QPointF(0, 0)); },
+                [guardCtx](bool) {
+                    if (guardCtx) {
+                        guardCtx->completeTransition(true);
+                    }
+                });
+        for (auto& [animation, completion] : ctx->alongside) {
+            animate(fullScreenDuration, 0, CurveEaseInOut, animation, completion);
+        }
+    } else {
+        view->setParent(container);
+        view->setGeometry(finalFrame);
+        view->show();
+        for (auto& [animation, completion] : ctx->alongside) {
+            performWithoutAnimation(animation);
+            if (completion) {
+                completion(true);
+            }
+        }
+        ctx->completeTransition(true);
+    }
+    if (running == ctx) {
+        runningRuns = capture.runs;
+    }
+}
+
+// ---- dismissing ---------------------------------------------------------------------------------
+
+void Presenter::runDismiss(Request request)
+{
+    QPointer<ViewController> controller = request.controller;
+    Entry* e = find(controller);
+    if (e == nullptr) {
+        return;
+    }
+    const bool custom = controller->modalPresentationStyle() == ModalPresentationStyle::Custom;
+    TransitioningDelegate* delegate = controller->transitioningDelegate();
+    QPointer<PresentationController> pc = e->presentation;
+    QPointer<QWidget> container = e->container;
+
+    auto* ctx = new TransitionContext;
+    ctx->setParent(this);
+    ctx->container = container;
+    ctx->fromController = controller;
+    ctx->toController = e->presenting;
+    ctx->animated = request.animated;
+    ctx->presenting = false;
+    InteractiveTransitioning* interaction = nullptr;
+    if (request.animated && custom && delegate != nullptr) {
+        ctx->animatorObject = delegate->animatorForDismissed(controller);
+        if (ctx->animatorObject) {
+            interaction = delegate->interactionControllerForDismissal(ctx->animatorObject.get());
+        }
+    }
+    running = ctx;
+    runningController = controller;
+    runningIsPresent = false;
+
+    // The controller that comes to light again when a full-screen presentation leaves.
+    QPointer<ViewController> revealed;
+    if (e->fullScreen) {
+        revealed = e->presenting;
+    }
+    controller->beginAppearance(false, request.animated);
+    if (revealed && !revealed->isAppeared()) {
+        revealed->beginAppearance(true, request.animated);
+    } else {
+        revealed = nullptr;
+    }
+    e->settled = false;
+    updateVisibility();
+    if (pc) {
+        pc->dismissalTransitionWillBegin();
+    }
+
+    ctx->onComplete = [this, controller, revealed, pc, container, ctx,
+                       completion = std::move(request.completion)](bool didComplete) mutable {
+        if (pc) {
+            pc->dismissalTransitionDidEnd(didComplete);
+        }
+        if (!didComplete) {
+            if (Entry* entry = find(controller)) {
+                entry->settled = true;
+            }
+            if (controller) {
+                controller->beginAppearance(true, false);
+                controller->endAppearance();
+            }
+            if (revealed) {
+                revealed->beginAppearance(false, false);
+                revealed->endAppearance();
+            }
+            updateVisibility();
+            focusTop();
+            ctx->deleteLater();
+            if (running == ctx) {
+                transitionEnded();
+            }
+            return;
+        }
+        bool owned = false;
+        for (auto it = stack.begin(); it != stack.end(); ++it) {
+            if (it->controller == controller) {
+                owned = it->owned;
+                stack.erase(it);
+                break;
+            }
+        }
+        if (controller && controller->isViewLoaded()) {
+            QWidget* v = controller->view();
+            v->hide();
+            v->setParent(nullptr);
+            Layer* layer = Layer::of(v);
+            performWithoutAnimation([&] {
+                layer->setOpacity(1.0);
+                layer->setTranslation(QPointF());
+                layer->setScale(QPointF(1, 1));
+            });
+        }
+        if (container) {
+            container->hide();
+            container->deleteLater();
+        }
+        relink();
+        restack();
+        updateVisibility();
+        if (controller) {
+            controller->endAppearance();
+        }
+        if (revealed) {
+            revealed->endAppearance();
+        }
+        focusTop();
+        ctx->deleteLater();
+        if (running == ctx) {
+            transitionEnded();
+        }
+        if (completion) {
+            completion();
+        }
+        if (owned && controller) {
+            controller->deleteLater();
+        }
+    };
+
+    if (interaction != nullptr) {
+        ctx->interactive = true;
+        AnimationCapture capture;
+        interaction->startInteractiveTransition(ctx);
+        runningRuns = capture.runs;
+        return;
+    }
+    AnimationCapture capture;
+    if (request.animated && ctx->animatorObject) {
+        ctx->animatorObject->animateTransition(ctx);
+        const double d = ctx->animatorObject->transitionDuration(ctx);
+        for (auto& [animation, completion] : ctx->alongside) {
+            animate(d, 0, CurveEaseInOut, animation, completion);
+        }
+    } else if (request.animated && !custom && controller->isViewLoaded()) {
+        Layer* layer = Layer::of(controller->view());
+        QPointer<TransitionContext> guardCtx = ctx;
+        const double h = container ? container->height() : controller->view()->height();
+        animate(fullScreenDuration, 0, CurveEaseInOut, [&] { layer->setTranslation(QPointF(0, h)); },
+                [guardCtx](bool) {
+                    if (guardCtx) {
+                        guardCtx->completeTransition(true);
+                    }
+                });
+        for (auto& [animation, completion] : ctx->alongside) {
+            animate(fullScreenDuration, 0, CurveEaseInOut, animation, completion);
+        }
+    } else {
+        for (auto& [animation, completion] : ctx->alongside) {
+            performWithoutAnimation(animation);
+            if (completion) {
+                completion(true);
+            }
+        }
+        ctx->completeTransition(true);
+    }
+    if (running == ctx) {
+        runningRuns = capture.runs;
+    }
+}
+
+// ---- stack upkeep --------------------------------------------------------------------------------
+
+void Presenter::relink()
+{
+    ViewController* below = window()->rootViewController();
+    for (auto& e : stack) {
+        e.presenting = below;
+        if (e.controller) {
+            below = e.controller.data();
+        }
+    }
+}
+
+void Presenter::restack()
+{
+    ViewController* root = window()->rootViewController();
+    if (root != nullptr && root->isViewLoaded()) {
+        root->view()->lower();
+    }
+    for (auto& e : stack) {
+        if (e.container) {
+            e.container->raise();
+        }
+    }
+}
+
+void Presenter::updateVisibility()
+{
+    // Whatever lies beneath a settled full-screen presentation is covered: hide it, so it is
+    // neither painted nor reachable.
+    std::ptrdiff_t cover = -1;
+    for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(stack.size()) - 1; i >= 0; --i) {
+        if (stack[static_cast<std::size_t>(i)].fullScreen && stack[static_cast<std::size_t>(i)].settled) {
+            cover = i;
+            break;
+        }
+    }
+    ViewController* root = window()->rootViewController();
+    if (root != nullptr && root->isViewLoaded()) {
+        root->view()->setVisible(cover < 0);
+    }
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+        if (stack[i].container) {
+            stack[i].container->setVisible(static_cast<std::ptrdiff_t>(i) >= cover);
+        }
+    }
+}
+
+QWidget* Presenter::topContainer() const
+{
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (it->container) {
+            return it->container.data();
+        }
+    }
+    ViewController* root = window()->rootViewController();
+    return root != nullptr && root->isViewLoaded() ? root->view() : nullptr;
+}
+
+void Presenter::focusTop()
+{
+    QWidget* top = topContainer();
+    if (top == nullptr || !top->isVisible()) {
+        return;
+    }
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && (focused == top || top->isAncestorOf(focused))) {
+        return;
+    }
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(top) && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    top->setFocus(Qt::OtherFocusReason);
+}
+
+void Presenter::controllerDestroyed(QObject* object)
+{
+    bool changed = false;
+    for (auto it = stack.begin(); it != stack.end();) {
+        if (it->controller.isNull() || it->controller.data() == object) {
+            if (it->container) {
+                it->container->deleteLater();
+            }
+            it = stack.erase(it);
+            changed = true;
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(queue, [object](const Request& r) { return r.controller.isNull() || r.controller.data() == object; });
+    if (changed) {
+        relink();
+        restack();
+        updateVisibility();
+    }
+    if (running && (running->fromController.isNull() || running->toController.isNull() ||
+                    runningController.isNull())) {
+        if (runningController.isNull()) {
+            running->onComplete = nullptr;
+            running->deleteLater();
+            transitionEnded();
+        }
+    }
+}
+
+void Presenter::reset()
+{
+    queue.clear();
+    if (running) {
+        running->onComplete = nullptr;
+        running->deleteLater();
+    }
+    running = nullptr;
+    runningController = nullptr;
+    runningRuns.clear();
+    auto entries = std::move(stack);
+    stack.clear();
+    for (auto& e : entries) {
+        if (e.controller && e.controller->isViewLoaded()) {
+            e.controller->view()->hide();
+            e.controller->view()->setParent(nullptr);
+        }
+        if (e.container) {
+            delete e.container.data();
+        }
+        if (e.owned && e.controller) {
+            delete e.controller.data();
+        }
+    }
+    updateVisibility();
+}
+
+// ---- input ---------------------------------------------------------------------------------------
+
+void Presenter::layoutContainers()
+{
+    Window* win = window();
+    for (auto& e : stack) {
+        if (!e.container) {
+            continue;
+        }
+        e.container->setGeometry(win->rect());
+        if (e.presentation) {
+            e.presentation->containerViewWillLayoutSubviews();
+            if (e.controller && e.controller->isViewLoaded()) {
+                e.controller->view()->setGeometry(e.presentation->frameOfPresentedViewInContainerView());
+            }
+        } else if (e.controller && e.controller->isViewLoaded()) {
+            e.controller->view()->setGeometry(e.container->rect());
+        }
+    }
+}
+
+bool Presenter::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == window()) {
+        layoutContainers();
+        return false;
+    }
+    if (!isInputEvent(type) && type != QEvent::FocusIn) {
+        return false;
+    }
+    Screen* screen = Screen::existing();
+    if (screen == nullptr) {
+        return false;
+    }
+    QWidget* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr && type == QEvent::Shortcut) {
+        if (auto* shortcut = qobject_cast<QShortcut*>(watched)) {
+            widget = qobject_cast<QWidget*>(shortcut->parent());
+        } else if (auto* action = qobject_cast<QAction*>(watched)) {
+            const auto objects = action->associatedObjects();
+            widget = objects.isEmpty() ? nullptr : qobject_cast<QWidget*>(objects.first());
+        }
+    }
+    if (widget == nullptr || widget->window() != screen) {
+        return false;  // another top-level window (the file dialog, a menu) or no widget at all
+    }
+    Window* win = Window::of(widget);
+    if (win == nullptr) {
+        return false;
+    }
+    if (win != window()) {
+        return false;  // the toast window takes no input anyway
+    }
+    if (running && type != QEvent::FocusIn) {
+        return true;  // no input while a presentation comes or goes
+    }
+    QWidget* top = topContainer();
+    const bool presenting = std::any_of(stack.begin(), stack.end(), [](const Entry& e) { return !e.container.isNull(); });
+    const bool inside = !presenting || (top != nullptr && (widget == top || top->isAncestorOf(widget)));
+    if (!inside) {
+        if (type == QEvent::FocusIn) {
+            QPointer<Presenter> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (self) {
+                        self->focusTop();
+                    }
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
+        return true;
+    }
+    if (type == QEvent::KeyPress) {
+        // A key event travels up from the focused widget; the controller hears it once, at its
+        // first receiver.
+        QWidget* focused = QApplication::focusWidget();
+        if (watched == focused || (focused == nullptr && watched == top)) {
+            if (ViewController* controller = topController()) {
+                if (controller->handleKey(static_cast<QKeyEvent*>(event))) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace ui::platform

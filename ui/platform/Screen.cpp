@@ -1,0 +1,243 @@
+#include "ui/platform/Screen.h"
+
+#include "ui/platform/NotificationCenter.h"
+#include "ui/platform/ViewController.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QResizeEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace ui::platform {
+
+namespace {
+Screen* theScreen = nullptr;
+}
+
+// ---- Window ------------------------------------------------------------------------------------
+
+Window::Window(Screen* screen, double level) : QWidget(screen), owner(screen), windowLevel(level)
+{
+    setObjectName(QStringLiteral("Window"));
+    setGeometry(screen->rect());
+    screen->addWindow(this);
+}
+
+Window::~Window()
+{
+    if (owner) {
+        owner->removeWindow(this);
+    }
+}
+
+void Window::setLevel(double level)
+{
+    windowLevel = level;
+    if (owner) {
+        owner->restack();
+    }
+}
+
+ViewController* Window::rootViewController() const
+{
+    return root.data();
+}
+
+void Window::setRootViewController(ViewController* controller)
+{
+    if (root == controller) {
+        return;
+    }
+    if (root && root->isViewLoaded()) {
+        root->view()->hide();
+    }
+    root = controller;
+    if (controller != nullptr) {
+        QWidget* view = controller->view();
+        view->setParent(this);
+        view->setGeometry(rect());
+        view->lower();
+        if (isVisible()) {
+            controller->beginAppearance(true, false);
+            view->show();
+            controller->endAppearance();
+        } else {
+            view->show();
+        }
+    }
+}
+
+bool Window::userInteractionEnabled() const
+{
+    return !testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Window::setUserInteractionEnabled(bool enabled)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+}
+
+bool Window::isKeyWindow() const
+{
+    return owner && owner->keyWindow() == this;
+}
+
+void Window::makeKeyWindow()
+{
+    if (owner) {
+        owner->setKeyWindow(this);
+        becomeKeyWindow();
+    }
+}
+
+void Window::makeKeyAndVisible()
+{
+    makeKeyWindow();
+    const bool wasVisible = isVisible();
+    show();
+    if (!wasVisible && root) {
+        root->beginAppearance(true, false);
+        root->endAppearance();
+    }
+}
+
+void Window::addSubview(QWidget* view)
+{
+    view->setParent(this);
+    view->show();
+    view->raise();
+}
+
+Window* Window::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (auto* window = qobject_cast<const Window*>(w)) {
+            return const_cast<Window*>(window);
+        }
+    }
+    return nullptr;
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (root && root->isViewLoaded() && root->view()->parentWidget() == this) {
+        root->view()->setGeometry(rect());
+    }
+}
+
+// ---- Screen ------------------------------------------------------------------------------------
+
+Screen* Screen::main()
+{
+    if (theScreen == nullptr) {
+        theScreen = new Screen;
+    }
+    return theScreen;
+}
+
+Screen* Screen::existing()
+{
+    return theScreen;
+}
+
+Screen::Screen()
+{
+    setObjectName(QStringLiteral("Screen"));
+    setWindowTitle(QStringLiteral("Veiltext"));
+    setMinimumSize(320, 480);
+    resize(390, 844);
+    appWindow = new Window(this, Window::normalLevel);
+    appWindow->setObjectName(QStringLiteral("ApplicationWindow"));
+    key = appWindow;
+    // The screen goes with the application object.
+    connect(QCoreApplication::instance(), &QObject::destroyed, [] { theScreen = nullptr; });
+}
+
+QList<Window*> Screen::windows() const
+{
+    QList<Window*> list;
+    for (const auto& w : layers) {
+        if (w) {
+            list.append(w.data());
+        }
+    }
+    return list;
+}
+
+Window* Screen::keyWindow() const
+{
+    return key.data();
+}
+
+void Screen::setKeyWindow(Window* window)
+{
+    key = window;
+}
+
+double Screen::scale() const
+{
+    return windowHandle() != nullptr ? windowHandle()->devicePixelRatio() : devicePixelRatioF();
+}
+
+int Screen::deviceOrientation() const
+{
+    return height() >= width() ? 1 : 4;
+}
+
+void Screen::addWindow(Window* window)
+{
+    layers.append(window);
+    restack();
+}
+
+void Screen::removeWindow(Window* window)
+{
+    layers.removeAll(QPointer<Window>(window));
+    layers.removeAll(QPointer<Window>());
+    if (key == window) {
+        key = appWindow;
+    }
+}
+
+void Screen::restack()
+{
+    layers.removeAll(QPointer<Window>());
+    // Stable: among equal levels the later window stays in front.
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](const QPointer<Window>& a, const QPointer<Window>& b) { return a->level() < b->level(); });
+    for (const auto& w : layers) {
+        w->raise();
+    }
+}
+
+void Screen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    auto& center = NotificationCenter::defaultCenter();
+    center.post(notifications::statusBarOrientationWillChange, this);
+    for (const auto& w : layers) {
+        if (w) {
+            w->setGeometry(rect());
+        }
+    }
+    center.post(notifications::statusBarOrientationDidChange, this);
+    center.post(notifications::statusBarFrameDidChange, this);
+    const int orientation = deviceOrientation();
+    if (orientation != lastDeviceOrientation || event->oldSize().isValid()) {
+        lastDeviceOrientation = orientation;
+        center.post(notifications::deviceOrientationDidChange, this);
+    }
+}
+
+void Screen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        emit windowStateChanged();
+    }
+}
+
+}  // namespace ui::platform

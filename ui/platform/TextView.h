@@ -1,0 +1,74 @@
+#pragma once
+// A multi-line text area that asks its delegate as a phone's text view does: may editing begin
+// (focus by the mouse or the keyboard), may a change be made, and tells it when editing began and
+// ended and when the user changed the text. Focus that leaves with the window or for a context
+// menu neither begins nor ends editing. text() reads the text exactly as typed: a no-break space
+// stays one and U+2028 stays a line separator (only paragraph breaks read as "\n").
+
+#include <QPlainTextEdit>
+#include <QPointer>
+
+namespace ui::platform {
+
+class TextView;
+
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    virtual bool textViewShouldBeginEditing(TextView*) { return true; }
+    virtual void textViewDidBeginEditing(TextView*) {}
+    virtual void textViewDidEndEditing(TextView*) {}
+    virtual bool textViewShouldChangeText(TextView*, int /*location*/, int /*length*/, const QString& /*replacement*/)
+    {
+        return true;
+    }
+    virtual void textViewDidChange(TextView*) {}
+};
+
+class TextView : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TextView(QWidget* parent = nullptr);
+
+    void setDelegate(TextViewDelegate* delegate) { viewDelegate = delegate; }
+    TextViewDelegate* delegate() const { return viewDelegate; }
+
+    // The text exactly (paragraph breaks as "\n").
+    QString text() const;
+    // Sets the text from code: not asked about, not an edit.
+    void setText(const QString& text);
+
+    // A tag, as a phone's view carries one.
+    int tag() const { return viewTag; }
+    void setTag(int tag) { viewTag = tag; }
+
+    bool isEditing() const { return editing; }
+    bool becomeFirstResponder();
+    bool resignFirstResponder();
+
+    // Whether the view takes touches (clicks) and keys; off leaves its look unchanged.
+    void setUserInteractionEnabled(bool enabled);
+
+signals:
+    void userEdited();
+
+protected:
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void contentsChanged(int position, int removed, int added);
+
+    TextViewDelegate* viewDelegate = nullptr;
+    QPointer<QWidget> previousFocus;  // where the focus came from when it last arrived here
+    QString shadow;  // the text before the change being reported
+    int userDepth = 0;
+    bool fromCode = false;
+    bool reverting = false;
+    bool editing = false;
+    int viewTag = 0;
+};
+
+}  // namespace ui::platform

@@ -1,0 +1,86 @@
+#include "ui/platform/WebView.h"
+
+#include <QTextDocument>
+
+namespace ui::platform {
+
+WebView::WebView(QWidget* parent) : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &WebView::linkActivated);
+}
+
+QUrl WebView::normalized(const QUrl& url)
+{
+    if (url.scheme().isEmpty()) {
+        const QString path = url.path();
+        if (path.startsWith(QLatin1String(":/"))) {
+            QUrl resource;
+            resource.setScheme(QStringLiteral("qrc"));
+            resource.setPath(path.mid(1));
+            resource.setFragment(url.fragment());
+            return resource;
+        }
+        if (path.startsWith(QLatin1Char('/'))) {
+            QUrl file = QUrl::fromLocalFile(path);
+            file.setFragment(url.fragment());
+            return file;
+        }
+    }
+    return url;
+}
+
+NavigationPolicy WebView::decide(const NavigationAction& action)
+{
+    return navigationDelegate != nullptr ? navigationDelegate->decidePolicy(this, action) : NavigationPolicy::Allow;
+}
+
+bool WebView::load(const QUrl& url)
+{
+    const QUrl target = normalized(url);
+    if (decide(NavigationAction{target, NavigationType::Other}) != NavigationPolicy::Allow) {
+        return false;
+    }
+    navigate(target);
+    return true;
+}
+
+bool WebView::loadHtml(const QString& html, const QUrl& baseUrl)
+{
+    const QUrl base = normalized(baseUrl);
+    if (decide(NavigationAction{base, NavigationType::Other}) != NavigationPolicy::Allow) {
+        return false;
+    }
+    // An HTML text has no source: the document's base URL is what its images resolve against, the
+    // page URL kept here what its links resolve against.
+    pageUrl = base;
+    setHtml(html);
+    document()->setBaseUrl(base);
+    return true;
+}
+
+void WebView::linkActivated(const QUrl& href)
+{
+    const QUrl target = href.isEmpty() ? QUrl() : pageUrl.resolved(href);
+    if (decide(NavigationAction{target, NavigationType::LinkActivated}) != NavigationPolicy::Allow ||
+        target.isEmpty()) {
+        return;
+    }
+    // A link into the page shown only scrolls: loading it would replace an HTML text (with its
+    // filled-in placeholders) by the file it was made from.
+    if (target.hasFragment() &&
+        target.adjusted(QUrl::RemoveFragment) == pageUrl.adjusted(QUrl::RemoveFragment)) {
+        scrollToAnchor(target.fragment(QUrl::FullyDecoded));
+        return;
+    }
+    navigate(target);
+}
+
+void WebView::navigate(const QUrl& url)
+{
+    pageUrl = url;
+    setSource(url);
+}
+
+}  // namespace ui::platform

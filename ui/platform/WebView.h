@@ -1,0 +1,62 @@
+#pragma once
+// A page viewer for the application's own help pages, in Qt's rich-text subset (no script). The
+// view follows no link by itself: its navigation delegate is asked once for every link the user
+// activates and for every load the program asks for, and allows or cancels it.
+//
+// Pages load from files, from Qt resources ("qrc:/Help/help.html" or ":/Help/help.html"), or from
+// an HTML text with a base URL, against which relative links and images resolve.
+
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace ui::platform {
+
+class WebView;
+
+enum class NavigationType { LinkActivated, Other };
+enum class NavigationPolicy { Cancel, Allow };
+
+struct NavigationAction {
+    // Absolute (resolved against the page), or empty for a link without a target.
+    QUrl url;
+    NavigationType type = NavigationType::Other;
+};
+
+class WebViewNavigationDelegate {
+public:
+    virtual ~WebViewNavigationDelegate() = default;
+    virtual NavigationPolicy decidePolicy(WebView* view, const NavigationAction& action) = 0;
+};
+
+class WebView : public QTextBrowser {
+    Q_OBJECT
+public:
+    explicit WebView(QWidget* parent = nullptr);
+
+    // Not owned. Without a delegate every navigation is allowed.
+    void setNavigationDelegate(WebViewNavigationDelegate* delegate) { navigationDelegate = delegate; }
+    WebViewNavigationDelegate* delegate() const { return navigationDelegate; }
+
+    // Loads the page at url (a resource path ":/..." or an absolute file path is taken too);
+    // false when the delegate cancelled it.
+    bool load(const QUrl& url);
+    // Shows html as the page at baseUrl; false when the delegate cancelled it.
+    bool loadHtml(const QString& html, const QUrl& baseUrl);
+
+    // The page shown: its source, or the base URL of an HTML text.
+    QUrl url() const { return pageUrl; }
+
+    // For loads: ":/x" and "qrc:/x" name the resource x, "/x" the file x; other URLs stay as they
+    // are. (Links resolve against the page as a browser resolves them.)
+    static QUrl normalized(const QUrl& url);
+
+private:
+    NavigationPolicy decide(const NavigationAction& action);
+    void linkActivated(const QUrl& href);
+    void navigate(const QUrl& url);
+
+    WebViewNavigationDelegate* navigationDelegate = nullptr;
+    QUrl pageUrl;
+};
+
+}  // namespace ui::platform

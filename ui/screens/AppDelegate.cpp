@@ -1,0 +1,47 @@
+#include "ui/screens/AppDelegate.h"
+
+#include "ui/platform/Screen.h"
+#include "ui/platform/UserDefaults.h"
+#include "ui/screens/FirstViewController.h"
+
+#include <QCoreApplication>
+
+namespace ui::screens {
+
+AppDelegate& AppDelegate::shared()
+{
+    static AppDelegate* delegate = new AppDelegate;
+    return *delegate;
+}
+
+AppDelegate::AppDelegate() : QObject(QCoreApplication::instance())
+{
+}
+
+platform::Window* AppDelegate::window() const
+{
+    return platform::Screen::main()->applicationWindow();
+}
+
+void AppDelegate::willResignActive()
+{
+    if (!firsViewController) {
+        return;
+    }
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    const qint64 stored = defaults.integerForKey(QStringLiteral("decCount"));
+    if (stored < firsViewController->decryptionCounter) {
+        defaults.setInteger(QStringLiteral("decCount"), firsViewController->decryptionCounter);
+        defaults.synchronize();
+    }
+    firsViewController->resolveOnLeave();
+}
+
+void AppDelegate::didBecomeActive()
+{
+    if (firsViewController) {
+        firsViewController->resolveOnComeBack();
+    }
+}
+
+}  // namespace ui::screens

@@ -1,0 +1,1228 @@
+#include "ui/screens/FirstViewController.h"
+
+#include "ui/dialogs/CommonHelpers.h"
+#include "ui/platform/Animation.h"
+#include "ui/platform/Application.h"
+#include "ui/platform/Device.h"
+#include "ui/platform/Font.h"
+#include "ui/platform/IdleTimer.h"
+#include "ui/platform/Keyboard.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/MainQueue.h"
+#include "ui/platform/NamedColors.h"
+#include "ui/platform/NamedImages.h"
+#include "ui/platform/NotificationCenter.h"
+#include "ui/platform/Pasteboard.h"
+#include "ui/platform/Paths.h"
+#include "ui/platform/Presenter.h"
+#include "ui/platform/Screen.h"
+#include "ui/platform/ShareSheet.h"
+#include "ui/platform/UserDefaults.h"
+#include "ui/screens/AppDelegate.h"
+#include "ui/screens/Tools.h"
+
+#include "encengine/foundation/Exceptions.h"
+#include "encengine/textengine/NativeHelpers.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace ui::screens {
+
+using platform::localized;
+using platform::namedColor;
+using platform::UserDefaults;
+namespace notice = platform::notifications;
+
+namespace {
+
+constexpr int plainTag = 1000;
+constexpr int encryptedTag = 2000;
+
+QString fromEngine(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+std::u16string toEngine(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+// The outcome of a text operation on the worker: the engine's result or its failure's message.
+struct TextOutcome {
+    std::optional<std::u16string> result;
+    QString error;
+};
+
+// The palette background of a text area, as an animatable value (the blink).
+class AreaBackground : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QColor color READ color WRITE setColor)
+public:
+    explicit AreaBackground(QWidget* area) : QObject(area), area(area) {}
+    QColor color() const { return area->palette().color(QPalette::Base); }
+    void setColor(const QColor& c)
+    {
+        QPalette p = area->palette();
+        p.setColor(QPalette::Base, c);
+        area->setPalette(p);
+    }
+
+private:
+    QWidget* area;
+};
+
+void setBorder(QWidget* widget, double width, const QColor& color)
+{
+    platform::Layer* layer = platform::Layer::of(widget);
+    layer->setBorderWidth(width);
+    layer->setBorderColor(color);
+    widget->update();
+}
+
+ScreenButton* makeButton(QWidget* parent, const char* name, const QString& title)
+{
+    auto* button = new ScreenButton(title, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setFont(platform::systemFont(15));
+    button->setMinimumHeight(34);
+    platform::Layer::of(button)->setCornerRadius(4);
+    return button;
+}
+
+}  // namespace
+
+QPointer<platform::Alert>& FirstViewController::currentAlertView()
+{
+    static QPointer<platform::Alert> slot;
+    return slot;
+}
+
+FirstViewController::FirstViewController(QObject* parent) : ViewController(parent)
+{
+    setObjectName(QStringLiteral("FirstViewController"));
+    // Text operations and steganograms run one at a time, off the window's thread.
+    pool.setMaxThreadCount(1);
+}
+
+FirstViewController::~FirstViewController()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    pool.waitForDone();
+}
+
+// ---- layout --------------------------------------------------------------------------------------
+
+void FirstViewController::loadView()
+{
+    rootView = new platform::View;
+    rootView->setObjectName(QStringLiteral("firstView"));
+    rootView->resize(platform::Screen::main()->size());
+    rootView->setAutoFillBackground(true);
+    setView(rootView);
+    buildLayout();
+}
+
+void FirstViewController::buildLayout()
+{
+    auto* outer = new QVBoxLayout(rootView);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+    outer->addLayout(layout, 1);
+
+    const auto areaRow = [this](QWidget* parent, ScreenButton*& load, ScreenButton*& save, ScreenButton*& share,
+                                ScreenButton*& paste, FitLabel*& counter, ScreenButton*& done, const char* names[6]) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        load = makeButton(parent, names[0], localized(QStringLiteral("Load")));
+        save = makeButton(parent, names[1], localized(QStringLiteral("Save")));
+        share = makeButton(parent, names[2], localized(QStringLiteral("Copy")));
+        paste = makeButton(parent, names[3], localized(QStringLiteral("Paste")));
+        counter = new FitLabel(parent);
+        counter->setObjectName(QLatin1String(names[4]));
+        counter->setText(QStringLiteral("0"));
+        counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        counter->setMinimumWidth(40);
+        done = makeButton(parent, names[5], localized(QStringLiteral("Done")));
+        done->hide();
+        for (ScreenButton* b : {load, save, share, paste}) {
+            b->setMinimumWidth(56);
+            row->addWidget(b);
+        }
+        row->addStretch(1);
+        row->addWidget(counter);
+        row->addWidget(done);
+        return row;
+    };
+
+    decryptedTextViewContainer = new platform::View(rootView);
+    decryptedTextViewContainer->setObjectName(QStringLiteral("decryptedTextViewContainer"));
+    auto* upper = new QVBoxLayout(decryptedTextViewContainer);
+    upper->setContentsMargins(0, 0, 0, 0);
+    upper->setSpacing(4);
+    const char* plainNames[6] = {"loadDecButton", "saveDecButton", "shareDecButton",
+                                 "pasteDecButton", "unencCounterLabel", "doneDecButton"};
+    upper->addLayout(areaRow(decryptedTextViewContainer, loadDecButton, saveDecButton, shareDecButton,
+                             pasteDecButton, unencCounterLabel, doneDecButton, plainNames));
+    decryptedTextView = new platform::TextView(decryptedTextViewContainer);
+    decryptedTextView->setObjectName(QStringLiteral("decryptedTextView"));
+    decryptedTextView->setTag(plainTag);
+    upper->addWidget(decryptedTextView, 1);
+    layout->addWidget(decryptedTextViewContainer, 1);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(6);
+    passwordButton = makeButton(rootView, "passwordButton", QString());
+    passwordButton->setFixedSize(44, 40);
+    encryptButton = makeButton(rootView, "encryptButton", localized(QStringLiteral("Encrypt")));
+    decryptButton = makeButton(rootView, "decryptButton", localized(QStringLiteral("Decrypt")));
+    cleanButton = makeButton(rootView, "cleanButton", localized(QStringLiteral("Clean")));
+    moreButton = makeButton(rootView, "moreButton", QStringLiteral("\u2022\u2022\u2022"));
+    for (ScreenButton* b : {encryptButton, decryptButton}) {
+        b->setMinimumHeight(40);
+        b->setFont(platform::systemFont(17, true));
+    }
+    cleanButton->setMinimumHeight(40);
+    moreButton->setFixedSize(44, 40);
+    middle->addWidget(passwordButton);
+    middle->addWidget(encryptButton, 2);
+    middle->addWidget(decryptButton, 2);
+    middle->addWidget(cleanButton, 1);
+    middle->addWidget(moreButton);
+    layout->addLayout(middle);
+
+    encryptedTextViewContainer = new platform::View(rootView);
+    encryptedTextViewContainer->setObjectName(QStringLiteral("encryptedTextViewContainer"));
+    auto* lower = new QVBoxLayout(encryptedTextViewContainer);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(4);
+    const char* encryptedNames[6] = {"loadEncButton", "saveEncButton", "shareEncButton",
+                                     "pasteEncButton", "encCounterLabel", "doneEncButton"};
+    lower->addLayout(areaRow(encryptedTextViewContainer, loadEncButton, saveEncButton, shareEncButton,
+                             pasteEncButton, encCounterLabel, doneEncButton, encryptedNames));
+    encryptedTextView = new platform::TextView(encryptedTextViewContainer);
+    encryptedTextView->setObjectName(QStringLiteral("encryptedTextView"));
+    encryptedTextView->setTag(encryptedTag);
+    encryptedTextView->setFont(platform::namedFont(QStringLiteral("Courier New"), 15));
+    lower->addWidget(encryptedTextView, 1);
+    layout->addWidget(encryptedTextViewContainer, 1);
+
+    bottomStatusBar = new QLabel(rootView);
+    bottomStatusBar->setObjectName(QStringLiteral("bottomStatusBar"));
+    bottomStatusBar->setFixedHeight(26);
+    bottomStatusBar->setAutoFillBackground(true);
+    bottomStatusBar->setFont(platform::systemFont(12));
+    bottomStatusBar->setTextFormat(Qt::PlainText);
+    outer->addWidget(bottomStatusBar);
+
+    bottomTabBar = new TabBar(rootView);
+    bottomTabBar->setFixedHeight(52);
+    bottomTabBar->setItems({{1, localized(QStringLiteral("Settings")), QStringLiteral("TabSettings.png")},
+                            {2, localized(QStringLiteral("Steganography")), QStringLiteral("TabSteganography.png")},
+                            {3, localized(QStringLiteral("Help")), QStringLiteral("TabHelp.png")},
+                            {4, localized(QStringLiteral("About")), QStringLiteral("TabAbout.png")},
+                            {5, localized(QStringLiteral("Close")), QStringLiteral("TabClose.png")}});
+    bottomTabBar->didSelectItem = [this](int tag) { tabBarDidSelectItem(tag); };
+    bottomTabBar->hide();
+    outer->addWidget(bottomTabBar);
+
+    // Two grey lines along the status line's top and bottom edges, following its width.
+    for (int i = 0; i < 2; ++i) {
+        auto* line = new platform::View(bottomStatusBar);
+        line->setObjectName(i == 0 ? QStringLiteral("statusLineTop") : QStringLiteral("statusLineBottom"));
+        line->layer()->setBackgroundColor(QColor(200, 200, 200));
+        statusLines[i] = line;
+    }
+    bottomStatusBar->installEventFilter(this);
+
+    // Wiring.
+    connect(encryptButton, &QAbstractButton::clicked, this, &FirstViewController::encryptOnButtonPressed);
+    connect(decryptButton, &QAbstractButton::clicked, this, &FirstViewController::decryptOnButtonPressed);
+    connect(cleanButton, &QAbstractButton::clicked, this, &FirstViewController::cleanOnButtonPressed);
+    connect(shareEncButton, &QAbstractButton::clicked, this, &FirstViewController::copyEncToSystemPasteboard);
+    connect(shareDecButton, &QAbstractButton::clicked, this, &FirstViewController::copyDecToSystemPasteboard);
+    connect(pasteEncButton, &QAbstractButton::clicked, this, &FirstViewController::pasteEncFromSystemPasteboard);
+    connect(pasteDecButton, &QAbstractButton::clicked, this, &FirstViewController::pasteDecFromSystemPasteboard);
+    connect(saveDecButton, &QAbstractButton::clicked, this, &FirstViewController::saveDecryptedToFileButton);
+    connect(saveEncButton, &QAbstractButton::clicked, this, &FirstViewController::saveEncryptedToFileButton);
+    loadDecButton->setTag(1);
+    loadEncButton->setTag(2);
+    connect(loadDecButton, &QAbstractButton::clicked, this, [this] { goToLoadFileView(loadDecButton); });
+    connect(loadEncButton, &QAbstractButton::clicked, this, [this] { goToLoadFileView(loadEncButton); });
+    connect(passwordButton, &QAbstractButton::clicked, this, &FirstViewController::goToPasswordView);
+    connect(doneDecButton, &QAbstractButton::clicked, this, &FirstViewController::hideKeyboard);
+    connect(doneEncButton, &QAbstractButton::clicked, this, &FirstViewController::hideKeyboard);
+    connect(moreButton, &QAbstractButton::clicked, this, &FirstViewController::showHideBottomToolbar);
+    decryptedTextView->setDelegate(this);
+    encryptedTextView->setDelegate(this);
+}
+
+void FirstViewController::styleControls()
+{
+    const QColor grey(100, 100, 100);
+    for (ScreenButton* b : {doneDecButton, doneEncButton, passwordButton}) {
+        setBorder(b, 1, grey);
+    }
+    const QColor standard = namedColor(QStringLiteral("ButtonStandardBorder"));
+    for (ScreenButton* b : {decryptButton, encryptButton, pasteEncButton, shareEncButton, pasteDecButton,
+                            shareDecButton, moreButton, cleanButton, saveDecButton, saveEncButton, loadDecButton,
+                            loadEncButton}) {
+        setBorder(b, 1, standard);
+    }
+    for (ScreenButton* b : {passwordButton, doneDecButton, doneEncButton, decryptButton, encryptButton,
+                            pasteEncButton, shareEncButton, pasteDecButton, shareDecButton}) {
+        b->setMinimumScaleFactor(0.5);
+    }
+    const double counterSize = platform::Device::userInterfaceIdiom() == platform::Device::padIdiom ? 20 : 16;
+    for (FitLabel* label : {unencCounterLabel, encCounterLabel}) {
+        label->setFont(platform::namedFont(QStringLiteral("CourierNewPS-BoldMT"), counterSize));
+        label->setMinimumScaleFactor(0.2);
+    }
+    if (Tools::getLanguageCode() == QLatin1String("ru")) {
+        bottomStatusBar->setFont(platform::systemFont(9.4, true));
+    }
+    const auto border = [](platform::TextView* area, const QString& colour) {
+        const QColor c = namedColor(colour);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; }").arg(c.name()));
+    };
+    border(decryptedTextView, QStringLiteral("DecryptedBorder"));
+    border(encryptedTextView, QStringLiteral("EncryptedBorder"));
+    QPalette status = bottomStatusBar->palette();
+    status.setColor(QPalette::WindowText, Qt::white);
+    bottomStatusBar->setPalette(status);
+    printStatusText(QString());
+}
+
+// ---- start-up and appearance -------------------------------------------------------------------
+
+void FirstViewController::viewDidLoad()
+{
+    // 1. Register with the application delegate.
+    AppDelegate::shared().firsViewController = this;
+    // 2. The encrypted area's font size as laid out.
+    baseTextSize = static_cast<float>(platform::pointsOf(encryptedTextView->font()));
+    // 3-5. Settings, their changes, the keyboard.
+    loadSettingsParameters();
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, notice::userDefaultsDidChange, [this](const platform::Notification&) {
+        // Changes may come from any thread; the screen reads them on its own.
+        if (platform::MainQueue::isCurrent()) {
+            loadSettingsParameters();
+        } else {
+            QMetaObject::invokeMethod(this, [this] { loadSettingsParameters(); }, Qt::QueuedConnection);
+        }
+    });
+    center.addObserver(this, notice::keyboardWillShow,
+                       [this](const platform::Notification& n) { keyboardWillShow(n.userInfo); });
+    center.addObserver(this, notice::memoryWarning, [this](const platform::Notification&) { didReceiveMemoryWarning(); });
+    // 6. Looks.
+    styleControls();
+    // 7. The document directories.
+    documentsDirectory = platform::Paths::documents();
+    createDirectory(QStringLiteral("unencrypted"), documentsDirectory);
+    createDirectory(QStringLiteral("encrypted"), documentsDirectory);
+    unencryptedDirectory = QDir(documentsDirectory).filePath(QStringLiteral("unencrypted"));
+    encryptedDirectory = QDir(documentsDirectory).filePath(QStringLiteral("encrypted"));
+    // 9. Nothing processed yet.
+    stateComparator = std::make_unique<encengine::NativeStateComparator>();
+    unencCounterLabel->setText(QStringLiteral("0"));
+    encCounterLabel->setText(QStringLiteral("0"));
+    setEncTextColorBlackOrBlue();
+}
+
+bool FirstViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == bottomStatusBar && event->type() == QEvent::Resize) {
+        statusLines[0]->setGeometry(0, 0, bottomStatusBar->width(), 1);
+        statusLines[1]->setGeometry(0, bottomStatusBar->height() - 1, bottomStatusBar->width(), 1);
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
+void FirstViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    if (!session && !firstAppearance) {
+        printStatusTextRed(localized(QStringLiteral("Session Password is not Set")));
+    }
+}
+
+void FirstViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (!session && firstAppearance) {
+        firstAppearance = false;
+        goToPasswordViewImpl();
+    }
+}
+
+void FirstViewController::loadSettingsParameters()
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    // 1. Every value as text.
+    const QString algorithm = defaults.stringForKey(QStringLiteral("algorithm_key"));
+    const QString finalEncoding = defaults.stringForKey(QStringLiteral("finalenc_key"));
+    const QString compression = defaults.stringForKey(QStringLiteral("compression_key"));
+    const QString spacing = defaults.stringForKey(QStringLiteral("space_key"));
+    const QString album = defaults.stringForKey(QStringLiteral("albumname_key"));
+    const QString textSize = defaults.stringForKey(QStringLiteral("textsize_key"));
+    const QString lock = defaults.stringForKey(QStringLiteral("lockscreen_key"));
+    const QString prefill = defaults.stringForKey(QStringLiteral("prefillfilename_key"));
+    const QString share = defaults.stringForKey(QStringLiteral("sharebutton_key"));
+    // 2. Counters.
+    decryptionCounter = std::max<qint64>(decryptionCounter, defaults.integerForKey(QStringLiteral("decCount")));
+    steganographyNoteCounter = static_cast<int>(defaults.integerForKey(QStringLiteral("stegCount")));
+    // 3. The album's name is written back when absent or blank.
+    if (album.isNull() || dialogs::CommonHelpers::hasZeroTrimmedLength(album)) {
+        defaults.setString(QStringLiteral("albumname_key"), settings.albumName);
+        defaults.synchronize();
+    } else {
+        settings.albumName = album;
+    }
+    // 4. Booleans, then text size, algorithm, encoding, compression, spacing; absent keys keep
+    // the values in memory.
+    const auto integer = [](const QString& text) { return static_cast<int>(UserDefaults::integerFromText(text)); };
+    if (!lock.isNull()) {
+        settings.lockScreen = UserDefaults::boolFromText(lock);
+    }
+    if (!prefill.isNull()) {
+        settings.prefillFileName = UserDefaults::boolFromText(prefill);
+    }
+    if (!share.isNull()) {
+        settings.shareButton = UserDefaults::boolFromText(share);
+    }
+    if (!textSize.isNull()) {
+        settings.textSize = integer(textSize);
+    }
+    if (!algorithm.isNull()) {
+        // A code outside the catalogue (an edited settings file) would make every Encrypt
+        // fail: it keeps the value in memory.
+        const int code = integer(algorithm);
+        if (encengine::Encryptor::getAlgorithmBean(code)) {
+            settings.algorithm = code;
+        }
+    }
+    if (!finalEncoding.isNull()) {
+        settings.finalEncoding = integer(finalEncoding);
+    }
+    if (!compression.isNull()) {
+        settings.compression = integer(compression);
+    }
+    if (!spacing.isNull()) {
+        settings.spacing = integer(spacing);
+    }
+    // 5. A live session follows the algorithm setting.
+    if (session && session->getEncryptAlgorithmCode() != settings.algorithm) {
+        session->changeCurrentAlgorithm(settings.algorithm);
+    }
+    // 6-7. Share buttons and text sizes.
+    applyShareButtons();
+    applyTextSizes();
+}
+
+void FirstViewController::applyShareButtons()
+{
+    const QString language = Tools::getLanguageCode();
+    const bool spanish = language == QLatin1String("es");
+    const bool portuguese = language == QLatin1String("pt");
+    for (ScreenButton* b : {shareEncButton, shareDecButton}) {
+        if (settings.shareButton) {
+            if (spanish) {
+                b->setFont(platform::systemFont(9.6, true));
+            } else if (portuguese) {
+                b->setFont(platform::systemFont(8.2));
+            }
+            b->setText(localized(QStringLiteral("Share")));
+        } else {
+            if (spanish || portuguese) {
+                b->setFont(platform::systemFont(12, true));
+            }
+            b->setText(localized(QStringLiteral("Copy")));
+        }
+    }
+}
+
+void FirstViewController::applyTextSizes()
+{
+    // In single precision, as the layout's sizes are.
+    const float size = baseTextSize * static_cast<float>(settings.textSize) / 100.0f;
+    encryptedTextView->setFont(platform::namedFont(QStringLiteral("Courier New"), size));
+    decryptedTextView->setFont(platform::systemFont(size));
+}
+
+// ---- session -----------------------------------------------------------------------------------
+
+void FirstViewController::sendPassword(QObject*, const QString& password)
+{
+    session = std::make_shared<encengine::Encryptor>(toEngine(password), settings.algorithm, 2, true);
+    const int weight = encengine::NativeHelpers::checkPasswordStrengthWeight(toEngine(password));
+    const int image = weight >= 2 && weight <= 5 ? weight : 1;
+    passwordButton->setBackgroundImageName(QStringLiteral("PasswordButton_%1.png").arg(image));
+    printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
+}
+
+void FirstViewController::sendRemovePassword(QObject*, bool flag)
+{
+    if (!flag) {
+        return;
+    }
+    if (session) {
+        session->wipeMasterKeys();
+    }
+    session.reset();
+    passwordButton->setBackgroundImageName(QStringLiteral("BlankButton.png"));
+}
+
+// ---- encrypt and decrypt -----------------------------------------------------------------------
+
+void FirstViewController::encryptOnButtonPressed()
+{
+    if (textOperationRunning) {
+        return;
+    }
+    if (!checkUnencryptedField()) {
+        return;
+    }
+    if (!session) {
+        goToPasswordViewImpl();
+        return;
+    }
+    const QString plain = plainText();
+    std::shared_ptr<encengine::Encryptor> s = session;
+    const int encoding = settings.finalEncoding;
+    const int spacing = settings.spacing;
+    const bool compress = settings.compression == 1;
+    textOperationRunning = true;
+    auto* watcher = new QFutureWatcher<TextOutcome>(this);
+    connect(watcher, &QFutureWatcher<TextOutcome>::finished, this, [this, watcher, plain] {
+        watcher->deleteLater();
+        textOperationRunning = false;
+        const TextOutcome outcome = watcher->result();  // anything but the engine's family rethrows here
+        encryptionFinished(plain, outcome.result, outcome.error);
+        emit textOperationFinished();
+    });
+    watcher->setFuture(QtConcurrent::run(&pool, [s, text = toEngine(plain), encoding, spacing, compress] {
+        TextOutcome outcome;
+        try {
+            outcome.result = s->encryptString(text, encoding, spacing, compress);
+        } catch (const encengine::Exception& e) {
+            outcome.error = QString::fromStdString(e.getMessage());
+        }
+        return outcome;
+    }));
+}
+
+void FirstViewController::encryptionFinished(const QString& plain, const std::optional<std::u16string>& result,
+                                             const QString&)
+{
+    if (!result) {
+        showErrorToast(localized(QStringLiteral("Encryption Failed")));
+        return;
+    }
+    try {
+        printStatusTextWithTime(localized(QStringLiteral("Encrypted using ")) +
+                                fromEngine(session ? session->getEncryptAlgorithmComment() : std::u16string()));
+        encryptedTextView->setText(fromEngine(*result));
+        stateComparator->setLastProcessed(toEngine(plain), toEngine(encryptedText()));
+        encryptedTextIsFresh = true;
+        setEncTextColorBlackOrBlue();
+        encCounterLabel->setText(QString::number(encryptedText().size()));
+    } catch (const encengine::Exception&) {
+        showErrorToast(localized(QStringLiteral("Encryption Failed")));
+    }
+}
+
+void FirstViewController::decryptOnButtonPressed()
+{
+    if (textOperationRunning) {
+        return;
+    }
+    if (!checkEncryptedField()) {
+        return;
+    }
+    if (!session) {
+        goToPasswordViewImpl();
+        return;
+    }
+    const QString encrypted = encryptedText();
+    std::shared_ptr<encengine::Encryptor> s = session;
+    textOperationRunning = true;
+    auto* watcher = new QFutureWatcher<TextOutcome>(this);
+    connect(watcher, &QFutureWatcher<TextOutcome>::finished, this, [this, watcher, encrypted] {
+        watcher->deleteLater();
+        textOperationRunning = false;
+        const TextOutcome outcome = watcher->result();
+        decryptionFinished(encrypted, outcome.result, outcome.error);
+        emit textOperationFinished();
+    });
+    watcher->setFuture(QtConcurrent::run(&pool, [s, text = toEngine(encrypted)] {
+        TextOutcome outcome;
+        try {
+            outcome.result = s->decryptString(text);
+        } catch (const encengine::Exception& e) {
+            outcome.error = QString::fromStdString(e.getMessage());
+            if (outcome.error.isEmpty()) {
+                outcome.error = QStringLiteral(" ");
+            }
+        }
+        return outcome;
+    }));
+}
+
+void FirstViewController::decryptionFinished(const QString& encrypted, const std::optional<std::u16string>& result,
+                                             const QString& error)
+{
+    const auto failed = [this](const QString& message) {
+        QString text = localized(QStringLiteral("Incorrect password or corrupted data"));
+        if (message.startsWith(QLatin1String("3000::"))) {
+            text = localized(QStringLiteral("error_invalidFormatVersion")).replace(QLatin1String("<1>"), message.mid(6));
+        }
+        showErrorToast(text);
+        lastDecryptionFailed = true;
+    };
+    if (!result) {
+        failed(error);
+        return;
+    }
+    try {
+        printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) +
+                                fromEngine(session ? session->getDecryptAlgorithmComment() : std::u16string()));
+        decryptedTextView->setText(convertWindowsBreaklines(fromEngine(*result)));
+        stateComparator->setLastProcessed(toEngine(plainText()), toEngine(encrypted));
+        setEncTextColorBlackOrBlue();
+        ++decryptionCounter;
+        lastDecryptionFailed = false;
+        unencCounterLabel->setText(QString::number(plainText().size()));
+    } catch (const encengine::Exception& e) {
+        failed(QString::fromStdString(e.getMessage()));
+    }
+}
+
+// ---- colours, counters, clean ------------------------------------------------------------------
+
+void FirstViewController::checkStateChange()
+{
+    std::vector<std::u16string> lengths(2);
+    const bool changed = stateComparator->checkChange(toEngine(plainText()), toEngine(encryptedText()), lengths);
+    unencCounterLabel->setText(fromEngine(lengths[0]));
+    encCounterLabel->setText(fromEngine(lengths[1]));
+    if (changed) {
+        setEncTextColorRed();
+    } else {
+        setEncTextColorBlackOrBlue();
+    }
+}
+
+void FirstViewController::setEncTextColorRed()
+{
+    QPalette p = encryptedTextView->palette();
+    p.setColor(QPalette::Text, namedColor(QStringLiteral("TextEncryptedRed")));
+    encryptedTextView->setPalette(p);
+    encryptedTextStale = true;
+}
+
+void FirstViewController::setEncTextColorBlackOrBlue()
+{
+    QPalette p = encryptedTextView->palette();
+    p.setColor(QPalette::Text, encryptedTextIsFresh ? namedColor(QStringLiteral("TextEncryptedBlue"))
+                                                    : QApplication::palette().color(QPalette::Text));
+    encryptedTextView->setPalette(p);
+    encryptedTextStale = false;
+}
+
+void FirstViewController::cleanOnButtonPressed()
+{
+    decryptedTextView->setText(QString());
+    encryptedTextView->setText(QString());
+    unencCounterLabel->setText(QStringLiteral("0"));
+    encCounterLabel->setText(QStringLiteral("0"));
+    stateComparator->resetLastProcessed();
+    setEncTextColorBlackOrBlue();
+    encryptedTextIsFresh = false;
+}
+
+QString FirstViewController::plainText() const
+{
+    return decryptedTextView->text();
+}
+
+QString FirstViewController::encryptedText() const
+{
+    return encryptedTextView->text();
+}
+
+// ---- copy, share, paste --------------------------------------------------------------------------
+
+void FirstViewController::showConfirmation(const QString& messageKey, std::function<void()> onContinue)
+{
+    auto* dialog = new dialogs::ImageAlertDialog(localized(QStringLiteral("common_text_continue")), localized(messageKey),
+                                                 platform::namedImage(QStringLiteral("Question-Large.png")), 0, 3,
+                                                 false);
+    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
+                        new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1,
+                                                   std::move(onContinue))});
+    presentOnTop(dialog, true);
+}
+
+void FirstViewController::copyEncToSystemPasteboard()
+{
+    if (!checkEncryptedField()) {
+        return;
+    }
+    std::vector<std::u16string> scratch(2);
+    const bool changed = stateComparator->checkChange(toEngine(plainText()), toEngine(encryptedText()), scratch);
+    if (changed && !dialogs::CommonHelpers::hasZeroTrimmedLength(plainText())) {
+        QPointer<FirstViewController> self(this);
+        showConfirmation(QStringLiteral("warning_redTextCopy"), [self] {
+            if (self) {
+                self->copyEncToSystemPasteboardExe();
+            }
+        });
+        return;
+    }
+    copyEncToSystemPasteboardExe();
+}
+
+namespace {
+void shareOrCopy(FirstViewController* screen, const QString& text, bool share)
+{
+    if (share) {
+        auto* sheet = new platform::ShareSheet(text);
+        screen->present(sheet, true);
+        return;
+    }
+    platform::Pasteboard& board = platform::Pasteboard::general();
+    board.setPersistent(true);
+    board.setString(text);
+    screen->showOkToast(platform::localized(QStringLiteral("common_text_textCopiedToClipboard")), 1.5f);
+}
+}  // namespace
+
+void FirstViewController::copyEncToSystemPasteboardExe()
+{
+    shareOrCopy(this, encryptedText(), settings.shareButton);
+    encryptedTextIsFresh = false;
+    if (!encryptedTextStale) {
+        setEncTextColorBlackOrBlue();
+    }
+}
+
+void FirstViewController::copyDecToSystemPasteboard()
+{
+    if (!checkUnencryptedField()) {
+        return;
+    }
+    shareOrCopy(this, plainText(), settings.shareButton);
+}
+
+void FirstViewController::pasteEncFromSystemPasteboard()
+{
+    const QString text = Tools::trimString(platform::Pasteboard::general().string());
+    if (text.isEmpty()) {
+        showErrorToast(localized(QStringLiteral("warning_clipboardEmpty")));
+        return;
+    }
+    encryptedTextView->setText(text);
+    encryptedTextIsFresh = false;
+    checkStateChange();
+}
+
+void FirstViewController::pasteDecFromSystemPasteboard()
+{
+    const QString text = Tools::trimString(platform::Pasteboard::general().string());
+    if (text.isEmpty()) {
+        showErrorToast(localized(QStringLiteral("warning_clipboardEmpty")));
+        return;
+    }
+    decryptedTextView->setText(text);
+    checkStateChange();
+}
+
+// ---- status line, checks, toasts, dialogs -------------------------------------------------------
+
+void FirstViewController::printStatusText(const QString& text)
+{
+    QPalette p = bottomStatusBar->palette();
+    p.setColor(QPalette::Window, QColor(100, 100, 100));
+    bottomStatusBar->setPalette(p);
+    bottomStatusBar->setText(QStringLiteral("  ") + text);
+}
+
+void FirstViewController::printStatusTextRed(const QString& text)
+{
+    QPalette p = bottomStatusBar->palette();
+    p.setColor(QPalette::Window, QColor(200, 0, 0));
+    bottomStatusBar->setPalette(p);
+    bottomStatusBar->setText(QStringLiteral("  ") + text);
+}
+
+void FirstViewController::printStatusTextWithTime(const QString& text)
+{
+    // The locale's long time format (hours, minutes, seconds), without the time zone.
+    QString format = QLocale().timeFormat(QLocale::LongFormat);
+    format.remove(QLatin1Char('t')).replace(QLatin1String("  "), QLatin1String(" "));
+    const QString time = QLocale().toString(QTime::currentTime(), format.trimmed());
+    printStatusText(time + QStringLiteral(" | ") + text);
+}
+
+bool FirstViewController::checkUnencryptedField()
+{
+    if (!Tools::trimString(plainText()).isEmpty()) {
+        return true;
+    }
+    showErrorToast(localized(QStringLiteral("Unencrypted Text Field is empty")));
+    blinkUnencryptedTA();
+    return false;
+}
+
+bool FirstViewController::checkEncryptedField()
+{
+    if (!Tools::trimString(encryptedText()).isEmpty()) {
+        return true;
+    }
+    showErrorToast(localized(QStringLiteral("Encrypted Text Field is empty")));
+    blinkEncryptedTA();
+    return false;
+}
+
+void FirstViewController::showErrorToast(const QString& text, std::optional<float> delay)
+{
+    delay ? dialogs::CommonHelpers::showErrorToast(text, *delay) : dialogs::CommonHelpers::showErrorToast(text);
+}
+
+void FirstViewController::showOkToast(const QString& text, std::optional<float> delay)
+{
+    delay ? dialogs::CommonHelpers::showOKToast(text, *delay) : dialogs::CommonHelpers::showOKToast(text);
+}
+
+void FirstViewController::showInfoToast(const QString& text, std::optional<float> delay)
+{
+    delay ? dialogs::CommonHelpers::showInfoToast(text, *delay) : dialogs::CommonHelpers::showInfoToast(text);
+}
+
+void FirstViewController::showErrorDialog(const QString& message)
+{
+    auto* dialog = new dialogs::ImageAlertDialog(localized(QStringLiteral("Error")), message,
+                                                 platform::namedImage(QStringLiteral("Cancel-Large.png")), 0, 3, false);
+    dialog->addButton(new dialogs::DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
+    presentOnTop(dialog, true);
+}
+
+void FirstViewController::showOKDialog(const QString& title, const QString& message)
+{
+    auto* dialog = new dialogs::ImageAlertDialog(title, message, platform::namedImage(QStringLiteral("OK-Large.png")),
+                                                 0, 3, false);
+    dialog->addButton(new dialogs::DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
+    presentOnTop(dialog, true);
+}
+
+void FirstViewController::presentOnTop(platform::ViewController* controller, bool animated)
+{
+    // Presented from the screen on top; beneath a lock screen or cover when one is up.
+    platform::Presenter::shared().topController()->present(controller, animated);
+}
+
+void FirstViewController::showWaitDialog(const std::optional<QString>& message)
+{
+    const QString text = QStringLiteral("    ") + message.value_or(QStringLiteral("Please wait ..."));
+    platform::IdleTimer::shared().setDisabled(true);
+    auto* alert = new platform::Alert(QString(), text, QString(), {});
+    alert->setObjectName(QStringLiteral("waitDialog"));
+    const auto style = platform::Device::isDarkStyle() ? platform::ActivityIndicator::Style::White
+                                                      : platform::ActivityIndicator::Style::Gray;
+    auto* spinner = new platform::ActivityIndicator(style, alert->accessoryArea());
+    spinner->setObjectName(QStringLiteral("waitSpinner"));
+    spinner->setGeometry(10, 5, 50, 50);
+    spinner->setHidesWhenStopped(true);
+    spinner->startAnimating();
+    waitDialog = alert;
+    alert->show(true);
+}
+
+void FirstViewController::dismissWaitDialog(std::function<void()> then)
+{
+    platform::IdleTimer::shared().setDisabled(false);
+    QPointer<platform::Alert> dialog = waitDialog;
+    waitDialog = nullptr;
+    if (dialog) {
+        // Only the wait dialog goes: a lock screen over it stays.
+        dialog->dismiss(false, std::move(then));
+    } else if (then) {
+        then();
+    }
+}
+
+QString FirstViewController::convertWindowsBreaklines(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return out;
+}
+
+void FirstViewController::createDirectory(const QString& name, const QString& parent)
+{
+    QDir dir(parent);
+    if (!dir.exists(name)) {
+        dir.mkdir(name);  // no intermediate directories; failures show later, where files are used
+    }
+}
+
+// ---- blinking ----------------------------------------------------------------------------------
+
+void FirstViewController::blink(platform::TextView* area)
+{
+    if (!blinkRestoreColor.isValid()) {
+        blinkRestoreColor = decryptedTextView->palette().color(QPalette::Base);
+    }
+    auto* background = area->findChild<AreaBackground*>();
+    if (background == nullptr) {
+        background = new AreaBackground(area);
+    }
+    QPointer<AreaBackground> guard = background;
+    const QColor restore = blinkRestoreColor;
+    platform::animate(0.25, 0, platform::AnimationOptionNone,
+                      [&] { platform::animateProperty(background, "color", QColor(255, 0, 0)); },
+                      [guard, restore](bool) {
+                          if (guard) {
+                              AreaBackground* b = guard.data();
+                              platform::animate(0.25, 0, platform::AnimationOptionNone,
+                                                [&] { platform::animateProperty(b, "color", restore); });
+                          }
+                      });
+}
+
+void FirstViewController::blinkUnencryptedTA()
+{
+    blink(decryptedTextView);
+}
+
+void FirstViewController::blinkEncryptedTA()
+{
+    blink(encryptedTextView);
+}
+
+// ---- tool bar and secondary screens -------------------------------------------------------------
+
+void FirstViewController::hideKeyboard()
+{
+    decryptedTextView->resignFirstResponder();
+    encryptedTextView->resignFirstResponder();
+}
+
+void FirstViewController::showHideBottomToolbar()
+{
+    bottomTabBar->setVisible(bottomTabBar->isHidden());
+}
+
+void FirstViewController::hideBottomToolbar()
+{
+    bottomTabBar->hide();
+}
+
+void FirstViewController::showBottomToolbar()
+{
+    bottomTabBar->show();
+}
+
+void FirstViewController::tabBarDidSelectItem(int tag)
+{
+    switch (tag) {
+    case 1:
+        bottomTabBar->hide();
+        goToSettingsViewImpl();
+        break;
+    case 2:
+        if (!session) {
+            goToPasswordViewImpl();
+        } else {
+            bottomTabBar->hide();
+            openSteganography();
+        }
+        break;
+    case 3:
+        goTohtmlViewImpl(QStringLiteral("help"));
+        break;
+    case 4:
+        goTohtmlViewImpl(QStringLiteral("about"));
+        break;
+    case 5:
+        bottomTabBar->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+namespace {
+// A screen made by its identifier, or none (logged) when that screen is not part of the program.
+platform::ViewController* makeScreen(const QString& identifier)
+{
+    platform::ViewController* screen = platform::ScreenFactory::instantiate(identifier);
+    if (screen == nullptr) {
+        qWarning("veiltext: no screen \"%s\"", qPrintable(identifier));
+    }
+    return screen;
+}
+}  // namespace
+
+void FirstViewController::goToPasswordView()
+{
+    goToPasswordViewImpl();
+}
+
+void FirstViewController::goToPasswordViewImpl()
+{
+    const QStringList message{session ? QString::number(session->getCurrentPasswordStrenght()) : QStringLiteral("N")};
+    bottomTabBar->hide();
+    platform::ViewController* screen = makeScreen(QStringLiteral("PasswordView"));
+    if (screen == nullptr) {
+        return;
+    }
+    screen->setProperty("delegate", QVariant::fromValue<QObject*>(this));
+    screen->setProperty("message", message);
+    present(screen, true);
+}
+
+void FirstViewController::goToLoadFileView(QObject* sender)
+{
+    goToLoadFileViewImpl(sender);
+}
+
+void FirstViewController::goToLoadFileViewImpl(QObject* sender)
+{
+    bottomTabBar->hide();
+    platform::ViewController* screen = makeScreen(QStringLiteral("LoadFileView"));
+    if (screen == nullptr) {
+        return;
+    }
+    QStringList message;
+    auto* button = qobject_cast<ScreenButton*>(sender);
+    if (button != nullptr && button->tag() == 1) {
+        message = {unencryptedDirectory, QStringLiteral("U")};
+    } else if (button != nullptr && button->tag() == 2) {
+        message = {encryptedDirectory, QStringLiteral("E")};
+    }
+    screen->setProperty("delegate", QVariant::fromValue<QObject*>(this));
+    screen->setProperty("message", message);
+    present(screen, true);
+}
+
+void FirstViewController::goTohtmlViewImpl(const QString& url)
+{
+    bottomTabBar->hide();
+    platform::ViewController* screen = makeScreen(QStringLiteral("HtmlView"));
+    if (screen == nullptr) {
+        return;
+    }
+    screen->setProperty("url", url);
+    present(screen, true);
+}
+
+void FirstViewController::goToSettingsViewImpl()
+{
+    bottomTabBar->hide();
+    platform::ViewController* screen = makeScreen(QStringLiteral("SettingsView"));
+    if (screen == nullptr) {
+        return;
+    }
+    screen->setProperty("showDoneButton", true);
+    screen->setProperty("neverShowPrivacySettings", true);
+    auto* navigation = new platform::NavigationController(screen);
+    present(navigation, true);
+}
+
+// ---- leaving and returning -----------------------------------------------------------------------
+
+void FirstViewController::resolveOnLeave()
+{
+    platform::Presenter& presenter = platform::Presenter::shared();
+    if (settings.lockScreen && session) {
+        if (QPointer<platform::Alert> alert = currentAlertView(); alert && alert->isVisible()) {
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+        if (lockScreenViewController && lockScreenViewController->isViewInWindow()) {
+            return;
+        }
+        platform::ViewController* lock = makeScreen(QStringLiteral("LockScreenView"));
+        if (lock == nullptr) {
+            return;
+        }
+        lock->setGuard(true);
+        lock->setProperty("keyHash", fromEngine(session->getCurrentKeyHash()));
+        lockScreenViewController = lock;
+        presenter.topController()->present(lock, false);
+        return;
+    }
+    if (secondViewController && secondViewController->isViewInWindow()) {
+        return;
+    }
+    platform::ViewController* cover = makeScreen(QStringLiteral("HideScreenView"));
+    if (cover == nullptr) {
+        return;
+    }
+    cover->setGuard(true);
+    secondViewController = cover;
+    presenter.topController()->present(cover, false);
+}
+
+void FirstViewController::resolveOnComeBack()
+{
+    if (secondViewController && secondViewController->isViewInWindow()) {
+        QMetaObject::invokeMethod(secondViewController.data(), "showContinueButtonDelayed", Qt::DirectConnection);
+        secondViewController->dismiss(false);
+    }
+}
+
+// ---- keyboard and editing ------------------------------------------------------------------------
+
+void FirstViewController::keyboardWillShow(const QVariantMap& info)
+{
+    // Begin and end frames in the container's coordinates: how far the keyboard rises.
+    const QRectF begin = info.value(notice::keyboardFrameBegin).toRectF();
+    const QRectF end = info.value(notice::keyboardFrameEnd).toRectF();
+    const QPoint origin = encryptedTextViewContainer->mapFromGlobal(QPoint(0, 0));
+    const double offset = (begin.y() + origin.y()) - (end.y() + origin.y());
+    keyboardOffset = offset - 18 < 100 ? 216.0 : offset - 18;
+}
+
+bool FirstViewController::textViewShouldBeginEditing(platform::TextView* view)
+{
+    if (view->tag() != encryptedTag) {
+        return true;
+    }
+    if (encryptedEditConfirmed) {
+        return true;
+    }
+    if (editAlertShowing) {
+        return false;
+    }
+    showEditAlert();
+    return false;
+}
+
+void FirstViewController::showEditAlert()
+{
+    editAlertShowing = true;
+    auto* alert = new platform::Alert(localized(QStringLiteral("Edit Encrypted Text")),
+                                      localized(QStringLiteral("Are you sure you want to edit the Encrypted Text Area?")),
+                                      localized(QStringLiteral("No")), {localized(QStringLiteral("Yes"))});
+    alert->setTag(101);
+    QPointer<FirstViewController> self(this);
+    alert->onButton = [self](platform::Alert* a, int index) {
+        if (!self) {
+            return;
+        }
+        if (index == a->cancelButtonIndex()) {
+            self->editAlertShowing = false;
+            return;
+        }
+        if (a->tag() == 101) {
+            self->encryptedEditConfirmed = true;
+            self->encryptedTextView->becomeFirstResponder();
+            self->editAlertShowing = false;
+        }
+    };
+    currentAlertView() = alert;
+    alert->show(true);
+}
+
+void FirstViewController::textViewDidBeginEditing(platform::TextView* view)
+{
+    encryptedEditConfirmed = false;
+    disableItems();
+    if (view->tag() == plainTag) {
+        doneDecButton->show();
+        encryptedTextView->setUserInteractionEnabled(false);
+        return;
+    }
+    doneEncButton->show();
+    decryptedTextView->setUserInteractionEnabled(false);
+    moveScreenVertically(keyboardOffset);
+    screenMovedForKeyboard = true;
+}
+
+void FirstViewController::textViewDidEndEditing(platform::TextView* view)
+{
+    enableItems();
+    decryptedTextView->setUserInteractionEnabled(true);
+    encryptedTextView->setUserInteractionEnabled(true);
+    doneDecButton->hide();
+    doneEncButton->hide();
+    if (view->tag() != plainTag) {
+        moveScreenVertically(-keyboardOffset);
+        screenMovedForKeyboard = false;
+    }
+}
+
+void FirstViewController::textViewDidChange(platform::TextView*)
+{
+    checkStateChange();
+}
+
+void FirstViewController::moveScreenVertically(double amount)
+{
+    // A desktop keyboard does not cover the window: the screen moves only for an on-screen one.
+    if (!platform::Keyboard::shared().isShown() && screenShift < 0) {
+        return;
+    }
+    const double a = screenShift == -1.0 ? amount : -screenShift;
+    platform::Layer* layer = platform::Layer::of(rootView);
+    const QRect frame = layer->frame();
+    platform::animate(0.3, 0, platform::BeginFromCurrentState, [&] {
+        layer->setFrame(frame.translated(0, static_cast<int>(std::lround(-a))));
+    });
+    screenShift = screenShift == -1.0 ? a : -1.0;
+}
+
+void FirstViewController::disableItems()
+{
+    passwordButton->hide();
+    cleanButton->hide();
+    for (ScreenButton* b : {cleanButton, loadDecButton, saveDecButton, loadEncButton, saveEncButton, moreButton}) {
+        b->setEnabled(false);
+    }
+}
+
+void FirstViewController::enableItems()
+{
+    passwordButton->show();
+    for (ScreenButton* b : {encryptButton, decryptButton, loadDecButton, saveDecButton, loadEncButton, saveEncButton,
+                            moreButton}) {
+        b->setEnabled(true);
+    }
+    platform::Layer* layer = platform::Layer::of(cleanButton);
+    platform::performWithoutAnimation([&] { layer->setOpacity(0.95); });
+    cleanButton->show();
+    QPointer<ScreenButton> clean = cleanButton;
+    platform::animate(0.4, 0, platform::AnimationOptionNone, [&] { layer->setOpacity(1.0); },
+                      [clean](bool finished) {
+                          if (clean) {
+                              clean->setEnabled(finished);
+                          }
+                      });
+}
+
+void FirstViewController::didReceiveMemoryWarning()
+{
+    // There is no low-memory notice on a desktop; the steganogram worker shows its own warning.
+}
+
+bool FirstViewController::handleKey(QKeyEvent*)
+{
+    return false;
+}
+
+}  // namespace ui::screens
+
+#include "FirstViewController.moc"

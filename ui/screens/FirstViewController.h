@@ -1,0 +1,246 @@
+#pragma once
+// The main screen: the plain text (upper area) and the encrypted text (lower area), a status
+// line, two character counters and a tool bar. Through it the user sets the session password,
+// encrypts and decrypts, copies, shares and pastes, cleans, and opens every other screen. It owns
+// the session for the whole process, reads the settings, colours the encrypted text by its state,
+// and guards the window with the lock screen or the privacy cover whenever the application stops
+// being active.
+//
+// The text files and the file list's return live in FirstViewControllerFiles.cpp, the steganogram
+// flows in FirstViewControllerSteganogram.cpp.
+
+#include "ui/dialogs/ImageAlertDialog.h"
+#include "ui/platform/Alert.h"
+#include "ui/platform/TextView.h"
+#include "ui/platform/ViewController.h"
+#include "ui/screens/ScreenControls.h"
+
+#include "encengine/textengine/Encryptor.h"
+#include "encengine/textengine/NativeStateComparator.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <memory>
+#include <optional>
+
+namespace ui::screens {
+
+// The password screen's reports (implemented by the main screen).
+class PasswordViewControllerDelegate {
+public:
+    virtual ~PasswordViewControllerDelegate() = default;
+    virtual void sendPassword(QObject* sender, const QString& password) = 0;
+    virtual void sendRemovePassword(QObject* sender, bool flag) = 0;
+};
+
+// The file list's report: [file name, "E" or "U"].
+class LoadFileViewControllerDelegate {
+public:
+    virtual ~LoadFileViewControllerDelegate() = default;
+    virtual void addItemViewController(QObject* sender, const QStringList& message) = 0;
+};
+
+class FirstViewController : public platform::ViewController,
+                            public platform::TextViewDelegate,
+                            public dialogs::ImageAlertDialogDelegate,
+                            public PasswordViewControllerDelegate,
+                            public LoadFileViewControllerDelegate {
+    Q_OBJECT
+public:
+    explicit FirstViewController(QObject* parent = nullptr);
+    ~FirstViewController() override;
+
+    // --- outlets (objectName = field name) --------------------------------------------------
+    platform::TextView* decryptedTextView = nullptr;
+    platform::TextView* encryptedTextView = nullptr;
+    platform::View* decryptedTextViewContainer = nullptr;
+    platform::View* encryptedTextViewContainer = nullptr;
+    ScreenButton* encryptButton = nullptr;
+    ScreenButton* decryptButton = nullptr;
+    ScreenButton* passwordButton = nullptr;
+    ScreenButton* cleanButton = nullptr;
+    ScreenButton* moreButton = nullptr;
+    ScreenButton* doneDecButton = nullptr;
+    ScreenButton* doneEncButton = nullptr;
+    ScreenButton* loadDecButton = nullptr;
+    ScreenButton* saveDecButton = nullptr;
+    ScreenButton* shareDecButton = nullptr;
+    ScreenButton* pasteDecButton = nullptr;
+    ScreenButton* loadEncButton = nullptr;
+    ScreenButton* saveEncButton = nullptr;
+    ScreenButton* shareEncButton = nullptr;
+    ScreenButton* pasteEncButton = nullptr;
+    QLabel* bottomStatusBar = nullptr;
+    FitLabel* unencCounterLabel = nullptr;
+    FitLabel* encCounterLabel = nullptr;
+    QPointer<TabBar> bottomTabBar;
+    QPointer<platform::View> statusBarHelper;
+    QPointer<platform::Alert> waitDialog;
+
+    // --- state --------------------------------------------------------------------------------
+    std::shared_ptr<encengine::Encryptor> session;
+    std::unique_ptr<encengine::NativeStateComparator> stateComparator;
+    bool firstAppearance = true;
+    float baseTextSize = 15.0f;
+    struct Settings {
+        int algorithm = 6;
+        int finalEncoding = 0;
+        int compression = 1;
+        int spacing = 0;
+        QString albumName = QStringLiteral("Album Q.V.R.");
+        int textSize = 100;
+        bool lockScreen = false;
+        bool prefillFileName = true;
+        bool shareButton = false;
+    } settings;
+    int decryptionCounter = 0;
+    int steganographyNoteCounter = 0;
+    bool lastDecryptionFailed = false;
+    bool encryptedTextIsFresh = false;
+    bool encryptedTextStale = false;
+    double keyboardOffset = 216.0;
+    double screenShift = -1.0;
+    bool screenMovedForKeyboard = false;
+    bool encryptedEditConfirmed = false;
+    bool editAlertShowing = false;
+    QPointer<platform::ViewController> lockScreenViewController;
+    QPointer<platform::ViewController> secondViewController;
+    QColor blinkRestoreColor;
+    QString documentsDirectory;
+    QString unencryptedDirectory;
+    QString encryptedDirectory;
+    // Text files (FirstViewControllerFiles.cpp).
+    QString lastFileName;
+    QString pendingFileName;
+    // Steganograms (FirstViewControllerSteganogram.cpp).
+    std::optional<QImage> carrierImage;
+    double steganogramScale = 1.0;
+    int steganogramQuality = 90;
+    QString steganogramFileName;
+
+    // The process-wide slot of the platform alert on screen.
+    static QPointer<platform::Alert>& currentAlertView();
+
+    // --- operations others call ---------------------------------------------------------------
+    void sendPassword(QObject* sender, const QString& password) override;
+    void sendRemovePassword(QObject* sender, bool flag) override;
+    void resolveOnLeave();
+    void resolveOnComeBack();
+    void addItemViewController(QObject* sender, const QStringList& message) override;
+    void didRecieveDataFromDialogWithDialog(dialogs::ImageAlertDialog* dialog, QVariantList data) override;
+
+    // --- actions --------------------------------------------------------------------------------
+    void encryptOnButtonPressed();
+    void decryptOnButtonPressed();
+    void cleanOnButtonPressed();
+    void copyEncToSystemPasteboard();
+    void copyDecToSystemPasteboard();
+    void pasteEncFromSystemPasteboard();
+    void pasteDecFromSystemPasteboard();
+    void saveDecryptedToFileButton();
+    void saveEncryptedToFileButton();
+    void goToLoadFileView(QObject* sender);
+    void goToPasswordView();
+    void hideKeyboard();
+    void showHideBottomToolbar();
+    void hideBottomToolbar();
+    void showBottomToolbar();
+    void tabBarDidSelectItem(int tag);
+
+    // --- common operations ------------------------------------------------------------------
+    void printStatusText(const QString& text);
+    void printStatusTextRed(const QString& text);
+    void printStatusTextWithTime(const QString& text);
+    bool checkUnencryptedField();
+    bool checkEncryptedField();
+    void showErrorToast(const QString& text, std::optional<float> delay = std::nullopt);
+    void showOkToast(const QString& text, std::optional<float> delay = std::nullopt);
+    void showInfoToast(const QString& text, std::optional<float> delay = std::nullopt);
+    void showErrorDialog(const QString& message);
+    void showOKDialog(const QString& title, const QString& message);
+    void showWaitDialog(const std::optional<QString>& message = std::nullopt);
+    // Dismisses the wait dialog without animation and turns the idle timer back on.
+    void dismissWaitDialog(std::function<void()> then = {});
+    static QString convertWindowsBreaklines(const QString& text);
+    static void createDirectory(const QString& name, const QString& parent);
+    void goToPasswordViewImpl();
+    void goToLoadFileViewImpl(QObject* sender);
+    void goTohtmlViewImpl(const QString& url);
+    void goToSettingsViewImpl();
+
+    void loadSettingsParameters();
+    void checkStateChange();
+    void setEncTextColorRed();
+    void setEncTextColorBlackOrBlue();
+    void blinkUnencryptedTA();
+    void blinkEncryptedTA();
+    void moveScreenVertically(double amount);
+    void disableItems();
+    void enableItems();
+    void keyboardWillShow(const QVariantMap& info);
+    void didReceiveMemoryWarning();
+    void saveEncryptedToFileButtonExe();
+    void copyEncToSystemPasteboardExe();
+    // Text files: true when the file was written; the text of a readable UTF-8 file.
+    bool saveTextFile(const QString& name, const QString& directory, const QString& text);
+    std::optional<QString> loadTextFile(const QString& name, const QString& directory);
+    void openFileNameDialog(const QString& title, long long tag);
+
+    // The two texts as typed (exactly).
+    QString plainText() const;
+    QString encryptedText() const;
+
+    // A text operation (encrypt or decrypt) is running on the worker.
+    bool isTextOperationRunning() const { return textOperationRunning; }
+    // The session's text operations, replaceable in tests.
+    QThreadPool& workerPool() { return pool; }
+
+    // --- text view delegate -------------------------------------------------------------------
+    bool textViewShouldBeginEditing(platform::TextView* view) override;
+    void textViewDidBeginEditing(platform::TextView* view) override;
+    void textViewDidEndEditing(platform::TextView* view) override;
+    void textViewDidChange(platform::TextView* view) override;
+
+    // Steganography hooks (FirstViewControllerSteganogram.cpp); each returns whether it stopped
+    // the file-list return early (no state check after it).
+    virtual void openSteganography();
+    virtual bool makeSteganogramFromFile(const QString& name);
+    virtual bool readSteganogramFromFile(const QString& name);
+    virtual void steganogramFileNameEntered(const QString& text);
+
+signals:
+    // A text operation ended and its result is on screen (tests and benchmarks wait for it).
+    void textOperationFinished();
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    bool handleKey(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void styleControls();
+    void applyShareButtons();
+    void applyTextSizes();
+    void encryptionFinished(const QString& plain, const std::optional<std::u16string>& result, const QString& error);
+    void decryptionFinished(const QString& encrypted, const std::optional<std::u16string>& result,
+                            const QString& error);
+    void blink(platform::TextView* area);
+    void showEditAlert();
+    void showConfirmation(const QString& messageKey, std::function<void()> onContinue);
+    void presentOnTop(platform::ViewController* controller, bool animated);
+
+    QThreadPool pool;
+    bool textOperationRunning = false;
+    platform::View* rootView = nullptr;
+    QWidget* statusLines[2] = {nullptr, nullptr};
+};
+
+}  // namespace ui::screens

@@ -1,0 +1,14 @@
+#pragma once
+// The program's start, shared by the veiltext program and the screenshot scenes: the
+// application's names and style, the one window and its root screen, the lifecycle.
+
+class QApplication;
+
+namespace ui::screens {
+
+// Names, style and language; call right after the QApplication is made.
+void setUpApplication(QApplication& app);
+// Makes the window with its root screen, shows it and starts the lifecycle.
+void startApplication();
+
+}  // namespace ui::screens

@@ -1,0 +1,82 @@
+#pragma once
+// The main screens' plain controls: a bordered button whose title shrinks to fit, a label whose
+// text shrinks to fit its width, and a tab bar of tagged items.
+
+#include "ui/platform/View.h"
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QLabel>
+
+#include <functional>
+
+namespace ui::screens {
+
+class ScreenButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit ScreenButton(const QString& title = {}, QWidget* parent = nullptr);
+
+    int tag() const { return buttonTag; }
+    void setTag(int tag) { buttonTag = tag; }
+    // The title's font shrinks down to this share of its size to fit the width (1: never).
+    void setMinimumScaleFactor(double factor);
+    void setTitleColor(const QColor& color);
+    QColor titleColor() const { return titleTint; }
+    // An image drawn behind the title, filling the button.
+    void setBackgroundImage(const QImage& image);
+    QImage backgroundImage() const { return background; }
+    QString backgroundImageName() const { return backgroundName; }
+    void setBackgroundImageName(const QString& name);
+
+    // The font the title is drawn with at the current width.
+    QFont fittedFont() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int buttonTag = 0;
+    double minimumScale = 1.0;
+    QColor titleTint;
+    QImage background;
+    QString backgroundName;
+};
+
+class FitLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit FitLabel(QWidget* parent = nullptr);
+    void setMinimumScaleFactor(double factor) { minimumScale = factor; update(); }
+    QFont fittedFont() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double minimumScale = 1.0;
+};
+
+class TabBar : public platform::View {
+    Q_OBJECT
+public:
+    struct Item {
+        int tag;
+        QString title;
+        QString imageName;
+    };
+    explicit TabBar(QWidget* parent = nullptr);
+    void setItems(const QList<Item>& items);
+    QList<Item> items() const { return barItems; }
+    // The button of an item (tests click it).
+    QAbstractButton* buttonForTag(int tag) const;
+
+    std::function<void(int tag)> didSelectItem;
+
+private:
+    QList<Item> barItems;
+    QList<QAbstractButton*> buttons;
+};
+
+}  // namespace ui::screens
