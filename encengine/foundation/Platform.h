@@ -16,6 +16,7 @@
 #include "encengine/foundation/Types.h"
 #include "platform/FilenameFilter.h"
 #include "platform/ImageSize.h"
+#include "platform/LargeBuffers.h"
 #include "platform/MD5.h"
 #include "platform/SecureRandom.h"
 #include "platform/SystemState.h"
@@ -25,6 +26,7 @@ namespace encengine::platform {
 
 // These fail in no way of their own.
 using ::platform::FilenameFilter;
+using ::platform::LargeBuffers;
 using ::platform::MD5;
 using ::platform::ThreadInterruption;
 

@@ -2,8 +2,11 @@
 // ASCII case mapping, splitting and string lists. Text is UTF-16 (std::u16string).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "encengine/foundation/OutputStream.h"
@@ -34,9 +37,22 @@ public:
     // Decodes by the lead byte alone; continuation bytes are not checked. A sequence cut off by
     // the end of the array raises IndexError.
     static std::u16string fromUTF8ByteArray(const ByteArray& bytes);
+    // The same over `length` bytes from `bytes`.
+    static std::u16string fromUTF8ByteArray(const std::int8_t* bytes, std::size_t length);
+    // Whether fromUTF8ByteArray of the bytes would give `text`, without making that text; it
+    // raises IndexError where that would.
+    static bool equalsUTF8(std::u16string_view text, const std::int8_t* bytes, std::size_t length);
     // Encodes UTF-16 text; an unpaired surrogate raises InvalidStateError
     // "invalid UTF-16 codepoint".
     static ByteArray toUTF8ByteArray(const std::u16string& string);
+    // The length of that encoding, with the same check of the surrogates.
+    static std::size_t utf8Length(std::u16string_view string);
+    // Writes the encoding to `out`, which has room for utf8Length(string) bytes, and returns
+    // the end of what it wrote; an unpaired surrogate raises InvalidStateError, as above.
+    static std::int8_t* writeUTF8(std::u16string_view string, std::int8_t* out);
+    // Appends the encoding to an array (reserve utf8Length(string) more to keep it in place);
+    // on an unpaired surrogate the array keeps what was appended before the piece that holds it.
+    static void appendUTF8(std::u16string_view string, ByteArray& out);
     // The same encoding, written to the stream one byte at a time.
     static void toUTF8ByteArray(const std::u16string& string, OutputStream& out);
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "encengine/foundation/Types.h"
 
@@ -16,9 +17,12 @@ public:
     static std::u16string encode(const ByteArray& data);
     // length * 5 / 8 bytes, counted over the whole text: skipped characters ("=" padding
     // among them) leave zero bytes at the end.
-    static ByteArray decode(const std::u16string& text);
+    static ByteArray decode(std::u16string_view text);
     // "[A|B|...|7]+": a bracket class of the alphabet (and "|").
     static std::u16string getAlphabetRegex();
+    // Whether the text in upper case matches getAlphabetRegex as a whole: it is not empty and
+    // holds only the alphabet's letters (in either case), its digits and "|". One pass, no copy.
+    static bool matchesAlphabetIgnoringCase(std::u16string_view text) noexcept;
 
     static const std::u16string& alphabet();
 };

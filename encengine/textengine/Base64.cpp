@@ -1,5 +1,7 @@
 #include "encengine/textengine/Base64.h"
 
+#include <algorithm>
+
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Strings.h"
 
@@ -123,29 +125,63 @@ int Base64::decode4to3(const ByteArray& in, int inOff, ByteArray& out, int outOf
     return 3;
 }
 
-ByteArray Base64::decode(const ByteArray& data, int off, int len) const {
-    checkRange(data, off, len);
-    ByteArray out(static_cast<std::size_t>(len / 4 * 3));
-    ByteArray group(4);
+int Base64::decodeRange(const std::int8_t* from, int len, std::int8_t* to) const {
+    const std::int8_t* table = DECODABET.data();
+    ByteArray group(4), out(3);
     int filled = 0, produced = 0;
     for (int i = 0; i < len; ++i) {
-        const int code = data[static_cast<std::size_t>(off + i)] & 0x7F;
+        // Four alphabet characters in a row (neither padding nor skipped) are the usual group.
+        if (filled == 0 && len - i >= 4) {
+            const int c1 = from[i] & 0x7F, c2 = from[i + 1] & 0x7F, c3 = from[i + 2] & 0x7F,
+                      c4 = from[i + 3] & 0x7F;
+            if (c1 != 127 && c2 != 127 && c3 != 127 && c4 != 127) {
+                const std::int32_t x1 = table[c1], x2 = table[c2], x3 = table[c3], x4 = table[c4];
+                if ((x1 | x2 | x3 | x4) >= 0) {
+                    const std::uint32_t bits = (static_cast<std::uint32_t>(x1) << 18) |
+                                               (static_cast<std::uint32_t>(x2) << 12) |
+                                               (static_cast<std::uint32_t>(x3) << 6) |
+                                               static_cast<std::uint32_t>(x4);
+                    to[produced] = static_cast<std::int8_t>(bits >> 16);
+                    to[produced + 1] = static_cast<std::int8_t>(bits >> 8);
+                    to[produced + 2] = static_cast<std::int8_t>(bits);
+                    produced += 3;
+                    i += 3;
+                    continue;
+                }
+            }
+        }
+        const int code = from[i] & 0x7F;
         checkIndex(DECODABET.size(), code);
         if (DECODABET[static_cast<std::size_t>(code)] < kPaddingEntry)
             continue;  // blank or foreign
         group[static_cast<std::size_t>(filled++)] = static_cast<std::int8_t>(code);
         if (filled == 4) {
-            produced += decode4to3(group, 0, out, produced);
+            const int n = decode4to3(group, 0, out, 0);
+            std::copy_n(out.begin(), n, to + produced);
+            produced += n;
             filled = 0;
             if (group[3] == PADDING_CHAR) break;
         }
     }
-    out.resize(static_cast<std::size_t>(produced));
+    return produced;
+}
+
+ByteArray Base64::decode(const ByteArray& data, int off, int len) const {
+    checkRange(data, off, len);
+    ByteArray out(static_cast<std::size_t>(len / 4 * 3));
+    out.resize(static_cast<std::size_t>(decodeRange(data.data() + off, len, out.data())));
     return out;
 }
 
 ByteArray Base64::decode(const ByteArray& data) const {
     return decode(data, 0, static_cast<int>(data.size()));
+}
+
+ByteArray Base64::decode(ByteArray&& data) const {
+    ByteArray out = std::move(data);
+    out.resize(static_cast<std::size_t>(
+        decodeRange(out.data(), static_cast<int>(out.size()), out.data())));
+    return out;
 }
 
 ByteArray Base64::decodeFromString(const std::u16string& text) const {

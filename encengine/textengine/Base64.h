@@ -33,10 +33,16 @@ public:
     // end is dropped.
     ByteArray decode(const ByteArray& data, int off, int len) const;
     ByteArray decode(const ByteArray& data) const;
+    // The same, decoded in the array's own memory.
+    ByteArray decode(ByteArray&& data) const;
     // Decodes the UTF-8 bytes of the text.
     ByteArray decodeFromString(const std::u16string& text) const;
 
 private:
+    // Decodes len bytes at `from` to `to`, which may be `from` itself (the output never
+    // overtakes the input); returns the number of bytes written.
+    int decodeRange(const std::int8_t* from, int len, std::int8_t* to) const;
+
     const bool urlSafe;
     const std::array<std::int8_t, 64>& ALPHABET;
     const std::array<std::int8_t, 127>& DECODABET;

@@ -30,6 +30,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "encengine/foundation/Types.h"
@@ -296,6 +297,41 @@ private:
     ByteArray decryptEAX(const AlgorithmBean& row, const ByteArray& data, const ByteArray& key,
                          const ByteArray& nonce, const ByteArray& associatedData) const;
     void wipeVault();
+    // The version-3 envelope of the trimmed text; with roomForBase64, its buffer has room for
+    // the bytes of its own base-64 form, so that encryptString's check can decode into it.
+    ByteArray sealEnvelope(const std::u16string& text, bool compress, bool roomForBase64);
+
+    // What a reader hands back before it becomes text: the plain text's UTF-8 form from
+    // `offset` on, in a buffer that is zero-filled when released.
+    struct Payload {
+        ByteArray bytes;
+        std::size_t offset = 0;
+
+        Payload() = default;
+        Payload(ByteArray bytes, std::size_t offset) : bytes(std::move(bytes)), offset(offset) {}
+        Payload(Payload&&) = default;
+        Payload& operator=(Payload&&) = delete;
+        Payload(const Payload&) = delete;
+        Payload& operator=(const Payload&) = delete;
+        ~Payload();
+
+        const std::int8_t* data() const noexcept { return bytes.data() + offset; }
+        std::size_t size() const noexcept { return bytes.size() - offset; }
+        std::u16string text() const;
+    };
+    // The readers behind the text operations, up to the payload. Texts are read where they lie,
+    // envelopes deciphered in their own buffers; `scratch` lends its memory to the base-64
+    // reader's bytes when it has room. readPrintable is decryptString's dispatch, readBase64Text
+    // its base-64 branch (any text: it strips as it reads), readOtherForms the decimal,
+    // base-32 and oldest branch and readVersion1Text the oldest form's reader (both for a
+    // stripped text), readEnvelope the version dispatch.
+    Payload readPrintable(std::u16string_view text, ByteArray scratch);
+    Payload readBase64Text(std::u16string_view text, const std::u16string& head, ByteArray scratch);
+    Payload readOtherForms(std::u16string_view text);
+    Payload readVersion1Text(std::u16string_view text);
+    Payload readEnvelope(ByteArray&& bytes);
+    Payload readVersion3(ByteArray&& bytes, std::int8_t header);
+    Payload readVersion2(ByteArray&& bytes, std::int8_t header);
 
     // What a reading finds in an envelope's header or an older text's closing letter: the
     // algorithm code and the compression flag. A scope opens where a caller enters a reader;
@@ -336,13 +372,14 @@ private:
     // A salt of n bytes from a seed of the session's reserve, mixed as getRandomBA mixes.
     ByteArray takeSalt(int n);
 
-    // An envelope of version 3 or 2 cut into salt and body at its row's salt length. Records
-    // the header's code and compression flag first (the reading keeps them on failure);
+    // An envelope of version 3 or 2 cut into salt and body at its row's salt length: the salt
+    // copied, the body left in place after it (bodyLength bytes before the header byte).
+    // Records the header's code and compression flag first (the reading keeps them on failure);
     // UnknownAlgorithmError for a code without a row, IndexError for bytes shorter than the salt.
     struct EnvelopeParts {
         const AlgorithmBean& row;
         ByteArray salt;
-        ByteArray body;
+        int bodyLength;
     };
     EnvelopeParts openEnvelope(const ByteArray& bytes, std::int8_t header);
     // The vault entry of a row; absent when there is none.

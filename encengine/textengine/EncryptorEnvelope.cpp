@@ -10,6 +10,7 @@
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/HKDFBytesGenerator.h"
 #include "encengine/foundation/HKDFParameters.h"
+#include "encengine/foundation/LargeBuffer.h"
 #include "encengine/foundation/SHA3Digest.h"
 #include "encengine/foundation/ScryptParams.h"
 #include "encengine/foundation/Strings.h"
@@ -18,7 +19,6 @@
 #include "encengine/textengine/EncryptorHashing.h"
 #include "encengine/textengine/EncryptorPI.h"
 #include "encengine/textengine/Helpers.h"
-#include "encengine/textengine/LinearRegex.h"
 #include "encengine/textengine/LzmaStream.h"
 #include "encengine/textengine/TextRules.h"
 #include "encengine/textengine/ZinBase10.h"
@@ -52,18 +52,16 @@ int saltLengthOf(const AlgorithmBean& row) {
     return std::min(row.getBlockSize(), 256) / 8;
 }
 
-bool containsUnit(const std::u16string& s, char16_t c) {
-    return s.find(c) != std::u16string::npos;
+// The longest tag of a row: one block of at most 256 bits.
+constexpr std::size_t kLongestTag = 32;
+
+bool containsUnit(std::u16string_view s, char16_t c) {
+    return s.find(c) != std::u16string_view::npos;
 }
 
-bool allDigits(const std::u16string& s) {
+bool allDigits(std::u16string_view s) {
     return !s.empty() &&
            std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-}
-
-const LinearRegex& base32Text() {
-    static const LinearRegex regex(Base32EAM::getAlphabetRegex());
-    return regex;
 }
 
 }  // namespace
@@ -72,21 +70,23 @@ const LinearRegex& base32Text() {
 
 std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t encoding,
                                         std::int32_t spacing, bool compress) {
+    const bool base64 = encoding != 1 && encoding != 2;
+    ByteArray envelope = sealEnvelope(text, compress, base64);
     std::u16string printable;
-    {
-        const ByteArray envelope = encryptStringToBytesVer3(text, compress);
-        if (encoding == 1) {
-            printable = Base32EAM::encode(envelope);
-        } else if (encoding == 2) {
-            printable = ZinBase10::encode(envelope);
-        } else {
-            printable = Strings::fromByteArray(ZinBase64::encode(envelope)) + u"!";
-        }
+    if (encoding == 1) {
+        printable = Base32EAM::encode(envelope);
+    } else if (encoding == 2) {
+        printable = ZinBase10::encode(envelope);
+    } else {
+        reserveFresh(printable, ZinBase64::encodedLength(envelope.size()) + 1);
+        ZinBase64::encode(envelope, printable);
+        printable.push_back(u'!');
     }
     if (spacing > 0) printable = Helpers::insertTextPeriodically(printable, u" ", spacing);
-    const SecretText decrypted{decryptString(printable)};
-    const SecretText trimmed{text::trim(text)};
-    if (decrypted.text != trimmed.text) {
+    // decryptString of the result must give the trimmed text. It is read as decryptString reads
+    // it, into the envelope's memory (no longer needed), and compared without being made text.
+    const Payload check = readPrintable(printable, std::move(envelope));
+    if (!Strings::equalsUTF8(text::trimmedView(text), check.data(), check.size())) {
         throw Exception("Unexpected error during encryption process - CODE BTV31.");
     }
     return printable;
@@ -98,7 +98,18 @@ std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t
 }
 
 ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool compress) {
-    SecretCopy plain{Strings::toUTF8ByteArray(SecretText{text::trim(text)}.text)};
+    return sealEnvelope(text, compress, false);
+}
+
+ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text) {
+    return encryptStringToBytesVer3(text, true);
+}
+
+ByteArray Encryptor::sealEnvelope(const std::u16string& text, bool compress, bool roomForBase64) {
+    const std::u16string_view plainText = text::trimmedView(text);
+    // Measured (and its surrogates checked) first: a text without UTF-8 form fails before
+    // anything is derived.
+    const std::size_t plainLength = Strings::utf8Length(plainText);
     // The code is read once: the header, the keys and the cipher all follow this one row.
     const std::int32_t code = encryptAlgorithmCode;
     const AlgorithmBean& row = rowOf(code);
@@ -106,104 +117,147 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool c
     const MessageKeys keys =
         deriveParamsArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
                              std::nullopt, kAppTE, kVersion3);
+    // The envelope grows in one buffer: the salt, the payload (enciphered where it lies), the
+    // tag and the header byte.
+    auto room = [&](std::size_t payload) {
+        const std::size_t sealed = salt.size() + payload + kLongestTag + 1;
+        // The base-64 text and its "!", padded to whole groups of four.
+        return roomForBase64 ? std::max(sealed, ZinBase64::encodedLength(sealed) + 4) : sealed;
+    };
     // The flag stays with this encryption until it is done.
     bool zipped = false;
-    ByteArray payload;
+    ByteArray envelope;
     if (compress) {
-        payload = LzmaStream::compress(plain.bytes);
-        zipped = payload.size() <= plain.bytes.size();
-        if (!zipped) payload = std::move(plain.bytes);
+        SecretCopy plain;
+        reserveFresh(plain.bytes, plainLength);
+        Strings::appendUTF8(plainText, plain.bytes);
+        const SecretCopy packed{LzmaStream::compress(plain.bytes)};
+        // The shorter form is kept: the stream only when it is no longer than the text.
+        zipped = packed.bytes.size() <= plain.bytes.size();
+        const ByteArray& payload = zipped ? packed.bytes : plain.bytes;
+        reserveFresh(envelope, room(payload.size()));
+        envelope.assign(salt.begin(), salt.end());
+        envelope.insert(envelope.end(), payload.begin(), payload.end());
     } else {
-        payload = std::move(plain.bytes);
+        reserveFresh(envelope, room(plainLength));
+        envelope.assign(salt.begin(), salt.end());
+        Strings::appendUTF8(plainText, envelope);
     }
     const auto header =
         static_cast<std::int8_t>((zipped ? 0x80 : 0) | (kVersion3 << 4) | (code & 0x0F));
     ByteArray associated = salt;
     associated.push_back(header);
-    ByteArray envelope = salt;
-    const ByteArray body = encryptEAX(row, std::move(payload), keys.key, keys.nonce, associated);
-    envelope.insert(envelope.end(), body.begin(), body.end());
+    EncryptorPI().encryptByteArrayEAXInPlace(keys.nonce, keys.key, envelope, salt.size(),
+                                             &associated, &row);
     envelope.push_back(header);
     lastEncZipped = zipped;
     return envelope;
 }
 
-ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text) {
-    return encryptStringToBytesVer3(text, true);
-}
-
 // --- reading ----------------------------------------------------------------------------------
 
+Encryptor::Payload::~Payload() {
+    secureWipe(bytes);
+}
+
+std::u16string Encryptor::Payload::text() const {
+    return Strings::fromUTF8ByteArray(data(), size());
+}
+
+namespace {
+
+// A copy to decipher in, for callers that keep their envelope.
+ByteArray workingCopy(const ByteArray& bytes) {
+    ByteArray copy;
+    reserveFresh(copy, bytes.size());
+    copy.assign(bytes.begin(), bytes.end());
+    return copy;
+}
+
+}  // namespace
+
 std::u16string Encryptor::decryptString(const std::u16string& text) {
-    const ReadingScope reading(*this);
-    const std::u16string s = text::strip(text);
-    const std::u16string head = s.substr(0, std::min<std::size_t>(s.size(), 1000));
-    if ((!s.empty() && s.back() == u'!') || containsUnit(head, u'-'))
-        return decryptStringVerX(s, head);
-    return decryptStringVerAlt(s);
+    return readPrintable(text, {}).text();
 }
 
 std::u16string Encryptor::decryptStringVerX(const std::u16string& text,
                                             const std::u16string& head) {
-    const ReadingScope reading(*this);
-    // Older printable forms put a prefix before the base-64 text, ending in "=" or "/", and
-    // wrote "-" between pieces. The usual text needs none of this and is not copied.
-    std::u16string changed;
-    const std::u16string* s = &text;
-    if (containsUnit(head, u'=')) {
-        changed = text.substr(text.rfind(u'=') + 1);
-        s = &changed;
-    } else if (containsUnit(head, u'/')) {
-        changed = text.substr(text.rfind(u'/') + 1);
-        s = &changed;
-    }
-    if (containsUnit(head, u'-')) {
-        if (s != &changed) changed = text;
-        s = &changed;
-        changed.erase(std::remove(changed.begin(), changed.end(), u'-'), changed.end());
-        std::replace(changed.begin(), changed.end(), u'~', u']');
-        std::replace(changed.begin(), changed.end(), u'.', u')');
-    }
-    ByteArray bytes = text::needsStrip(*s) ? Strings::toUTF8ByteArray(text::strip(*s))
-                                           : Strings::toUTF8ByteArray(*s);
-    if (bytes.empty()) throw IndexError("empty encrypted text");
-    if (bytes.back() == '!') bytes.pop_back();
-    return decryptStringFromBytesVerX(ZinBase64::decode(bytes));
+    return readBase64Text(text, head, {}).text();
 }
 
 std::u16string Encryptor::decryptStringVerAlt(const std::u16string& text) {
+    return readOtherForms(text).text();
+}
+
+std::u16string Encryptor::decryptStringFromBytesVerX(const ByteArray& bytes) {
+    return readEnvelope(workingCopy(bytes)).text();
+}
+
+std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header) {
+    return readVersion3(workingCopy(bytes), header).text();
+}
+
+Encryptor::Payload Encryptor::readPrintable(std::u16string_view text, ByteArray scratch) {
+    const ReadingScope reading(*this);
+    // The stripped text s is read where it lies: it ends where the trimmed text ends, and its
+    // head is short. Only the readers of the other forms need it as a text of its own, and only
+    // when white space stands inside.
+    const std::u16string_view trimmed = text::trimmedView(text);
+    const std::u16string head = text::strippedHead(trimmed, 1000);
+    if ((!trimmed.empty() && trimmed.back() == u'!') || containsUnit(head, u'-'))
+        return readBase64Text(trimmed, head, std::move(scratch));
+    if (!text::hasWhitespace(trimmed)) return readOtherForms(trimmed);
+    return readOtherForms(text::strip(trimmed));
+}
+
+Encryptor::Payload Encryptor::readBase64Text(std::u16string_view text, const std::u16string& head,
+                                             ByteArray scratch) {
+    const ReadingScope reading(*this);
+    // Older printable forms put a prefix before the base-64 text, ending in "=" or "/", and
+    // wrote "-" between pieces.
+    const char16_t cut = containsUnit(head, u'=')   ? u'='
+                         : containsUnit(head, u'/') ? u'/'
+                                                    : char16_t{0};
+    ByteArray bytes =
+        text::base64ReaderBytes(text, cut, containsUnit(head, u'-'), std::move(scratch));
+    if (bytes.empty()) throw IndexError("empty encrypted text");
+    if (bytes.back() == '!') bytes.pop_back();
+    return readEnvelope(ZinBase64::decode(std::move(bytes)));
+}
+
+Encryptor::Payload Encryptor::readOtherForms(std::u16string_view text) {
     const ReadingScope reading(*this);
     // A decimal text whose envelope names an unknown format version keeps that diagnosis even
     // when the later readers fail too.
     std::exception_ptr kept;
     if (allDigits(text)) {
         try {
-            return decryptStringFromBytesVerX(ZinBase10::decode(text));
+            return readEnvelope(ZinBase10::decode(text));
         } catch (const DataFormatError& e) {
             if (e.getMessage().rfind("3000::", 0) == 0) kept = std::current_exception();
         } catch (const Exception&) {
             // Not a decimal envelope after all: the next reader tries.
         }
     }
-    const std::u16string upper = Strings::toUpperCase(text);
-    if (base32Text().matchesWhole(upper)) {
+    // The base-32 digits read alike in either case, so the text in upper case is never made.
+    if (Base32EAM::matchesAlphabetIgnoringCase(text)) {
         try {
-            return decryptStringFromBytesVerX(Base32EAM::decode(upper));
+            return readEnvelope(Base32EAM::decode(text));
         } catch (const Exception&) {
             // Not a base-32 envelope: the oldest reader has the last word.
         }
     }
     if (kept) std::rethrow_exception(kept);
-    return decryptStringVer1(text);
+    return readVersion1Text(text);
 }
 
-std::u16string Encryptor::decryptStringFromBytesVerX(const ByteArray& bytes) {
+Encryptor::Payload Encryptor::readEnvelope(ByteArray&& bytes) {
     const ReadingScope reading(*this);
     if (bytes.empty()) throw IndexError("empty envelope");
     const std::int8_t header = bytes.back();
     const int version = (header >> 4) & 7;
-    if (version == 3) return decryptStringFromBytesVer3(bytes, header);
-    if (version == 2) return decryptStringFromBytesVer2(bytes, header);
+    if (version == 3) return readVersion3(std::move(bytes), header);
+    if (version == 2) return readVersion2(std::move(bytes), header);
     throw DataFormatError("3000::" + std::to_string(version));
 }
 
@@ -217,10 +271,14 @@ Encryptor::EnvelopeParts Encryptor::openEnvelope(const ByteArray& bytes, std::in
     const int saltLength = saltLengthOf(row);
     const int length = static_cast<int>(bytes.size());
     ByteArray salt = Helpers::getSubarray(bytes, 0, saltLength);
-    return {row, std::move(salt), Helpers::getSubarray(bytes, saltLength, length - 1 - saltLength)};
+    // The body stays where it is; its range fails as cutting it out would.
+    const int bodyLength = length - 1 - saltLength;
+    checkArrayLength(bodyLength);
+    checkRange(bytes, saltLength, bodyLength);
+    return {row, std::move(salt), bodyLength};
 }
 
-std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header) {
+Encryptor::Payload Encryptor::readVersion3(ByteArray&& bytes, std::int8_t header) {
     const ReadingScope reading(*this);
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
@@ -229,9 +287,16 @@ std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std
                              std::nullopt, kAppTE, kVersion3);
     ByteArray associated = parts.salt;
     associated.push_back(header);
-    const SecretCopy plain{decryptEAX(row, parts.body, keys.key, keys.nonce, associated)};
-    const SecretCopy payload{decompressByteArrayLZMA(plain.bytes, true)};
-    return Strings::fromUTF8ByteArray(payload.bytes);
+    // Deciphered in the envelope's own memory, over its start (the salt is kept in parts).
+    Payload plain{std::move(bytes), 0};
+    const int plainLength = EncryptorPI().decryptByteArrayEAXInPlace(
+        keys.nonce, keys.key, plain.bytes, static_cast<int>(parts.salt.size()), parts.bodyLength, 0,
+        &associated, &row);
+    plain.bytes.resize(static_cast<std::size_t>(plainLength));
+    // As decompressByteArrayLZMA (plain, true): only a payload the header calls compressed is
+    // an LZMA stream.
+    if (!readingZipped()) return plain;
+    return Payload{LzmaStream::decompress(plain.bytes), 0};
 }
 
 // --- keys -------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "encengine/ciphers/BufferedBlockCipher.h"
 #include "encengine/foundation/KeyParameter.h"
+#include "encengine/foundation/LargeBuffer.h"
 #include "encengine/foundation/PKCS12ParametersGenerator.h"
 #include "encengine/foundation/Platform.h"
 #include "encengine/foundation/SHA1Digest.h"
@@ -18,13 +19,14 @@
 #include "encengine/textengine/EncryptorPI.h"
 #include "encengine/textengine/Helpers.h"
 #include "encengine/textengine/TextRules.h"
+#include "encengine/textengine/ZlibStream.h"
 
 namespace encengine {
 
 namespace {
 
-using hashing::SecretCopy;
 using hashing::OptionalSecretCopy;
+using hashing::SecretCopy;
 using hashing::SecretText;
 
 // The first 32 bytes of the PKCS #12 (SHA-1) key material for a password and salt.
@@ -100,7 +102,9 @@ ByteArray runCbc(bool forEncryption, const ByteArray& data, const std::optional<
     if (!iv) throw NullReferenceError("no IV for the algorithm code " + std::to_string(code));
     const auto cipher = CipherProvider::getBufferedBlockCipher(forEncryption, *iv, *key, code);
     const int length = static_cast<int>(data.size());
-    ByteArray out(static_cast<std::size_t>(cipher->getOutputSize(length)));
+    ByteArray out;
+    reserveFresh(out, static_cast<std::size_t>(cipher->getOutputSize(length)));
+    out.resize(static_cast<std::size_t>(cipher->getOutputSize(length)));
     int n = cipher->processBytes(data, 0, length, out, 0);
     n += cipher->doFinal(out, n);
     out.resize(static_cast<std::size_t>(n));
@@ -282,6 +286,13 @@ ByteArray Encryptor::decryptWithCRC(const ByteArray& data, std::u16string& check
 // --- the readers -------------------------------------------------------------------------------
 
 std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std::int8_t header) {
+    ByteArray copy;
+    reserveFresh(copy, bytes.size());
+    copy.assign(bytes.begin(), bytes.end());
+    return readVersion2(std::move(copy), header).text();
+}
+
+Encryptor::Payload Encryptor::readVersion2(ByteArray&& bytes, std::int8_t header) {
     const ReadingScope reading(*this);
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
@@ -289,31 +300,45 @@ std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std
     const int saltLength = static_cast<int>(parts.salt.size());
     const MessageKeys keys = deriveParamsScrypt(parts.salt, row.getKeySize() / 8, saltLength,
                                                 kAppTE, kVersion2, nullptr);
-    const SecretCopy plain{
-        EncryptorPI().decryptByteArrayEAX(keys.nonce, keys.key, parts.body, nullptr, &row)};
+    // Deciphered in the envelope's own memory, over its start.
+    Payload plain{std::move(bytes), 0};
+    plain.bytes.resize(static_cast<std::size_t>(EncryptorPI().decryptByteArrayEAXInPlace(
+        keys.nonce, keys.key, plain.bytes, saltLength, parts.bodyLength, 0, nullptr, &row)));
     // The tag does not cover the header byte: a compression flag set on a plain payload fails
     // in Inflate, and one cleared on a Deflate stream leaves bytes that are no UTF-8 text.
-    const SecretCopy payload{unzipByteArray(plain.bytes, true)};
+    // (As unzipByteArray (plain, true): only a payload the header calls compressed is inflated.)
+    Payload payload =
+        readingZipped() ? Payload{ZlibStream::inflate(plain.bytes), 0} : std::move(plain);
     if (!isWellFormedUtf8(payload.bytes))
         throw DataFormatError("the decrypted payload is not UTF-8 text");
-    return Strings::fromUTF8ByteArray(payload.bytes);
+    return payload;
 }
 
 std::u16string Encryptor::decryptStringVer1(const std::u16string& text) {
+    return readVersion1Text(text).text();
+}
+
+Encryptor::Payload Encryptor::readVersion1Text(std::u16string_view text) {
     const ReadingScope reading(*this);
-    std::u16string s = text::trim(text);
-    std::replace(s.begin(), s.end(), u'!', u'-');
-    ByteArray bytes = Strings::toUTF8ByteArray(s);
+    const std::u16string_view s = text::trimmedView(text);
+    ByteArray bytes;
+    reserveFresh(bytes, Strings::utf8Length(s));
+    Strings::appendUTF8(s, bytes);
+    // "!" stands for "-". Both are ASCII, and no byte of a longer UTF-8 form is ASCII, so the
+    // bytes change as the text would.
+    std::replace(bytes.begin(), bytes.end(), std::int8_t{'!'}, std::int8_t{'-'});
     if (bytes.empty()) throw IndexError("empty encrypted text");
     setDecryptAlgorithmCodefromOneCharCode(bytes.back());
     bytes.pop_back();
-    const ByteArray cipherBytes = Base64(true).decode(bytes);
+    const ByteArray cipherBytes = Base64(true).decode(std::move(bytes));
     const OptionalSecretCopy key{getDecKey()};
-    const SecretCopy plain{decrypt(cipherBytes, key.bytes)};
-    const SecretCopy data{unzipByteArray(plain.bytes, true)};
+    // As unzipByteArray (plain, true): only a payload the letter calls compressed is inflated.
+    Payload plain{decrypt(cipherBytes, key.bytes), 0};
+    Payload data =
+        readingZipped() ? Payload{ZlibStream::inflate(plain.bytes), 0} : std::move(plain);
     if (!checkMessageIntegrity(data.bytes)) throw DataFormatError("Incorrect checksum");
-    const SecretCopy message{ByteArray(data.bytes.begin() + kPrefixLength, data.bytes.end())};
-    return Strings::fromUTF8ByteArray(message.bytes);
+    data.offset = kPrefixLength;
+    return data;
 }
 
 }  // namespace encengine

@@ -109,6 +109,93 @@ ByteArray EncryptorPI::decryptByteArrayEAX(const ByteArray& nonce, const ByteArr
     return data;
 }
 
+namespace {
+
+// One counter-mode pass over buffer[off, off + len) in place, under a copy of the key that is
+// wiped afterwards.
+void counterPassInPlace(const ByteArray& iv, const ByteArray& key, ByteArray& buffer, int off,
+                        int len, std::int32_t code, bool forEncryption) {
+    const WipedBytes keyCopy(key);
+    const auto cipher = CipherProvider::getCTRCipher(forEncryption, iv, keyCopy.bytes, code);
+    cipher->processBytes(buffer, off, len, buffer, off);
+}
+
+}  // namespace
+
+void EncryptorPI::encryptByteArrayEAXInPlace(const ByteArray& nonce, const ByteArray& key,
+                                             ByteArray& buffer, std::size_t offset,
+                                             const ByteArray* associatedData,
+                                             const AlgorithmBean* row) const {
+    if (row == nullptr) throw NullReferenceError("no algorithm row given");
+    checkRange(buffer, static_cast<std::int64_t>(offset), 0);
+    const int off = static_cast<int>(offset);
+    const int length = static_cast<int>(buffer.size() - offset);
+    auto eax = [&](const ByteArray& n, const ByteArray& k, std::int32_t code) {
+        const auto cipher = CipherProvider::getEAXCipher(true, n, k, code, associatedData);
+        buffer.resize(offset + static_cast<std::size_t>(cipher->getOutputSize(length)));
+        const int processed = cipher->processBytes(buffer, off, length, buffer, off);
+        cipher->doFinal(buffer, off + processed);
+    };
+    if (!row->getNestedAlgs()) {
+        eax(nonce, key, row->getInnerCode());
+        return;
+    }
+    const IntArray& members = *row->getNestedAlgs();
+    const IntArray& keySplit = required(row->getKeySplit(), "key split");
+    std::vector<CounterCTR> counters =
+        counterBlocks(nonce, required(row->getNonceSplit(), "nonce split"), members.size());
+    int keyOffset = 0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const std::int32_t keyLength = at(keySplit, i);
+        const WipedBytes piece(Helpers::getSubarray(key, keyOffset, keyLength));
+        keyOffset += keyLength;
+        if (i + 1 < members.size()) {
+            counterPassInPlace(counters[i].getCounter(), piece.bytes, buffer, off, length,
+                               members[i], true);
+        } else {
+            eax(counters[i].getCounter(), piece.bytes, members[i]);
+        }
+    }
+}
+
+int EncryptorPI::decryptByteArrayEAXInPlace(const ByteArray& nonce, const ByteArray& key,
+                                            ByteArray& buffer, int inOff, int length, int outOff,
+                                            const ByteArray* associatedData,
+                                            const AlgorithmBean* row) const {
+    if (row == nullptr) throw NullReferenceError("no algorithm row given");
+    checkRange(buffer, inOff, length);
+    if (outOff < 0 || outOff > inOff) {
+        throw InvalidArgumentError("the plain bytes may not lead the ciphertext");
+    }
+    auto eax = [&](const ByteArray& n, const ByteArray& k, std::int32_t code) {
+        const auto cipher = CipherProvider::getEAXCipher(false, n, k, code, associatedData);
+        int written = cipher->processBytes(buffer, inOff, length, buffer, outOff);
+        written += cipher->doFinal(buffer, outOff + written);
+        return written;
+    };
+    if (!row->getNestedAlgs()) return eax(nonce, key, row->getInnerCode());
+    const IntArray& members = *row->getNestedAlgs();
+    const IntArray& keySplit = required(row->getKeySplit(), "key split");
+    std::vector<CounterCTR> counters =
+        counterBlocks(nonce, required(row->getNonceSplit(), "nonce split"), members.size());
+    // As decryptByteArrayEAX: the EAX member first, so nothing is deciphered before the tag has
+    // been checked, then the counter layers backwards with key pieces from the end.
+    int plain = 0;
+    int keyOffset = static_cast<int>(key.size());
+    for (std::size_t i = members.size(); i-- > 0;) {
+        const std::int32_t keyLength = at(keySplit, i);
+        keyOffset -= keyLength;
+        const WipedBytes piece(Helpers::getSubarray(key, keyOffset, keyLength));
+        if (i + 1 == members.size()) {
+            plain = eax(counters[i].getCounter(), piece.bytes, members[i]);
+        } else {
+            counterPassInPlace(counters[i].getCounter(), piece.bytes, buffer, outOff, plain,
+                               members[i], false);
+        }
+    }
+    return plain;
+}
+
 ByteArray EncryptorPI::encryptEAXPI(const ByteArray& nonce, const ByteArray& key,
                                     const ByteArray& data, const ByteArray* associatedData,
                                     std::int32_t code) const {

@@ -24,6 +24,21 @@ public:
                                   const ByteArray& input, const ByteArray* associatedData,
                                   const AlgorithmBean* row) const;
 
+    // The same two in the caller's buffer, without a copy. Encrypting: buffer[offset, end) is
+    // enciphered in place and the tag appended, so the buffer grows by the tag (reserve room
+    // for it to keep the buffer where it is). Decrypting: the ciphertext and tag at
+    // buffer[inOff, inOff + length) are checked and deciphered to buffer[outOff, ...), where
+    // outOff <= inOff (the output may trail the input, never lead it); returns the number of
+    // plain bytes. A failed check leaves no plaintext behind.
+    void encryptByteArrayEAXInPlace(const ByteArray& nonce, const ByteArray& key,
+                                    ByteArray& buffer, std::size_t offset,
+                                    const ByteArray* associatedData,
+                                    const AlgorithmBean* row) const;
+    int decryptByteArrayEAXInPlace(const ByteArray& nonce, const ByteArray& key, ByteArray& buffer,
+                                   int inOff, int length, int outOff,
+                                   const ByteArray* associatedData,
+                                   const AlgorithmBean* row) const;
+
     // One engine in EAX mode.
     ByteArray encryptEAXPI(const ByteArray& nonce, const ByteArray& key, const ByteArray& data,
                            const ByteArray* associatedData, std::int32_t code) const;

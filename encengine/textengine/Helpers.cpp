@@ -9,9 +9,10 @@
 #include <sstream>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/LargeBuffer.h"
 #include "encengine/foundation/Platform.h"
 #include "encengine/textengine/InterruptedError.h"
-#include "encengine/textengine/LinearRegex.h"
+#include "encengine/textengine/Regex.h"
 
 namespace encengine {
 
@@ -336,7 +337,7 @@ std::u16string Helpers::insertTextPeriodically(const std::u16string& text,
     if (period <= 0) return text;
     const auto p = static_cast<std::size_t>(period);
     std::u16string out;
-    out.reserve(text.size() + (text.size() / p) * insert.size());
+    reserveFresh(out, text.size() + (text.size() / p) * insert.size());
     for (std::size_t at = 0; at < text.size(); at += p) {
         if (at != 0) out += insert;
         out.append(text, at, p);
@@ -409,7 +410,7 @@ std::u16string Helpers::replaceLast(const std::u16string& text, const std::u16st
 }
 
 int Helpers::regexGetCountOf(const std::u16string& text, const std::u16string& regex) {
-    return LinearRegex(regex).countFinds(text);
+    return Regex(regex).countFinds(text);
 }
 
 int Helpers::regexGetCountOf(const ByteArray& utf8, const std::u16string& regex) {

@@ -68,7 +68,7 @@ public:
                                          const std::u16string& replacement);
     static std::u16string replaceLast(const std::u16string& text, const std::u16string& target,
                                       const std::u16string& replacement);
-    // Successive finds of the regular expression (see LinearRegex for the syntax).
+    // Successive finds of the regular expression (see Regex for the dialect).
     static int regexGetCountOf(const std::u16string& text, const std::u16string& regex);
     static int regexGetCountOf(const ByteArray& utf8, const std::u16string& regex);
     // The time in milliseconds since 1970 in the local time zone, by a date pattern of the

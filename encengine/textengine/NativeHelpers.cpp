@@ -6,7 +6,7 @@
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Types.h"
 #include "encengine/textengine/Helpers.h"
-#include "encengine/textengine/LinearRegex.h"
+#include "encengine/textengine/Regex.h"
 
 namespace encengine {
 
@@ -53,7 +53,7 @@ std::int32_t NativeHelpers::checkPasswordStrengthWeight(const std::u16string& pa
 }
 
 std::int32_t NativeHelpers::matches(const std::u16string& text, const std::u16string& regex) {
-    return LinearRegex(regex).countFinds(text);
+    return Regex(regex).countFinds(text);
 }
 
 std::u16string NativeHelpers::removeDuplicatesChar(const std::u16string& text) {

@@ -17,7 +17,7 @@ public:
     static std::int32_t checkPasswordStrength(const std::u16string& password);
     // The score as a weight: 0 for 0, then below 25, 50, 70 and 90 the weights 1 to 4, else 5.
     static std::int32_t checkPasswordStrengthWeight(const std::u16string& password);
-    // Successive finds of the regular expression in the text (LinearRegex syntax).
+    // Successive finds of the regular expression in the text (the dialect of Regex).
     static std::int32_t matches(const std::u16string& text, const std::u16string& regex);
     // Each UTF-16 unit at its first occurrence, in order.
     static std::u16string removeDuplicatesChar(const std::u16string& text);

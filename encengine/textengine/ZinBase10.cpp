@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "encengine/foundation/LargeBuffer.h"
 #include "encengine/textengine/NumberFormatError.h"
 
 namespace encengine {
@@ -35,10 +36,13 @@ std::u16string ZinBase10::encode(const ByteArray& data) {
     std::string digits(mpz_sizeinbase(n.value, 10) + 2, '\0');
     mpz_get_str(digits.data(), 10, n.value);
     digits.resize(std::strlen(digits.c_str()));
-    return std::u16string(digits.begin(), digits.end());
+    std::u16string text;
+    reserveFresh(text, digits.size());
+    text.append(digits.begin(), digits.end());
+    return text;
 }
 
-ByteArray ZinBase10::decode(const std::u16string& text) {
+ByteArray ZinBase10::decode(std::u16string_view text) {
     std::size_t start = 0;
     bool negative = false;
     if (!text.empty() && (text[0] == u'-' || text[0] == u'+')) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "encengine/foundation/Types.h"
 
@@ -17,7 +18,7 @@ public:
     // Reads an optionally signed decimal number (ASCII digits) and returns its minimal
     // two's-complement big-endian bytes without the first byte. A text that is no decimal
     // number raises NumberFormatError.
-    static ByteArray decode(const std::u16string& text);
+    static ByteArray decode(std::u16string_view text);
 
     static const ByteArray& marker();
 };

@@ -16,10 +16,16 @@ public:
 
     static ByteArray encode(const ByteArray& data);
     static int encode(const ByteArray& data, OutputStream& out);
+    // Appends the characters to a text.
+    static void encode(const ByteArray& data, std::u16string& out);
+    // The number of characters of the encoding of `length` bytes.
+    static std::size_t encodedLength(std::size_t length) noexcept;
 
     // ASCII bytes; a length that is not a multiple of four is padded with "." first, so white
     // space must be removed before the call.
     static ByteArray decode(const ByteArray& data);
+    // The same, decoded in the array's own memory (room for the padding avoids moving it).
+    static ByteArray decode(ByteArray&& data);
     static int decode(const ByteArray& data, OutputStream& out);
     // A text must already be a multiple of four characters with its "." padding.
     static ByteArray decode(const std::u16string& data);

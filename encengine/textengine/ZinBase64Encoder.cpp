@@ -1,6 +1,9 @@
 #include "encengine/textengine/ZinBase64Encoder.h"
 
+#include <type_traits>
+
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/textengine/Base64Kernels.h"
 #include "encengine/textengine/ChunkedWriter.h"
 #include "encengine/textengine/CodecUnits.h"
 
@@ -66,8 +69,19 @@ int ZinBase64Encoder::encode(const ByteArray& data, int off, int length, OutputS
     return written;
 }
 
-template <typename Unit>
-int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, OutputStream& out) const {
+namespace {
+
+// Bytes written straight into memory, for decoding in place.
+struct PointerSink {
+    std::int8_t* to;
+    void put(int b) { *to++ = static_cast<std::int8_t>(b); }
+    void flush() {}
+};
+
+}  // namespace
+
+template <typename Unit, typename Sink>
+int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, Sink& w) const {
     std::size_t end = length;
     while (end > 0 && ignored(codeOf(data[end - 1])))
         --end;
@@ -77,18 +91,56 @@ int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, OutputSt
                          " out of bounds for length " + std::to_string(length));
     }
     const std::size_t finish = end - 4;
+    // The last block is read first: the groups before it may read into it (when white space
+    // stands among their characters), and decoding in place may write over it.
+    const Unit last[4] = {data[finish], data[finish + 1], data[finish + 2], data[finish + 3]};
     auto next = [&](std::size_t i) {
         while (i < finish && ignored(codeOf(data[i])))
             ++i;
         return i;
     };
-    ChunkedWriter w(out);
+    const std::int8_t* table = decodingTable.data();
     int written = 0;
+    // Decoding in place from bytes, whole blocks of alphabet characters go on vector registers.
+    constexpr bool kBlocks =
+        std::is_same_v<Unit, std::int8_t> && std::is_same_v<Sink, PointerSink>;
+    const bool blocks = kBlocks && base64kernels::available();
+    std::size_t blocksFrom = 0;  // where the kernel is tried next, after a block it refused
     try {
         // Full groups: white space may stand between their characters, never beyond finish, so
         // the reads stay below end.
         std::size_t i = next(0);
         while (i < finish) {
+            if constexpr (kBlocks) {
+                if (blocks && i >= blocksFrom && finish - i >= 32) {
+                    const std::size_t used = base64kernels::decodeBlocks(data + i, finish - i, w.to);
+                    w.to += used / 32 * 24;
+                    written += static_cast<int>(used / 32 * 24);
+                    i += used;
+                    // The block it stopped at (one with something else in it) goes group by
+                    // group below.
+                    blocksFrom = i + 32;
+                    if (used != 0) {
+                        i = next(i);
+                        continue;
+                    }
+                }
+            }
+            // The usual group: four table characters in a row (white space is none).
+            const std::int32_t c1 = codeOf(data[i]), c2 = codeOf(data[i + 1]),
+                               c3 = codeOf(data[i + 2]), c4 = codeOf(data[i + 3]);
+            if (((c1 | c2 | c3 | c4) & ~0x7F) == 0) {
+                const std::int32_t x1 = table[c1], x2 = table[c2], x3 = table[c3], x4 = table[c4];
+                if ((x1 | x2 | x3 | x4) >= 0) {
+                    w.put((x1 << 2) | (x2 >> 4));
+                    w.put((x2 << 4) | (x3 >> 2));
+                    w.put((x3 << 6) | x4);
+                    written += 3;
+                    i += 4;
+                    if (i < finish && ignored(codeOf(data[i]))) i = next(i);
+                    continue;
+                }
+            }
             const std::int32_t x1 = lookup(decodingTable, codeOf(data[i++]));
             i = next(i);
             const std::int32_t x2 = lookup(decodingTable, codeOf(data[i++]));
@@ -108,7 +160,6 @@ int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, OutputSt
         // The last block: the four raw characters before the end. "." third means one byte
         // from the first two characters (the fourth is not looked at), "." fourth two bytes
         // from the first three.
-        const Unit* last = data + finish;
         const int used = codeOf(last[2]) == kPadding ? 2 : codeOf(last[3]) == kPadding ? 3 : 4;
         std::int32_t x[4] = {0, 0, 0, 0};
         std::int32_t all = 0;
@@ -129,11 +180,20 @@ int ZinBase64Encoder::decodeUnits(const Unit* data, std::size_t length, OutputSt
 
 int ZinBase64Encoder::decode(const ByteArray& data, int off, int length, OutputStream& out) const {
     checkRange(data, off, length);
-    return decodeUnits(data.data() + off, static_cast<std::size_t>(length), out);
+    ChunkedWriter w(out);
+    return decodeUnits(data.data() + off, static_cast<std::size_t>(length), w);
 }
 
 int ZinBase64Encoder::decode(const std::u16string& data, OutputStream& out) const {
-    return decodeUnits(data.data(), data.size(), out);
+    ChunkedWriter w(out);
+    return decodeUnits(data.data(), data.size(), w);
+}
+
+int ZinBase64Encoder::decodeInPlace(ByteArray& data) const {
+    // Every group of four characters yields at most three bytes, written after the four were
+    // read: the output never overtakes the input.
+    PointerSink w{data.data()};
+    return decodeUnits(static_cast<const std::int8_t*>(data.data()), data.size(), w);
 }
 
 }  // namespace encengine

@@ -19,13 +19,17 @@ public:
     int decode(const ByteArray& data, int off, int length, OutputStream& out) const override;
     // The same over UTF-16 units; the text must already carry its "." padding.
     int decode(const std::u16string& data, OutputStream& out) const override;
+    // The same over the whole array, writing the bytes over its start (each group of four
+    // characters is read before its three bytes are written); returns their number. On a
+    // failure the array holds what was decoded before it, followed by undecoded characters.
+    int decodeInPlace(ByteArray& data) const;
 
     static constexpr char kPadding = '.';
 
 private:
     void initialiseDecodingTable();
-    template <typename Unit>
-    int decodeUnits(const Unit* data, std::size_t length, OutputStream& out) const;
+    template <typename Unit, typename Sink>
+    int decodeUnits(const Unit* data, std::size_t length, Sink& out) const;
 
     std::array<std::int8_t, 64> encodingTable;
     std::array<std::int8_t, 128> decodingTable;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <random>
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Integers.h"
@@ -82,6 +84,169 @@ TEST(Strings, UnpairedSurrogatesAreRejected) {
     ByteArrayOutputStream out;
     EXPECT_THROW(Strings::toUTF8ByteArray(u"ab\xDE00", out), InvalidStateError);
     EXPECT_EQ(out.toByteArray(), hex("6162"));
+}
+
+// The conversion rules one unit and one byte at a time, as written down: the converters' block
+// paths (sixteen ASCII characters, eight two-byte forms) must give exactly this.
+std::optional<ByteArray> referenceEncode(const std::u16string& text) {
+    ByteArray out;
+    auto put = [&out](std::uint32_t b) { out.push_back(static_cast<std::int8_t>(b)); };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::uint32_t c = text[i];
+        if (c < 0x80) {
+            put(c);
+        } else if (c < 0x800) {
+            put(0xC0 | (c >> 6));
+            put(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c > 0xDBFF || i + 1 == text.size()) return std::nullopt;
+            const std::uint32_t d = text[++i];
+            if (d < 0xDC00 || d > 0xDFFF) return std::nullopt;
+            const std::uint32_t cp = (((c & 0x3FF) << 10) | (d & 0x3FF)) + 0x10000;
+            put(0xF0 | (cp >> 18));
+            put(0x80 | ((cp >> 12) & 0x3F));
+            put(0x80 | ((cp >> 6) & 0x3F));
+            put(0x80 | (cp & 0x3F));
+        } else {
+            put(0xE0 | (c >> 12));
+            put(0x80 | ((c >> 6) & 0x3F));
+            put(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::optional<std::u16string> referenceDecode(const ByteArray& bytes) {
+    std::u16string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::uint32_t b = u8(bytes[i]);
+        const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (len > bytes.size() - i) return std::nullopt;
+        auto c = [&](std::size_t k) { return static_cast<std::uint32_t>(u8(bytes[i + k])) & 0x3F; };
+        if (len == 1) {
+            out.push_back(static_cast<char16_t>(b));
+        } else if (len == 2) {
+            out.push_back(static_cast<char16_t>(((b & 0x1F) << 6) | c(1)));
+        } else if (len == 3) {
+            out.push_back(static_cast<char16_t>(((b & 0x0F) << 12) | (c(1) << 6) | c(2)));
+        } else {
+            const std::int32_t u =
+                static_cast<std::int32_t>(((b & 0x07) << 18) | (c(1) << 12) | (c(2) << 6) | c(3)) -
+                0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 | (u >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 | (u & 0x3FF)));
+        }
+        i += len;
+    }
+    return out;
+}
+
+// Texts with long ASCII runs, runs of two-byte characters (Latin, Cyrillic), three-byte ones,
+// pairs and, rarely, lone surrogates, at every length across the block sizes.
+std::u16string mixedText(std::mt19937& rng, std::size_t length, bool lone) {
+    std::u16string text;
+    while (text.size() < length) {
+        const unsigned kind = rng() % 16;
+        const std::size_t run = 1 + rng() % 24;
+        for (std::size_t k = 0; k < run && text.size() < length; ++k) {
+            if (kind < 7) {
+                text.push_back(static_cast<char16_t>(rng() % 0x80));
+            } else if (kind < 12) {
+                text.push_back(static_cast<char16_t>(0x80 + rng() % 0x780));
+            } else if (kind < 14) {
+                text.push_back(static_cast<char16_t>(0x800 + rng() % 0xD000));
+            } else if (kind < 15 || !lone) {
+                text.push_back(static_cast<char16_t>(0xD800 + rng() % 0x400));
+                text.push_back(static_cast<char16_t>(0xDC00 + rng() % 0x400));
+            } else {
+                text.push_back(static_cast<char16_t>(0xD800 + rng() % 0x800));
+            }
+        }
+    }
+    return text;
+}
+
+TEST(Strings, Utf8EncodingFollowsTheRulesUnitByUnit) {
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::u16string text = mixedText(rng, rng() % (trial < 2000 ? 70 : 5000), trial % 3 == 0);
+        const std::optional<ByteArray> expected = referenceEncode(text);
+        SCOPED_TRACE(trial);
+        if (!expected) {
+            EXPECT_THROW(Strings::utf8Length(text), InvalidStateError);
+            EXPECT_THROW(Strings::toUTF8ByteArray(text), InvalidStateError);
+            ByteArray appended;
+            EXPECT_THROW(Strings::appendUTF8(text, appended), InvalidStateError);
+            continue;
+        }
+        ASSERT_EQ(Strings::utf8Length(text), expected->size());
+        ASSERT_EQ(Strings::toUTF8ByteArray(text), *expected);
+        ByteArray written(expected->size());
+        ASSERT_EQ(Strings::writeUTF8(text, written.data()), written.data() + written.size());
+        ASSERT_EQ(written, *expected);
+        ByteArray appended = test::bytesOf("x");
+        Strings::appendUTF8(text, appended);
+        ASSERT_EQ(ByteArray(appended.begin() + 1, appended.end()), *expected);
+    }
+    // A pair across the pieces appendUTF8 works in.
+    for (std::size_t before : {2046u, 2047u, 2048u, 4095u}) {
+        const std::u16string text = std::u16string(before, u'a') + u"😀" + u"b";
+        ByteArray appended;
+        Strings::appendUTF8(text, appended);
+        EXPECT_EQ(appended, *referenceEncode(text)) << before;
+    }
+}
+
+// Random bytes, mostly ASCII and two-byte forms (some without their continuation byte), with
+// stray continuation bytes, leads of every length and endings cut off.
+ByteArray mixedBytes(std::mt19937& rng, std::size_t length) {
+    ByteArray bytes;
+    while (bytes.size() < length) {
+        const unsigned kind = rng() % 20;
+        const std::size_t run = 1 + rng() % 20;
+        for (std::size_t k = 0; k < run; ++k) {
+            if (kind < 8) {
+                bytes.push_back(static_cast<std::int8_t>(rng() % 0x80));
+            } else if (kind < 15) {
+                bytes.push_back(static_cast<std::int8_t>(0xC0 + rng() % 0x20));
+                if (rng() % 40 != 0) bytes.push_back(static_cast<std::int8_t>(0x80 + rng() % 0x40));
+            } else if (kind < 17) {
+                bytes.push_back(static_cast<std::int8_t>(0xE0 + rng() % 0x10));
+                bytes.push_back(static_cast<std::int8_t>(0x80 + rng() % 0x40));
+                bytes.push_back(static_cast<std::int8_t>(0x80 + rng() % 0x40));
+            } else {
+                bytes.push_back(static_cast<std::int8_t>(rng()));
+            }
+        }
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+TEST(Strings, Utf8DecodingFollowsTheRulesByteByByte) {
+    std::mt19937 rng(12);
+    for (int trial = 0; trial < 4000; ++trial) {
+        const ByteArray bytes = mixedBytes(rng, rng() % (trial < 3000 ? 70 : 6000));
+        const std::optional<std::u16string> expected = referenceDecode(bytes);
+        SCOPED_TRACE(trial);
+        if (!expected) {
+            EXPECT_THROW(Strings::fromUTF8ByteArray(bytes), IndexError);
+            // The comparison raises too, whatever text it is given.
+            EXPECT_THROW(Strings::equalsUTF8(u"", bytes.data(), bytes.size()), IndexError);
+            continue;
+        }
+        ASSERT_EQ(Strings::fromUTF8ByteArray(bytes), *expected);
+        ASSERT_TRUE(Strings::equalsUTF8(*expected, bytes.data(), bytes.size()));
+        // One unit changed, one added, one missing: each is a different text.
+        if (!expected->empty()) {
+            std::u16string changed = *expected;
+            changed[rng() % changed.size()] ^= static_cast<char16_t>(1 + rng() % 0xFF);
+            EXPECT_FALSE(Strings::equalsUTF8(changed, bytes.data(), bytes.size()));
+            EXPECT_FALSE(Strings::equalsUTF8(expected->substr(0, expected->size() - 1),
+                                             bytes.data(), bytes.size()));
+        }
+        EXPECT_FALSE(Strings::equalsUTF8(*expected + u"a", bytes.data(), bytes.size()));
+    }
 }
 
 TEST(Strings, OneBytePerCharacter) {

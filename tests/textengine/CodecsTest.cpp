@@ -293,6 +293,226 @@ TEST(Codecs, Failures) {
     EXPECT_THROW(standard.decode4to3(bytesOf("YWJj"), 0, four, 2), IndexError);
 }
 
+// The decoders' rules one character at a time, as written down, with the failure's class and
+// message in place of the bytes: the decoders' block paths must give exactly this.
+struct Decoded {
+    ByteArray bytes;
+    std::string failure;
+    bool operator==(const Decoded&) const = default;
+};
+
+std::string describe(const Exception& e) {
+    const char* kind = dynamic_cast<const IndexError*>(&e)        ? "index: "
+                       : dynamic_cast<const DataFormatError*>(&e) ? "format: "
+                                                                  : "other: ";
+    return kind + e.getMessage();
+}
+
+// ZinBase64::decode of a byte array: padding, then groups and the last block.
+Decoded referenceZinBase64(ByteArray data) {
+    static const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789)]";
+    while (data.size() % 4 != 0)
+        data.push_back('.');
+    auto value = [](int code) {
+        if (code < 0 || code >= 128)
+            throw IndexError("Index " + std::to_string(code) + " out of bounds for length 128");
+        const auto at = alphabet.find(static_cast<char>(code));
+        return at == std::string::npos ? -1 : static_cast<int>(at);
+    };
+    auto blank = [](int c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; };
+    Decoded out;
+    try {
+        std::size_t end = data.size();
+        while (end > 0 && blank(data[end - 1]))
+            --end;
+        if (end < 4) {
+            throw IndexError("Index " + std::to_string(static_cast<long>(end) - 4) +
+                             " out of bounds for length " + std::to_string(data.size()));
+        }
+        const std::size_t finish = end - 4;
+        auto next = [&](std::size_t i) {
+            while (i < finish && blank(data[i]))
+                ++i;
+            return i;
+        };
+        std::size_t i = next(0);
+        while (i < finish) {
+            int x[4];
+            for (int k = 0; k < 4; ++k) {
+                x[k] = value(data[i++]);
+                if (k < 3) i = next(i);
+            }
+            if ((x[0] | x[1] | x[2] | x[3]) < 0)
+                throw DataFormatError("invalid characters encountered in base64 data");
+            out.bytes.push_back(static_cast<std::int8_t>((x[0] << 2) | (x[1] >> 4)));
+            out.bytes.push_back(static_cast<std::int8_t>((x[1] << 4) | (x[2] >> 2)));
+            out.bytes.push_back(static_cast<std::int8_t>((x[2] << 6) | x[3]));
+            i = next(i);
+        }
+        const int used = data[finish + 2] == '.' ? 2 : data[finish + 3] == '.' ? 3 : 4;
+        int x[4] = {0, 0, 0, 0}, all = 0;
+        for (int k = 0; k < used; ++k)
+            all |= x[k] = value(data[finish + static_cast<std::size_t>(k)]);
+        if (all < 0) throw DataFormatError("invalid characters encountered at end of base64 data");
+        out.bytes.push_back(static_cast<std::int8_t>((x[0] << 2) | (x[1] >> 4)));
+        if (used > 2) out.bytes.push_back(static_cast<std::int8_t>((x[1] << 4) | (x[2] >> 2)));
+        if (used > 3) out.bytes.push_back(static_cast<std::int8_t>((x[2] << 6) | x[3]));
+    } catch (const Exception& e) {
+        return {{}, "exception decoding base64 string: " + e.getMessage()};
+    }
+    return out;
+}
+
+template <typename Call>
+Decoded decodedBy(Call call) {
+    try {
+        return {call(), ""};
+    } catch (const DecoderException& e) {
+        return {{}, e.getMessage()};
+    } catch (const Exception& e) {
+        return {{}, describe(e)};
+    }
+}
+
+// Base-64 texts, long runs of alphabet characters with now and then white space, a foreign
+// character, a non-ASCII byte or a "." among them, at lengths across the 32-character blocks.
+ByteArray noisyBase64(std::mt19937& rng, std::size_t length, int noise) {
+    static const std::string alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789)]";
+    static const std::string others = " \t\r\n.!*=-~\x7f";
+    ByteArray text;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned roll = rng() % 1000;
+        if (static_cast<int>(roll) < noise) {
+            text.push_back(roll % 5 == 0 ? static_cast<std::int8_t>(0x80 + rng() % 0x80)
+                                         : static_cast<std::int8_t>(others[rng() % others.size()]));
+        } else {
+            text.push_back(static_cast<std::int8_t>(alphabet[rng() % 64]));
+        }
+    }
+    return text;
+}
+
+TEST(Codecs, ZinBase64BlocksReadAsTheCharacterRules) {
+    std::mt19937 rng(33);
+    for (int trial = 0; trial < 6000; ++trial) {
+        const std::size_t length = rng() % (trial < 5000 ? 200 : 3000);
+        const int noise = trial % 4 == 0 ? 0 : static_cast<int>(rng() % 12);
+        const ByteArray text = noisyBase64(rng, length, noise);
+        SCOPED_TRACE(ascii(text));
+        const Decoded expected = referenceZinBase64(text);
+        ASSERT_EQ(decodedBy([&] { return ZinBase64::decode(text); }), expected);
+        ASSERT_EQ(decodedBy([&] { return ZinBase64::decode(ByteArray(text)); }), expected);
+    }
+}
+
+TEST(Codecs, ZinBase64TextFormIsTheByteForm) {
+    std::mt19937 rng(34);
+    for (std::size_t n = 0; n < 400; n += 1 + n / 40) {
+        ByteArray data(n);
+        for (auto& b : data)
+            b = static_cast<std::int8_t>(rng());
+        std::u16string appended = u"head ";
+        ZinBase64::encode(data, appended);
+        EXPECT_EQ(appended, u"head " + Strings::fromByteArray(ZinBase64::encode(data))) << n;
+        EXPECT_EQ(appended.size(), 5 + ZinBase64::encodedLength(n)) << n;
+    }
+}
+
+// Base32EAM::decode, one character at a time.
+ByteArray referenceBase32(const std::u16string& text) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
+    ByteArray out(text.size() * 5 / 8);
+    std::size_t index = 0;
+    std::uint32_t buffer = 0;
+    int bits = 0;
+    for (const char16_t c : text) {
+        if (index == out.size()) break;
+        const char16_t upper = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+        const auto at = upper < 128 ? alphabet.find(static_cast<char>(upper)) : std::string::npos;
+        if (c < u'0' || c > 127 || at == std::string::npos) continue;
+        buffer = (buffer << 5) | static_cast<std::uint32_t>(at);
+        bits += 5;
+        if (bits >= 8) {
+            bits -= 8;
+            out[index++] = static_cast<std::int8_t>(buffer >> bits);
+        }
+    }
+    return out;
+}
+
+TEST(Codecs, Base32BlocksReadAsTheCharacterRules) {
+    std::mt19937 rng(35);
+    const std::u16string digits = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz234567";
+    const std::u16string others = u" =|01-\u00e9\U0001F600\u0132";
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::u16string text;
+        const std::size_t length = rng() % 300;
+        const unsigned noise = trial % 3 == 0 ? 0 : rng() % 20;
+        for (std::size_t i = 0; i < length; ++i) {
+            text.push_back(rng() % 200 < noise ? others[rng() % others.size()]
+                                               : digits[rng() % digits.size()]);
+        }
+        ASSERT_EQ(Base32EAM::decode(text), referenceBase32(text)) << ascii(text);
+    }
+}
+
+// The legacy decoder, one byte at a time.
+ByteArray referenceLegacy(const ByteArray& data, bool urlSafe) {
+    const std::string alphabet = std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789") +
+                                 (urlSafe ? "-_" : "+/");
+    const char pad = urlSafe ? '.' : '=';
+    ByteArray out;
+    int group[4], filled = 0;
+    for (const std::int8_t b : data) {
+        const int code = b & 0x7F;
+        if (code == 127) throw IndexError("Index 127 out of bounds for length 127");
+        const auto at = alphabet.find(static_cast<char>(code));
+        if (at == std::string::npos && code != pad) continue;
+        group[filled++] = code;
+        if (filled < 4) continue;
+        filled = 0;
+        // A table entry widens with its sign (the padding's is -1) and lands at its place.
+        auto sextet = [&](int k, int shift) {
+            const auto p = alphabet.find(static_cast<char>(group[k]));
+            const std::int32_t entry = p == std::string::npos ? -1 : static_cast<std::int32_t>(p);
+            return (static_cast<std::uint32_t>(entry) << 24) >> shift;
+        };
+        if (group[2] == pad) {
+            out.push_back(static_cast<std::int8_t>((sextet(0, 6) | sextet(1, 12)) >> 16));
+        } else if (group[3] == pad) {
+            const std::uint32_t bits = sextet(0, 6) | sextet(1, 12) | sextet(2, 18);
+            out.push_back(static_cast<std::int8_t>(bits >> 16));
+            out.push_back(static_cast<std::int8_t>(bits >> 8));
+        } else {
+            const std::uint32_t bits = sextet(0, 6) | sextet(1, 12) | sextet(2, 18) | sextet(3, 24);
+            out.push_back(static_cast<std::int8_t>(bits >> 16));
+            out.push_back(static_cast<std::int8_t>(bits >> 8));
+            out.push_back(static_cast<std::int8_t>(bits));
+        }
+        if (group[3] == pad) break;
+    }
+    return out;
+}
+
+TEST(Codecs, LegacyBase64BlocksReadAsTheByteRules) {
+    std::mt19937 rng(36);
+    for (const bool urlSafe : {false, true}) {
+        const Base64 codec(urlSafe);
+        for (int trial = 0; trial < 3000; ++trial) {
+            ByteArray text = noisyBase64(rng, rng() % 200, static_cast<int>(rng() % 15));
+            for (auto& b : text) {
+                if (b == ')') b = urlSafe ? '-' : '+';
+                if (b == ']') b = urlSafe ? '_' : '/';
+            }
+            const Decoded expected = decodedBy([&] { return referenceLegacy(text, urlSafe); });
+            ASSERT_EQ(decodedBy([&] { return codec.decode(text); }), expected) << ascii(text);
+            ASSERT_EQ(decodedBy([&] { return codec.decode(ByteArray(text)); }), expected);
+        }
+    }
+}
+
 // Every length from 0 to 300 and one of 1 MiB, random bytes, through every codec.
 TEST(Codecs, RoundTrips) {
     std::mt19937 rng(105);

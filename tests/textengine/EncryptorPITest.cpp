@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -111,6 +112,64 @@ TEST(EncryptorPI, EveryCodeRoundTripsAndAuthenticates) {
     }
     EXPECT_THROW(pi.encryptByteArrayEAX({}, {}, {}, nullptr, nullptr), NullReferenceError);
     EXPECT_THROW(pi.decryptByteArrayEAX({}, {}, {}, nullptr, nullptr), NullReferenceError);
+}
+
+// In the caller's buffer: the same bytes as the copying forms for every row, behind a prefix
+// that stays as it is; the plain bytes land at the start of the buffer (trailing the
+// ciphertext) and a failed check leaves none of them behind.
+TEST(EncryptorPI, InPlaceFormsGiveTheSameBytes) {
+    const EncryptorPI pi;
+    std::mt19937 rng(10);
+    for (const auto& row : AlgorithmCatalogue::algorithmsCodeBook()) {
+        const int code = row->getInnerCode();
+        SCOPED_TRACE(code);
+        const ByteArray key = randomBytes(rng, static_cast<std::size_t>(row->getKeySize() / 8));
+        const ByteArray nonce =
+            randomBytes(rng, static_cast<std::size_t>(row->getBlockSizeInBytes()));
+        const ByteArray ad = test::bytesOf("salt and header");
+        for (std::size_t n : {0u, 1u, 31u, 32u, 33u, 1000u, 70000u}) {
+            const ByteArray data = randomBytes(rng, n);
+            const ByteArray sealed = pi.encryptByteArrayEAX(nonce, key, data, &ad, row.get());
+            const ByteArray prefix = randomBytes(rng, 1 + n % 40);
+            ByteArray buffer = prefix;
+            buffer.insert(buffer.end(), data.begin(), data.end());
+            pi.encryptByteArrayEAXInPlace(nonce, key, buffer, prefix.size(), &ad, row.get());
+            ASSERT_EQ(ByteArray(buffer.begin(), buffer.begin() + static_cast<long>(prefix.size())),
+                      prefix);
+            ASSERT_EQ(ByteArray(buffer.begin() + static_cast<long>(prefix.size()), buffer.end()),
+                      sealed);
+
+            buffer.push_back(0x30);  // a header byte after the body stays out of it
+            const int body = static_cast<int>(sealed.size());
+            const int plain = pi.decryptByteArrayEAXInPlace(nonce, key, buffer,
+                                                            static_cast<int>(prefix.size()), body,
+                                                            0, &ad, row.get());
+            ASSERT_EQ(plain, static_cast<int>(n));
+            ASSERT_EQ(ByteArray(buffer.begin(), buffer.begin() + plain), data);
+
+            ByteArray forged = prefix;
+            forged.insert(forged.end(), sealed.begin(), sealed.end());
+            forged.back() ^= 1;
+            EXPECT_TRUE(test::raises<InvalidCipherTextException>(
+                [&] {
+                    pi.decryptByteArrayEAXInPlace(nonce, key, forged,
+                                                  static_cast<int>(prefix.size()), body, 0, &ad,
+                                                  row.get());
+                },
+                "mac check in EAX failed"));
+            if (n >= 64) {
+                // Nothing of the plain text is left where it would have gone.
+                const auto at = std::search(forged.begin(), forged.end(), data.begin(),
+                                            data.begin() + 32);
+                EXPECT_EQ(at, forged.end());
+            }
+        }
+        ByteArray buffer(40);
+        EXPECT_THROW(pi.decryptByteArrayEAXInPlace(nonce, key, buffer, 4, 30, 5, &ad, row.get()),
+                     InvalidArgumentError);
+        EXPECT_THROW(pi.decryptByteArrayEAXInPlace(nonce, key, buffer, 4, 40, 0, &ad, row.get()),
+                     IndexError);
+    }
 }
 
 // Codes 3 and 6 are the same Blowfish engine; the key length tells them apart.
