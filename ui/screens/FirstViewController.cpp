@@ -865,8 +865,23 @@ void FirstViewController::dismissWaitDialog(std::function<void()> then)
 
 QString FirstViewController::convertWindowsBreaklines(const QString& text)
 {
-    QString out = text;
-    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    // One pass, copying the runs between line ends: QString::replace moves the rest of the text
+    // for every batch of matches, which makes a long Windows text quadratic.
+    const QStringView crlf(u"\r\n");
+    qsizetype found = text.indexOf(crlf);
+    if (found < 0) {
+        return text;
+    }
+    QString out(text.size(), Qt::Uninitialized);
+    QChar* w = out.data();
+    qsizetype from = 0;
+    while (found >= 0) {
+        w = std::copy(text.constData() + from, text.constData() + found, w);  // up to the CR
+        from = found + 1;                                                     // the LF stays
+        found = text.indexOf(crlf, from);
+    }
+    w = std::copy(text.constData() + from, text.constData() + text.size(), w);
+    out.truncate(w - out.constData());
     return out;
 }
 
