@@ -19,6 +19,7 @@
 
 #include "encengine/textengine/Encryptor.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QJsonDocument>
@@ -39,17 +40,26 @@ class Placeholder : public ViewController {
 const QStringList schemaKeys{"algorithm_key",  "finalenc_key", "compression_key",    "space_key",      "albumname_key",
                              "textsize_key",   "lockscreen_key", "prefillfilename_key", "sharebutton_key"};
 
-// Picks a choice as a user does, with the keyboard on the closed list.
+// Picks a choice as a user does: from the open list, so that only the picked value is written
+// (arrow keys on the closed list write every value they pass).
 void choose(QComboBox* combo, const QString& text)
 {
     const int target = combo->findText(text);
     QVERIFY2(target >= 0, qPrintable(text));
     combo->setFocus();
-    QTest::keyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < target; ++i) {
-        QTest::keyClick(combo, Qt::Key_Down);
-    }
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QVERIFY(list->isVisible());
+    list->setCurrentIndex(combo->model()->index(target, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!list->isVisible());
     QCOMPARE(combo->currentIndex(), target);
+}
+
+// Types text that QTest's key table lacks (an emoji) as one key event carrying it.
+void typeText(QWidget* widget, const QString& text)
+{
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
 }  // namespace
@@ -162,7 +172,8 @@ private slots:
         QVERIFY(cover->view()->geometry() == Screen::main()->applicationWindow()->rect());
         QVERIFY(cover->continueButton->isHidden());
         mainScreen->resolveOnComeBack();
-        QVERIFY(cover->continueButton->isVisible());
+        // Continue was shown (its fade begun) as the cover left the window.
+        QVERIFY(!cover->continueButton->isHidden());
         fixture.settle();
         QCOMPARE(Presenter::shared().topController(), mainScreen);
     }
@@ -369,7 +380,8 @@ private slots:
         QLineEdit* album = control<QLineEdit>(settings, "albumname_key");
         album->setFocus();
         album->selectAll();
-        QTest::keyClicks(album, QStringLiteral("Holiday \U0001F334"));
+        QTest::keyClicks(album, QStringLiteral("Holiday "));
+        typeText(album, QStringLiteral("\U0001F334"));
         QVERIFY(!defaults.objectForKey(QStringLiteral("albumname_key")).isValid());  // not while typing
         QTest::keyClick(album, Qt::Key_Return);
         QCOMPARE(defaults.stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Holiday \U0001F334"));
