@@ -149,8 +149,9 @@ QString textDirectory()
 void TextLoad_ours(benchmark::State& state)
 {
     const QString dir = textDirectory();
+    screens::FirstViewController& screen = mainScreen();  // made and loaded outside the timing
     for (auto _ : state) {
-        const std::optional<QString> text = mainScreen().loadTextFile(QStringLiteral("big.txt"), dir);
+        const std::optional<QString> text = screen.loadTextFile(QStringLiteral("big.txt"), dir);
         benchmark::DoNotOptimize(text->size());
     }
     state.SetBytesProcessed(state.iterations() * tenMegabytes().size());
@@ -180,8 +181,9 @@ void TextSave_ours(benchmark::State& state)
 {
     const QString dir = textDirectory();
     const QString& text = tenMegabyteText();
+    screens::FirstViewController& screen = mainScreen();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(mainScreen().saveTextFile(QStringLiteral("saved.txt"), dir, text));
+        benchmark::DoNotOptimize(screen.saveTextFile(QStringLiteral("saved.txt"), dir, text));
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
     }
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
