@@ -864,11 +864,36 @@ void FirstViewController::dismissWaitDialog(std::function<void()> then)
     }
 }
 
-QString FirstViewController::convertWindowsBreaklines(const QString& text)
+QString FirstViewController::convertWindowsBreaklines(QString text)
 {
-    QString out = text;
-    out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return out;
+    // One pass that moves the runs between line ends down in place: QString::replace moves the
+    // rest of the text for every batch of matches, which makes a long Windows text quadratic, and
+    // a second buffer would add the text's size again to a large file's load. Carriage returns are
+    // found by the single-character search, which is vectorised (the two-character one is not).
+    const qsizetype size = text.size();
+    const auto nextLineEnd = [&text, size](qsizetype from) -> qsizetype {
+        for (qsizetype cr = text.indexOf(QChar(u'\r'), from); cr >= 0; cr = text.indexOf(QChar(u'\r'), cr + 1)) {
+            if (cr + 1 < size && text.at(cr + 1) == QChar(u'\n')) {
+                return cr;
+            }
+        }
+        return -1;
+    };
+    qsizetype found = nextLineEnd(0);
+    if (found < 0) {
+        return text;
+    }
+    QChar* const data = text.data();  // copies only a text that is shared
+    qsizetype written = found;        // up to the first CR
+    qsizetype from = found + 1;       // the LF stays
+    while ((found = nextLineEnd(from + 1)) >= 0) {
+        std::copy(data + from, data + found, data + written);  // moves down: the target lies before
+        written += found - from;
+        from = found + 1;
+    }
+    std::copy(data + from, data + size, data + written);
+    text.truncate(written + (size - from));
+    return text;
 }
 
 void FirstViewController::createDirectory(const QString& name, const QString& parent)

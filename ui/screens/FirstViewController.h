@@ -165,7 +165,7 @@ public:
     void showWaitDialog(const std::optional<QString>& message = std::nullopt);
     // Dismisses the wait dialog without animation and turns the idle timer back on.
     void dismissWaitDialog(std::function<void()> then = {});
-    static QString convertWindowsBreaklines(const QString& text);
+    static QString convertWindowsBreaklines(QString text);
     static void createDirectory(const QString& name, const QString& parent);
     void goToPasswordViewImpl();
     void goToLoadFileViewImpl(QObject* sender);

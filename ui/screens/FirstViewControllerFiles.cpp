@@ -165,20 +165,23 @@ std::optional<QString> FirstViewController::loadTextFile(const QString& name, co
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return std::nullopt;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        return std::nullopt;
-    }
+    QString text;
+    {
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            return std::nullopt;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder.decode(bytes);
+        if (decoder.hasError()) {
+            return std::nullopt;
+        }
+    }  // the bytes are released before the line ends are converted: a large file's peak is lower
     if (text.startsWith(QChar(0xFEFF))) {
         text.remove(0, 1);  // a byte-order mark is no part of the text
     }
     printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
-    return convertWindowsBreaklines(text);
+    return convertWindowsBreaklines(std::move(text));
 }
 
 void FirstViewController::addItemViewController(QObject*, const QStringList& message)

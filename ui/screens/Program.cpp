@@ -6,20 +6,50 @@
 #include "ui/platform/ViewController.h"
 #include "ui/screens/AppDelegate.h"
 #include "ui/screens/FirstViewController.h"
+#include "ui/screens/HtmlViewController.h"
+#include "ui/screens/LoadFileViewController.h"
+#include "ui/screens/SecondViewController.h"
+#include "ui/screens/SettingsViewController.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <locale>
+#include <stdexcept>
+
 namespace ui::screens {
+
+void setGlobalLocaleFromEnvironment()
+{
+    // The engine formats numbers (file sizes) in the C++ global locale; it follows the user's
+    // environment (LC_ALL, LC_NUMERIC, LANG), as the C library's does.
+    try {
+        std::locale::global(std::locale(""));
+    } catch (const std::runtime_error&) {
+        // The environment names a locale this machine has not installed.
+        std::locale::global(std::locale::classic());
+    }
+}
+
+void registerScreens()
+{
+    using platform::ScreenFactory;
+    ScreenFactory::registerScreen(QStringLiteral("LoadFileView"), [] { return new LoadFileViewController; });
+    ScreenFactory::registerScreen(QStringLiteral("HtmlView"), [] { return new HtmlViewController; });
+    ScreenFactory::registerScreen(QStringLiteral("HideScreenView"), [] { return new SecondViewController; });
+    ScreenFactory::registerScreen(QStringLiteral("SettingsView"), [] { return new SettingsViewController; });
+}
 
 void setUpApplication(QApplication&)
 {
+    setGlobalLocaleFromEnvironment();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // --lang CODE picks the texts' language; without it the user's interface languages do.
     const QString language = platform::Localization::languageOption(QApplication::arguments());
     if (!platform::Localization::setLanguage(language) && !language.isEmpty()) {
         qWarning("veiltext: no texts in \"%s\"; using English", qPrintable(language));
     }
+    registerScreens();
 }
 
 void startApplication()

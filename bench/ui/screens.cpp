@@ -1,0 +1,225 @@
+// The desktop application's screens on the real widgets (offscreen), beside Qt's own plain
+// ways of doing the same work, measured in the same run:
+//   opening the file list over a directory of 10 000 files (listing, filtering, sorting in the
+//   user's collation, building the table, the first picture of the window) against a sorted
+//   QDir listing that also reads every file's attributes;
+//   loading a 10 MB text file as the main screen does (UTF-8 checked, byte-order mark and
+//   Windows line ends handled, the status line) against QFile::readAll and QString::fromUtf8;
+//   saving it as the main screen does (written aside and moved in place, the toast and the
+//   status line) against QFile::write of the UTF-8 bytes.
+// After the runs the ratios ours/peer are printed (medians when repetitions are asked for).
+#include "bench/RatioReporter.h"
+#include "ui/dialogs/Toasts.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/Screen.h"
+#include "ui/screens/FirstViewController.h"
+#include "ui/screens/LoadFileViewController.h"
+#include "ui/screens/Program.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+using namespace ui;
+
+namespace {
+
+QTemporaryDir& root()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// 10 000 names of one to three words with an extension, some capitalised, some accented.
+QString fileDirectory()
+{
+    static const QString path = [] {
+        const QString dir = QDir(root().path()).filePath(QStringLiteral("list"));
+        QDir().mkpath(dir);
+        static const char* const words[] = {"note", "Letter", "draft", "caf\xc3\xa9", "plan", "Photo", "receipt",
+                                            "\xc3\xa9t\xc3\xa9", "Zeta", "alpha", "budget", "key", "trip", "Memo"};
+        static const char* const endings[] = {".txt", ".jpg", ".TXT", ".png", ".gif"};
+        std::mt19937 random(7);
+        for (int i = 0; i < 10000; ++i) {
+            QString name;
+            const int count = 1 + static_cast<int>(random() % 3);
+            for (int w = 0; w < count; ++w) {
+                name += QString::fromUtf8(words[random() % std::size(words)]) + QLatin1Char(w + 1 < count ? ' ' : '-');
+            }
+            name += QString::number(i) + QLatin1String(endings[random() % std::size(endings)]);
+            QFile file(QDir(dir).filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write("x");
+        }
+        return dir;
+    }();
+    return path;
+}
+
+void FileList_ours(benchmark::State& state)
+{
+    const QString dir = fileDirectory();
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        auto list = std::make_unique<screens::LoadFileViewController>();
+        list->message = {dir, QStringLiteral("U")};
+        QWidget* view = list->view();
+        view->resize(390, 844);
+        const QPixmap shown = view->grab();
+        benchmark::DoNotOptimize(shown.cacheKey());
+        rows = list->fileNamesArray.size();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(FileList_ours)->Unit(benchmark::kMillisecond);
+
+void FileList_qdir(benchmark::State& state)
+{
+    const QString dir = fileDirectory();
+    for (auto _ : state) {
+        const QFileInfoList infos = QDir(dir).entryInfoList({QStringLiteral("*.txt"), QStringLiteral("*.TXT"),
+                                                             QStringLiteral("*.jpg"), QStringLiteral("*.png")},
+                                                            QDir::Files | QDir::Hidden,
+                                                            QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+        qint64 total = 0;
+        for (const QFileInfo& info : infos) {
+            total += info.size() + info.lastModified().toMSecsSinceEpoch();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(FileList_qdir)->Unit(benchmark::kMillisecond);
+
+// About 10 MB of prose with accented letters, CRLF line ends every 70 characters or so.
+const QByteArray& tenMegabytes()
+{
+    static const QByteArray bytes = [] {
+        static const char* const words[] = {"the ", "envelope ", "caf\xc3\xa9 ", "salt ", "\xc3\xa9t\xc3\xa9 ",
+                                            "text ", "\xe6\x97\xa5\xe6\x9c\xac ", "of ", "keys "};
+        std::mt19937 random(11);
+        QByteArray out;
+        out.reserve(10'100'000);
+        int column = 0;
+        while (out.size() < 10'000'000) {
+            const char* w = words[random() % std::size(words)];
+            out += w;
+            column += static_cast<int>(std::strlen(w));
+            if (column > 70) {
+                out += "\r\n";
+                column = 0;
+            }
+        }
+        return out;
+    }();
+    return bytes;
+}
+
+screens::FirstViewController& mainScreen()
+{
+    static screens::FirstViewController* screen = [] {
+        auto* s = new screens::FirstViewController;
+        s->firstAppearance = false;
+        s->view();
+        return s;
+    }();
+    return *screen;
+}
+
+QString textDirectory()
+{
+    static const QString dir = [] {
+        const QString path = QDir(root().path()).filePath(QStringLiteral("texts"));
+        QDir().mkpath(path);
+        QFile file(QDir(path).filePath(QStringLiteral("big.txt")));
+        file.open(QIODevice::WriteOnly);
+        file.write(tenMegabytes());
+        return path;
+    }();
+    return dir;
+}
+
+void TextLoad_ours(benchmark::State& state)
+{
+    const QString dir = textDirectory();
+    screens::FirstViewController& screen = mainScreen();  // made and loaded outside the timing
+    for (auto _ : state) {
+        const std::optional<QString> text = screen.loadTextFile(QStringLiteral("big.txt"), dir);
+        benchmark::DoNotOptimize(text->size());
+    }
+    state.SetBytesProcessed(state.iterations() * tenMegabytes().size());
+}
+BENCHMARK(TextLoad_ours)->Unit(benchmark::kMillisecond);
+
+void TextLoad_qfile(benchmark::State& state)
+{
+    const QString path = QDir(textDirectory()).filePath(QStringLiteral("big.txt"));
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QString text = QString::fromUtf8(file.readAll());
+        benchmark::DoNotOptimize(text.size());
+    }
+    state.SetBytesProcessed(state.iterations() * tenMegabytes().size());
+}
+BENCHMARK(TextLoad_qfile)->Unit(benchmark::kMillisecond);
+
+const QString& tenMegabyteText()
+{
+    static const QString text = QString::fromUtf8(tenMegabytes()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+void TextSave_ours(benchmark::State& state)
+{
+    const QString dir = textDirectory();
+    const QString& text = tenMegabyteText();
+    screens::FirstViewController& screen = mainScreen();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(screen.saveTextFile(QStringLiteral("saved.txt"), dir, text));
+        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
+    }
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(TextSave_ours)->Unit(benchmark::kMillisecond);
+
+void TextSave_qfile(benchmark::State& state)
+{
+    const QString path = QDir(textDirectory()).filePath(QStringLiteral("plain.txt"));
+    const QString& text = tenMegabyteText();
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        benchmark::DoNotOptimize(file.write(text.toUtf8()));
+    }
+    state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
+}
+BENCHMARK(TextSave_qfile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_FONT_DPI", "96");
+    qputenv("VEILTEXT_ROOT", root().path().toUtf8());
+    QApplication::setOrganizationName(QStringLiteral("Veiltext"));
+    QApplication::setApplicationName(QStringLiteral("Veiltext"));
+    QApplication app(argc, argv);
+    screens::setGlobalLocaleFromEnvironment();
+    platform::Localization::setLanguage(QStringLiteral("en"));
+    // Sorted as a person expects, by the collation of a real locale.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    platform::Screen::main()->resize(390, 844);
+    encengine::bench::RatioReporter reporter({"_ours"}, {"_qdir", "_qfile"},
+                                             encengine::bench::RatioReporter::Clock::real,
+                                             "ratio ours / Qt's plain way (below 1: faster)");
+    return encengine::bench::runWithRatios(argc, argv, reporter);
+}

@@ -1,0 +1,466 @@
+// The privacy cover (Continue fading in, its tab bar) and the settings screen drawn from the
+// schema: the main screen's built-in values shown and nothing written, changes written at once
+// and read by the main screen (a live session's algorithm), changes made elsewhere followed, the
+// privacy entry only where the cover opens the settings.
+
+#include "tests/ui/support/UiTest.h"
+#include "ui/dialogs/Toasts.h"
+#include "ui/platform/Layer.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/NotificationCenter.h"
+#include "ui/platform/Paths.h"
+#include "ui/platform/Presenter.h"
+#include "ui/platform/Screen.h"
+#include "ui/platform/UserDefaults.h"
+#include "ui/screens/FirstViewController.h"
+#include "ui/screens/Program.h"
+#include "ui/screens/SecondViewController.h"
+#include "ui/screens/SettingsViewController.h"
+
+#include "encengine/textengine/Encryptor.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ui::platform;
+using namespace ui::screens;
+
+namespace {
+
+class Placeholder : public ViewController {
+    Q_OBJECT
+};
+
+const QStringList schemaKeys{"algorithm_key",  "finalenc_key", "compression_key",    "space_key",      "albumname_key",
+                             "textsize_key",   "lockscreen_key", "prefillfilename_key", "sharebutton_key"};
+
+// Picks a choice as a user does: from the open list, so that only the picked value is written
+// (arrow keys on the closed list write every value they pass).
+void choose(QComboBox* combo, const QString& text)
+{
+    const int target = combo->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    combo->setFocus();
+    combo->showPopup();
+    QAbstractItemView* list = combo->view();
+    QVERIFY(list->isVisible());
+    list->setCurrentIndex(combo->model()->index(target, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!list->isVisible());
+    QCOMPARE(combo->currentIndex(), target);
+}
+
+// Types text that QTest's key table lacks (an emoji) as one key event carrying it.
+void typeText(QWidget* widget, const QString& text)
+{
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text, Qt::NoModifier);
+}
+
+}  // namespace
+
+class ScreensCoverSettingsTest : public QObject {
+    Q_OBJECT
+    ui::test::UiTest fixture;
+    ViewController* root = nullptr;
+    FirstViewController* mainScreen = nullptr;
+
+    void useMainScreen()
+    {
+        Screen::main()->applicationWindow()->setRootViewController(nullptr);
+        delete root;
+        mainScreen = new FirstViewController;
+        mainScreen->firstAppearance = false;
+        root = mainScreen;
+        Screen::main()->applicationWindow()->setRootViewController(root);
+        fixture.settle();
+    }
+
+    // The settings as the openers present them: in a navigation controller.
+    SettingsViewController* openSettings(bool hidePrivacy)
+    {
+        auto* settings = new SettingsViewController;
+        settings->setProperty("showDoneButton", true);
+        if (hidePrivacy) {
+            settings->setProperty("neverShowPrivacySettings", true);
+        }
+        root->present(new NavigationController(settings), true);
+        fixture.settle();
+        return settings;
+    }
+
+    template <typename T>
+    T* control(SettingsViewController* settings, const char* key)
+    {
+        auto* widget = qobject_cast<T*>(settings->controlForKey(QLatin1String(key)));
+        if (widget == nullptr) {
+            qWarning("no control for %s", key);
+        }
+        return widget;
+    }
+
+    SettingsViewController* topSettings() const
+    {
+        auto* navigation = qobject_cast<NavigationController*>(Presenter::shared().topController());
+        return navigation ? qobject_cast<SettingsViewController*>(navigation->topViewController()) : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixture.setUpProgram();
+        registerScreens();
+        ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new Placeholder; });
+        ScreenFactory::registerScreen(QStringLiteral("PasswordView"), [] { return new Placeholder; });
+    }
+    void init()
+    {
+        fixture.setUpTest();
+        Localization::setLanguage(QStringLiteral("en"));
+        root = new ViewController;
+        mainScreen = nullptr;
+        Screen::main()->applicationWindow()->setRootViewController(root);
+        fixture.settle();
+    }
+    void cleanup()
+    {
+        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
+        fixture.tearDownTest();
+        Screen::main()->applicationWindow()->setRootViewController(nullptr);
+        delete root;
+        root = nullptr;
+        mainScreen = nullptr;
+    }
+
+    // ---- privacy cover ---------------------------------------------------------------------------
+
+    void continueFadesIn()
+    {
+        auto* cover = new SecondViewController;
+        cover->setGuard(true);
+        root->present(cover, false);
+        fixture.settle();
+        QVERIFY(cover->continueButton->isHidden());
+        QVERIFY(cover->bottomTabBar->isVisible());
+        cover->showContinueButtonDelayed();
+        Layer* layer = Layer::of(cover->continueButton);
+        QVERIFY(cover->continueButton->isVisible());
+        QCOMPARE(layer->presentationOpacity(), 0.0);
+        QCOMPARE(layer->opacity(), 1.0);
+        fixture.advance(250);
+        QVERIFY(layer->presentationOpacity() > 0.2 && layer->presentationOpacity() < 0.8);
+        fixture.advance(260);
+        QCOMPARE(layer->presentationOpacity(), 1.0);
+        // Continue takes the cover away.
+        QTest::mouseClick(cover->continueButton, Qt::LeftButton);
+        fixture.settle();
+        QCOMPARE(Presenter::shared().topController(), root);
+    }
+
+    void coverComesAndGoesWithTheApplication()
+    {
+        useMainScreen();
+        mainScreen->resolveOnLeave();
+        fixture.settle();
+        auto* cover = qobject_cast<SecondViewController*>(Presenter::shared().topController());
+        QVERIFY(cover != nullptr);
+        QVERIFY(cover->view()->geometry() == Screen::main()->applicationWindow()->rect());
+        QVERIFY(cover->continueButton->isHidden());
+        mainScreen->resolveOnComeBack();
+        // Continue was shown (its fade begun) as the cover left the window.
+        QVERIFY(!cover->continueButton->isHidden());
+        fixture.settle();
+        QCOMPARE(Presenter::shared().topController(), mainScreen);
+    }
+
+    void coverTabs_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("top");
+        QTest::newRow("1: back") << 1 << "main";
+        QTest::newRow("3: settings") << 3 << "settings";
+        QTest::newRow("other") << 2 << "cover";
+    }
+    void coverTabs()
+    {
+        QFETCH(int, tag);
+        QFETCH(QString, top);
+        useMainScreen();
+        mainScreen->resolveOnLeave();
+        fixture.settle();
+        auto* cover = qobject_cast<SecondViewController*>(Presenter::shared().topController());
+        QVERIFY(cover != nullptr);
+        if (QAbstractButton* item = cover->bottomTabBar->buttonForTag(tag)) {
+            QTest::mouseClick(item, Qt::LeftButton);
+        } else {
+            cover->tabBarDidSelectItem(tag);
+        }
+        fixture.settle();
+        ViewController* shown = Presenter::shared().topController();
+        if (top == QLatin1String("main")) {
+            QCOMPARE(shown, mainScreen);
+        } else if (top == QLatin1String("cover")) {
+            QCOMPARE(shown, cover);
+        } else {
+            // Above the cover, with Done and the privacy entry.
+            SettingsViewController* settings = topSettings();
+            QVERIFY(settings != nullptr);
+            QVERIFY(settings->showDoneButton());
+            QVERIFY(!settings->neverShowPrivacySettings());
+            QVERIFY(settings->privacyEntry()->isVisible());
+            QVERIFY(Presenter::shared().isPresented(cover));
+            auto* done = settings->navigationController()->navigationBar()->findChild<QPushButton*>(
+                QStringLiteral("navigationRightButton"));
+            QVERIFY(done && done->isVisible());
+            QTest::mouseClick(done, Qt::LeftButton);
+            fixture.settle();
+            QCOMPARE(Presenter::shared().topController(), cover);
+        }
+    }
+
+    void clickOnTheCoverTogglesTheTabBar()
+    {
+        auto* cover = new SecondViewController;
+        root->present(cover, false);
+        fixture.settle();
+        QTest::mouseClick(cover->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QVERIFY(cover->bottomTabBar->isHidden());
+        QTest::mouseClick(cover->view(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QVERIFY(cover->bottomTabBar->isVisible());
+    }
+
+    // ---- settings ----------------------------------------------------------------------------------
+
+    void schemaOffersTheMainScreensValues()
+    {
+        const auto groups = SettingsViewController::readSchema(QStringLiteral(":/settings/schema.json"));
+        QMap<QString, SettingsViewController::Item> items;
+        for (const auto& group : groups) {
+            for (const auto& item : group.items) {
+                items.insert(item.key, item);
+            }
+        }
+        QCOMPARE(QStringList(items.keys()), [] {
+            QStringList sorted = schemaKeys;
+            sorted.sort();
+            return sorted;
+        }());
+        const auto values = [](const SettingsViewController::Item& item) {
+            QList<qint64> out;
+            for (const auto& choice : item.choices) {
+                out.append(choice.value.toInteger());
+            }
+            return out;
+        };
+        // The algorithms by the engine's catalogue.
+        QList<qint64> codes;
+        QStringList comments;
+        for (const auto& row : encengine::Encryptor::algorithmsCodeBook()) {
+            codes.append(row->getInnerCode());
+            comments.append(QString::fromStdU16String(row->getComment()));
+        }
+        QCOMPARE(values(items["algorithm_key"]), codes);
+        QCOMPARE(codes, (QList<qint64>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        QStringList titles;
+        for (const auto& choice : items["algorithm_key"].choices) {
+            titles.append(choice.title);
+        }
+        QCOMPARE(titles, comments);
+        QCOMPARE(values(items["finalenc_key"]), (QList<qint64>{0, 1, 2}));
+        QCOMPARE(values(items["space_key"]), (QList<qint64>{0, 4, 5, 8, 10, 16}));
+        QCOMPARE(values(items["textsize_key"]), (QList<qint64>{50, 75, 100, 125, 150, 175, 200}));
+        QCOMPARE(items["compression_key"].on.toInteger(), 1);
+        QCOMPARE(items["compression_key"].off.toInteger(), 0);
+        for (const char* toggle : {"lockscreen_key", "prefillfilename_key", "sharebutton_key", "compression_key"}) {
+            QVERIFY(items[QLatin1String(toggle)].type == SettingsViewController::Item::Type::Toggle);
+        }
+        QVERIFY(items["albumname_key"].type == SettingsViewController::Item::Type::Text);
+        // The defaults are the main screen's built-in values.
+        const FirstViewController::Settings builtIn;
+        QCOMPARE(items["algorithm_key"].defaultValue.toInteger(), builtIn.algorithm);
+        QCOMPARE(items["finalenc_key"].defaultValue.toInteger(), builtIn.finalEncoding);
+        QCOMPARE(items["compression_key"].defaultValue.toInteger(), builtIn.compression);
+        QCOMPARE(items["space_key"].defaultValue.toInteger(), builtIn.spacing);
+        QCOMPARE(items["albumname_key"].defaultValue.toString(), builtIn.albumName);
+        QCOMPARE(items["textsize_key"].defaultValue.toInteger(), builtIn.textSize);
+        QCOMPARE(items["lockscreen_key"].defaultValue.toBool(), builtIn.lockScreen);
+        QCOMPARE(items["prefillfilename_key"].defaultValue.toBool(), builtIn.prefillFileName);
+        QCOMPARE(items["sharebutton_key"].defaultValue.toBool(), builtIn.shareButton);
+    }
+
+    void schemaTextsAreInEveryTable()
+    {
+        QFile file(QStringLiteral(":/settings/schema.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList keys;
+        std::function<void(const QJsonValue&)> walk = [&](const QJsonValue& v) {
+            if (v.isObject()) {
+                const QJsonObject o = v.toObject();
+                for (auto it = o.begin(); it != o.end(); ++it) {
+                    if ((it.key() == QLatin1String("title") || it.key() == QLatin1String("footer")) && it->isString()) {
+                        keys << it->toString();
+                    } else {
+                        walk(*it);
+                    }
+                }
+            } else if (v.isArray()) {
+                for (const QJsonValue& e : v.toArray()) {
+                    walk(e);
+                }
+            }
+        };
+        walk(QJsonDocument::fromJson(file.readAll()).object());
+        QVERIFY(keys.size() > 20);
+        for (const QString& code : Localization::supportedLanguages()) {
+            QFile table(QStringLiteral(":/strings/%1.json").arg(code));
+            QVERIFY(table.open(QIODevice::ReadOnly));
+            const QJsonObject texts = QJsonDocument::fromJson(table.readAll()).object();
+            for (const QString& key : std::as_const(keys)) {
+                QVERIFY2(texts.value(key).isString(), qPrintable(code + QLatin1Char(' ') + key));
+            }
+        }
+    }
+
+    void builtInValuesShownNothingWritten()
+    {
+        int changes = 0;
+        QObject owner;
+        NotificationCenter::defaultCenter().addObserver(&owner, notifications::userDefaultsDidChange,
+                                                        [&](const Notification&) { ++changes; });
+        SettingsViewController* settings = openSettings(true);
+        QCOMPARE(settings->title(), QStringLiteral("Settings"));
+        QCOMPARE(control<QComboBox>(settings, "algorithm_key")->currentText(), QStringLiteral("Blowfish (448 bit)"));
+        QCOMPARE(control<QComboBox>(settings, "finalenc_key")->currentText(), QStringLiteral("Base64"));
+        QVERIFY(control<QAbstractButton>(settings, "compression_key")->isChecked());
+        QCOMPARE(control<QComboBox>(settings, "space_key")->currentText(), QStringLiteral("None"));
+        QCOMPARE(control<QLineEdit>(settings, "albumname_key")->text(), QStringLiteral("Album Q.V.R."));
+        QCOMPARE(control<QComboBox>(settings, "textsize_key")->currentText(), QStringLiteral("100 %"));
+        QVERIFY(!control<QAbstractButton>(settings, "lockscreen_key")->isChecked());
+        QVERIFY(control<QAbstractButton>(settings, "prefillfilename_key")->isChecked());
+        QVERIFY(!control<QAbstractButton>(settings, "sharebutton_key")->isChecked());
+        QVERIFY(!settings->privacyEntry()->isVisible());
+        // Picking the value in force, leaving the album field untouched, Done: nothing written.
+        choose(control<QComboBox>(settings, "algorithm_key"), QStringLiteral("Blowfish (448 bit)"));
+        control<QLineEdit>(settings, "albumname_key")->setFocus();
+        QTest::keyClick(control<QLineEdit>(settings, "albumname_key"), Qt::Key_Return);
+        settings->done();
+        fixture.settle();
+        QCOMPARE(changes, 0);
+        for (const QString& key : schemaKeys) {
+            QVERIFY2(!UserDefaults::standard().objectForKey(key).isValid(), qPrintable(key));
+        }
+        QFile stored(UserDefaults::standard().fileName());
+        if (stored.open(QIODevice::ReadOnly)) {
+            QVERIFY(!stored.readAll().contains("_key"));
+        }
+        QCOMPARE(Presenter::shared().topController(), root);
+    }
+
+    void changesWrittenAtOnce()
+    {
+        SettingsViewController* settings = openSettings(false);
+        UserDefaults& defaults = UserDefaults::standard();
+        choose(control<QComboBox>(settings, "algorithm_key"), QStringLiteral("Tessaly C4 (2048 bit)"));
+        QCOMPARE(defaults.stringForKey(QStringLiteral("algorithm_key")), QStringLiteral("9"));
+        choose(control<QComboBox>(settings, "finalenc_key"), QStringLiteral("Decimal"));
+        QCOMPARE(defaults.stringForKey(QStringLiteral("finalenc_key")), QStringLiteral("2"));
+        choose(control<QComboBox>(settings, "space_key"), QStringLiteral("Every 16 characters"));
+        QCOMPARE(defaults.stringForKey(QStringLiteral("space_key")), QStringLiteral("16"));
+        choose(control<QComboBox>(settings, "textsize_key"), QStringLiteral("150 %"));
+        QCOMPARE(defaults.stringForKey(QStringLiteral("textsize_key")), QStringLiteral("150"));
+        QTest::mouseClick(control<QAbstractButton>(settings, "compression_key"), Qt::LeftButton);
+        QCOMPARE(defaults.stringForKey(QStringLiteral("compression_key")), QStringLiteral("0"));
+        QTest::mouseClick(control<QAbstractButton>(settings, "lockscreen_key"), Qt::LeftButton);
+        QCOMPARE(defaults.stringForKey(QStringLiteral("lockscreen_key")), QStringLiteral("1"));
+        QLineEdit* album = control<QLineEdit>(settings, "albumname_key");
+        album->setFocus();
+        album->selectAll();
+        QTest::keyClicks(album, QStringLiteral("Holiday "));
+        typeText(album, QStringLiteral("\U0001F334"));
+        QVERIFY(!defaults.objectForKey(QStringLiteral("albumname_key")).isValid());  // not while typing
+        QTest::keyClick(album, Qt::Key_Return);
+        QCOMPARE(defaults.stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Holiday \U0001F334"));
+        // An edit still open when Done is pressed is written too.
+        album->selectAll();
+        QTest::keyClicks(album, QStringLiteral("Trip"));
+        settings->done();
+        QCOMPARE(defaults.stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Trip"));
+    }
+
+    void followsChangesMadeElsewhere()
+    {
+        SettingsViewController* settings = openSettings(false);
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setInteger(QStringLiteral("algorithm_key"), 2);
+        defaults.setBool(QStringLiteral("sharebutton_key"), true);
+        defaults.setString(QStringLiteral("albumname_key"), QStringLiteral("Elsewhere"));
+        QCOMPARE(control<QComboBox>(settings, "algorithm_key")->currentText(), QStringLiteral("Serpent (256 bit)"));
+        QVERIFY(control<QAbstractButton>(settings, "sharebutton_key")->isChecked());
+        QCOMPARE(control<QLineEdit>(settings, "albumname_key")->text(), QStringLiteral("Elsewhere"));
+        // A value no choice offers shows no choice; a typed, unfinished name is left alone.
+        defaults.setInteger(QStringLiteral("space_key"), 3);
+        QCOMPARE(control<QComboBox>(settings, "space_key")->currentIndex(), -1);
+        QLineEdit* album = control<QLineEdit>(settings, "albumname_key");
+        album->setFocus();
+        QTest::keyClicks(album, QStringLiteral("!"));
+        defaults.setString(QStringLiteral("albumname_key"), QStringLiteral("Other"));
+        QCOMPARE(album->text(), QStringLiteral("Elsewhere!"));
+    }
+
+    void changedAlgorithmReachesTheLiveSession()
+    {
+        useMainScreen();
+        mainScreen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
+        QCOMPARE(mainScreen->session->getEncryptAlgorithmCode(), 6);
+        mainScreen->tabBarDidSelectItem(1);
+        fixture.settle();
+        SettingsViewController* settings = topSettings();
+        QVERIFY(settings != nullptr);
+        // From the main screen: no privacy entry.
+        QVERIFY(settings->neverShowPrivacySettings());
+        QVERIFY(!settings->privacyEntry()->isVisible());
+        choose(control<QComboBox>(settings, "algorithm_key"), QStringLiteral("Tessaly C4 (2048 bit)"));
+        QCOMPARE(mainScreen->session->getEncryptAlgorithmCode(), 9);
+        QCOMPARE(mainScreen->settings.algorithm, 9);
+        settings->done();
+        fixture.settle();
+        QCOMPARE(Presenter::shared().topController(), mainScreen);
+    }
+
+    void blankAlbumNameComesBack()
+    {
+        useMainScreen();
+        mainScreen->tabBarDidSelectItem(1);
+        fixture.settle();
+        SettingsViewController* settings = topSettings();
+        QVERIFY(settings != nullptr);
+        QLineEdit* album = control<QLineEdit>(settings, "albumname_key");
+        album->setFocus();
+        album->selectAll();
+        QTest::keyClicks(album, QStringLiteral("  "));
+        QTest::keyClick(album, Qt::Key_Return);
+        QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Album Q.V.R."));
+        QCOMPARE(album->text(), QStringLiteral("Album Q.V.R."));
+    }
+
+    void privacyEntryOpensTheDataFolder()
+    {
+        SettingsViewController* settings = openSettings(false);
+        QVERIFY(settings->privacyEntry()->isVisible());
+        auto* entry = settings->privacyEntry()->findChild<QPushButton*>(QStringLiteral("privacyEntry"));
+        QVERIFY(entry != nullptr);
+        QTest::mouseClick(entry, Qt::LeftButton);
+        QCOMPARE(fixture.fakes->urlOpener.opened, QList<QUrl>{QUrl::fromLocalFile(Paths::documents())});
+        // Hidden afterwards too.
+        settings->setNeverShowPrivacySettings(true);
+        QVERIFY(!settings->privacyEntry()->isVisible());
+    }
+};
+
+QTEST_MAIN(ScreensCoverSettingsTest)
+#include "tst_screens_cover_settings.moc"

@@ -1,0 +1,531 @@
+#include "ui/platform/SchemaSettingsViewController.h"
+
+#include "ui/platform/Font.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/MainQueue.h"
+#include "ui/platform/NamedColors.h"
+#include "ui/platform/NotificationCenter.h"
+#include "ui/platform/Paths.h"
+#include "ui/platform/Screen.h"
+#include "ui/platform/UrlOpener.h"
+#include "ui/platform/UserDefaults.h"
+#include "ui/platform/View.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace ui::platform {
+
+namespace {
+
+// Whether the stored text stands for value, read as the main screen reads it: numbers by the
+// text-to-integer conversion, booleans by the text-to-boolean one, texts as they are.
+bool storedMatches(const QString& stored, const QJsonValue& value)
+{
+    if (value.isBool()) {
+        return UserDefaults::boolFromText(stored) == value.toBool();
+    }
+    if (value.isDouble()) {
+        return UserDefaults::integerFromText(stored) == value.toInteger();
+    }
+    return stored == value.toString();
+}
+
+void store(const QString& key, const QJsonValue& value)
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    if (value.isBool()) {
+        defaults.setBool(key, value.toBool());
+    } else if (value.isDouble()) {
+        defaults.setInteger(key, value.toInteger());
+    } else {
+        defaults.setString(key, value.toString());
+    }
+}
+
+// The text of a default as a stored value would read.
+QString defaultText(const QJsonValue& value)
+{
+    if (value.isBool()) {
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    if (value.isDouble()) {
+        return QString::number(value.toInteger());
+    }
+    return value.toString();
+}
+
+QLabel* makeLabel(const QString& text, double points, bool bold, const QColor& colour, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(systemFont(points, bold));
+    label->setWordWrap(true);
+    if (colour.isValid()) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, colour);
+        label->setPalette(p);
+    }
+    return label;
+}
+
+const QColor secondaryText(128, 128, 132);
+
+}  // namespace
+
+// ---- SwitchControl --------------------------------------------------------------------------------
+
+SwitchControl::SwitchControl(QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(sizeHint());
+}
+
+void SwitchControl::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QColor on = namedColor(QStringLiteral("Tint"));
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? (on.isValid() ? on : QColor(52, 199, 89)) : QColor(120, 120, 128, 80));
+    p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    const double d = track.height() - 4;
+    const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(x, track.top() + 2, d, d));
+    if (hasFocus()) {
+        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    }
+}
+
+// ---- schema ---------------------------------------------------------------------------------------
+
+QList<SchemaSettingsViewController::Group> SchemaSettingsViewController::readSchema(const QString& path, QString* title,
+                                                                                   QString* privacyTitle,
+                                                                                   QString* privacyFooter)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("settings: no schema at %s", qPrintable(path));
+        return {};
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!document.isObject()) {
+        qWarning("settings: schema %s unreadable: %s", qPrintable(path), qPrintable(error.errorString()));
+        return {};
+    }
+    const QJsonObject root = document.object();
+    if (title != nullptr) {
+        *title = root.value(QStringLiteral("title")).toString();
+    }
+    const QJsonObject privacy = root.value(QStringLiteral("privacy")).toObject();
+    if (privacyTitle != nullptr) {
+        *privacyTitle = privacy.value(QStringLiteral("title")).toString();
+    }
+    if (privacyFooter != nullptr) {
+        *privacyFooter = privacy.value(QStringLiteral("footer")).toString();
+    }
+    QList<Group> groups;
+    for (const QJsonValue& g : root.value(QStringLiteral("groups")).toArray()) {
+        const QJsonObject object = g.toObject();
+        Group group;
+        group.title = object.value(QStringLiteral("title")).toString();
+        for (const QJsonValue& i : object.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject o = i.toObject();
+            Item item;
+            const QString type = o.value(QStringLiteral("type")).toString();
+            if (type == QLatin1String("choice")) {
+                item.type = Item::Type::Choice;
+            } else if (type == QLatin1String("toggle")) {
+                item.type = Item::Type::Toggle;
+            } else if (type == QLatin1String("text")) {
+                item.type = Item::Type::Text;
+            } else {
+                qWarning("settings: item of unknown type \"%s\" left out", qPrintable(type));
+                continue;
+            }
+            item.key = o.value(QStringLiteral("key")).toString();
+            if (item.key.isEmpty()) {
+                qWarning("settings: item without a key left out");
+                continue;
+            }
+            item.title = o.value(QStringLiteral("title")).toString();
+            item.footer = o.value(QStringLiteral("footer")).toString();
+            item.defaultValue = o.value(QStringLiteral("default"));
+            if (o.contains(QStringLiteral("on"))) {
+                item.on = o.value(QStringLiteral("on"));
+            }
+            if (o.contains(QStringLiteral("off"))) {
+                item.off = o.value(QStringLiteral("off"));
+            }
+            for (const QJsonValue& c : o.value(QStringLiteral("choices")).toArray()) {
+                const QJsonObject choice = c.toObject();
+                const QString text = choice.value(QStringLiteral("text")).toString();
+                item.choices.append({choice.value(QStringLiteral("value")),
+                                     text.isEmpty() ? localized(choice.value(QStringLiteral("title")).toString()) : text});
+            }
+            group.items.append(item);
+        }
+        groups.append(group);
+    }
+    return groups;
+}
+
+// ---- the screen -----------------------------------------------------------------------------------
+
+SchemaSettingsViewController::SchemaSettingsViewController(QString schemaPath, QObject* parent)
+    : ViewController(parent), path(std::move(schemaPath))
+{
+    setObjectName(QStringLiteral("SchemaSettingsViewController"));
+    QString titleKey;
+    schemaGroups = readSchema(path, &titleKey, &privacyTitle, &privacyFooter);
+    setTitle(localized(titleKey));
+}
+
+SchemaSettingsViewController::~SchemaSettingsViewController()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+QString SchemaSettingsViewController::dataFolder()
+{
+    return Paths::documents();
+}
+
+void SchemaSettingsViewController::setShowDoneButton(bool value)
+{
+    doneShown = value;
+    if (isViewLoaded()) {
+        applyDoneButton();
+    }
+}
+
+void SchemaSettingsViewController::setNeverShowPrivacySettings(bool value)
+{
+    privacyHidden = value;
+    if (privacyRow != nullptr) {
+        privacyRow->setVisible(!privacyHidden);
+    }
+}
+
+void SchemaSettingsViewController::loadView()
+{
+    auto* root = new View;
+    root->setObjectName(QStringLiteral("settingsView"));
+    root->resize(Screen::main()->size());
+    root->setBackgroundColor(namedColor(QStringLiteral("SettingsBackground")));
+    auto* outer = new QVBoxLayout(root);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    ownBar = new QWidget(root);
+    ownBar->setObjectName(QStringLiteral("settingsBar"));
+    ownBar->setFixedHeight(44);
+    auto* barLayout = new QHBoxLayout(ownBar);
+    barLayout->setContentsMargins(12, 0, 8, 0);
+    barLayout->addStretch(1);
+    auto* ownDone = new QPushButton(localized(QStringLiteral("settings_done")), ownBar);
+    ownDone->setObjectName(QStringLiteral("settingsDoneButton"));
+    ownDone->setFlat(true);
+    ownDone->setFont(systemFont(17, true));
+    connect(ownDone, &QPushButton::clicked, this, &SchemaSettingsViewController::done);
+    barLayout->addWidget(ownDone);
+    ownBar->hide();
+    outer->addWidget(ownBar);
+
+    auto* scroll = new QScrollArea(root);
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("settingsContent"));
+    content->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(16, 12, 16, 24);
+    layout->setSpacing(6);
+    buildGroups(layout);
+    layout->addStretch(1);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+    setView(root);
+
+    refresh();
+    // Values written elsewhere (the main screen puts a blank album name back) show at once.
+    QPointer<SchemaSettingsViewController> self(this);
+    NotificationCenter::defaultCenter().addObserver(this, notifications::userDefaultsDidChange,
+                                                    [self](const Notification&) {
+                                                        if (MainQueue::isCurrent()) {
+                                                            if (self) {
+                                                                self->refresh();
+                                                            }
+                                                            return;
+                                                        }
+                                                        MainQueue::async([self] {
+                                                            if (self) {
+                                                                self->refresh();
+                                                            }
+                                                        });
+                                                    });
+}
+
+void SchemaSettingsViewController::buildGroups(QVBoxLayout* layout)
+{
+    QWidget* content = layout->parentWidget();
+    const QColor card = namedColor(QStringLiteral("SettingsCard"));
+    const auto addCard = [&](const QString& groupTitle, const QList<QWidget*>& rows, const QString& objectName) {
+        if (!groupTitle.isEmpty()) {
+            QLabel* heading = makeLabel(groupTitle.toUpper(), 12, false, secondaryText, content);
+            heading->setContentsMargins(12, 14, 0, 2);
+            layout->addWidget(heading);
+        }
+        auto* box = new View(content);
+        box->setObjectName(objectName);
+        box->setBackgroundColor(card);
+        box->layer()->setCornerRadius(10);
+        auto* boxLayout = new QVBoxLayout(box);
+        boxLayout->setContentsMargins(0, 0, 0, 0);
+        boxLayout->setSpacing(0);
+        for (int i = 0; i < rows.size(); ++i) {
+            if (i > 0) {
+                auto* line = new View(box);
+                line->setFixedHeight(1);
+                line->setBackgroundColor(namedColor(QStringLiteral("DialogSeparator")));
+                boxLayout->addWidget(line);
+            }
+            rows[i]->setParent(box);
+            boxLayout->addWidget(rows[i]);
+        }
+        layout->addWidget(box);
+        return box;
+    };
+    for (const Group& group : std::as_const(schemaGroups)) {
+        QList<QWidget*> rows;
+        for (const Item& item : group.items) {
+            rows.append(makeRow(item, content));
+        }
+        addCard(localized(group.title), rows, QStringLiteral("settingsGroup"));
+    }
+
+    // The privacy entry: where the application keeps its files.
+    auto* entry = new QPushButton(content);
+    entry->setObjectName(QStringLiteral("privacyEntry"));
+    entry->setFlat(true);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setMinimumHeight(64);
+    auto* entryLayout = new QVBoxLayout(entry);
+    entryLayout->setContentsMargins(12, 8, 12, 8);
+    entryLayout->setSpacing(2);
+    QLabel* entryTitle = makeLabel(localized(privacyTitle) + QStringLiteral("  \u203A"), 16, false, QColor(), entry);
+    QPalette tint = entryTitle->palette();
+    tint.setColor(QPalette::WindowText, namedColor(QStringLiteral("Tint")));
+    entryTitle->setPalette(tint);
+    QLabel* entryFooter = makeLabel(localized(privacyFooter), 12, false, secondaryText, entry);
+    QLabel* entryPath = makeLabel(dataFolder(), 11, false, secondaryText, entry);
+    entryPath->setObjectName(QStringLiteral("privacyPath"));
+    for (QLabel* label : {entryTitle, entryFooter, entryPath}) {
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        entryLayout->addWidget(label);
+    }
+    connect(entry, &QPushButton::clicked, this, &SchemaSettingsViewController::openDataFolder);
+    privacyRow = addCard(QString(), {entry}, QStringLiteral("privacyGroup"));
+    privacyRow->setVisible(!privacyHidden);
+}
+
+QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(item.key + QStringLiteral("_row"));
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(4);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    QLabel* title = makeLabel(localized(item.title), 16, false, QColor(), row);
+    line->addWidget(title, 1);
+
+    QWidget* control = nullptr;
+    const QString key = item.key;
+    switch (item.type) {
+    case Item::Type::Choice: {
+        auto* combo = new QComboBox(row);
+        for (const Choice& choice : item.choices) {
+            combo->addItem(choice.title);
+        }
+        combo->setFont(systemFont(15));
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        // Only the user's choice is written (a value shown from the defaults is not).
+        connect(combo, &QComboBox::activated, this, [key, choices = item.choices, fallback = item.defaultValue](int index) {
+            if (index < 0 || index >= choices.size()) {
+                return;
+            }
+            // Picking the value already in force writes nothing.
+            const QString stored = UserDefaults::standard().stringForKey(key);
+            if (!storedMatches(stored.isNull() ? defaultText(fallback) : stored, choices[index].value)) {
+                store(key, choices[index].value);
+            }
+        });
+        line->addWidget(combo);
+        control = combo;
+        break;
+    }
+    case Item::Type::Toggle: {
+        auto* toggle = new SwitchControl(row);
+        const QJsonValue on = item.on;
+        const QJsonValue off = item.off;
+        connect(toggle, &QAbstractButton::clicked, this, [key, on, off](bool checked) { store(key, checked ? on : off); });
+        line->addWidget(toggle);
+        control = toggle;
+        break;
+    }
+    case Item::Type::Text: {
+        auto* field = new QLineEdit(row);
+        field->setFont(systemFont(16));
+        field->setMinimumWidth(160);
+        layout->addLayout(line);
+        layout->addWidget(field);
+        control = field;
+        connect(field, &QLineEdit::editingFinished, this, [this, item] { commitText(item); });
+        break;
+    }
+    }
+    control->setObjectName(item.key);
+    if (item.type != Item::Type::Text) {
+        layout->addLayout(line);
+    }
+    if (!item.footer.isEmpty()) {
+        layout->addWidget(makeLabel(localized(item.footer), 12, false, secondaryText, row));
+    }
+    controls.append({item.key, control});
+    return row;
+}
+
+QWidget* SchemaSettingsViewController::controlForKey(const QString& key) const
+{
+    for (const auto& [k, control] : controls) {
+        if (k == key) {
+            return control.data();
+        }
+    }
+    return nullptr;
+}
+
+void SchemaSettingsViewController::refresh()
+{
+    for (const Group& group : std::as_const(schemaGroups)) {
+        for (const Item& item : group.items) {
+            showValue(item);
+        }
+    }
+}
+
+void SchemaSettingsViewController::showValue(const Item& item)
+{
+    QWidget* control = controlForKey(item.key);
+    if (control == nullptr) {
+        return;
+    }
+    const QString stored = UserDefaults::standard().stringForKey(item.key);
+    const QString value = stored.isNull() ? defaultText(item.defaultValue) : stored;
+    const QSignalBlocker quiet(control);
+    switch (item.type) {
+    case Item::Type::Choice: {
+        int index = -1;
+        for (int i = 0; i < item.choices.size(); ++i) {
+            if (storedMatches(value, item.choices[i].value)) {
+                index = i;
+                break;
+            }
+        }
+        static_cast<QComboBox*>(control)->setCurrentIndex(index);
+        break;
+    }
+    case Item::Type::Toggle:
+        static_cast<QAbstractButton*>(control)->setChecked(storedMatches(value, item.on));
+        break;
+    case Item::Type::Text: {
+        auto* field = static_cast<QLineEdit*>(control);
+        // An edit in progress is the user's: it is written when it ends.
+        if (!field->isModified() && field->text() != value) {
+            field->setText(value);
+        }
+        break;
+    }
+    }
+}
+
+void SchemaSettingsViewController::commitText(const Item& item)
+{
+    auto* field = qobject_cast<QLineEdit*>(controlForKey(item.key));
+    if (field == nullptr || !field->isModified()) {
+        return;
+    }
+    field->setModified(false);
+    const QString stored = UserDefaults::standard().stringForKey(item.key);
+    const QString shown = stored.isNull() ? defaultText(item.defaultValue) : stored;
+    if (field->text() != shown) {
+        UserDefaults::standard().setString(item.key, field->text());
+    }
+    showValue(item);
+}
+
+void SchemaSettingsViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    applyDoneButton();
+    refresh();
+}
+
+void SchemaSettingsViewController::applyDoneButton()
+{
+    if (NavigationController* navigation = navigationController()) {
+        ownBar->hide();
+        QPointer<SchemaSettingsViewController> self(this);
+        navigation->setRightBarButton(doneShown ? localized(QStringLiteral("settings_done")) : QString(), [self] {
+            if (self) {
+                self->done();
+            }
+        });
+        return;
+    }
+    ownBar->setVisible(doneShown);
+}
+
+void SchemaSettingsViewController::done()
+{
+    for (const Group& group : std::as_const(schemaGroups)) {
+        for (const Item& item : group.items) {
+            if (item.type == Item::Type::Text) {
+                commitText(item);
+            }
+        }
+    }
+    if (settingsDelegate != nullptr) {
+        settingsDelegate->settingsViewControllerDidEnd(this);
+    }
+}
+
+void SchemaSettingsViewController::openDataFolder()
+{
+    UrlOpener::shared().open(QUrl::fromLocalFile(dataFolder()));
+}
+
+}  // namespace ui::platform

@@ -1,0 +1,704 @@
+#include "ui/screens/LoadFileViewController.h"
+
+#include "ui/dialogs/CommonHelpers.h"
+#include "ui/platform/Alert.h"
+#include "ui/platform/Font.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/NamedColors.h"
+#include "ui/platform/NamedImages.h"
+#include "ui/platform/Screen.h"
+
+#include "encengine/textengine/Helpers.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace ui::screens {
+
+using platform::localized;
+
+namespace {
+
+constexpr int detailRole = Qt::UserRole + 1;
+constexpr int fileRowHeight = 56;
+constexpr int headerRowHeight = 26;
+constexpr int accessoryMargin = 6;
+
+// A file row: its detail line is read from the file the first time it is shown, so a long list
+// opens without touching every file.
+class FileItem : public QTreeWidgetItem {
+public:
+    FileItem(const QString& name, QString path) : path(std::move(path)) { setText(0, name); }
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == detailRole) {
+            if (!detailRead) {
+                detail = LoadFileViewController::detailForFile(path);
+                detailRead = true;
+            }
+            return detail;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+private:
+    QString path;
+    mutable QString detail;
+    mutable bool detailRead = false;
+};
+
+// Section headers as a grey band with the letter; file rows as a title over a smaller grey
+// detail line, leaving room for the delete button on the right.
+class FileRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {option.rect.width(), index.parent().isValid() ? fileRowHeight : headerRowHeight};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        painter->save();
+        const QRect r = option.rect;
+        const QPalette& palette = option.palette;
+        if (!index.parent().isValid()) {
+            painter->fillRect(r, palette.color(QPalette::AlternateBase).darker(104));
+            painter->setPen(palette.color(QPalette::Text));
+            painter->setFont(platform::systemFont(14, true));
+            painter->drawText(r.adjusted(12, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                              index.data(Qt::DisplayRole).toString());
+            painter->restore();
+            return;
+        }
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        if (selected) {
+            painter->fillRect(r, palette.color(QPalette::Highlight));
+        }
+        const QRect text = r.adjusted(12, 6, -(LoadFileViewController::accessoryWidth + 2 * accessoryMargin), -6);
+        const QFont titleFont = platform::systemFont(16);
+        const QFont detailFont = platform::systemFont(12);
+        const int titleHeight = QFontMetrics(titleFont).height();
+        painter->setFont(titleFont);
+        painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        const QString title = QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(),
+                                                                 Qt::ElideMiddle, text.width());
+        painter->drawText(QRect(text.left(), text.top(), text.width(), titleHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+        painter->setFont(detailFont);
+        painter->setPen(selected ? palette.color(QPalette::HighlightedText) : QColor(128, 128, 128));
+        painter->drawText(QRect(text.left(), text.top() + titleHeight, text.width(), text.height() - titleHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                          index.data(detailRole).toString());
+        painter->restore();
+    }
+};
+
+// The localised, case-insensitive order of the platform's file browser; names that it cannot
+// tell apart keep a fixed order by their code units.
+class NameOrder {
+public:
+    NameOrder() : collator(QLocale()) { collator.setCaseSensitivity(Qt::CaseInsensitive); }
+
+    void sort(QStringList& names) const
+    {
+        std::sort(names.begin(), names.end(), [this](const QString& a, const QString& b) {
+            const int c = collator.compare(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
+    }
+
+private:
+    QCollator collator;
+};
+
+QString extensionOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.mid(dot + 1).toLower() : QString();
+}
+
+}  // namespace
+
+// ---- SectionIndexView ------------------------------------------------------------------------------
+
+SectionIndexView::SectionIndexView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("sectionIndex"));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(72, 72, 74));
+    p.setColor(QPalette::WindowText, Qt::white);
+    setPalette(p);
+    setFont(platform::systemFont(11, true));
+    setFixedWidth(22);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void SectionIndexView::setTitles(const QStringList& titles)
+{
+    letters = titles;
+    lastChosen = -1;
+    update();
+}
+
+QSize SectionIndexView::sizeHint() const
+{
+    return {22, 200};
+}
+
+QRect SectionIndexView::rectOfTitle(int index) const
+{
+    if (index < 0 || index >= letters.size()) {
+        return {};
+    }
+    // Up to 16 points a letter, squeezed to fit, centred vertically.
+    const double step = std::min(16.0, static_cast<double>(height() - 8) / letters.size());
+    const double top = (height() - step * letters.size()) / 2.0;
+    return QRectF(0, top + step * index, width(), step).toAlignedRect();
+}
+
+int SectionIndexView::titleAt(int y) const
+{
+    for (int i = 0; i < letters.size(); ++i) {
+        const QRect r = rectOfTitle(i);
+        if (y >= r.top() && y <= r.bottom()) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void SectionIndexView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setFont(font());
+    for (int i = 0; i < letters.size(); ++i) {
+        p.drawText(rectOfTitle(i), Qt::AlignCenter | Qt::TextSingleLine, letters[i]);
+    }
+}
+
+void SectionIndexView::mousePressEvent(QMouseEvent* event)
+{
+    lastChosen = -1;
+    mouseMoveEvent(event);
+}
+
+void SectionIndexView::mouseMoveEvent(QMouseEvent* event)
+{
+    const int index = titleAt(static_cast<int>(event->position().y()));
+    if (index >= 0 && index != lastChosen) {
+        lastChosen = index;
+        if (didSelectTitle) {
+            didSelectTitle(index);
+        }
+    }
+}
+
+// ---- AccessoryButton -------------------------------------------------------------------------------
+
+AccessoryButton::AccessoryButton(QWidget* parent) : QToolButton(parent)
+{
+    setObjectName(QStringLiteral("deleteButton"));
+    setFixedSize(LoadFileViewController::accessoryWidth, LoadFileViewController::accessoryHeight);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAutoRaise(true);
+    const QPixmap trash = platform::namedPixmap(QStringLiteral("Trash.png"));
+    if (!trash.isNull()) {
+        setIcon(QIcon(trash));
+        setIconSize(QSize(24, 24));
+    }
+    setToolTip(localized(QStringLiteral("Delete")));
+}
+
+void AccessoryButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(rect()), 4, 4);
+    p.setClipPath(corners);
+    if (isDown()) {
+        const QPixmap pressed = platform::namedPixmap(QStringLiteral("BlankButton"));
+        if (!pressed.isNull()) {
+            p.drawPixmap(rect(), pressed);
+        } else {
+            p.fillRect(rect(), QColor(128, 128, 128, 80));
+        }
+    }
+    const QSize size = iconSize();
+    const QRect place(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    icon().paint(&p, place, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+}
+
+// ---- LoadFileViewController --------------------------------------------------------------------------
+
+LoadFileViewController::LoadFileViewController(QObject* parent) : ViewController(parent)
+{
+    setObjectName(QStringLiteral("LoadFileViewController"));
+}
+
+LoadFileViewController::~LoadFileViewController() = default;
+
+LoadFileViewControllerDelegate* LoadFileViewController::delegate() const
+{
+    return dynamic_cast<LoadFileViewControllerDelegate*>(delegateHolder.data());
+}
+
+void LoadFileViewController::loadView()
+{
+    auto* root = new platform::View;
+    root->setObjectName(QStringLiteral("loadFileView"));
+    root->resize(platform::Screen::main()->size());
+    root->setAutoFillBackground(true);
+    setView(root);
+    buildLayout();
+}
+
+void LoadFileViewController::buildLayout()
+{
+    QWidget* root = view();
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    topContainer = new platform::View(root);
+    topContainer->setObjectName(QStringLiteral("topContainer"));
+    topContainer->setFixedHeight(56);
+    auto* header = new QHBoxLayout(topContainer);
+    header->setContentsMargins(12, 6, 8, 6);
+    header->setSpacing(8);
+    topLable = new FitLabel(topContainer);
+    topLable->setObjectName(QStringLiteral("topLable"));
+    topLable->setFont(platform::systemFont(17, true));
+    topLable->setMinimumScaleFactor(0.5);
+    topLable->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    topLable->setMinimumWidth(40);
+    topLable->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    closeButton = new ScreenButton(localized(QStringLiteral("Close")), topContainer);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setFont(platform::systemFont(15));
+    closeButton->setMinimumWidth(64);
+    closeButton->setFixedHeight(34);
+    platform::Layer* closeLayer = platform::Layer::of(closeButton);
+    closeLayer->setCornerRadius(4);
+    closeLayer->setBorderWidth(1);
+    closeLayer->setBorderColor(platform::namedColor(QStringLiteral("ButtonStandardBorder")));
+    header->addWidget(topLable, 1);
+    header->addWidget(closeButton);
+    for (int i = 0; i < 2; ++i) {
+        auto* line = new platform::View(topContainer);
+        line->setObjectName(i == 0 ? QStringLiteral("topBorderLine") : QStringLiteral("bottomBorderLine"));
+        borderLines[i] = line;
+    }
+    topContainer->installEventFilter(this);
+    layout->addWidget(topContainer);
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    tableView = new QTreeWidget(root);
+    tableView->setObjectName(QStringLiteral("tableView"));
+    tableView->setColumnCount(1);
+    tableView->setHeaderHidden(true);
+    tableView->setRootIsDecorated(false);
+    tableView->setIndentation(0);
+    tableView->setItemsExpandable(false);
+    tableView->setExpandsOnDoubleClick(false);
+    tableView->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableView->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableView->setFrameShape(QFrame::NoFrame);
+    tableView->setItemDelegate(new FileRowDelegate(tableView));
+    tableView->viewport()->installEventFilter(this);
+    connect(tableView->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &LoadFileViewController::layoutAccessoryButtons);
+    connect(tableView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { itemChosen(item); });
+    body->addWidget(tableView, 1);
+    sectionIndex = new SectionIndexView(root);
+    sectionIndex->didSelectTitle = [this](int section) { scrollToSection(section); };
+    body->addWidget(sectionIndex);
+    layout->addLayout(body, 1);
+
+    connect(closeButton, &QAbstractButton::clicked, this, &LoadFileViewController::goBackToView);
+}
+
+void LoadFileViewController::viewDidLoad()
+{
+    dirPath = message.value(0);
+    kindLetter = message.value(1);
+    QString headerText;
+    if (kindLetter == QLatin1String("E")) {
+        extensions = {QStringLiteral("jpg"), QStringLiteral("txt")};
+        headerText = localized(QStringLiteral("Encrypted files directory:"));
+        borderColor = platform::namedColor(QStringLiteral("EncryptedBorder"));
+    } else if (kindLetter == QLatin1String("U")) {
+        extensions = {QStringLiteral("jpg"), QStringLiteral("txt"), QStringLiteral("png")};
+        headerText = localized(QStringLiteral("Unencrypted files directory:"));
+        borderColor = platform::namedColor(QStringLiteral("DecryptedBorder"));
+    }
+    loadFileNames();
+    reloadData();
+    if (fileNamesArray.isEmpty()) {
+        headerText = localized(QStringLiteral("Directory is Empty"));
+    }
+    topLable->setText(headerText);
+    for (QWidget* line : borderLines) {
+        static_cast<platform::View*>(line)->setBackgroundColor(borderColor);
+    }
+    layoutBorderLines();
+}
+
+bool LoadFileViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == topContainer && event->type() == QEvent::Resize) {
+        layoutBorderLines();
+    } else if (tableView && watched == tableView->viewport() &&
+               (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        layoutAccessoryButtons();
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
+void LoadFileViewController::layoutBorderLines()
+{
+    // Along the container's top and bottom edges, as wide as it is.
+    const int w = topContainer->width();
+    borderLines[0]->setGeometry(0, 0, w, 1);
+    borderLines[1]->setGeometry(0, topContainer->height() - 1, w, 1);
+    for (QWidget* line : borderLines) {
+        line->raise();
+    }
+}
+
+// ---- listing ---------------------------------------------------------------------------------------
+
+QString LoadFileViewController::sectionKey(const QString& name)
+{
+    if (name.isEmpty()) {
+        return {};
+    }
+    const qsizetype length = name.at(0).isHighSurrogate() && name.size() > 1 && name.at(1).isLowSurrogate() ? 2 : 1;
+    return name.left(length).toUpper();
+}
+
+QStringList LoadFileViewController::listDirectory() const
+{
+    if (dirPath.isEmpty() || extensions.isEmpty()) {
+        return {};
+    }
+    // Files and links to files; folders, broken links and special files never are.
+    QStringList names = QDir(dirPath).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
+    names.removeIf([this](const QString& name) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        return dot < 0 || !extensions.contains(name.mid(dot + 1).toLower());
+    });
+    NameOrder().sort(names);
+    return names;
+}
+
+void LoadFileViewController::loadFileNames()
+{
+    fileNamesArray = listDirectory();
+    fileNames.clear();
+    for (const QString& name : std::as_const(fileNamesArray)) {
+        fileNames[sectionKey(name)].append(name);
+    }
+    QStringList keys;
+    for (const auto& [key, names] : fileNames) {
+        keys.append(key);
+    }
+    NameOrder().sort(keys);
+    sectionTitles = keys;
+}
+
+QString LoadFileViewController::detailForFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return {};
+    }
+    const QDateTime modified = info.lastModified();
+    if (!modified.isValid()) {
+        return {};
+    }
+    // The size in the C++ global locale's number format, which the program takes from the
+    // user's environment at start.
+    const std::u16string size = encengine::Helpers::getFormatedFileSize(info.size());
+    return QLocale().toString(modified, QLocale::ShortFormat) + QStringLiteral(" | ") +
+           QString::fromStdU16String(size);
+}
+
+// ---- table -----------------------------------------------------------------------------------------
+
+int LoadFileViewController::numberOfSectionsInTableView() const
+{
+    return static_cast<int>(sectionTitles.size());
+}
+
+QString LoadFileViewController::titleForHeaderInSection(int section) const
+{
+    return sectionTitles.value(section);
+}
+
+int LoadFileViewController::numberOfRowsInSection(int section) const
+{
+    const auto it = fileNames.find(sectionTitles.value(section));
+    return it == fileNames.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+QStringList LoadFileViewController::sectionIndexTitlesForTableView() const
+{
+    return sectionTitles;
+}
+
+QTreeWidgetItem* LoadFileViewController::cellForRowAtIndexPath(int section, int row)
+{
+    const QString name = fileNames[sectionTitles.value(section)].value(row);
+    auto* item = new FileItem(name, QDir(dirPath).filePath(name));
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+void LoadFileViewController::reloadData()
+{
+    tableView->clear();
+    const int sections = numberOfSectionsInTableView();
+    for (int s = 0; s < sections; ++s) {
+        auto* header = new QTreeWidgetItem(tableView);
+        header->setText(0, titleForHeaderInSection(s));
+        header->setFlags(Qt::ItemIsEnabled);  // a heading, never selected
+        QList<QTreeWidgetItem*> rows;
+        const int count = numberOfRowsInSection(s);
+        rows.reserve(count);
+        for (int r = 0; r < count; ++r) {
+            rows.append(cellForRowAtIndexPath(s, r));
+        }
+        header->addChildren(rows);
+        header->setExpanded(true);
+    }
+    sectionIndex->setTitles(sectionIndexTitlesForTableView());
+    layoutAccessoryButtons();
+}
+
+QTreeWidgetItem* LoadFileViewController::itemAt(int section, int row) const
+{
+    QTreeWidgetItem* header = tableView->topLevelItem(section);
+    return header != nullptr ? header->child(row) : nullptr;
+}
+
+void LoadFileViewController::layoutAccessoryButtons()
+{
+    if (!tableView) {
+        return;
+    }
+    QWidget* port = tableView->viewport();
+    std::size_t used = 0;
+    const int x = port->width() - accessoryWidth - accessoryMargin;
+    for (QTreeWidgetItem* item = tableView->itemAt(QPoint(1, 0)); item != nullptr; item = tableView->itemBelow(item)) {
+        const QRect r = tableView->visualItemRect(item);
+        if (r.top() >= port->height()) {
+            break;
+        }
+        if (item->parent() == nullptr) {
+            continue;
+        }
+        if (used == accessoryPool.size()) {
+            auto* button = new AccessoryButton(port);
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, button] { accessoryButtonTapped(button, button->geometry().center()); });
+            accessoryPool.push_back(button);
+        }
+        AccessoryButton* button = accessoryPool[used++];
+        button->move(x, r.center().y() - accessoryHeight / 2 + 1);
+        button->show();
+    }
+    for (std::size_t i = used; i < accessoryPool.size(); ++i) {
+        accessoryPool[i]->hide();
+    }
+}
+
+QAbstractButton* LoadFileViewController::accessoryButtonForRow(int section, int row) const
+{
+    QTreeWidgetItem* item = itemAt(section, row);
+    if (item == nullptr) {
+        return nullptr;
+    }
+    for (AccessoryButton* button : accessoryPool) {
+        if (button->isVisibleTo(tableView->viewport()) && tableView->itemAt(button->geometry().center()) == item) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void LoadFileViewController::scrollToSection(int section)
+{
+    if (QTreeWidgetItem* header = tableView->topLevelItem(section)) {
+        tableView->scrollToItem(header, QAbstractItemView::PositionAtTop);
+    }
+}
+
+// ---- choosing ----------------------------------------------------------------------------------------
+
+void LoadFileViewController::itemChosen(QTreeWidgetItem* item)
+{
+    if (item == nullptr || item->parent() == nullptr) {
+        return;
+    }
+    QTreeWidgetItem* header = item->parent();
+    didSelectRowAtIndexPath(tableView->indexOfTopLevelItem(header), header->indexOfChild(item));
+}
+
+void LoadFileViewController::didSelectRowAtIndexPath(int section, int row)
+{
+    // One choice per list: a second click while the list leaves hands nothing more over.
+    if (chosen) {
+        return;
+    }
+    const auto it = fileNames.find(sectionTitles.value(section));
+    if (it == fileNames.end() || row < 0 || row >= it->second.size()) {
+        return;
+    }
+    chosen = true;
+    const QStringList chosenMessage{it->second.at(row), kindLetter};
+    QPointer<QObject> receiver = delegateHolder;
+    QPointer<LoadFileViewController> self(this);
+    if (extensionOf(chosenMessage[0]) == QLatin1String("txt")) {
+        if (LoadFileViewControllerDelegate* d = delegate()) {
+            d->addItemViewController(this, chosenMessage);
+        }
+        dismiss(true);
+        return;
+    }
+    // A picture starts a flow that presents its own screens: only once the list has gone.
+    dismiss(true, [receiver, self, chosenMessage] {
+        if (auto* d = dynamic_cast<LoadFileViewControllerDelegate*>(receiver.data())) {
+            d->addItemViewController(self.data(), chosenMessage);
+        }
+    });
+}
+
+bool LoadFileViewController::handleKey(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        goBackToView();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (QTreeWidgetItem* item = tableView->currentItem(); item != nullptr && item->parent() != nullptr) {
+            itemChosen(item);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void LoadFileViewController::goBackToView()
+{
+    dismiss(true);
+}
+
+// ---- deleting ------------------------------------------------------------------------------------------
+
+void LoadFileViewController::accessoryButtonTapped(QAbstractButton*, QPoint touch)
+{
+    // A list that no longer matches the directory is read again first: the row under the
+    // finger may name another file by now.
+    if (listDirectory() != fileNamesArray) {
+        showErrorToast(localized(QStringLiteral("File list refresh externally - reloading.")));
+        loadFileNames();
+        reloadData();
+        return;
+    }
+    QTreeWidgetItem* item = tableView->itemAt(touch);
+    if (item == nullptr || item->parent() == nullptr) {
+        return;
+    }
+    QTreeWidgetItem* header = item->parent();
+    const QString key = sectionTitles.value(tableView->indexOfTopLevelItem(header));
+    const auto it = fileNames.find(key);
+    const int row = header->indexOfChild(item);
+    if (it == fileNames.end() || row < 0 || row >= it->second.size()) {
+        return;
+    }
+    awaitingName = it->second.at(row);
+    // The alert shows its texts as plain text: the name appears as it is spelt.
+    QString question = localized(QStringLiteral("Do you want to delete file {0}?"));
+    question.replace(QLatin1String("{0}"), awaitingName);
+    auto* alert = new platform::Alert(localized(QStringLiteral("Delete File")), question,
+                                      localized(QStringLiteral("Cancel")), {localized(QStringLiteral("Delete"))});
+    alert->setObjectName(QStringLiteral("deleteAlert"));
+    alert->setTag(deleteAlertTag);
+    QPointer<LoadFileViewController> self(this);
+    alert->onButton = [self](platform::Alert* answered, int index) {
+        if (self) {
+            self->alertViewClickedButtonAtIndex(answered, index);
+        }
+    };
+    FirstViewController::currentAlertView() = alert;
+    alert->show(true);
+}
+
+void LoadFileViewController::alertViewClickedButtonAtIndex(platform::Alert* alert, int index)
+{
+    const QString name = awaitingName;
+    awaitingName.clear();
+    if (alert == nullptr || index == alert->cancelButtonIndex() || alert->tag() != deleteAlertTag || name.isEmpty()) {
+        return;
+    }
+    deleteFile(name, dirPath);
+    loadFileNames();
+    reloadData();
+}
+
+bool LoadFileViewController::deleteFile(const QString& name, const QString& directory)
+{
+    // Unlinks the one entry: a link goes without its target, and a folder that has taken the
+    // file's name meanwhile is never emptied (removing it fails).
+    const bool removed = QFile::remove(QDir(directory).filePath(name));
+    QString text = removed ? localized(QStringLiteral("common_text_fileDeleted"))
+                           : localized(QStringLiteral("Could not delete file {0}"));
+    text.replace(QLatin1String("{0}"), name);
+    if (removed) {
+        showOkToast(text);
+    } else {
+        showErrorToast(text);
+    }
+    return removed;
+}
+
+void LoadFileViewController::showOkToast(const QString& text)
+{
+    dialogs::CommonHelpers::showOKToast(text);
+}
+
+void LoadFileViewController::showErrorToast(const QString& text)
+{
+    dialogs::CommonHelpers::showErrorToast(text);
+}
+
+}  // namespace ui::screens
