@@ -6,6 +6,8 @@
 #include "ui/platform/ViewController.h"
 #include "ui/screens/AppDelegate.h"
 #include "ui/screens/FirstViewController.h"
+#include "ui/screens/LockScreenViewController.h"
+#include "ui/screens/PasswordViewController.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -22,9 +24,17 @@ void setUpApplication(QApplication&)
     }
 }
 
+void registerScreens()
+{
+    using platform::ScreenFactory;
+    ScreenFactory::registerScreen(QStringLiteral("PasswordView"), [] { return new PasswordViewController; });
+    ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new LockScreenViewController; });
+}
+
 void startApplication()
 {
     using namespace ui::platform;
+    registerScreens();
     Screen* screen = Screen::main();
     Window* window = screen->applicationWindow();
     Application::shared().setDelegate(&screens::AppDelegate::shared());

@@ -8,6 +8,8 @@ namespace ui::screens {
 
 // Names, style and language; call right after the QApplication is made.
 void setUpApplication(QApplication& app);
+// Registers the screens that are made by identifier (startApplication calls it).
+void registerScreens();
 // Makes the window with its root screen, shows it and starts the lifecycle.
 void startApplication();
 
