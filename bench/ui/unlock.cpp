@@ -26,7 +26,7 @@ QString keyHashOf(const QString& password)
     return QString::fromStdU16String(encengine::Encryptor(password.toStdU16String(), 6, 2, true).getCurrentKeyHash());
 }
 
-ui::platform::SteppingClock* clock()
+ui::platform::SteppingClock* steppingClock()
 {
     static ui::platform::SteppingClock* c = [] {
         auto* stepping = new ui::platform::SteppingClock;
@@ -47,7 +47,7 @@ void unlockOnScreen(benchmark::State& state, const QString& typed)
         lock->setGuard(true);
         lock->keyHash = hash;
         root->present(lock, false);
-        clock()->settle();
+        steppingClock()->settle();
         lock->passwordATextField->setText(typed);
         state.ResumeTiming();
         lock->unlockButton->click();
@@ -56,7 +56,7 @@ void unlockOnScreen(benchmark::State& state, const QString& typed)
         if (!left) {
             lock->dismiss(false);
         }
-        clock()->settle();
+        steppingClock()->settle();
         platform::Presenter::shared().reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (left != (typed == sessionPassword)) {
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Veiltext"));
     QApplication::setApplicationName(QStringLiteral("Veiltext"));
     QApplication app(argc, argv);
-    clock();
+    steppingClock();
     ui::platform::Screen* screen = ui::platform::Screen::main();
     screen->resize(390, 844);
     auto* root = new ui::platform::ViewController;

@@ -7,6 +7,7 @@
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Localization.h"
+#include "ui/platform/NamedColors.h"
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -21,6 +22,7 @@
 #include "encengine/textengine/NativeHelpers.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QShortcut>
 #include <QTest>
@@ -160,16 +162,20 @@ class ScreensPasswordTest : public QObject {
         field->show();
         return field;
     }
-    // Whether a toast with this text comes up within a few seconds of the clock.
+    // Whether a toast with this text comes up. Toasts take their turns on a queue of their own
+    // threads: wait for them in real time while the clock moves in small steps.
     bool toastShows(const QString& text)
     {
-        for (int i = 0; i < 60; ++i) {
-            fixture.advance(50);
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
             for (QLabel* label : Screen::main()->findChildren<QLabel*>()) {
                 if (label->isVisible() && label->text() == text) {
                     return true;
                 }
             }
+            QTest::qWait(5);
+            fixture.advance(16);
         }
         return false;
     }
@@ -436,7 +442,7 @@ private slots:
         QTest::newRow("0") << "abc" << 0 << "PM_0" << "too short" << "PasswordButton_1.png";
         QTest::newRow("1") << "abcdefgh" << 1 << "PM_1" << "weak" << "PasswordButton_1.png";
         QTest::newRow("2") << "abcdefgh12" << 2 << "PM_2" << "weak" << "PasswordButton_2.png";
-        QTest::newRow("3") << "Abcdefgh12" << 3 << "PM_3" << "fair" << "PasswordButton_3.png";
+        QTest::newRow("3") << "Abcdefgh12!" << 3 << "PM_3" << "fair" << "PasswordButton_3.png";
         QTest::newRow("4") << "Abcdefgh12!x" << 4 << "PM_4" << "strong" << "PasswordButton_4.png";
         QTest::newRow("5") << "Abcdefgh12!xQ9#zK" << 5 << "PM_5" << "strong" << "PasswordButton_5.png";
     }

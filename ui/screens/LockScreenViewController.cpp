@@ -96,6 +96,13 @@ bool LockScreenViewController::handleKey(QKeyEvent* event)
         goBackToView();
         return true;
     }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        // Tab goes round the screen's two controls and stops nowhere else.
+        const bool inField = passwordATextField->isAncestorOf(QApplication::focusWidget());
+        QWidget* next = inField ? static_cast<QWidget*>(unlockButton) : passwordATextField->textField;
+        next->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
     return false;
 }
 
