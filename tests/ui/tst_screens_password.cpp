@@ -320,6 +320,12 @@ private slots:
         field->setEnabled(true);
         QCOMPARE(field->textField->palette().color(QPalette::Active, QPalette::Base),
                  namedColor(QStringLiteral("TextFieldsBackground")));
+        // A cover longer than its label shows its end, where the typing is.
+        field->setText(QString(80, QLatin1Char('x')));
+        QVERIFY(field->hideLabel->alignment() & Qt::AlignRight);
+        field->setText(QStringLiteral("xy"));
+        QVERIFY(field->hideLabel->alignment() & Qt::AlignLeft);
+        field->setText(QString());
         // A click on the cover reaches the field beneath.
         type(field, QStringLiteral("ab"));
         QVERIFY(coverShown(field));

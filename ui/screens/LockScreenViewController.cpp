@@ -38,7 +38,10 @@ void LockScreenViewController::loadView()
     passwordViewContainer->setObjectName(QStringLiteral("passwordViewContainer"));
     passwordViewContainer->setFixedSize(315, 150);
 
-    titleLabel = new QLabel(localized(QStringLiteral("Enter the session password")), passwordViewContainer);
+    auto* title = new FitLabel(passwordViewContainer);
+    title->setText(localized(QStringLiteral("Enter the session password")));
+    title->setMinimumScaleFactor(0.5);
+    titleLabel = title;
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
     titleLabel->setGeometry(20, 6, 275, 34);
     titleLabel->setFont(platform::systemFont(20, true));

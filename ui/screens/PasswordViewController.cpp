@@ -78,7 +78,10 @@ void PasswordViewController::loadView()
     passwordViewContainer->setFixedSize(columnWidth, columnHeight);
     QWidget* c = passwordViewContainer;
 
-    mainLabel = new QLabel(localized(QStringLiteral("Session Password")), c);
+    auto* heading = new FitLabel(c);
+    heading->setText(localized(QStringLiteral("Session Password")));
+    heading->setMinimumScaleFactor(0.5);
+    mainLabel = heading;
     mainLabel->setObjectName(QStringLiteral("mainLabel"));
     mainLabel->setGeometry(20, 6, 275, 34);
     mainLabel->setFont(platform::systemFont(20, true));

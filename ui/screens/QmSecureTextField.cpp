@@ -37,6 +37,8 @@ QmSecureTextField::QmSecureTextField(const QRect& frame, QWidget* parent)
     // No correction, completion or capitalisation of a password by an input method.
     textField->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     textField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The field's own text and cursor start and end under the cover, never beside it.
+    textField->setTextMargins(3, 0, 3, 0);
     textField->setDelegate(this);
     textField->setSecureTextEntry(secure);
 
@@ -92,7 +94,7 @@ void QmSecureTextField::setText(const QString& text)
 {
     textField->setText(text);
     if (secure) {
-        hideLabel->setText(getSubstituteString(getText().size()));
+        setCover(getSubstituteString(getText().size()));
     }
 }
 
@@ -152,6 +154,21 @@ void QmSecureTextField::dropUndoHistory()
     textField->setText(textField->text());
 }
 
+void QmSecureTextField::setCover(const QString& text)
+{
+    hideLabel->setText(text);
+    fitCover();
+}
+
+void QmSecureTextField::fitCover()
+{
+    // A cover wider than its label shows its end, where the last character and the cursor are,
+    // as the field itself scrolls to its cursor.
+    const bool overflows =
+        hideLabel->fontMetrics().horizontalAdvance(hideLabel->text()) > hideLabel->contentsRect().width();
+    hideLabel->setAlignment((overflows ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+}
+
 QString QmSecureTextField::getSubstituteString(qsizetype count)
 {
     return count > 0 ? QString(count, bullet) : QString();
@@ -181,7 +198,7 @@ void QmSecureTextField::textFieldDidChange(const platform::Notification& notific
     if (!textField->isEnabled()) {
         // A disabled field follows the edits made elsewhere with bullets of its own text.
         hideLabel->show();
-        hideLabel->setText(getSubstituteString(getText().size()));
+        setCover(getSubstituteString(getText().size()));
     }
 }
 
@@ -190,7 +207,7 @@ void QmSecureTextField::hideExceptLastCharacter(const QString&)
     const QString text = getText();
     const qsizetype n = text.size();
     const qsizetype last = lastCharacterUnits(text, n);
-    hideLabel->setText(n == 0 ? QString(cursor) : getSubstituteString(n - last) + text.right(last) + cursor);
+    setCover(n == 0 ? QString(cursor) : getSubstituteString(n - last) + text.right(last) + cursor);
     if (hideTimer) {
         hideTimer->invalidate();
     }
@@ -208,7 +225,7 @@ void QmSecureTextField::hideLastCharacter()
     const qsizetype end = cover.size() - 1;
     const qsizetype units = lastCharacterUnits(cover, end);
     cover.replace(end - units, units, getSubstituteString(units));
-    hideLabel->setText(cover);
+    setCover(cover);
 }
 
 void QmSecureTextField::blinkCursor()
@@ -219,7 +236,7 @@ void QmSecureTextField::blinkCursor()
     }
     cover[cover.size() - 1] = cursorPhase ? QLatin1Char(' ') : cursor;
     cursorPhase = !cursorPhase;
-    hideLabel->setText(cover);
+    setCover(cover);
 }
 
 // ---- editing -----------------------------------------------------------------------------------
@@ -229,7 +246,7 @@ void QmSecureTextField::textFieldDidBeginEditing(platform::TextField*)
     QRect cover = hideLabel->geometry();
     cover.setWidth(textField->width() - 30);
     hideLabel->setGeometry(cover);
-    hideLabel->setText(hideLabel->text() + cursor);
+    setCover(hideLabel->text() + cursor);
     textField->setClearButtonEnabled(true);
     if (blinkTimer) {
         blinkTimer->invalidate();
@@ -242,11 +259,12 @@ void QmSecureTextField::textFieldDidEndEditing(platform::TextField*)
     QRect cover = hideLabel->geometry();
     cover.setWidth(textField->width() - 12);
     hideLabel->setGeometry(cover);
+    fitCover();
     if (blinkTimer) {
         blinkTimer->invalidate();
     }
     textField->setClearButtonEnabled(false);
-    hideLabel->setText(getSubstituteString(getText().size()));
+    setCover(getSubstituteString(getText().size()));
 }
 
 }  // namespace ui::screens

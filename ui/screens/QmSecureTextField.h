@@ -95,6 +95,8 @@ public:
 
 private:
     void paintBackground(const QColor& color);
+    void setCover(const QString& text);
+    void fitCover();
 
     QmSecureTextFieldDelegate* fieldDelegate = nullptr;
     QPointer<QObject> delegateObject;  // the delegate, when it is a QObject

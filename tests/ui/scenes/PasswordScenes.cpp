@@ -15,6 +15,15 @@ using namespace ui::platform;
 using namespace ui::screens;
 
 namespace {
+// Toasts take their turns on threads of their own: give them real time while the clock moves.
+void waitForToast(ui::scenes::SceneContext& ctx, double ms)
+{
+    for (double t = 0; t < ms; t += 20) {
+        QTest::qWait(10);
+        ctx.advance(20);
+    }
+}
+
 PasswordViewController* openPasswordScreen(ui::scenes::SceneContext& ctx)
 {
     FirstViewController* main = AppDelegate::shared().firsViewController.data();
@@ -75,7 +84,7 @@ VEILTEXT_SCENE("lock")
     ctx.advance(300);
     ctx.shot(QStringLiteral("typing"));
     QTest::mouseClick(lock->unlockButton, Qt::LeftButton);
-    ctx.advance(600);
+    waitForToast(ctx, 600);
     ctx.shot(QStringLiteral("toast"));
     QTest::keyClicks(lock->passwordATextField->textField, QStringLiteral("correct horse battery staple"));
     QTest::keyClick(lock->passwordATextField->textField, Qt::Key_Return);
