@@ -1,21 +1,29 @@
 // The session object's text operations beside their floor, measured in the same run:
 //   encryptString of a 100-byte text against two argon2id_hash_raw calls with the same costs
 //   (an encryption derives its keys twice: once to encrypt, once for the check that decrypts
-//   the result), and decryptString against one call;
+//   the result), back to back and with a pause between messages (the salt drawn ahead is then
+//   ready), and decryptString against one call;
+//   a session object built and dropped at once, as the lock screen does;
 //   throughput of encryptString and decryptString at 1 MiB and 10 MiB for the codes 0, 2, 7
 //   and 9 with and without compression;
-//   the peak resident memory of encrypting and decrypting 10 MiB, each in a child process.
+//   the peak resident memory of encrypting and decrypting 10 MiB, each in a child process;
+//   the longest wait of the accessors a window calls (the key hash, the password check) while a
+//   worker encrypts texts back to back.
 // After the runs the ratios ours/floor are printed (medians when repetitions are asked for).
 #include <argon2.h>
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "encengine/foundation/Argon2Params.h"
 #include "encengine/textengine/Encryptor.h"
@@ -41,8 +49,10 @@ std::u16string proseText(std::size_t units, unsigned seed) {
     return out;
 }
 
+const std::u16string kPassword = u"correct horse battery staple";
+
 Encryptor& session() {
-    static Encryptor instance(u"correct horse battery staple", 0, 2, true);
+    static Encryptor instance(kPassword, 0, 2, true);
     return instance;
 }
 
@@ -68,6 +78,29 @@ void encryptSmall(benchmark::State& state) {
     const std::u16string text = proseText(100, 1);
     for (auto _ : state)
         benchmark::DoNotOptimize(e.encryptString(text, 0, 0, true));
+}
+
+// The same with a pause between messages, as a person types: the salt drawn ahead is ready when
+// the encryption starts (the pause is not timed).
+void encryptSmallAfterPause(benchmark::State& state) {
+    Encryptor& e = session();
+    e.changeCurrentAlgorithm(0);
+    const std::u16string text = proseText(100, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(e.encryptString(text, 0, 0, true));
+    }
+}
+
+// The lock screen's check of a typed password: a session object built, asked for its key hash
+// and dropped at once.
+void buildAndDrop(benchmark::State& state) {
+    for (auto _ : state) {
+        Encryptor check(kPassword, 0, 2, true);
+        benchmark::DoNotOptimize(check.getCurrentKeyHash());
+    }
 }
 
 void decryptSmall(benchmark::State& state) {
@@ -144,6 +177,39 @@ void randomBytes(benchmark::State& state) {
         benchmark::DoNotOptimize(Encryptor::getRandomBA(16));
 }
 
+// A window's thread asks for the key hash and checks a password every millisecond while a worker
+// encrypts three 100-character texts back to back; the counters are the longest single call of
+// each accessor over all iterations.
+void accessorWait(benchmark::State& state) {
+    Encryptor& e = session();
+    e.changeCurrentAlgorithm(0);
+    const std::u16string text = proseText(100, 1);
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    double hashWait = 0, verifyWait = 0;
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            for (int i = 0; i < 3; ++i)
+                benchmark::DoNotOptimize(e.encryptString(text, 0, 0, true));
+            done = true;
+        });
+        while (!done) {
+            const Clock::time_point start = Clock::now();
+            benchmark::DoNotOptimize(e.getCurrentKeyHash());
+            const Clock::time_point between = Clock::now();
+            benchmark::DoNotOptimize(e.verifyCurrentPassword(kPassword));
+            const Clock::time_point end = Clock::now();
+            hashWait = std::max(hashWait, ms(between - start));
+            verifyWait = std::max(verifyWait, ms(end - between));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        worker.join();
+    }
+    state.counters["keyHash_longest_ms"] = hashWait;
+    state.counters["verify_longest_ms"] = verifyWait;
+}
+
 void peakMemory(benchmark::State& state) {
     long kib = 0;
     for (auto _ : state)
@@ -155,10 +221,20 @@ void peakMemory(benchmark::State& state) {
 
 BENCHMARK(argon2Floor)->Name("Floor/argon2id/2calls")->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(encryptSmall)->Name("Session/encryptString/100")->Unit(benchmark::kMillisecond);
+BENCHMARK(encryptSmallAfterPause)
+    ->Name("Session/encryptString/100/afterPause")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(argon2Floor)->Name("Floor/argon2id/1call")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(decryptSmall)->Name("Session/decryptString/100")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(randomBytes)->Name("Session/getRandomBA/16")->Unit(benchmark::kMillisecond);
+BENCHMARK(buildAndDrop)->Name("Session/buildAndDrop")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(accessorWait)
+    ->Name("Session/accessorWaitBeside3Encryptions")
+    ->Iterations(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(encryptLarge)
     ->Name("Session/encryptString")
@@ -202,10 +278,11 @@ int main(int argc, char** argv) {
     const auto& t = reporter.times;
     auto ratio = [&](const char* ours, const char* floor) {
         if (t.count(ours) && t.count(floor)) {
-            std::printf("%-28s %.3f x %s\n", ours, t.at(ours) / t.at(floor), floor);
+            std::printf("%-38s %.3f x %s\n", ours, t.at(ours) / t.at(floor), floor);
         }
     };
     ratio("Session/encryptString/100", "Floor/argon2id/2calls");
+    ratio("Session/encryptString/100/afterPause", "Floor/argon2id/2calls");
     ratio("Session/decryptString/100", "Floor/argon2id/1call");
     return 0;
 }

@@ -261,6 +261,8 @@ int EAXBlockCipher::doFinal(ByteArray& out, int outOff) {
         cipher->processBlock(bufBlock, 0, tmp, 0);
         std::copy_n(tmp.begin(), extra, out.begin() + outOff);
         mac->update(tmp, 0, extra);
+        // Past the message's end tmp holds bare key stream.
+        secureWipe(tmp);
         calculateMac();
         std::copy_n(macBlock.begin(), macSize, out.begin() + outOff + extra);
         reset(false);

@@ -236,13 +236,25 @@ SkeinEngine::~SkeinEngine() {
     secureWipe(outputWords);
 }
 
+namespace {
+
+// Assigns a secret: a copy of another length first wipes the old one, which would otherwise
+// stay behind in storage the assignment keeps or frees.
+template <typename T>
+void assignSecret(std::vector<T>& to, const std::vector<T>& from) {
+    if (to.size() != from.size()) secureWipe(to);
+    to = from;
+}
+
+}  // namespace
+
 void SkeinEngine::copyIn(const SkeinEngine& engine) {
     // Vectors of equal length are copied into the existing storage, so restoring a saved state
     // (as HMAC does for every message) allocates nothing.
     ubi.reset(engine.ubi);
-    chain = engine.chain;
-    initialState = engine.initialState;
-    key = engine.key;
+    assignSecret(chain, engine.chain);
+    assignSecret(initialState, engine.initialState);
+    assignSecret(key, engine.key);
     preMessageParameters = engine.preMessageParameters;
     postMessageParameters = engine.postMessageParameters;
 }

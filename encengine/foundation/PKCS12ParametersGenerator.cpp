@@ -18,12 +18,16 @@ int blockLengthOf(const Digest& digest) {
     return extended->getByteLength();
 }
 
-// source repeated cyclically to v * ceil(length / v) bytes; empty for a null or empty source.
+// v * ceil(length / v) for the source's length; 0 for a null or empty source.
+std::size_t repeatedLength(const ByteArrayPtr& source, int v) {
+    if (!source || source->empty()) return 0;
+    const auto block = static_cast<std::size_t>(v);
+    return block * ((source->size() + block - 1) / block);
+}
+
+// source repeated cyclically to repeatedLength bytes.
 void appendRepeated(ByteArray& out, const ByteArrayPtr& source, int v) {
-    if (!source || source->empty()) return;
-    const std::size_t length =
-        static_cast<std::size_t>(v) *
-        ((source->size() + static_cast<std::size_t>(v) - 1) / static_cast<std::size_t>(v));
+    const std::size_t length = repeatedLength(source, v);
     for (std::size_t i = 0; i < length; ++i)
         out.push_back((*source)[i % source->size()]);
 }
@@ -47,7 +51,9 @@ PKCS12ParametersGenerator::PKCS12ParametersGenerator(DigestPtr digest)
 
 ByteArray PKCS12ParametersGenerator::generateDerivedKey(std::int8_t idByte, int n) {
     const ByteArray D(static_cast<std::size_t>(v), idByte);
+    // Reserved whole, so that no copy of the password is left in storage outgrown on the way.
     ByteArray I;
+    I.reserve(repeatedLength(salt, v) + repeatedLength(password, v));
     appendRepeated(I, salt, v);
     appendRepeated(I, password, v);
 

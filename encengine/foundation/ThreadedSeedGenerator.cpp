@@ -1,7 +1,10 @@
 #include "encengine/foundation/ThreadedSeedGenerator.h"
 
 #include <chrono>
+#include <system_error>
 #include <thread>
+
+#include "encengine/foundation/Exceptions.h"
 
 namespace encengine {
 
@@ -23,6 +26,16 @@ private:
     std::thread thread;
 };
 
+// The worker, or the engine's error when the system has no thread to give.
+std::thread startWorker(ThreadedSeedGenerator::SeedGenerator& generator) {
+    try {
+        return std::thread(&ThreadedSeedGenerator::SeedGenerator::run, &generator);
+    } catch (const std::system_error& e) {
+        throw RuntimeError(std::string("cannot start the seed generator's thread: ") + e.what(),
+                           std::current_exception());
+    }
+}
+
 }  // namespace
 
 void ThreadedSeedGenerator::SeedGenerator::run() {
@@ -35,7 +48,7 @@ ByteArray ThreadedSeedGenerator::SeedGenerator::generateSeed(int numBytes, bool 
     ByteArray result(static_cast<std::size_t>(numBytes));
     counter.store(0);
     stop.store(false);
-    const Worker worker(stop, std::thread(&SeedGenerator::run, this));
+    const Worker worker(stop, startWorker(*this));
 
     const std::int64_t samples = fast ? numBytes : 8 * static_cast<std::int64_t>(numBytes);
     std::int32_t last = 0;

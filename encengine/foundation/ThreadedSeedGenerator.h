@@ -24,7 +24,8 @@ public:
         // each (their lowest bits, the earliest in the most significant position). The worker
         // runs only within this call: it is started here and joined before the call returns,
         // also when the call fails. A negative numBytes raises NegativeArraySizeError before
-        // any thread starts.
+        // any thread starts; a worker the system cannot start raises RuntimeError (its cause
+        // the std::system_error).
         ByteArray generateSeed(int numBytes, bool fast);
 
     private:

@@ -60,6 +60,72 @@ void wipeAndDrop(ByteArrayPtr& array) {
     array.reset();
 }
 
+using hashing::SecretCopy;
+using hashing::OptionalSecretCopy;
+using hashing::SecretText;
+
+// The bytes of the trimmed, converted password; every copy on the way is wiped. The converted
+// form is pure ASCII, so its UTF-8 form is its bytes.
+ByteArray convertedPasswordBytes(const std::u16string& password) {
+    const SecretText trimmed{text::trim(password)};
+    const SecretText converted{Encryptor::convertToCodePoints(trimmed.text)};
+    return Strings::toUTF8ByteArray(converted.text);
+}
+
+// The number of decimal digits of v.
+std::size_t digitCount(std::uint32_t v) {
+    std::size_t n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+// The code point that starts at text[i]: a whole supplementary one for a surrogate pair, else
+// the unit's own value.
+std::uint32_t codePointAt(const std::u16string& text, std::size_t i) {
+    const char16_t unit = text[i];
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+        return 0x10000 + ((unit - 0xD800u) << 10) + (text[i + 1] - 0xDC00u);
+    }
+    return unit;
+}
+
+bool keptAsIs(std::uint32_t codePoint) {
+    return codePoint >= 32 && codePoint <= 126;
+}
+
+// Seed, clock, the system's bytes and the system state, mixed into n random bytes.
+ByteArray mixRandom(const ByteArray& seed, int n) {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const ByteArray clock = text::asciiBytes(std::to_string(now.count()).c_str());
+    platform::SecureRandom system;
+    ByteArray sysSeed(static_cast<std::size_t>(n));
+    system.nextBytes(sysSeed);
+    SHA3Digest sha3(512);
+    const ByteArray mixed = digestOf(sha3, seed, clock, sysSeed);
+
+    // The system source cannot be seeded: it takes the mixed seed and draws from the kernel.
+    platform::SecureRandom generator;
+    generator.setSeed(mixed);
+    ByteArray drawn(64);
+    generator.nextBytes(drawn);
+    const ByteArray entropy = ExtendedEntropyProvider::getSystemStateDataDigested();
+    SkeinDigest skein(1024, 8 * n);
+    return digestOf(skein, drawn, entropy);
+}
+
+// What getRandomBA refuses before anything is drawn.
+void checkRandomLength(int n) {
+    checkArrayLength(n);
+    // Skein's output length is counted in bits, in an int.
+    if (n > std::numeric_limits<int>::max() / 8)
+        throw InvalidArgumentError("too many random bytes asked for");
+}
+
 }  // namespace
 
 Encryptor::MessageKeys::~MessageKeys() {
@@ -135,12 +201,68 @@ const Encryptor::AlgorithmBean& Encryptor::rowOf(std::int32_t code) const {
     return *it->second;
 }
 
+// --- readings ---------------------------------------------------------------------------------
+
+thread_local Encryptor::ReadingScope* Encryptor::ReadingScope::active = nullptr;
+
+Encryptor::ReadingScope::ReadingScope(Encryptor& owner) : owner(owner) {
+    if (owner.currentReading() != nullptr) return;
+    outer = active;
+    collects = true;
+    active = this;
+}
+
+Encryptor::ReadingScope::~ReadingScope() {
+    if (!collects) return;
+    active = outer;
+    if (found) owner.publish(code, zipped);
+}
+
+Encryptor::ReadingScope* Encryptor::currentReading() const noexcept {
+    for (ReadingScope* scope = ReadingScope::active; scope != nullptr; scope = scope->outer) {
+        if (&scope->owner == this) return scope;
+    }
+    return nullptr;
+}
+
+void Encryptor::recordReading(std::int32_t code, bool zipped) {
+    ReadingScope* reading = currentReading();
+    if (reading == nullptr) {
+        publish(code, zipped);
+        return;
+    }
+    reading->found = true;
+    reading->code = code;
+    reading->zipped = zipped;
+}
+
+std::int32_t Encryptor::readingCode() const noexcept {
+    const ReadingScope* reading = currentReading();
+    return reading != nullptr && reading->found ? reading->code : decryptAlgorithmCode.load();
+}
+
+bool Encryptor::readingZipped() const noexcept {
+    const ReadingScope* reading = currentReading();
+    return reading != nullptr && reading->found ? reading->zipped : lastDecZipped.load();
+}
+
+void Encryptor::publish(std::int32_t code, bool zipped) {
+    // Under the lock, so that two readings ending at once never publish a mixed pair.
+    std::lock_guard<std::recursive_mutex> guard(instanceLock);
+    decryptAlgorithmCode = code;
+    lastDecZipped = zipped;
+}
+
 // --- accessors --------------------------------------------------------------------------------
 
 std::u16string Encryptor::getCurrentKeyHash() const {
-    std::lock_guard<std::recursive_mutex> guard(instanceLock);
-    if (!l0PWHash) throw NullReferenceError("the master keys have been wiped");
-    return Helpers::byteArrayToHexString(getSHA3Hash(*l0PWHash, 256));
+    SecretCopy hash;
+    {
+        std::lock_guard<std::recursive_mutex> guard(instanceLock);
+        if (!l0PWHash) throw NullReferenceError("the master keys have been wiped");
+        hash.bytes = *l0PWHash;
+    }
+    return Helpers::byteArrayToHexString(getSHA3Hash(hash.bytes, 256));
 }
 
 std::u16string Encryptor::getEncryptAlgorithmComment() const {
@@ -148,7 +270,7 @@ std::u16string Encryptor::getEncryptAlgorithmComment() const {
 }
 
 std::u16string Encryptor::getDecryptAlgorithmComment() const {
-    return rowOf(decryptAlgorithmCode).getComment();
+    return rowOf(readingCode()).getComment();
 }
 
 namespace {
@@ -164,7 +286,7 @@ std::u16string Encryptor::getEncryptAlgorithmShortComment() const {
 }
 
 std::u16string Encryptor::getDecryptAlgorithmShortComment() const {
-    return shortCommentOf(rowOf(decryptAlgorithmCode));
+    return shortCommentOf(rowOf(readingCode()));
 }
 
 bool Encryptor::isEncNativeCodeAvailable() const {
@@ -172,37 +294,38 @@ bool Encryptor::isEncNativeCodeAvailable() const {
 }
 
 bool Encryptor::isDecNativeCodeAvailable() const {
-    return rowOf(decryptAlgorithmCode).isNativeCodeAvailable();
+    return rowOf(readingCode()).isNativeCodeAvailable();
 }
 
 bool Encryptor::verifyCurrentPassword(const std::u16string& password) const {
-    ByteArray converted = Strings::toUTF8ByteArray(convertToCodePoints(text::trim(password)));
-    ByteArray candidate = getSkeinHash(converted, 1024);
+    const SecretCopy converted{convertedPasswordBytes(password)};
+    const SecretCopy candidate{getSkeinHash(converted.bytes, 1024)};
     std::lock_guard<std::recursive_mutex> guard(instanceLock);
-    const bool same = l0PWHash && Arrays::constantTimeAreEqual(candidate, *l0PWHash);
-    secureWipe(converted);
-    secureWipe(candidate);
-    return same;
+    return l0PWHash && Arrays::constantTimeAreEqual(candidate.bytes, *l0PWHash);
 }
 
 // --- master keys ------------------------------------------------------------------------------
 
 std::u16string Encryptor::convertToCodePoints(const std::u16string& text) {
-    std::u16string out;
-    out.reserve(text.size());
+    // Measured first and written in place: a password's copies must not be left behind in
+    // buffers outgrown on the way.
+    std::size_t length = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i];
-        std::uint32_t codePoint = unit;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            codePoint = 0x10000 + ((unit - 0xD800u) << 10) + (text[i + 1] - 0xDC00u);
+        const std::uint32_t codePoint = codePointAt(text, i);
+        length += keptAsIs(codePoint) ? 1 : digitCount(codePoint);
+    }
+    std::u16string out(length, u'\0');
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::uint32_t codePoint = codePointAt(text, i);
+        if (keptAsIs(codePoint)) {
+            out[at++] = text[i];
+            continue;
         }
-        if (codePoint >= 32 && codePoint <= 126) {
-            out.push_back(unit);
-        } else {
-            for (char digit : std::to_string(codePoint))
-                out.push_back(static_cast<char16_t>(digit));
-        }
+        const std::size_t digits = digitCount(codePoint);
+        for (std::size_t d = digits; d-- > 0; codePoint /= 10)
+            out[at + d] = static_cast<char16_t>(u'0' + codePoint % 10);
+        at += digits;
     }
     return out;
 }
@@ -212,19 +335,22 @@ void Encryptor::generateL0PasswordHash(const std::u16string& password) {
     std::optional<MasterKeyRecipe> recipe;
     if (purpose >= 0) recipe = recipeFor(purpose);
 
-    // The converted password is pure ASCII, so its UTF-8 form is its bytes.
-    ByteArray converted = Strings::toUTF8ByteArray(convertToCodePoints(text::trim(password)));
-    auto skein = std::make_shared<ByteArray>(getSkeinHash(converted, 1024));
-    auto sha3 = std::make_shared<ByteArray>(getSHA3Hash(converted, 512));
+    const SecretCopy converted{convertedPasswordBytes(password)};
+    auto skein = std::make_shared<ByteArray>(getSkeinHash(converted.bytes, 1024));
+    auto sha3 = std::make_shared<ByteArray>(getSHA3Hash(converted.bytes, 512));
     ByteArrayPtr master;
+    ByteArrayPtr integrity;
     if (recipe) {
         master = std::make_shared<ByteArray>(256);
         HKDFBytesGenerator hkdf(recipe->digest);
-        hkdf.init(std::make_shared<HKDFParameters>(converted, text::asciiBytes(recipe->salt),
+        // HKDFParameters copies from an optional; this one is made, and wiped, here.
+        const OptionalSecretCopy ikm{converted.bytes};
+        hkdf.init(std::make_shared<HKDFParameters>(ikm.bytes, text::asciiBytes(recipe->salt),
                                                    text::asciiBytes(recipe->info)));
         hkdf.generateBytes(*master, 0, static_cast<int>(master->size()));
+        Blake2bDigest blake(512);
+        integrity = std::make_shared<ByteArray>(digestOf(blake, *master, *sha3));
     }
-    secureWipe(converted);
 
     std::lock_guard<std::recursive_mutex> guard(instanceLock);
     wipeAndDrop(l0PWHash);
@@ -233,11 +359,7 @@ void Encryptor::generateL0PasswordHash(const std::u16string& password) {
     l0PWHash = std::move(skein);
     l0PWHashB = std::move(sha3);
     l0PWHashV3 = std::move(master);
-    if (l0PWHashV3) {
-        Blake2bDigest blake(512);
-        masterKeyIntegrityCheck =
-            std::make_shared<ByteArray>(digestOf(blake, *l0PWHashV3, *l0PWHashB));
-    }
+    if (integrity) masterKeyIntegrityCheck = std::move(integrity);
 }
 
 void Encryptor::wipeMasterKeys() {
@@ -251,29 +373,16 @@ void Encryptor::wipeMasterKeys() {
 // --- random bytes and files -------------------------------------------------------------------
 
 ByteArray Encryptor::getRandomBA(int n) {
-    checkArrayLength(n);
+    checkRandomLength(n);
     if (n == 0) return {};
-    // Skein's output length is counted in bits, in an int.
-    if (n > std::numeric_limits<int>::max() / 8)
-        throw InvalidArgumentError("too many random bytes asked for");
-    const ByteArray seed = ThreadedSeedGenerator().generateSeed(64, true);
-    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::system_clock::now().time_since_epoch());
-    const ByteArray clock = text::asciiBytes(std::to_string(now.count()).c_str());
-    platform::SecureRandom system;
-    ByteArray sysSeed(static_cast<std::size_t>(n));
-    system.nextBytes(sysSeed);
-    SHA3Digest sha3(512);
-    const ByteArray mixed = digestOf(sha3, seed, clock, sysSeed);
+    return mixRandom(ThreadedSeedGenerator().generateSeed(SaltReserve::kSeedBytes, true), n);
+}
 
-    // The system source cannot be seeded: it takes the mixed seed and draws from the kernel.
-    platform::SecureRandom generator;
-    generator.setSeed(mixed);
-    ByteArray drawn(64);
-    generator.nextBytes(drawn);
-    const ByteArray entropy = ExtendedEntropyProvider::getSystemStateDataDigested();
-    SkeinDigest skein(1024, 8 * n);
-    return digestOf(skein, drawn, entropy);
+ByteArray Encryptor::takeSalt(int n) {
+    checkRandomLength(n);
+    if (n == 0) return {};
+    const SecretCopy seed{saltReserve.take()};
+    return mixRandom(seed.bytes, n);
 }
 
 std::int64_t Encryptor::getCRC32(const std::filesystem::path& file) {

@@ -14,10 +14,13 @@
 // payload is the UTF-8 text or its LZMA stream (see LzmaStream). Message key and nonce come from
 // Argon2id over the master key and the salt, expanded by HKDF over SHA3-512.
 //
-// Threads: the text operations serialise on the instance's re-entrant lock, and so do the
-// operations that read or replace the master keys. The algorithm codes and compression flags
-// are atomic, so the accessors may run on another thread during a text operation; an operation
-// reads the encryption code once, so an envelope never mixes two algorithms.
+// Threads: the instance's lock guards the master keys and the vault, and is held only to copy
+// them, to replace or wipe them, and to publish what an operation reports. A text operation
+// works on its own copies outside the lock (salt, Argon2id, compression, EAX, codecs), so text
+// operations on several threads run side by side and the accessors answer at once while one is
+// running. An operation reads the encryption code once, so an envelope never mixes two
+// algorithms; what a reading finds in its envelope (algorithm code, compression flag) stays with
+// that reading until it ends and is published then, whether it succeeded or failed.
 #pragma once
 
 #include <atomic>
@@ -33,6 +36,7 @@
 #include "encengine/steganography/RawImage.h"
 #include "encengine/textengine/AlgorithmBean.h"
 #include "encengine/textengine/AlgorithmCatalogue.h"
+#include "encengine/textengine/SaltReserve.h"
 
 namespace encengine {
 
@@ -93,7 +97,7 @@ public:
     // The strength weight 0..5 of the password as given.
     std::int32_t getCurrentPasswordStrenght() const noexcept { return currentPasswordStrength; }
     std::int32_t getEncryptAlgorithmCode() const noexcept { return encryptAlgorithmCode; }
-    std::int32_t getDecryptAlgorithmCode() const noexcept { return decryptAlgorithmCode; }
+    std::int32_t getDecryptAlgorithmCode() const noexcept { return readingCode(); }
     // Not checked: a code without a row fails at the next use.
     void changeCurrentAlgorithm(std::int32_t code) noexcept { encryptAlgorithmCode = code; }
     // The row's display texts; NullReferenceError for a code without a row. The short comment
@@ -123,10 +127,10 @@ public:
     static std::int64_t getCRC32(const std::filesystem::path& file);
     // n random bytes: a seed of the threaded seed generator, the clock, the system's secure
     // random bytes and the system-state digest, mixed by SHA3-512 and Skein-1024. Failures
-    // propagate.
+    // propagate (RuntimeError when the seed generator's thread cannot be started).
     static ByteArray getRandomBA(int n);
 
-    // --- text operations (each takes the instance lock) -----------------------------------------
+    // --- text operations (no lock beyond copying the keys and publishing the result) ------------
 
     // encoding 1: base-32, 2: decimal, any other: base-64 followed by "!"; a blank every
     // `spacing` characters when spacing > 0. The result is decrypted once more and compared with
@@ -180,8 +184,9 @@ public:
     // The closing letter of the oldest form: the code's letter, or the one 25 places on when
     // compressed. IndexError outside the alphabet.
     static std::u16string getOneCharCode(std::int32_t code, bool compressed);
-    // Reads a closing letter (a byte, so any non-ASCII byte is no letter): sets lastDecZipped
-    // and decryptAlgorithmCode, then raises UnknownAlgorithmError when the code has no row.
+    // Reads a closing letter (a byte, so any non-ASCII byte is no letter): records the code and
+    // the compression flag (in the reading in progress, else at once), then raises
+    // UnknownAlgorithmError when the code has no row.
     void setDecryptAlgorithmCodefromOneCharCode(std::int8_t letter);
     // Whether bytes 1 and 3 of the 8-byte prefix are bytes 0 and 2 of the short hash of the
     // text after it; IndexError for fewer than 8 bytes.
@@ -203,7 +208,7 @@ public:
     // text to `checks` and returns the plain bytes from 64 on. IndexError when shorter.
     ByteArray decryptWithCRC(const ByteArray& data, std::u16string& checks);
 
-    // --- steganograms (no lock of their own: the encryption and decryption steps lock) --------
+    // --- steganograms ---------------------------------------------------------------------------
 
     // Encrypts the trimmed text into a version-3 envelope (compression on), hides it in a JPEG
     // of the image written to `file` at `quality`, and reads the file back: Exception "2000::
@@ -247,14 +252,15 @@ public:
                          const ByteArray& associatedData) const;
 
     // --- compression -----------------------------------------------------------------------------
-    // The forms with a flag take no lock and belong inside a locked operation; the others take
-    // the lock. Faults raise (IOError when compressing, DataFormatError when a stream is broken);
-    // nothing partial is returned.
+    // Faults raise (IOError when compressing, DataFormatError when a stream is broken); nothing
+    // partial is returned. The text operations do not go through these: they keep their flags to
+    // themselves.
 
     // With keepIfShorter, the data itself when the stream would be longer; sets lastEncZipped.
     ByteArray compressByteArrayLZMA(const ByteArray& data, bool keepIfShorter);
     ByteArray compressByteArrayLZMA(const ByteArray& data);
-    // With onlyIfZipped, the data itself unless the last header read said compressed.
+    // With onlyIfZipped, the data itself unless the header read (by the reading in progress on
+    // this thread, else the last one published) said compressed.
     ByteArray decompressByteArrayLZMA(const ByteArray& data, bool onlyIfZipped);
     ByteArray decompressByteArrayLZMA(const ByteArray& data);
     ByteArray zipByteArray(const ByteArray& data, bool keepIfShorter);
@@ -287,8 +293,48 @@ private:
     ByteArray decryptEAX(const AlgorithmBean& row, const ByteArray& data, const ByteArray& key,
                          const ByteArray& nonce, const ByteArray& associatedData) const;
     void wipeVault();
-    // An envelope of version 3 or 2 cut into salt and body at its row's salt length. Sets
-    // lastDecZipped and decryptAlgorithmCode from the header first (they stay on failure);
+
+    // What a reading finds in an envelope's header or an older text's closing letter: the
+    // algorithm code and the compression flag. A scope opens where a caller enters a reader;
+    // readers it calls on the same thread share it. What it found stays with it, and the
+    // reading goes by it, until the scope closes (the reader returns or raises), and is
+    // published then, so a reading elsewhere never sees it half-way or changes it.
+    class ReadingScope {
+    public:
+        explicit ReadingScope(Encryptor& owner);
+        ~ReadingScope();
+        ReadingScope(const ReadingScope&) = delete;
+        ReadingScope& operator=(const ReadingScope&) = delete;
+
+    private:
+        friend class Encryptor;
+        // The innermost collecting scope of this thread.
+        static thread_local ReadingScope* active;
+
+        Encryptor& owner;
+        // The scope this one sits in, on this thread (of another object, or null).
+        ReadingScope* outer = nullptr;
+        // False for a scope inside one of the same object: that one collects and publishes.
+        bool collects = false;
+        bool found = false;
+        std::int32_t code = 0;
+        bool zipped = false;
+    };
+    // The collecting scope of this object on this thread, or null.
+    ReadingScope* currentReading() const noexcept;
+    // Records what a header says: in the reading in progress, else published at once.
+    void recordReading(std::int32_t code, bool zipped);
+    // The decryption code and compression flag of the reading in progress once it has found
+    // them, else the last ones published.
+    std::int32_t readingCode() const noexcept;
+    bool readingZipped() const noexcept;
+    void publish(std::int32_t code, bool zipped);
+
+    // A salt of n bytes from a seed of the session's reserve, mixed as getRandomBA mixes.
+    ByteArray takeSalt(int n);
+
+    // An envelope of version 3 or 2 cut into salt and body at its row's salt length. Records
+    // the header's code and compression flag first (the reading keeps them on failure);
     // UnknownAlgorithmError for a code without a row, IndexError for bytes shorter than the salt.
     struct EnvelopeParts {
         const AlgorithmBean& row;
@@ -324,6 +370,8 @@ private:
     std::int32_t currentPasswordStrength = 0;
 
     mutable std::recursive_mutex instanceLock;
+    // Last, so that its worker stops first.
+    SaltReserve saltReserve;
 };
 
 }  // namespace encengine

@@ -31,6 +31,7 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 using hashing::SecretCopy;
+using hashing::SecretText;
 
 constexpr int kVersion3 = 3;
 constexpr int kArgon2OutputBytes = 256;
@@ -71,7 +72,6 @@ const LinearRegex& base32Text() {
 
 std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t encoding,
                                         std::int32_t spacing, bool compress) {
-    Lock guard(instanceLock);
     std::u16string printable;
     {
         const ByteArray envelope = encryptStringToBytesVer3(text, compress);
@@ -84,7 +84,9 @@ std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t
         }
     }
     if (spacing > 0) printable = Helpers::insertTextPeriodically(printable, u" ", spacing);
-    if (decryptString(printable) != text::trim(text)) {
+    const SecretText decrypted{decryptString(printable)};
+    const SecretText trimmed{text::trim(text)};
+    if (decrypted.text != trimmed.text) {
         throw Exception("Unexpected error during encryption process - CODE BTV31.");
     }
     return printable;
@@ -96,24 +98,23 @@ std::u16string Encryptor::encryptString(const std::u16string& text, std::int32_t
 }
 
 ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool compress) {
-    Lock guard(instanceLock);
-    ByteArray plain = Strings::toUTF8ByteArray(text::trim(text));
+    SecretCopy plain{Strings::toUTF8ByteArray(SecretText{text::trim(text)}.text)};
     // The code is read once: the header, the keys and the cipher all follow this one row.
     const std::int32_t code = encryptAlgorithmCode;
     const AlgorithmBean& row = rowOf(code);
-    const ByteArray salt = getRandomBA(saltLengthOf(row));
+    const ByteArray salt = takeSalt(saltLengthOf(row));
     const MessageKeys keys =
         deriveParamsArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
                              std::nullopt, kAppTE, kVersion3);
+    // The flag stays with this encryption until it is done.
     bool zipped = false;
     ByteArray payload;
     if (compress) {
-        payload = compressByteArrayLZMA(plain, true);
-        zipped = lastEncZipped;
-        ByteArray().swap(plain);
+        payload = LzmaStream::compress(plain.bytes);
+        zipped = payload.size() <= plain.bytes.size();
+        if (!zipped) payload = std::move(plain.bytes);
     } else {
-        payload = std::move(plain);
-        lastEncZipped = false;
+        payload = std::move(plain.bytes);
     }
     const auto header =
         static_cast<std::int8_t>((zipped ? 0x80 : 0) | (kVersion3 << 4) | (code & 0x0F));
@@ -123,6 +124,7 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text, bool c
     const ByteArray body = encryptEAX(row, std::move(payload), keys.key, keys.nonce, associated);
     envelope.insert(envelope.end(), body.begin(), body.end());
     envelope.push_back(header);
+    lastEncZipped = zipped;
     return envelope;
 }
 
@@ -133,7 +135,7 @@ ByteArray Encryptor::encryptStringToBytesVer3(const std::u16string& text) {
 // --- reading ----------------------------------------------------------------------------------
 
 std::u16string Encryptor::decryptString(const std::u16string& text) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     const std::u16string s = text::strip(text);
     const std::u16string head = s.substr(0, std::min<std::size_t>(s.size(), 1000));
     if ((!s.empty() && s.back() == u'!') || containsUnit(head, u'-'))
@@ -143,7 +145,7 @@ std::u16string Encryptor::decryptString(const std::u16string& text) {
 
 std::u16string Encryptor::decryptStringVerX(const std::u16string& text,
                                             const std::u16string& head) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     // Older printable forms put a prefix before the base-64 text, ending in "=" or "/", and
     // wrote "-" between pieces. The usual text needs none of this and is not copied.
     std::u16string changed;
@@ -170,7 +172,7 @@ std::u16string Encryptor::decryptStringVerX(const std::u16string& text,
 }
 
 std::u16string Encryptor::decryptStringVerAlt(const std::u16string& text) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     // A decimal text whose envelope names an unknown format version keeps that diagnosis even
     // when the later readers fail too.
     std::exception_ptr kept;
@@ -196,7 +198,7 @@ std::u16string Encryptor::decryptStringVerAlt(const std::u16string& text) {
 }
 
 std::u16string Encryptor::decryptStringFromBytesVerX(const ByteArray& bytes) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     if (bytes.empty()) throw IndexError("empty envelope");
     const std::int8_t header = bytes.back();
     const int version = (header >> 4) & 7;
@@ -206,10 +208,9 @@ std::u16string Encryptor::decryptStringFromBytesVerX(const ByteArray& bytes) {
 }
 
 Encryptor::EnvelopeParts Encryptor::openEnvelope(const ByteArray& bytes, std::int8_t header) {
-    // Set first and kept whatever follows, so a failure reports the envelope's algorithm.
+    // Recorded first and kept whatever follows, so a failure reports the envelope's algorithm.
     const std::int32_t code = header & 0x0F;
-    lastDecZipped = (header & 0x80) != 0;
-    decryptAlgorithmCode = code;
+    recordReading(code, (header & 0x80) != 0);
     const auto found = availableAlgorithms.find(code);
     if (found == availableAlgorithms.end()) throw UnknownAlgorithmError();
     const AlgorithmBean& row = *found->second;
@@ -220,7 +221,7 @@ Encryptor::EnvelopeParts Encryptor::openEnvelope(const ByteArray& bytes, std::in
 }
 
 std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std::int8_t header) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
     const MessageKeys keys =
@@ -228,8 +229,9 @@ std::u16string Encryptor::decryptStringFromBytesVer3(const ByteArray& bytes, std
                              std::nullopt, kAppTE, kVersion3);
     ByteArray associated = parts.salt;
     associated.push_back(header);
-    const ByteArray plain = decryptEAX(row, parts.body, keys.key, keys.nonce, associated);
-    return Strings::fromUTF8ByteArray(decompressByteArrayLZMA(plain, true));
+    const SecretCopy plain{decryptEAX(row, parts.body, keys.key, keys.nonce, associated)};
+    const SecretCopy payload{decompressByteArrayLZMA(plain.bytes, true)};
+    return Strings::fromUTF8ByteArray(payload.bytes);
 }
 
 // --- keys -------------------------------------------------------------------------------------
@@ -240,18 +242,21 @@ Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt,
                                                        std::optional<int> authKeyLength,
                                                        std::optional<std::int32_t> appCode,
                                                        std::optional<std::int32_t> version) const {
-    SecretCopy master;
+    // Copied under the lock, checked and used outside it.
+    SecretCopy master, hashB;
+    ByteArrayPtr integrity;
     {
         Lock guard(instanceLock);
         if (!l0PWHash || !l0PWHashV3 || !l0PWHashB)
             throw FatalError("MKE Error: Master Key is NULL");
-        Blake2bDigest blake(512);
-        const ByteArray check = hashing::digestOf(blake, *l0PWHashV3, *l0PWHashB);
-        if (!masterKeyIntegrityCheck ||
-            !Arrays::constantTimeAreEqual(check, *masterKeyIntegrityCheck)) {
-            throw FatalError("MKE Error: Master Key verification failed.");
-        }
         master.bytes = *l0PWHashV3;
+        hashB.bytes = *l0PWHashB;
+        integrity = masterKeyIntegrityCheck;
+    }
+    Blake2bDigest blake(512);
+    const ByteArray check = hashing::digestOf(blake, master.bytes, hashB.bytes);
+    if (!integrity || !Arrays::constantTimeAreEqual(check, *integrity)) {
+        throw FatalError("MKE Error: Master Key verification failed.");
     }
     if (!appCode) throw NullReferenceError("the application code is absent");
     if (!version) throw NullReferenceError("the format version is absent");
@@ -329,7 +334,7 @@ ByteArray Encryptor::encryptEAX(const ByteArray& data, const ByteArray& key, con
 
 ByteArray Encryptor::decryptEAX(const ByteArray& data, const ByteArray& key, const ByteArray& nonce,
                                 const ByteArray& associatedData) const {
-    return decryptEAX(rowOf(decryptAlgorithmCode), data, key, nonce, associatedData);
+    return decryptEAX(rowOf(readingCode()), data, key, nonce, associatedData);
 }
 
 // --- compression ------------------------------------------------------------------------------
@@ -345,17 +350,15 @@ ByteArray Encryptor::compressByteArrayLZMA(const ByteArray& data, bool keepIfSho
 }
 
 ByteArray Encryptor::compressByteArrayLZMA(const ByteArray& data) {
-    Lock guard(instanceLock);
     return compressByteArrayLZMA(data, false);
 }
 
 ByteArray Encryptor::decompressByteArrayLZMA(const ByteArray& data, bool onlyIfZipped) {
-    if (onlyIfZipped && !lastDecZipped) return data;
+    if (onlyIfZipped && !readingZipped()) return data;
     return LzmaStream::decompress(data);
 }
 
 ByteArray Encryptor::decompressByteArrayLZMA(const ByteArray& data) {
-    Lock guard(instanceLock);
     return decompressByteArrayLZMA(data, false);
 }
 
@@ -364,17 +367,15 @@ ByteArray Encryptor::zipByteArray(const ByteArray& data, bool keepIfShorter) {
 }
 
 ByteArray Encryptor::zipByteArray(const ByteArray& data) {
-    Lock guard(instanceLock);
     return zipByteArray(data, false);
 }
 
 ByteArray Encryptor::unzipByteArray(const ByteArray& data, bool onlyIfZipped) {
-    if (onlyIfZipped && !lastDecZipped) return data;
+    if (onlyIfZipped && !readingZipped()) return data;
     return ZlibStream::inflate(data);
 }
 
 ByteArray Encryptor::unzipByteArray(const ByteArray& data) {
-    Lock guard(instanceLock);
     return unzipByteArray(data, false);
 }
 

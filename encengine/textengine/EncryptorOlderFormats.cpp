@@ -14,6 +14,7 @@
 #include "encengine/textengine/Base64.h"
 #include "encengine/textengine/CipherProvider.h"
 #include "encengine/textengine/Encryptor.h"
+#include "encengine/textengine/EncryptorHashing.h"
 #include "encengine/textengine/EncryptorPI.h"
 #include "encengine/textengine/Helpers.h"
 #include "encengine/textengine/TextRules.h"
@@ -22,12 +23,21 @@ namespace encengine {
 
 namespace {
 
+using hashing::SecretCopy;
+using hashing::OptionalSecretCopy;
+using hashing::SecretText;
+
 // The first 32 bytes of the PKCS #12 (SHA-1) key material for a password and salt.
 ByteArray pkcs12Key(const std::u16string& password, const ByteArray& salt, int iterations) {
+    // The generator keeps the caller's array: the password's bytes are wiped here.
+    const auto bytes =
+        std::make_shared<ByteArray>(PBEParametersGenerator::PKCS12PasswordToBytes(password));
+    const struct Wipe {
+        ByteArray& bytes;
+        ~Wipe() { secureWipe(bytes); }
+    } wipe{*bytes};
     PKCS12ParametersGenerator generator(std::make_shared<SHA1Digest>());
-    generator.init(
-        std::make_shared<ByteArray>(PBEParametersGenerator::PKCS12PasswordToBytes(password)),
-        std::make_shared<ByteArray>(salt), iterations);
+    generator.init(bytes, std::make_shared<ByteArray>(salt), iterations);
     const auto key =
         std::dynamic_pointer_cast<KeyParameter>(generator.generateDerivedParameters(256));
     return key->getKey();
@@ -100,8 +110,10 @@ ByteArray runCbc(bool forEncryption, const ByteArray& data, const std::optional<
 }  // namespace
 
 void Encryptor::generatePBKeys1024Max(const std::u16string& password, bool codePointFlag) {
-    std::u16string w = text::trim(password);
-    if (codePointFlag) w = convertToCodePoints(w);
+    const SecretText trimmed{text::trim(password)};
+    SecretText converted;
+    if (codePointFlag) converted.text = convertToCodePoints(trimmed.text);
+    const std::u16string& w = codePointFlag ? converted.text : trimmed.text;
     ByteArray p = Strings::toUTF8ByteArray(w);
     ByteArray h512 = getSHA512Hash(p);
     ByteArray sk = getSkeinHash(p, 1024);
@@ -127,7 +139,6 @@ void Encryptor::generatePBKeys1024Max(const std::u16string& password, bool codeP
     vault[u"IS1024"] = getSkeinHash(z, 1024);
     for (ByteArray* secret : {&p, &h512, &sk, &k1, &t, &k2})
         secureWipe(*secret);
-    secureWipe(w);
 
     std::lock_guard<std::recursive_mutex> guard(instanceLock);
     wipeVault();
@@ -151,7 +162,7 @@ std::optional<ByteArray> Encryptor::getEncKey() const {
 }
 
 std::optional<ByteArray> Encryptor::getDecKey() const {
-    return vaultEntry(u"KS", rowOf(decryptAlgorithmCode).getKeySize());
+    return vaultEntry(u"KS", rowOf(readingCode()).getKeySize());
 }
 
 std::optional<ByteArray> Encryptor::getEncIVBytes() const {
@@ -159,24 +170,24 @@ std::optional<ByteArray> Encryptor::getEncIVBytes() const {
 }
 
 std::optional<ByteArray> Encryptor::getDecIVBytes() const {
-    return vaultEntry(u"IS", rowOf(decryptAlgorithmCode).getBlockSize());
+    return vaultEntry(u"IS", rowOf(readingCode()).getBlockSize());
 }
 
 namespace {
 
-std::u16string md5OfKey(const std::optional<ByteArray>& key) {
-    if (!key) throw NullReferenceError("no key in the vault for this algorithm");
-    return Encryptor::getMD5Hash(*key);
+std::u16string md5OfKey(const OptionalSecretCopy& key) {
+    if (!key.bytes) throw NullReferenceError("no key in the vault for this algorithm");
+    return Encryptor::getMD5Hash(*key.bytes);
 }
 
 }  // namespace
 
 std::u16string Encryptor::getEncKeyHash() const {
-    return md5OfKey(getEncKey());
+    return md5OfKey(OptionalSecretCopy{getEncKey()});
 }
 
 std::u16string Encryptor::getDecKeyHash() const {
-    return md5OfKey(getDecKey());
+    return md5OfKey(OptionalSecretCopy{getDecKey()});
 }
 
 // --- the oldest form's pieces ------------------------------------------------------------------
@@ -198,24 +209,33 @@ void Encryptor::setDecryptAlgorithmCodefromOneCharCode(std::int8_t letter) {
     const int position = found == std::string_view::npos ? -1 : static_cast<int>(found);
     const bool zipped = position >= kCompressedShift;
     const std::int32_t code = zipped ? position - kCompressedShift : position;
-    lastDecZipped = zipped;
-    decryptAlgorithmCode = code;
+    recordReading(code, zipped);
     if (availableAlgorithms.find(code) == availableAlgorithms.end()) throw UnknownAlgorithmError();
 }
 
-bool Encryptor::checkMessageIntegrity(const ByteArray& data) {
-    if (data.size() < kPrefixLength)
-        throw IndexError("no checksum prefix in " + std::to_string(data.size()) + " bytes");
-    const ByteArray h = getShortHash(ByteArray(data.begin() + kPrefixLength, data.end()));
-    return data[1] == h[0] && data[3] == h[2];
-}
+namespace {
 
-ByteArray Encryptor::getShortHash(const ByteArray& data) {
-    const platform::MD5::Digest digest = platform::MD5::digest(data.data(), data.size());
+// The four 4-byte words of MD5 of the bytes, XOR-ed together.
+ByteArray shortHashOf(const std::int8_t* data, std::size_t size) {
+    const platform::MD5::Digest digest = platform::MD5::digest(data, size);
     ByteArray folded(4, 0);
     for (std::size_t i = 0; i < digest.size(); ++i)
         folded[i % 4] = static_cast<std::int8_t>(folded[i % 4] ^ digest[i]);
     return folded;
+}
+
+}  // namespace
+
+bool Encryptor::checkMessageIntegrity(const ByteArray& data) {
+    if (data.size() < kPrefixLength)
+        throw IndexError("no checksum prefix in " + std::to_string(data.size()) + " bytes");
+    // Hashed in place: the text after the prefix is a plain text, not to be copied.
+    const ByteArray h = shortHashOf(data.data() + kPrefixLength, data.size() - kPrefixLength);
+    return data[1] == h[0] && data[3] == h[2];
+}
+
+ByteArray Encryptor::getShortHash(const ByteArray& data) {
+    return shortHashOf(data.data(), data.size());
 }
 
 // --- CBC under the vault -----------------------------------------------------------------------
@@ -226,56 +246,61 @@ ByteArray Encryptor::encrypt(const ByteArray& data, const std::optional<ByteArra
 }
 
 ByteArray Encryptor::decrypt(const ByteArray& data, const std::optional<ByteArray>& key) const {
-    const std::int32_t code = decryptAlgorithmCode;
+    const std::int32_t code = readingCode();
     return runCbc(false, data, key, vaultEntry(u"IS", rowOf(code).getBlockSize()), code);
 }
 
 ByteArray Encryptor::encrypt(const ByteArray& data, bool compress) {
-    return encrypt(compress ? zipByteArray(data, false) : data, getEncKey());
+    const OptionalSecretCopy key{getEncKey()};
+    return encrypt(compress ? zipByteArray(data, false) : data, key.bytes);
 }
 
 ByteArray Encryptor::decrypt(const ByteArray& data, bool decompress) {
-    const ByteArray plain = decrypt(data, getDecKey());
-    return decompress ? unzipByteArray(plain, false) : plain;
+    const OptionalSecretCopy key{getDecKey()};
+    const SecretCopy plain{decrypt(data, key.bytes)};
+    return decompress ? unzipByteArray(plain.bytes, false) : plain.bytes;
 }
 
 ByteArray Encryptor::decryptUseEncAlg(const ByteArray& data, bool decompress) {
-    decryptAlgorithmCode = encryptAlgorithmCode.load();
+    const ReadingScope reading(*this);
+    recordReading(encryptAlgorithmCode, readingZipped());
     return decrypt(data, decompress);
 }
 
 ByteArray Encryptor::decryptWithCRC(const ByteArray& data, std::u16string& checks) {
+    const ReadingScope reading(*this);
     if (data.empty()) throw IndexError("no closing letter in an empty array");
     setDecryptAlgorithmCodefromOneCharCode(data[0]);
-    const ByteArray plain = decrypt(ByteArray(data.begin() + 1, data.end()), getDecKey());
-    if (plain.size() < 64)
-        throw IndexError("no checks in " + std::to_string(plain.size()) + " plain bytes");
-    checks += Strings::fromUTF8ByteArray(Helpers::getSubarray(plain, 32, 32));
-    return ByteArray(plain.begin() + 64, plain.end());
+    const OptionalSecretCopy key{getDecKey()};
+    const SecretCopy plain{decrypt(ByteArray(data.begin() + 1, data.end()), key.bytes)};
+    if (plain.bytes.size() < 64)
+        throw IndexError("no checks in " + std::to_string(plain.bytes.size()) + " plain bytes");
+    checks += Strings::fromUTF8ByteArray(Helpers::getSubarray(plain.bytes, 32, 32));
+    return ByteArray(plain.bytes.begin() + 64, plain.bytes.end());
 }
 
 // --- the readers -------------------------------------------------------------------------------
 
 std::u16string Encryptor::decryptStringFromBytesVer2(const ByteArray& bytes, std::int8_t header) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
     // The nonce is as long as the salt; the cascade, which cuts 192 nonce bytes, fails there.
     const int saltLength = static_cast<int>(parts.salt.size());
     const MessageKeys keys = deriveParamsScrypt(parts.salt, row.getKeySize() / 8, saltLength,
                                                 kAppTE, kVersion2, nullptr);
-    const ByteArray plain =
-        EncryptorPI().decryptByteArrayEAX(keys.nonce, keys.key, parts.body, nullptr, &row);
+    const SecretCopy plain{
+        EncryptorPI().decryptByteArrayEAX(keys.nonce, keys.key, parts.body, nullptr, &row)};
     // The tag does not cover the header byte: a compression flag set on a plain payload fails
     // in Inflate, and one cleared on a Deflate stream leaves bytes that are no UTF-8 text.
-    const ByteArray payload = unzipByteArray(plain, true);
-    if (!isWellFormedUtf8(payload))
+    const SecretCopy payload{unzipByteArray(plain.bytes, true)};
+    if (!isWellFormedUtf8(payload.bytes))
         throw DataFormatError("the decrypted payload is not UTF-8 text");
-    return Strings::fromUTF8ByteArray(payload);
+    return Strings::fromUTF8ByteArray(payload.bytes);
 }
 
 std::u16string Encryptor::decryptStringVer1(const std::u16string& text) {
-    Lock guard(instanceLock);
+    const ReadingScope reading(*this);
     std::u16string s = text::trim(text);
     std::replace(s.begin(), s.end(), u'!', u'-');
     ByteArray bytes = Strings::toUTF8ByteArray(s);
@@ -283,9 +308,12 @@ std::u16string Encryptor::decryptStringVer1(const std::u16string& text) {
     setDecryptAlgorithmCodefromOneCharCode(bytes.back());
     bytes.pop_back();
     const ByteArray cipherBytes = Base64(true).decode(bytes);
-    const ByteArray data = unzipByteArray(decrypt(cipherBytes, getDecKey()), true);
-    if (!checkMessageIntegrity(data)) throw DataFormatError("Incorrect checksum");
-    return Strings::fromUTF8ByteArray(ByteArray(data.begin() + kPrefixLength, data.end()));
+    const OptionalSecretCopy key{getDecKey()};
+    const SecretCopy plain{decrypt(cipherBytes, key.bytes)};
+    const SecretCopy data{unzipByteArray(plain.bytes, true)};
+    if (!checkMessageIntegrity(data.bytes)) throw DataFormatError("Incorrect checksum");
+    const SecretCopy message{ByteArray(data.bytes.begin() + kPrefixLength, data.bytes.end())};
+    return Strings::fromUTF8ByteArray(message.bytes);
 }
 
 }  // namespace encengine

@@ -56,26 +56,29 @@ const IntArray& requiredCodes(const IntArray* codes) {
 ByteArray EncryptorPI::encryptByteArrayEAX(const ByteArray& nonce, const ByteArray& key,
                                            ByteArray data, const ByteArray* associatedData,
                                            const AlgorithmBean* row) const {
+    // The plain bytes are wiped however this ends (the cascade enciphers them in place first).
+    WipedBytes plain(std::move(data));
     if (row == nullptr) throw NullReferenceError("no algorithm row given");
     if (!row->getNestedAlgs())
-        return encryptEAXPI(nonce, key, data, associatedData, row->getInnerCode());
+        return encryptEAXPI(nonce, key, plain.bytes, associatedData, row->getInnerCode());
     const IntArray& members = *row->getNestedAlgs();
     const IntArray& keySplit = required(row->getKeySplit(), "key split");
     std::vector<CounterCTR> counters =
         counterBlocks(nonce, required(row->getNonceSplit(), "nonce split"), members.size());
+    ByteArray sealed;
     int keyOffset = 0;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const std::int32_t length = at(keySplit, i);
         const WipedBytes piece(Helpers::getSubarray(key, keyOffset, length));
         keyOffset += length;
         if (i + 1 < members.size()) {
-            encryptByteArrayCTR(counters[i].getCounter(), piece.bytes, data, members[i]);
+            encryptByteArrayCTR(counters[i].getCounter(), piece.bytes, plain.bytes, members[i]);
         } else {
-            data = encryptEAXPI(counters[i].getCounter(), piece.bytes, data, associatedData,
-                                members[i]);
+            sealed = encryptEAXPI(counters[i].getCounter(), piece.bytes, plain.bytes,
+                                  associatedData, members[i]);
         }
     }
-    return data;
+    return sealed;
 }
 
 ByteArray EncryptorPI::decryptByteArrayEAX(const ByteArray& nonce, const ByteArray& key,

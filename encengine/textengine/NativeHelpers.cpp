@@ -12,8 +12,11 @@ namespace encengine {
 
 std::int32_t NativeHelpers::checkPasswordStrength(const std::u16string& password) {
     if (password.size() < 8) return 0;
-    const std::u16string unique = removeDuplicatesChar(password);
-    if (unique.size() < 4) return 1;
+    // Only its length is used: the characters themselves are the password's.
+    std::u16string unique = removeDuplicatesChar(password);
+    const std::size_t uniqueLength = unique.size();
+    secureWipe(unique);
+    if (uniqueLength < 4) return 1;
     // The counts of [A-Z], [a-z] and [0-9], in one pass over the text.
     std::int64_t upper = 0, lower = 0, digits = 0;
     for (char16_t c : password) {
@@ -35,7 +38,7 @@ std::int32_t NativeHelpers::checkPasswordStrength(const std::u16string& password
     double score = static_cast<double>((upper + upper) + (lower + lower));
     score = score + static_cast<double>(digits) * 1.6;
     score = score + static_cast<double>(other) * 2.5;
-    const double penalty = static_cast<double>(length) - static_cast<double>(unique.size());
+    const double penalty = static_cast<double>(length) - static_cast<double>(uniqueLength);
     return doubleToInt((score - penalty) * factor);
 }
 
@@ -56,7 +59,9 @@ std::int32_t NativeHelpers::matches(const std::u16string& text, const std::u16st
 std::u16string NativeHelpers::removeDuplicatesChar(const std::u16string& text) {
     // One bit per UTF-16 unit value keeps this linear in the text.
     auto seen = std::make_unique<std::bitset<65536>>();
+    // Reserved whole: growing would leave copies of a password's characters behind.
     std::u16string out;
+    out.reserve(text.size());
     for (char16_t c : text) {
         if (!seen->test(c)) {
             seen->set(c);

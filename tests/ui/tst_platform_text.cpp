@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
 
@@ -220,6 +221,59 @@ private slots:
         QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
         QApplication::sendEvent(&first, &in);
         QVERIFY(f.log.isEmpty());
+    }
+
+    void contextMenuActionsAreTheUsersToo()
+    {
+        TextField field(Screen::main()->applicationWindow());
+        field.setGeometry(10, 10, 300, 30);
+        field.show();
+        Recorder r;
+        r.refuse = QStringLiteral("/");
+        field.setDelegate(&r);
+        field.setFocus();
+        QTest::keyClicks(&field, QStringLiteral("ab"));
+        // The menu's actions by the shortcuts their texts end in (Qt 6.4 names none of them).
+        const auto openMenu = [&field] {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, field.rect().center(),
+                                    field.mapToGlobal(field.rect().center()));
+            QApplication::sendEvent(&field, &event);
+            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        };
+        const auto actionFor = [](QMenu* menu, QKeySequence::StandardKey key) -> QAction* {
+            const QString shortcut = QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+            for (QAction* a : menu->actions()) {
+                if (a->text().endsWith(shortcut)) {
+                    return a;
+                }
+            }
+            return nullptr;
+        };
+        QGuiApplication::clipboard()->setText(QStringLiteral("x/y"));
+        QMenu* menu = openMenu();
+        QVERIFY(menu != nullptr);
+        r.log.clear();
+        actionFor(menu, QKeySequence::Paste)->trigger();
+        menu->close();
+        QCOMPARE(r.log, QStringList{"change 2 0 [x/y]"});
+        QCOMPARE(field.text(), QStringLiteral("ab"));
+
+        // Undo from the menu is asked about as well.
+        r.refuse = QStringLiteral("b");
+        menu = openMenu();
+        r.log.clear();
+        actionFor(menu, QKeySequence::Undo)->trigger();
+        menu->close();
+        QCOMPARE(r.log.value(0), QStringLiteral("change 0 2 []"));
+
+        // A secret cannot be copied or cut from the menu either.
+        field.setSecureTextEntry(true);
+        field.selectAll();
+        menu = openMenu();
+        QVERIFY(!actionFor(menu, QKeySequence::Copy)->isEnabled());
+        QVERIFY(!actionFor(menu, QKeySequence::Cut)->isEnabled());
+        menu->close();
+        QCoreApplication::processEvents();
     }
 
     void oneLifecycleNoticePerChange()

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/NamedImages.h"
+#include "ui/dialogs/ImageScaling.h"
 
 #include <QLocale>
 
@@ -75,6 +76,11 @@ void CommonHelpers::showInfoToast(const QString& text, double duration)
 void CommonHelpers::showOKToast(const QString& text, double duration)
 {
     showToastWithIcon(text, QStringLiteral("OK"), duration);
+}
+
+QImage CommonHelpers::resizeImageLanczos(const QImage& image, double factor)
+{
+    return extResizeVIWithScalingFactor(image, factor).value_or(QImage());
 }
 
 }  // namespace ui::dialogs

@@ -2,6 +2,7 @@
 // The screens' and dialogs' small shared toolbox: rounding numbers for display, trimming checks,
 // HTML escaping of outside text, and the queued toasts.
 
+#include <QImage>
 #include <QString>
 
 namespace ui::dialogs {
@@ -19,6 +20,9 @@ public:
     static QString htmlEscaped(const QString& text);
     // The first character upper-cased by word capitalisation, the rest unchanged.
     static QString capitalizingFirstLetter(const QString& text);
+    // The image scaled by factor with the Lanczos-3 resampler of extResizeVIWithScalingFactor; a
+    // null image where that gives none.
+    static QImage resizeImageLanczos(const QImage& image, double factor);
 
     // Queued toasts with their icons ("Cancel", "Info", "OK"); 2.5 s unless a duration is given.
     static void showErrorToast(const QString& text, double duration = 2.5);

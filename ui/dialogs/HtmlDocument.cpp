@@ -1,5 +1,6 @@
 #include "ui/dialogs/HtmlDocument.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -7,9 +8,20 @@
 
 namespace ui::dialogs {
 
-QVariant HtmlDocument::loadResource(int, const QUrl&)
+QVariant HtmlDocument::loadResource(int type, const QUrl&)
 {
-    return {};  // messages carry outside text (file names, engine messages): nothing is fetched
+    // Messages carry outside text (file names, engine messages): nothing is fetched. An image
+    // gets a blank stand-in, since given nothing Qt's image handler would read the named file
+    // from disk itself.
+    if (type == QTextDocument::ImageResource) {
+        static const QImage blank = [] {
+            QImage image(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            return image;
+        }();
+        return blank;
+    }
+    return {};
 }
 
 void HtmlDocument::recolour(const QColor& color)

@@ -7,10 +7,12 @@
 #include "ui/platform/NamedColors.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTextBlock>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui::dialogs {
 
@@ -34,6 +36,9 @@ class FieldBackground : public QObject {
     Q_PROPERTY(QColor color READ color WRITE setColor)
 public:
     explicit FieldBackground(QLineEdit* field) : QObject(field), field(field) {}
+    // The colour the field has when it is not flashing: a flash begun during another returns to
+    // it too, not to the red it was caught in.
+    QColor resting;
     QColor color() const { return field->palette().color(QPalette::Base); }
     void setColor(const QColor& c)
     {
@@ -301,9 +306,14 @@ void ImageAlertDialogViewController::setImage(const QImage& image)
         icon->clear();
         return;
     }
-    // Aspect-fit into the 48-point line.
-    const QImage fitted = image.scaledToHeight(iconHeight, Qt::SmoothTransformation);
-    icon->setPixmap(QPixmap::fromImage(fitted));
+    // Aspect-fit into the 48-point line, at the screen's pixel density (the icons are drawn
+    // twice as large as they show, for screens of two pixels per point).
+    const qreal density = std::max<qreal>(1.0, qApp->devicePixelRatio());
+    const int pixels = static_cast<int>(std::lround(iconHeight * density));
+    QPixmap fitted = QPixmap::fromImage(image.height() == pixels ? image
+                                                                  : image.scaledToHeight(pixels, Qt::SmoothTransformation));
+    fitted.setDevicePixelRatio(density);
+    icon->setPixmap(fitted);
 }
 
 void ImageAlertDialogViewController::setTextFieldText(const QString& text)
@@ -445,7 +455,10 @@ void ImageAlertDialog::flashTextField()
     if (background == nullptr) {
         background = new FieldBackground(field);
     }
-    const QColor remembered = background->color();
+    if (!platform::isAnimating(background, "color")) {
+        background->resting = background->color();
+    }
+    const QColor remembered = background->resting;
     QPointer<FieldBackground> guard = background;
     platform::animate(0.25, 0, platform::AnimationOptionNone,
                       [&] { platform::animateProperty(background, "color", QColor(255, 0, 0)); },

@@ -1,5 +1,6 @@
 #include "ui/platform/ImagePicker.h"
 
+#include "ui/platform/Localization.h"
 #include "ui/platform/MainQueue.h"
 #include "ui/platform/PhotoLibrary.h"
 #include "ui/platform/Screen.h"
@@ -46,7 +47,7 @@ QString ImagePicker::imageNameFilter()
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     }
-    return QCoreApplication::translate("ImagePicker", "Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+    return localized(QStringLiteral("Images (%1)")).arg(patterns.join(QLatin1Char(' ')));
 }
 
 void ImagePicker::pick(QWidget* parent, Completion completion)
@@ -54,7 +55,7 @@ void ImagePicker::pick(QWidget* parent, Completion completion)
     const QString root = PhotoLibrary::shared().rootPath();
     QDir().mkpath(root);
     QWidget* owner = parent != nullptr ? parent->window() : Screen::main();
-    auto* dialog = new QFileDialog(owner, QCoreApplication::translate("ImagePicker", "Choose a Picture"), root,
+    auto* dialog = new QFileDialog(owner, localized(QStringLiteral("Choose a Picture")), root,
                                    imageNameFilter());
     dialog->setObjectName(QStringLiteral("imagePickerDialog"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);

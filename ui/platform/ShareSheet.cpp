@@ -2,9 +2,10 @@
 
 #include "ui/platform/Animation.h"
 #include "ui/platform/Font.h"
-#include "ui/platform/Paths.h"
 #include "ui/platform/Layer.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/Pasteboard.h"
+#include "ui/platform/Paths.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UrlOpener.h"
 #include "ui/platform/View.h"
@@ -118,10 +119,10 @@ void ShareSheet::loadView()
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(8);
 
-    auto* copyButton = sheetButton(tr("Copy"), "copyButton", card);
-    auto* saveButton = sheetButton(tr("Save to File\u2026"), "saveButton", card);
-    auto* mailButton = sheetButton(tr("E-mail"), "mailButton", card);
-    auto* cancelButton = sheetButton(tr("Cancel"), "cancelButton", card);
+    auto* copyButton = sheetButton(localized(QStringLiteral("Copy")), "copyButton", card);
+    auto* saveButton = sheetButton(localized(QStringLiteral("Save to File…")), "saveButton", card);
+    auto* mailButton = sheetButton(localized(QStringLiteral("E-mail")), "mailButton", card);
+    auto* cancelButton = sheetButton(localized(QStringLiteral("Cancel")), "cancelButton", card);
     errorLabel = new QLabel(card);
     errorLabel->setObjectName(QStringLiteral("errorLabel"));
     errorLabel->setWordWrap(true);
@@ -174,7 +175,7 @@ void ShareSheet::copy()
 void ShareSheet::mail()
 {
     if (!UrlOpener::shared().open(mailUrl(sharedText))) {
-        showError(tr("No mail program took the message."));
+        showError(localized(QStringLiteral("No mail program took the message.")));
         return;
     }
     close(Activity::Mail, true);
@@ -184,7 +185,8 @@ void ShareSheet::saveToFile()
 {
     const QString folder = Paths::documents();
     QDir().mkpath(folder);
-    auto* dialog = new QFileDialog(Screen::main(), tr("Save Text"), folder, tr("Text files (*.txt)"));
+    auto* dialog = new QFileDialog(Screen::main(), localized(QStringLiteral("Save Text")), folder,
+                                   localized(QStringLiteral("Text files (*.txt)")));
     dialog->setObjectName(QStringLiteral("shareSaveDialog"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -200,7 +202,7 @@ void ShareSheet::saveToFile()
         }
         QSaveFile file(files.first());
         if (!file.open(QIODevice::WriteOnly) || file.write(self->sharedText.toUtf8()) < 0 || !file.commit()) {
-            self->showError(tr("The text could not be saved."));
+            self->showError(localized(QStringLiteral("The text could not be saved.")));
             return;
         }
         self->close(Activity::SaveToFile, true);

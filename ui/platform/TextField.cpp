@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QValidator>
@@ -110,8 +111,11 @@ bool TextField::allowChange(const QString& proposed, int pos)
         return true;
     }
     const TextChange change = textChangeBetween(accepted, proposed, pos);
-    return fieldDelegate->textFieldShouldChangeCharacters(this, change.location, change.length,
-                                                          change.replacement);
+    asking = true;
+    const bool allowed = fieldDelegate->textFieldShouldChangeCharacters(this, change.location, change.length,
+                                                                        change.replacement);
+    asking = false;
+    return allowed;
 }
 
 bool TextField::event(QEvent* e)
@@ -130,6 +134,13 @@ bool TextField::event(QEvent* e)
         ++userDepth;
         const bool handled = QLineEdit::event(e);
         --userDepth;
+        if (userDepth == 0 && !afterEdit.empty()) {
+            auto pending = std::move(afterEdit);
+            afterEdit.clear();
+            for (auto& fn : pending) {
+                fn();
+            }
+        }
         return handled;
     }
     default:
@@ -151,8 +162,11 @@ void TextField::guardedHistoryStep(bool undoing)
     bool allowed = true;
     if (fieldDelegate != nullptr) {
         const TextChange change = textChangeBetween(before, after, cursorPosition());
+        accepted = before;
+        asking = true;
         allowed = fieldDelegate->textFieldShouldChangeCharacters(this, change.location, change.length,
                                                                  change.replacement);
+        asking = false;
     }
     if (!allowed) {
         historyStep = true;
@@ -204,8 +218,17 @@ void TextField::mouseReleaseEvent(QMouseEvent* e)
 void TextField::contextMenuEvent(QContextMenuEvent* e)
 {
     QMenu* menu = createStandardContextMenu();
+    // Qt 6.4 gives the standard actions no object names; their texts end in their shortcuts.
+    const auto isAction = [](const QAction* action, const char* name, QKeySequence::StandardKey key) {
+        return action->objectName() == QLatin1String(name) ||
+               action->text().endsWith(QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText));
+    };
     for (QAction* action : menu->actions()) {
-        const QString name = action->objectName();
+        const QString name = isAction(action, "edit-undo", QKeySequence::Undo)   ? QStringLiteral("edit-undo")
+                             : isAction(action, "edit-redo", QKeySequence::Redo) ? QStringLiteral("edit-redo")
+                             : isAction(action, "edit-copy", QKeySequence::Copy) ? QStringLiteral("edit-copy")
+                             : isAction(action, "edit-cut", QKeySequence::Cut)   ? QStringLiteral("edit-cut")
+                                                                                 : action->objectName();
         if (name == QLatin1String("edit-undo") || name == QLatin1String("edit-redo")) {
             const bool undoing = name == QLatin1String("edit-undo");
             action->disconnect();
@@ -220,12 +243,13 @@ void TextField::contextMenuEvent(QContextMenuEvent* e)
         }
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(e->globalPos());
-    // The menu's actions run later, outside this event: count them as the user's.
+    // The menu's actions run later, outside this event: count them as the user's. Connected
+    // before the popup, which announces itself as it opens.
     connect(menu, &QMenu::aboutToShow, this, [this] { ++userDepth; });
     connect(menu, &QMenu::aboutToHide, this, [this] {
         QMetaObject::invokeMethod(this, [this] { userDepth = std::max(0, userDepth - 1); }, Qt::QueuedConnection);
     });
+    menu->popup(e->globalPos());
 }
 
 void TextField::focusInEvent(QFocusEvent* e)
@@ -259,6 +283,30 @@ void TextField::focusOutEvent(QFocusEvent* e)
         if (fieldDelegate != nullptr) {
             fieldDelegate->textFieldDidEndEditing(this);
         }
+    }
+}
+
+void TextField::performAfterEdit(std::function<void()> fn)
+{
+    if (userDepth > 0) {
+        afterEdit.push_back(std::move(fn));
+        // An edit from a context menu ends outside any event of the field: flush then too.
+        QPointer<TextField> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (!self || self->afterEdit.empty()) {
+                    return;
+                }
+                auto pending = std::move(self->afterEdit);
+                self->afterEdit.clear();
+                for (auto& f : pending) {
+                    f();
+                }
+            },
+            Qt::QueuedConnection);
+    } else {
+        fn();
     }
 }
 

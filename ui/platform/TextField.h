@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <functional>
+#include <vector>
+
 namespace ui::platform {
 
 class TextField;
@@ -44,6 +47,9 @@ public:
 
     // Sets the text from code: not asked about, not an edit.
     void setText(const QString& text);
+    // The text as the delegate should see it: while a change is being asked about, the text
+    // before it (the line edit already holds the proposed one then).
+    QString currentText() const { return asking ? accepted : text(); }
 
     // Secure entry: the text shows as bullets and never reaches the clipboard or the X11
     // selection.
@@ -51,6 +57,9 @@ public:
     bool isSecureTextEntry() const { return echoMode() != QLineEdit::Normal; }
 
     bool isEditing() const { return editing; }
+    // Runs fn once the user's input event being handled is over (at once outside one): a
+    // delegate that refuses a change may write the field's text this way.
+    void performAfterEdit(std::function<void()> fn);
     bool becomeFirstResponder();
     bool resignFirstResponder();
 
@@ -80,6 +89,8 @@ private:
     bool fromCode = false;  // inside setText
     bool historyStep = false;
     bool editing = false;
+    bool asking = false;
+    std::vector<std::function<void()>> afterEdit;
 };
 
 // The change that turns before into after, given the cursor position in after: the range of

@@ -185,6 +185,10 @@ public:
     void didReceiveMemoryWarning();
     void saveEncryptedToFileButtonExe();
     void copyEncToSystemPasteboardExe();
+    // Text files: true when the file was written; the text of a readable UTF-8 file.
+    bool saveTextFile(const QString& name, const QString& directory, const QString& text);
+    std::optional<QString> loadTextFile(const QString& name, const QString& directory);
+    void openFileNameDialog(const QString& title, long long tag);
 
     // The two texts as typed (exactly).
     QString plainText() const;
@@ -203,10 +207,10 @@ public:
 
     // Steganography hooks (FirstViewControllerSteganogram.cpp); each returns whether it stopped
     // the file-list return early (no state check after it).
-    void openSteganography();
-    bool makeSteganogramFromFile(const QString& name);
-    bool readSteganogramFromFile(const QString& name);
-    void steganogramFileNameEntered(const QString& text);
+    virtual void openSteganography();
+    virtual bool makeSteganogramFromFile(const QString& name);
+    virtual bool readSteganogramFromFile(const QString& name);
+    virtual void steganogramFileNameEntered(const QString& text);
 
 signals:
     // A text operation ended and its result is on screen (tests and benchmarks wait for it).

@@ -38,14 +38,24 @@ void LockScreenViewController::loadView()
     passwordViewContainer->setObjectName(QStringLiteral("passwordViewContainer"));
     passwordViewContainer->setFixedSize(315, 150);
 
-    auto* title = new FitLabel(passwordViewContainer);
-    title->setText(localized(QStringLiteral("Enter the session password")));
+    // The heading above the column, the hint in the column's top line.
+    auto* title = new FitLabel(root);
+    title->setText(localized(QStringLiteral("Veiltext is locked")));
     title->setMinimumScaleFactor(0.5);
     titleLabel = title;
     titleLabel->setObjectName(QStringLiteral("titleLabel"));
-    titleLabel->setGeometry(20, 6, 275, 34);
-    titleLabel->setFont(platform::systemFont(20, true));
+    titleLabel->setFixedSize(275, 34);
+    titleLabel->setFont(platform::systemFont(22, true));
     titleLabel->setAlignment(Qt::AlignCenter);
+
+    auto* hint = new FitLabel(passwordViewContainer);
+    hint->setText(localized(QStringLiteral("Enter the session password to unlock")));
+    hint->setMinimumScaleFactor(0.5);
+    hintLabel = hint;
+    hintLabel->setObjectName(QStringLiteral("hintLabel"));
+    hintLabel->setGeometry(20, 6, 275, 34);
+    hintLabel->setFont(platform::systemFont(17));
+    hintLabel->setAlignment(Qt::AlignCenter);
 
     unlockButton = new ScreenButton(localized(QStringLiteral("Unlock")), passwordViewContainer);
     unlockButton->setObjectName(QStringLiteral("unlockButton"));
@@ -57,6 +67,7 @@ void LockScreenViewController::loadView()
     auto* outer = new QVBoxLayout(root);
     outer->setContentsMargins(0, 20, 0, 20);
     outer->addStretch(1);
+    outer->addWidget(titleLabel, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(passwordViewContainer);

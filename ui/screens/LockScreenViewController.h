@@ -36,6 +36,7 @@ protected:
 
 private:
     QLabel* titleLabel = nullptr;
+    QLabel* hintLabel = nullptr;
 };
 
 }  // namespace ui::screens

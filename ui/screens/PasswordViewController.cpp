@@ -91,9 +91,12 @@ void PasswordViewController::loadView()
     showHideSwitch->setObjectName(QStringLiteral("showHideSwitch"));
     showHideSwitch->setGeometry(244, 88, 51, 31);
     showHideSwitch->setOn(true);
+    // On = masked; the caption is the switch's tool tip and accessible name, as there is no room for a label beside it.
+    showHideSwitch->setToolTip(localized(QStringLiteral("Hide password")));
+    showHideSwitch->setAccessibleName(showHideSwitch->toolTip());
 
     passwordLabel = makeFitLabel(c, "passwordLabel", QRect(20, 131, 165, 22), Qt::AlignLeft);
-    passwordLabel->setText(localized(QStringLiteral("Password Strength:")));
+    passwordLabel->setText(localized(QStringLiteral("Password strength")));
     passwordStrengthLabel = makeFitLabel(c, "passwordStrengthLabel", QRect(190, 131, 105, 22), Qt::AlignRight);
     passwordStrengthLabel->setFont(platform::systemFont(15, true));
     // Before the first edit: the empty meter and its word.
@@ -107,7 +110,7 @@ void PasswordViewController::loadView()
     setButton = makeButton(c, "setButton", localized(QStringLiteral("Set")), QRect(163, 189, 132, 40));
     setButton->setFont(platform::systemFont(17, true));
     removeCurrentPasswordButton = makeButton(c, "removeCurrentPasswordButton",
-                                             localized(QStringLiteral("Remove Current Password")),
+                                             localized(QStringLiteral("Remove password")),
                                              QRect(20, 239, 275, 40));
 
     // The column near the top, centred across the width.

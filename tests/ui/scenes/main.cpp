@@ -128,6 +128,9 @@ int main(int argc, char* argv[])
     clock.install();
     platform::Screen* screen = platform::Screen::main();
     ui::screens::startApplication();
+    // Without a window manager nothing activates the window: keys and focus need it active.
+    QApplication::setActiveWindow(screen);
+    QCoreApplication::processEvents();
 
     bool ok = true;
     for (const QString& name : names) {

@@ -1,0 +1,227 @@
+// The toast: where its label sits for short and too-wide texts, its font shrinking to fit, its
+// icons, and its fade in, stay and fade out on top of the topmost window.
+
+#include "tests/ui/support/UiTest.h"
+#include "ui/platform/Animation.h"
+#include "ui/platform/Font.h"
+#include "ui/platform/Layer.h"
+#include "ui/platform/NamedImages.h"
+#include "ui/platform/Screen.h"
+#include "ui/platform/View.h"
+#include "ui/platform/ViewController.h"
+#include "ui/screens/Toast.h"
+
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QTest>
+#include <QtMath>
+
+#include <cmath>
+
+using namespace ui::platform;
+using namespace ui::screens;
+
+namespace {
+
+class Root : public ViewController {
+public:
+    void loadView() override
+    {
+        auto* v = new View;
+        v->layer()->setBackgroundColor(Qt::white);
+        setView(v);
+    }
+};
+
+const QString longText = QStringLiteral(
+    "Low memory: close other programs before you make a steganogram of this size, or choose a "
+    "smaller picture");
+
+double opacityOf(QWidget* widget)
+{
+    return Layer::of(widget)->presentationOpacity();
+}
+
+}  // namespace
+
+class ToastTest : public QObject {
+    Q_OBJECT
+    ui::test::UiTest fixture;
+
+private slots:
+    void initTestCase()
+    {
+        fixture.setUpProgram();
+        Screen::main()->applicationWindow()->setRootViewController(new Root);
+        Screen::main()->applicationWindow()->makeKeyAndVisible();
+    }
+    void init()
+    {
+        fixture.setUpTest();
+        Screen::main()->resize(390, 844);
+    }
+    void cleanup()
+    {
+        Toast::setDelay(3.0);
+        fixture.tearDownTest();
+    }
+
+    // 200 points above the bottom, centred; a text wider than the screen less 55 points gets a
+    // label of the screen's width less 6 and a font shrunk to fit, at least 8 points, cut off
+    // beyond that.
+    void placement_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<bool>("tooWide");
+        QTest::newRow("short") << QStringLiteral("Saved") << 390 << false;
+        QTest::newRow("short, narrow screen") << QStringLiteral("Incorrect password") << 320 << false;
+        QTest::newRow("too wide") << QStringLiteral("The picture holds no message for this password") << 390 << true;
+        QTest::newRow("far too wide") << longText << 390 << true;
+    }
+    void placement()
+    {
+        QFETCH(QString, message);
+        QFETCH(int, screenWidth);
+        QFETCH(bool, tooWide);
+        Screen::main()->resize(screenWidth, 700);
+        auto toast = Toast::toastWithMessage(message);
+        OSLabel* label = toast->label();
+        const QFont font = systemFont(16);
+        const QSizeF line = QFontMetricsF(font).size(Qt::TextSingleLine, message);
+        QCOMPARE(line.width() + 55 > screenWidth, tooWide);
+
+        const QRect frame = label->geometry();
+        QCOMPARE(frame.y(), 700 - 200);
+        QCOMPARE(frame.height(), qCeil(line.height()) + 15);
+        if (tooWide) {
+            QCOMPARE(frame, QRect(3, 500, screenWidth - 6, frame.height()));
+        } else {
+            QCOMPARE(frame.width(), qCeil(line.width()) + 49);
+            QVERIFY(std::abs(frame.center().x() + 0.5 - screenWidth / 2.0) <= 1);
+        }
+        QCOMPARE(label->edgeInsets(), (EdgeInsets{0, 30, 0, 5}));
+        // The size it wants is a plain label's with the insets around it.
+        QLabel plain;
+        plain.setFont(label->font());
+        plain.setText(message);
+        QCOMPARE(label->intrinsicContentSize(), plain.sizeHint() + QSize(35, 0));
+        QCOMPARE(toast->iconView()->geometry(), QRect(0, 0, frame.height(), frame.height()));
+
+        // The text is drawn inside the insets, shrunk until it fits or the font is at 8 points.
+        const QFont fitted = label->fittedFont();
+        const double points = pointsOf(fitted);
+        const double room = frame.width() - 35;
+        const double width = QFontMetricsF(fitted).horizontalAdvance(message);
+        if (!tooWide) {
+            QCOMPARE(points, 16.0);
+        } else {
+            QVERIFY2(points >= 8 && points < 16, qPrintable(QString::number(points)));
+            QVERIFY2(width <= room || points == 8, qPrintable(QStringLiteral("%1 > %2").arg(width).arg(room)));
+        }
+        if (message == longText) {
+            QCOMPARE(points, 8.0);
+        }
+        // The picture agrees: white text over the dark label, nothing painted beyond its frame.
+        label->setParent(Screen::main()->applicationWindow());
+        label->show();
+        const QImage picture = label->grab().toImage();
+        QCOMPARE(picture.size(), frame.size() * picture.devicePixelRatio());
+        bool white = false;
+        for (int x = 31; x < picture.width() - 5 && !white; ++x) {
+            white = picture.pixelColor(x, picture.height() / 2).lightness() > 200;
+        }
+        QVERIFY2(white, "no text drawn");
+        label->setParent(nullptr);  // back to the toast, which deletes it
+    }
+
+    // A size of its own for one toast; the next one is at 16 points again.
+    void fontSizeIsForOneToast()
+    {
+        auto big = Toast::toastWithMessage(QStringLiteral("Done"), 24.0f);
+        QCOMPARE(pointsOf(big->label()->font()), 24.0);
+        auto next = Toast::toastWithMessage(QStringLiteral("Done"));
+        QCOMPARE(pointsOf(next->label()->font()), 16.0);
+        QCOMPARE(next->message(), QStringLiteral("Done"));
+        QCOMPARE(next->label()->text(), QStringLiteral("Done"));
+    }
+
+    void toastTypes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("image");
+        QTest::newRow("0: confirmation") << 0 << "OK.png";
+        QTest::newRow("1: error") << 1 << "Cancel.png";
+        QTest::newRow("2: information") << 2 << "Info.png";
+        QTest::newRow("3: warning") << 3 << "Info-Red.png";
+        QTest::newRow("4: confirmation") << 4 << "OK.png";
+        QTest::newRow("-1: confirmation") << -1 << "OK.png";
+    }
+    void toastTypes()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, image);
+        auto toast = Toast::toastWithMessage(QStringLiteral("Text"));
+        toast->setToastType(type);
+        // A pixmap keeps its pixels premultiplied: compare in that form.
+        const QImage expected = namedImage(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY(!expected.isNull());
+        const QImage shown = toast->iconView()->pixmap().toImage().convertToFormat(expected.format());
+        QCOMPARE(shown, expected);
+    }
+
+    // Fades in over 0.4 s on top of the topmost window, stays, fades out over 0.3 s, then its label
+    // is gone. Clicks go through it all the while.
+    void fadesInStaysAndFadesOut_data()
+    {
+        QTest::addColumn<double>("delay");       // negative: showOnView(view), with the class-wide stay
+        QTest::addColumn<double>("classDelay");  // negative: left at its default
+        QTest::addColumn<double>("stay");
+        QTest::newRow("given stay") << 1.0 << -1.0 << 1.0;
+        QTest::newRow("class-wide stay") << -1.0 << -1.0 << 3.0;
+        QTest::newRow("class-wide stay set") << -1.0 << 2.0 << 2.0;
+    }
+    void fadesInStaysAndFadesOut()
+    {
+        QFETCH(double, delay);
+        QFETCH(double, classDelay);
+        QFETCH(double, stay);
+        // A window above the application's, where queued toasts go; ours goes on top of it.
+        Window toastWindow(Screen::main(), 1e9);
+        toastWindow.setOpaque(false);
+        toastWindow.setAttribute(Qt::WA_TransparentForMouseEvents);
+        toastWindow.show();
+        if (classDelay >= 0) {
+            Toast::setDelay(classDelay);
+        }
+        auto toast = Toast::toastWithMessage(QStringLiteral("Copied"));
+        toast->setToastType(2);
+        QPointer<OSLabel> label = toast->label();
+        if (delay >= 0) {
+            toast->showOnView(nullptr, static_cast<float>(delay));
+        } else {
+            toast->showOnView(nullptr);
+        }
+        toast.reset();  // the label lives on in the window
+        QVERIFY(label);
+        QCOMPARE(label->parentWidget(), &toastWindow);
+        QVERIFY(label->isVisible());
+        QVERIFY(label->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(opacityOf(label), 0.0);
+
+        fixture.advance(200);
+        QVERIFY(std::abs(opacityOf(label) - Curve::easeInOut().valueAt(0.5)) < 0.02);
+        fixture.advance(205);
+        QCOMPARE(opacityOf(label), 1.0);
+        fixture.advance(stay * 1000 - 10);
+        QCOMPARE(opacityOf(label), 1.0);
+        fixture.advance(10 + 145);  // halfway through the fade-out
+        QVERIFY2(std::abs(opacityOf(label) - 0.5) < 0.03, qPrintable(QString::number(opacityOf(label))));
+        fixture.advance(160);
+        QVERIFY2(label.isNull(), "the faded-out label stays in its window");
+        QVERIFY(toastWindow.findChildren<OSLabel*>().isEmpty());
+    }
+};
+
+QTEST_MAIN(ToastTest)
+#include "tst_screens_toast.moc"
