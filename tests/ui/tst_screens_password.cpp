@@ -417,8 +417,8 @@ private slots:
         QCOMPARE(screen->passwordATextField->parentWidget(), screen->passwordViewContainer);
         QCOMPARE(screen->passwordATextField->geometry(), QRect(20, 49, 275, 34));
         QCOMPARE(screen->passwordBTextField->geometry(), QRect(20, 87, 216, 34));
-        QCOMPARE(screen->passwordATextField->textField->placeholderText(), QStringLiteral("Password"));
-        QCOMPARE(screen->passwordBTextField->textField->placeholderText(), QStringLiteral("Confirm password"));
+        QCOMPARE(screen->passwordATextField->textField->placeholderText(), localized(QStringLiteral("password")));
+        QCOMPARE(screen->passwordBTextField->textField->placeholderText(), localized(QStringLiteral("confirm password")));
         QVERIFY(screen->passwordATextField->isSecure());
         QVERIFY(screen->passwordBTextField->isSecure());
         QVERIFY(screen->showHideSwitch->isOn());
@@ -443,9 +443,9 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("weight");
         QTest::addColumn<QString>("meter");
-        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("word");  // its key
         QTest::addColumn<QString>("button");
-        QTest::newRow("0") << "abc" << 0 << "PM_0" << "too short" << "PasswordButton_1.png";
+        QTest::newRow("0") << "abc" << 0 << "PM_0" << "short" << "PasswordButton_1.png";
         QTest::newRow("1") << "abcdefgh" << 1 << "PM_1" << "weak" << "PasswordButton_1.png";
         QTest::newRow("2") << "abcdefgh12" << 2 << "PM_2" << "weak" << "PasswordButton_2.png";
         QTest::newRow("3") << "Abcdefgh12!" << 3 << "PM_3" << "fair" << "PasswordButton_3.png";
@@ -466,7 +466,7 @@ private slots:
         type(screen->passwordATextField, password);
         QCOMPARE(screen->passwordStrengthImageView->imageName(), meter);
         QVERIFY(!screen->passwordStrengthImageView->grab().toImage().isNull());
-        QCOMPARE(screen->passwordStrengthLabel->text(), word);
+        QCOMPARE(screen->passwordStrengthLabel->text(), localized(word));
         screen->passwordBTextField->becomeFirstResponder();
         type(screen->passwordBTextField, password);
         QTest::keyClick(screen->passwordBTextField->textField, Qt::Key_Return);
@@ -516,7 +516,7 @@ private slots:
         QCOMPARE(b->getText(), QString());
         QVERIFY(!coverShown(b));
         QTest::mouseClick(screen->setButton, Qt::LeftButton);
-        QVERIFY(toastShows(QStringLiteral("The passwords do not match")));
+        QVERIFY(toastShows(localized(QStringLiteral("warning_passwordsDontMatch"))));
         QVERIFY(recorder.passwords.isEmpty());
         // Off again, with a confirmation typed meanwhile: the mirror shows at once.
         type(b, QStringLiteral("x"));
@@ -544,17 +544,17 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("sent");
-        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("toast");  // its key, or none
         QTest::newRow("blanks at both ends") << "  pass word  " << "pass word" << "pass word" << "";
         QTest::newRow("tab and ideographic space") << "\tpw\u3000" << "\u00A0pw" << "pw" << "";
         QTest::newRow("line breaks are kept") << "pw\u2028" << "pw\u2028" << "pw\u2028" << "";
-        QTest::newRow("empty") << "" << "" << "" << "Enter a password";
-        QTest::newRow("blanks only") << " \t\u3000 " << "" << "" << "Enter a password";
+        QTest::newRow("empty") << "" << "" << "" << "warning_enterPassword";
+        QTest::newRow("blanks only") << " \t\u3000 " << "" << "" << "warning_enterPassword";
         // The engine would trim these to the empty password.
-        QTest::newRow("control characters only") << "\u0001\u001F" << "\u0001\u001F" << "" << "Enter a password";
-        QTest::newRow("control characters and blanks") << " \u0007\u000B " << "\u0007\u000B" << "" << "Enter a password";
-        QTest::newRow("different") << "pass word" << "pass Word" << "" << "The passwords do not match";
-        QTest::newRow("line break only on one side") << "pw\u2029" << "pw" << "" << "The passwords do not match";
+        QTest::newRow("control characters only") << "\u0001\u001F" << "\u0001\u001F" << "" << "warning_enterPassword";
+        QTest::newRow("control characters and blanks") << " \u0007\u000B " << "\u0007\u000B" << "" << "warning_enterPassword";
+        QTest::newRow("different") << "pass word" << "pass Word" << "" << "warning_passwordsDontMatch";
+        QTest::newRow("line break only on one side") << "pw\u2029" << "pw" << "" << "warning_passwordsDontMatch";
     }
     void setTrimsAndRefuses()
     {
@@ -571,7 +571,7 @@ private slots:
         QVERIFY(screen->passwordATextField->textField->isUndoAvailable() || password.isEmpty());
         QTest::mouseClick(screen->setButton, Qt::LeftButton);
         if (!toast.isEmpty()) {
-            QVERIFY(toastShows(toast));
+            QVERIFY(toastShows(localized(toast)));
             QVERIFY(recorder.passwords.isEmpty());
             QCOMPARE(Presenter::shared().topController(), screen);
             return;
@@ -592,7 +592,7 @@ private slots:
         PasswordViewController* screen = openPasswordScreen(&recorder);
         type(screen->passwordATextField, QStringLiteral("first"));
         QTest::keyClick(screen->passwordATextField->textField, Qt::Key_Return);
-        QVERIFY(toastShows(QStringLiteral("The passwords do not match")));
+        QVERIFY(toastShows(localized(QStringLiteral("warning_passwordsDontMatch"))));
         screen->passwordBTextField->becomeFirstResponder();
         type(screen->passwordBTextField, QStringLiteral("first"));
         QTest::keyClick(screen->passwordBTextField->textField, Qt::Key_Enter);
@@ -614,7 +614,7 @@ private slots:
         QTest::mouseClick(screen->removeCurrentPasswordButton, Qt::LeftButton);
         QCOMPARE(recorder.removals, QList<bool>{true});
         QVERIFY(!screen->removeCurrentPasswordButton->isVisible());
-        QVERIFY(toastShows(QStringLiteral("The session password was removed")));
+        QVERIFY(toastShows(localized(QStringLiteral("current password removed"))));
         QCOMPARE(Presenter::shared().topController(), screen);
     }
 
@@ -666,14 +666,14 @@ private slots:
         QCOMPARE(lock->keyHash, QString::fromStdU16String(main()->session->getCurrentKeyHash()));
         QmSecureTextField* field = lock->passwordATextField;
         QVERIFY(field->textField->hasFocus());
-        QCOMPARE(field->textField->placeholderText(), QStringLiteral("Password"));
+        QCOMPARE(field->textField->placeholderText(), localized(QStringLiteral("password")));
         QCOMPARE(Layer::of(lock->unlockButton)->borderWidth(), 1.0);
         // Wrong: emptied, the cover stays up with no text until the next key, and a warning.
         type(field, QStringLiteral("wrong one"));
         QTest::mouseClick(lock->unlockButton, Qt::LeftButton);
         QCOMPARE(field->getText(), QString());
         QCOMPARE(coverState(field), QStringLiteral("+"));
-        QVERIFY(toastShows(QStringLiteral("Incorrect session password")));
+        QVERIFY(toastShows(localized(QStringLiteral("warning_incorrectSessionPassword"))));
         QCOMPARE(topLockScreen(), lock);
         // An empty field is no password either.
         QTest::mouseClick(lock->unlockButton, Qt::LeftButton);
