@@ -317,6 +317,18 @@ private slots:
         const QColor disabled = namedColor(QStringLiteral("TextFieldsBackgroundDisabled"));
         QCOMPARE(field->hideLabel->palette().color(QPalette::Window), disabled);
         QCOMPARE(field->textField->palette().color(QPalette::Disabled, QPalette::Base), disabled);
+        // A masked text longer than the field scrolls its own echo; none of it shows left of the
+        // cover, between the field's frame and the cover's edge.
+        field->setText(QString(60, QLatin1Char('x')));
+        field->setSecure(true);
+        QVERIFY(coverShown(field));
+        const QImage shot = field->grab().toImage();
+        for (int x = 3; x < field->hideLabel->x(); ++x) {
+            for (int y = 8; y < 26; ++y) {
+                QVERIFY2(shot.pixelColor(x, y) == disabled, qPrintable(QStringLiteral("echo at %1,%2").arg(x).arg(y)));
+            }
+        }
+        field->setText(QString());
         field->setEnabled(true);
         QCOMPARE(field->textField->palette().color(QPalette::Active, QPalette::Base),
                  namedColor(QStringLiteral("TextFieldsBackground")));

@@ -37,8 +37,9 @@ QmSecureTextField::QmSecureTextField(const QRect& frame, QWidget* parent)
     // No correction, completion or capitalisation of a password by an input method.
     textField->setInputMethodHints(Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText | Qt::ImhSensitiveData);
     textField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // The field's own text and cursor start and end under the cover, never beside it.
-    textField->setTextMargins(3, 0, 3, 0);
+    // The field's own text and cursor start and end under the cover, never beside it, also when
+    // a long echo has scrolled and its first character is cut at the left.
+    textField->setTextMargins(5, 0, 3, 0);
     textField->setDelegate(this);
     textField->setSecureTextEntry(secure);
 
