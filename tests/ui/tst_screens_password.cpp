@@ -305,6 +305,17 @@ private slots:
         QmSecureTextField* field = makeField();
         QCOMPARE(field->geometry(), QRect(20, 49, 275, 34));
         QCOMPARE(field->textField->geometry(), QRect(0, 0, 275, 34));
+        {
+            // Under a palette of another base colour the field still matches its cover.
+            QPalette dark = host->palette();
+            dark.setColor(QPalette::Base, QColor(0x10, 0x10, 0x10));
+            host->setPalette(dark);
+            QmSecureTextField* styled = makeField();
+            const QColor base = styled->textField->palette().color(QPalette::Active, QPalette::Base);
+            delete styled;
+            host->setPalette(QPalette());
+            QCOMPARE(base, namedColor(QStringLiteral("TextFieldsBackground")));
+        }
         QCOMPARE(field->hideLabel->geometry(), QRect(6, 4, 245, 26));
         QVERIFY(field->hideLabel->testAttribute(Qt::WA_TransparentForMouseEvents));
         QCOMPARE(field->hideLabel->textFormat(), Qt::PlainText);

@@ -52,9 +52,9 @@ QmSecureTextField::QmSecureTextField(const QRect& frame, QWidget* parent)
     // Clicks reach the field beneath.
     hideLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     hideLabel->setAutoFillBackground(true);
-    QPalette cover = hideLabel->palette();
-    cover.setColor(QPalette::Window, platform::namedColor(QStringLiteral("TextFieldsBackground")));
-    hideLabel->setPalette(cover);
+    // The field under the cover in the cover's colour from the start: a style's own base colour
+    // (a dark one's, say) would frame the cover in another shade.
+    paintBackground(platform::namedColor(QStringLiteral("TextFieldsBackground")));
     hideLabel->raise();
     hideLabel->hide();
 
