@@ -461,6 +461,36 @@ private slots:
         QVERIFY(recorder.passwords.isEmpty());
     }
 
+    void strengthRowShrinksEvenly_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* code : {"en", "zh", "ja", "ko", "hi", "es", "ru", "pt", "th"}) {
+            QTest::newRow(code) << QString::fromLatin1(code);
+        }
+    }
+    void strengthRowShrinksEvenly()
+    {
+        // The caption and the meter's word share one row: neither overlaps the other, and where
+        // the two do not fit at full size they shrink alike, not the word alone.
+        QFETCH(QString, language);
+        Localization::setLanguage(language);
+        plainRoot();
+        Recorder recorder;
+        PasswordViewController* screen = openPasswordScreen(&recorder);
+        FitLabel* caption = screen->passwordLabel;
+        FitLabel* word = screen->passwordStrengthLabel;
+        QCOMPARE(caption->x(), 20);
+        QCOMPARE(word->geometry().right(), 294);
+        QVERIFY(caption->geometry().right() < word->x());
+        const double captionScale = caption->fittedFont().pointSizeF() / caption->font().pointSizeF();
+        for (const char* key : {"short", "weak", "fair", "strong"}) {
+            word->setText(localized(QLatin1String(key)));
+            const double wordScale = word->fittedFont().pointSizeF() / word->font().pointSizeF();
+            QVERIFY2(wordScale > captionScale - 0.1,
+                     qPrintable(QStringLiteral("%1: word at %2, caption at %3").arg(key).arg(wordScale).arg(captionScale)));
+        }
+    }
+
     void strengthByWeight_data()
     {
         QTest::addColumn<QString>("password");

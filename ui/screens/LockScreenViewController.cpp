@@ -48,13 +48,13 @@ void LockScreenViewController::loadView()
     titleLabel->setFont(platform::systemFont(22, true));
     titleLabel->setAlignment(Qt::AlignCenter);
 
-    auto* hint = new FitLabel(passwordViewContainer);
-    hint->setText(localized(QStringLiteral("Enter the session password to unlock")));
-    hint->setMinimumScaleFactor(0.5);
-    hintLabel = hint;
+    // The hint may take two lines (it is a sentence, long in some languages).
+    hintLabel = new QLabel(localized(QStringLiteral("Enter the session password to unlock")), passwordViewContainer);
     hintLabel->setObjectName(QStringLiteral("hintLabel"));
-    hintLabel->setGeometry(20, 6, 275, 34);
-    hintLabel->setFont(platform::systemFont(17));
+    hintLabel->setTextFormat(Qt::PlainText);
+    hintLabel->setWordWrap(true);
+    hintLabel->setGeometry(20, 0, 275, 45);
+    hintLabel->setFont(platform::systemFont(15));
     hintLabel->setAlignment(Qt::AlignCenter);
 
     unlockButton = new ScreenButton(localized(QStringLiteral("Unlock")), passwordViewContainer);

@@ -15,9 +15,12 @@
 #include "encengine/textengine/TextRules.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui::screens {
 
@@ -52,6 +55,28 @@ FitLabel* makeFitLabel(QWidget* parent, const char* name, const QRect& frame, Qt
     label->setAlignment(alignment | Qt::AlignVCenter);
     label->setMinimumScaleFactor(0.5);
     return label;
+}
+
+// The strength row holds the caption at the left and the meter's word at the right, 275 wide
+// in all. When both texts fit, the caption gets what it needs and the word the rest; when they do
+// not, the room is shared in proportion to their needs, so both shrink by the same factor.
+void splitStrengthRow(QLabel* caption, QLabel* word)
+{
+    constexpr int left = 20;
+    constexpr int gap = 5;
+    constexpr int room = 275 - gap;
+    const QFontMetrics metrics(word->font());
+    int wordNeeds = 0;
+    for (const char* key : {"short", "weak", "fair", "strong"}) {
+        wordNeeds = std::max(wordNeeds, metrics.horizontalAdvance(localized(QLatin1String(key))) + 2);
+    }
+    const int captionNeeds = std::max(1, QFontMetrics(caption->font()).horizontalAdvance(caption->text()) + 2);
+    const int captionWidth = captionNeeds + wordNeeds <= room
+                                 ? captionNeeds
+                                 : static_cast<int>(static_cast<long long>(room) * captionNeeds / (captionNeeds + wordNeeds));
+    const int wordWidth = room - captionWidth;
+    caption->setGeometry(left, caption->y(), captionWidth, caption->height());
+    word->setGeometry(left + captionWidth + gap, word->y(), wordWidth, word->height());
 }
 
 }  // namespace
@@ -99,6 +124,7 @@ void PasswordViewController::loadView()
     passwordLabel->setText(localized(QStringLiteral("Password strength")));
     passwordStrengthLabel = makeFitLabel(c, "passwordStrengthLabel", QRect(190, 131, 105, 22), Qt::AlignRight);
     passwordStrengthLabel->setFont(platform::systemFont(15, true));
+    splitStrengthRow(passwordLabel, passwordStrengthLabel);
     // Before the first edit: the empty meter and its word.
     passwordStrengthLabel->setText(localized(strengthWordKey(0)));
     passwordStrengthImageView = new NamedImageView(c);
