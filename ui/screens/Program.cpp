@@ -8,6 +8,8 @@
 #include "ui/screens/FirstViewController.h"
 #include "ui/screens/HtmlViewController.h"
 #include "ui/screens/LoadFileViewController.h"
+#include "ui/screens/LockScreenViewController.h"
+#include "ui/screens/PasswordViewController.h"
 #include "ui/screens/SecondViewController.h"
 #include "ui/screens/SettingsViewController.h"
 
@@ -38,6 +40,8 @@ void registerScreens()
     ScreenFactory::registerScreen(QStringLiteral("HtmlView"), [] { return new HtmlViewController; });
     ScreenFactory::registerScreen(QStringLiteral("HideScreenView"), [] { return new SecondViewController; });
     ScreenFactory::registerScreen(QStringLiteral("SettingsView"), [] { return new SettingsViewController; });
+    ScreenFactory::registerScreen(QStringLiteral("PasswordView"), [] { return new PasswordViewController; });
+    ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new LockScreenViewController; });
 }
 
 void setUpApplication(QApplication&)

@@ -5,8 +5,9 @@ committed).
     resources/images/tools/draw_list_icons.py
 
 Trash.png: a grey waste bin, 48 x 48 (shown 24 high, sharp on two device pixels per point).
-BlankButton.png: the plain grey face shown behind it while the button is pressed, 100 x 80
-(the button is 50 x 40). Shapes are drawn four times larger and scaled down for smooth edges.
+The grey face shown behind it while the button is pressed is BlankButton.png, the password
+button's face without a session (make_password_images.py). Shapes are drawn four times larger
+and scaled down for smooth edges.
 Needs Debian's python3-pil.
 """
 import os
@@ -38,14 +39,5 @@ def trash():
     return image.resize((size, size), Image.LANCZOS)
 
 
-def blank_button():
-    w, h = 100, 80
-    image = Image.new("RGBA", (w * SCALE, h * SCALE), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(image)
-    draw.rounded_rectangle((0, 0, w * SCALE - 1, h * SCALE - 1), radius=8 * SCALE, fill=(200, 200, 206, 255))
-    return image.resize((w, h), Image.LANCZOS)
-
-
 if __name__ == "__main__":
     trash().save(os.path.join(OUT, "Trash.png"))
-    blank_button().save(os.path.join(OUT, "BlankButton.png"))

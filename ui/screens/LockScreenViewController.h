@@ -1,0 +1,42 @@
+#pragma once
+// The lock screen ("LockScreenView"): put up by the main screen when the application stops being
+// active while a session password is set and locking is on. It stays until the session password
+// is typed again; the typed text builds a temporary session object whose key hash is compared with
+// the session's, so no password is kept for the check.
+//
+// Input, set by the main screen before the view loads: `keyHash`, the session's key hash.
+
+#include "ui/platform/ViewController.h"
+#include "ui/screens/QmSecureTextField.h"
+#include "ui/screens/ScreenControls.h"
+
+namespace ui::screens {
+
+class LockScreenViewController : public platform::ViewController {
+    Q_OBJECT
+    Q_PROPERTY(QString keyHash MEMBER keyHash)
+public:
+    explicit LockScreenViewController(QObject* parent = nullptr);
+    ~LockScreenViewController() override;
+
+    // --- outlets (objectName = field name) --------------------------------------------------
+    platform::View* passwordViewContainer = nullptr;
+    QmSecureTextField* passwordATextField = nullptr;
+    ScreenButton* unlockButton = nullptr;
+    QString keyHash;
+
+    // Unlock: leaves when the typed password is the session's, else empties the field and warns.
+    void goBackToView();
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    bool handleKey(QKeyEvent* event) override;
+
+private:
+    QLabel* titleLabel = nullptr;
+    QLabel* hintLabel = nullptr;
+};
+
+}  // namespace ui::screens
