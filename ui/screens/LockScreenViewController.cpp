@@ -5,7 +5,7 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/ScreenToasts.h"
+#include "ui/screens/Toast.h"
 #include "ui/screens/Tools.h"
 
 #include "encengine/textengine/Encryptor.h"
@@ -133,7 +133,7 @@ void LockScreenViewController::goBackToView()
         return;
     }
     passwordATextField->setText(QString());
-    showScreenToast(view(), localized(QStringLiteral("warning_incorrectSessionPassword")), 1);
+    Toast::show(view(), localized(QStringLiteral("warning_incorrectSessionPassword")), 1);
 }
 
 }  // namespace ui::screens

@@ -8,7 +8,7 @@
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/AppDelegate.h"
 #include "ui/screens/FirstViewController.h"
-#include "ui/screens/ScreenToasts.h"
+#include "ui/screens/Toast.h"
 #include "ui/screens/Tools.h"
 
 #include "encengine/textengine/NativeHelpers.h"
@@ -345,12 +345,12 @@ void PasswordViewController::goBackToView()
 
 void PasswordViewController::showErrorToast(const QString& text)
 {
-    showScreenToast(view(), text, 1);
+    Toast::show(view(), text, 1);
 }
 
 void PasswordViewController::showInfoToast(const QString& text)
 {
-    showScreenToast(view(), text, 2);
+    Toast::show(view(), text, 2);
 }
 
 // ---- review request ------------------------------------------------------------------------------

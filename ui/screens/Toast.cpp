@@ -130,6 +130,13 @@ void Toast::setDelay(double seconds)
     stayTime = seconds;
 }
 
+void Toast::show(QWidget* view, const QString& message, int type)
+{
+    auto toast = toastWithMessage(message);
+    toast->setToastType(type);
+    toast->showOnView(view);
+}
+
 void Toast::showOnView(QWidget* view)
 {
     showOnView(view, static_cast<float>(stayTime));

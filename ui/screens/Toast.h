@@ -38,6 +38,8 @@ public:
     // stay time (3 s unless setDelay changed it), or for delay seconds.
     void showOnView(QWidget* view);
     void showOnView(QWidget* view, float delay);
+    // Builds a toast of the type with the message and shows it (showOnView(view)).
+    static void show(QWidget* view, const QString& message, int type);
     // The stay time of every later showOnView(view).
     static void setDelay(double seconds);
 
