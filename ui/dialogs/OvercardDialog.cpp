@@ -45,6 +45,12 @@ OvercardDialog::OvercardDialog(platform::ViewController* contentController, int 
 OvercardDialog::~OvercardDialog()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    // Buttons of a dialog that never appeared were never placed in its card: they go with it.
+    for (const QPointer<OvercardButton>& button : buttonList) {
+        if (button && button->parentWidget() == nullptr) {
+            delete button.data();
+        }
+    }
     if (completion) {
         auto done = std::move(completion);
         completion = nullptr;
