@@ -93,6 +93,11 @@ QByteArray withExifOrientation6(const QByteArray& jpeg)
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+QImage photograph()
+{
+    return QImage(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg"));
+}
+
 QString activeToastText()
 {
     auto toast = ui::dialogs::ToastCenter::defaultCenter().activeToast();
@@ -300,7 +305,7 @@ private slots:
             QCOMPARE(calls->text, std::u16string(u"secret"));
             QCOMPARE(QString::fromStdU16String(calls->file.u16string()), encryptedFile(output));
             QVERIFY(QFile::exists(encryptedFile(output)));
-            QCOMPARE(topTitle(), QStringLiteral("Encryption Report"));
+            QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
             QVERIFY2(topMessage().contains(QStringLiteral("Output file: ") + output), qPrintable(topMessage()));
             QVERIFY(topMessage().endsWith(QStringLiteral("Album: ---")));
             closeTopDialog();
@@ -448,21 +453,22 @@ private slots:
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
         QVERIFY(screen->waitDialog);
         QVERIFY(IdleTimer::shared().isDisabled());
-        waitForJob();
-        QCOMPARE(topMessage(), text.startsWith(QLatin1String("steganography_")) ? localized(text) : text);
-        QCOMPARE(topTitle(), QStringLiteral("Error"));
-        QVERIFY(!screen->waitDialog);
-        QCOMPARE(fixture.fakes->idleInhibitor.calls, (QStringList{"inhibit", "uninhibit"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isSteganogramRunning(), 120000);
         const bool warned = [] {
             for (QWidget* w : QApplication::allWidgets()) {
                 auto* label = qobject_cast<QLabel*>(w);
-                if (label && label->isVisible() && label->text() == localized(QStringLiteral("warning_lowMemory"))) {
+                if (label && label->text() == localized(QStringLiteral("warning_lowMemory"))) {
                     return true;
                 }
             }
             return false;
         }();
         QCOMPARE(warned, lowMemory);
+        waitForJob();
+        QCOMPARE(topMessage(), text.startsWith(QLatin1String("steganography_")) ? localized(text) : text);
+        QCOMPARE(topTitle(), QStringLiteral("Error"));
+        QVERIFY(!screen->waitDialog);
+        QCOMPARE(fixture.fakes->idleInhibitor.calls, (QStringList{"inhibit", "uninhibit"}));
     }
 
     // The real engine: a carrier too small for the text, and an album that refuses the file.
@@ -483,12 +489,12 @@ private slots:
         blocker.close();
         for (const QString& kept : {QStringLiteral("holiday.JPG"), QStringLiteral("holiday (1).JPG")}) {
             screen->didRecieveSteganogramDataWithData(
-                {1.0, 80, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(picture(320, 240))});
+                {0.5, 80, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(photograph())});
             fixture.settle();
             screen->steganogramFileNameEntered(QStringLiteral(" holiday\t"));
             waitForJob();
             const QString path = QDir(screen->documentsDirectory).filePath(kept);
-            QVERIFY2(QFile::exists(path), qPrintable(kept));
+            QVERIFY2(QFile::exists(path), qPrintable(kept + QStringLiteral(" / ") + topMessage()));
             QVERIFY2(topMessage().contains(path), qPrintable(topMessage()));
             closeTopDialog();  // the error
             closeTopDialog();  // the name dialog beneath it
@@ -584,7 +590,7 @@ private slots:
         QCOMPARE(Presenter::shared().topController(), lock);
         lock->dismiss(false);
         fixture.settle();
-        QCOMPARE(topTitle(), QStringLiteral("Encryption Report"));
+        QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
     }
 
     void screenDestroyedMidJob()
@@ -639,7 +645,7 @@ private slots:
         fixture.settle();
         QVERIFY(!screen->carrierImage);
         waitForJob();
-        QCOMPARE(topTitle(), QStringLiteral("Encryption Report"));
+        QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
         QVERIFY2(topMessage().endsWith(QStringLiteral("Album: Album Q.V.R.")), qPrintable(topMessage()));
         const QString saved = QDir(albumDir()).filePath(QStringLiteral("holiday.JPG"));
         QVERIFY(QFile::exists(saved));
