@@ -7,6 +7,8 @@
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
 #include "ui/platform/ImagePicker.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/Paths.h"
 #include "ui/platform/Presenter.h"
 #include "ui/screens/AppDelegate.h"
 #include "ui/screens/FirstViewController.h"
@@ -69,18 +71,26 @@ VEILTEXT_SCENE("stego-flow")
     }
     ScenePicker picker;
     ImagePicker* previous = ImagePicker::install(&picker);
+    const QString lang = Localization::languageCode();
+    const auto shot = [&ctx, lang](const char* step) { ctx.shot(lang + QLatin1Char('-') + QLatin1String(step)); };
     ctx.settle();
     Presenter::shared().reset();
+    // The screen found its directories at start-up: here they are the scene's own.
+    screen->documentsDirectory = Paths::documents();
+    screen->unencryptedDirectory = QDir(screen->documentsDirectory).filePath(QStringLiteral("unencrypted"));
+    screen->encryptedDirectory = QDir(screen->documentsDirectory).filePath(QStringLiteral("encrypted"));
+    QDir().mkpath(screen->unencryptedDirectory);
+    QDir().mkpath(screen->encryptedDirectory);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     screen->decryptedTextView->setText(QStringLiteral("Meet at the old mill at noon. Bring the map."));
     screen->steganographyNoteCounter = 0;
 
     screen->tabBarDidSelectItem(2);
     ctx.settle();
-    ctx.shot(QStringLiteral("1-note"));
+    shot("1-note");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ctx.settle();
-    ctx.shot(QStringLiteral("2-menu"));
+    shot("2-menu");
 
     // A portrait photograph, as a phone stores it upright.
     QImage photo(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg"));
@@ -101,25 +111,26 @@ VEILTEXT_SCENE("stego-flow")
     view->heightTF()->selectAll();
     QTest::keyClicks(view->heightTF(), QStringLiteral("3000"));
     ctx.settle();
-    ctx.shot(QStringLiteral("3-portrait-warning"));
+    shot("3-portrait-warning");
     view->heightTF()->selectAll();
     QTest::keyClicks(view->heightTF(), QStringLiteral("1200"));
     ctx.settle();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ctx.settle();
-    ctx.shot(QStringLiteral("4-name"));
+    shot("4-name");
     if (auto* name = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController())) {
         name->setTextFieldText(QStringLiteral("holiday"));
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ctx.advance(50);
-    ctx.shot(QStringLiteral("5-wait"));
+    ctx.settle();
+    shot("5-wait");
     waitForJob(ctx, screen);
-    ctx.shot(QStringLiteral("6-report-album"));
+    shot("6-report-album");
     Presenter::shared().reset();
 
     // Read it back from the album.
-    const QString saved = QDir(QDir(ctx.root()).filePath(QStringLiteral("Pictures/Album Q.V.R."))).filePath(QStringLiteral("holiday.JPG"));
+    const QString saved =
+        QDir(QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R."))).filePath(QStringLiteral("holiday.JPG"));
     QFile file(saved);
     file.open(QIODevice::ReadOnly);
     screen->cleanOnButtonPressed();
@@ -129,20 +140,20 @@ VEILTEXT_SCENE("stego-flow")
     pressSheet(screen, 0);
     QTest::qWait(50);
     waitForJob(ctx, screen);
-    ctx.shot(QStringLiteral("7-read-back"));
+    shot("7-read-back");
 
     // The file list: a picture of the plain-text directory, 800 pixels, quality 85.
     photo.scaled(600, 800).save(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("garden.png")));
     screen->encryptedTextView->setText(QStringLiteral("800 85"));
     screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
     waitForJob(ctx, screen);
-    ctx.shot(QStringLiteral("8-report-file-list"));
+    shot("8-report-file-list");
     Presenter::shared().reset();
 
     // The same steganogram with a wrong password.
     screen->sendPassword(nullptr, QStringLiteral("wrong horse"));
     screen->addItemViewController(nullptr, {QStringLiteral("garden.f5.jpg"), QStringLiteral("E")});
     waitForJob(ctx, screen);
-    ctx.shot(QStringLiteral("9-wrong-password"));
+    shot("9-wrong-password");
     ImagePicker::install(previous);
 }
