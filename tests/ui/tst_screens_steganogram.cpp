@@ -678,6 +678,30 @@ private slots:
         QCOMPARE(screen->plainText(), QString());
     }
 
+    // The album road refuses what the file list refuses: a picture it cannot decode, and an
+    // output over the bound, before anything is allocated or started.
+    void albumRoadRefusals()
+    {
+        recordEngine();
+        fixture.fakes->imagePicker.result = {{QStringLiteral("broken.jpg"), QString(), QByteArray("\xFF\xD8 no more")}};
+        screen->openSteganogramActionSheet();
+        auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
+        screen->actionSheet(sheet, IndexPath{1, 0});
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("Invalid file")), 5000);
+        QVERIFY(qobject_cast<SteganogramDialog*>(Presenter::shared().topController()) == nullptr);
+        fixture.settle();
+
+        screen->didRecieveSteganogramDataWithData(
+            {10001.0, 90, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(picture(100, 100))});
+        fixture.settle();
+        screen->steganogramFileNameEntered(QStringLiteral("huge"));
+        fixture.settle();
+        QVERIFY(!screen->isSteganogramRunning());
+        QVERIFY(topMessage().startsWith(QStringLiteral("The picture to make would be larger than 100 megapixels")));
+        QVERIFY(!screen->carrierImage);
+        QCOMPARE(calls->exports.load(), 0);
+    }
+
     void noteComesOnce()
     {
         screen->tabBarDidSelectItem(2);
