@@ -253,11 +253,26 @@ QImage FirstViewController::resizeImage(const QImage& image, double scale)
 
 encengine::IntArray FirstViewController::getRGBFromImage(const QImage& image)
 {
-    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    const int w = rgba.width();
-    const int h = rgba.height();
+    const int w = image.width();
+    const int h = image.height();
     encengine::IntArray pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     std::size_t i = 0;
+    const auto rgb = [](QRgb p) { return static_cast<std::int32_t>(p & 0xFFFFFFu); };
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied ||
+        format == QImage::Format_ARGB32) {
+        // Read in place: no converted copy of a large photograph, and no conversion spread over
+        // the application's thread pool.
+        const bool premultiply = format == QImage::Format_ARGB32;
+        for (int y = 0; y < h; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                pixels[i++] = rgb(premultiply ? qPremultiply(line[x]) : line[x]);
+            }
+        }
+        return pixels;
+    }
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     for (int y = 0; y < h; ++y) {
         const uchar* p = rgba.constScanLine(y);
         for (int x = 0; x < w; ++x, p += 4) {
