@@ -217,6 +217,17 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     photo();
+    // One make and one read first: the first dialogs of a process build fonts and styles.
+    {
+        screen->decryptedTextView->setText(plainText());
+        screen->carrierImage = photo();
+        screen->steganogramScale = scaleFor(1000);
+        screen->steganogramQuality = quality;
+        runFlow([] { screen->steganogramFileNameEntered(QStringLiteral("warm-up")); });
+        closeReport();
+        runFlow([] { screen->decrypSteganogram(steganogram(1000), false, std::nullopt); });
+        closeReport();
+    }
 
     for (const int side : {1000, 0}) {
         const std::string size = side == 0 ? "full" : "side1000";
@@ -226,12 +237,12 @@ int main(int argc, char** argv)
                                          flow ? BM_make_flow : BM_make_bare, side)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->Iterations(3);
+                ->Iterations(side == 0 ? 3 : 5);
             benchmark::RegisterBenchmark(("read/" + size + "/" + way).c_str(),
                                          flow ? BM_read_flow : BM_read_bare, side)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->Iterations(3);
+                ->Iterations(side == 0 ? 3 : 5);
         }
     }
     encengine::bench::RatioReporter reporter({"flow"}, {"bare"}, encengine::bench::RatioReporter::Clock::real,

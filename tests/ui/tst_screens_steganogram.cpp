@@ -676,6 +676,13 @@ private slots:
         QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_incorrectImport")));
         QCOMPARE(activeToastText(), QString());
         QCOMPARE(screen->plainText(), QString());
+        closeTopDialog();
+
+        // A photograph that holds no steganogram.
+        QVERIFY(QFile::copy(source, encryptedFile(QStringLiteral("plain.jpg"))));
+        screen->addItemViewController(nullptr, {QStringLiteral("plain.jpg"), QStringLiteral("E")});
+        waitForJob();
+        QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_incorrectImport")));
     }
 
     // The album road refuses what the file list refuses: a picture it cannot decode, and an
