@@ -578,6 +578,12 @@ void FirstViewController::endSteganogramWork(std::function<void()> report)
 
 void FirstViewController::makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum)
 {
+    if (!session) {
+        carrierImage.reset();
+        carrierFile.clear();
+        showErrorToast(localized(QStringLiteral("warning_enterPassword")));
+        return;
+    }
     QSize carrierSize;
     if (carrierImage) {
         carrierSize = carrierImage->size();
@@ -616,10 +622,6 @@ void FirstViewController::makeSteganogram(const QString& path, double scale, int
     job.operations = steganogramOperations;
     job.invalidFileText = localized(QStringLiteral("Invalid file"));
     job.encryptionFailedText = localized(QStringLiteral("Encryption Failed"));
-    if (!job.session) {
-        showErrorToast(localized(QStringLiteral("warning_enterPassword")));
-        return;
-    }
     beginSteganogramWork();
     auto* watcher = new QFutureWatcher<MakeOutcome>(this);
     const QString album = moveToAlbum ? settings.albumName : QStringLiteral("---");
