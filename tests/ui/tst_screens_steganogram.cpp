@@ -20,6 +20,7 @@
 #include "ui/screens/KvActionSheet.h"
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/textengine/Encryptor.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QProcess>
 #include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -123,6 +125,8 @@ class ScreensSteganogramTest : public QObject {
     ui::test::UiTest fixture;
     FirstViewController* screen = nullptr;
     std::shared_ptr<EngineCalls> calls;
+    // What a held job waits on; cleanup lets every held job go.
+    std::shared_ptr<QSemaphore> held;
 
     ImageAlertDialog* topDialog() { return qobject_cast<ImageAlertDialog*>(Presenter::shared().topController()); }
     QString topMessage()
@@ -180,7 +184,9 @@ class ScreensSteganogramTest : public QObject {
             return std::u16string(u"hidden");
         };
     }
-    void session() { screen->sendPassword(nullptr, QStringLiteral("correct horse battery")); }
+    // One session for the whole program: making one derives its keys, slow in the sanitizer build.
+    std::shared_ptr<encengine::Encryptor> sharedSession;
+    void session() { screen->session = sharedSession; }
     QString plainFile(const QString& name) { return QDir(screen->unencryptedDirectory).filePath(name); }
     QString encryptedFile(const QString& name) { return QDir(screen->encryptedDirectory).filePath(name); }
     QString albumDir() { return QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R.")); }
@@ -192,12 +198,19 @@ private slots:
         Application::shared().setDelegate(&AppDelegate::shared());
         ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new LockPlaceholder; });
         ScreenFactory::registerScreen(QStringLiteral("HideScreenView"), [] { return new LockPlaceholder; });
+        sharedSession = std::make_shared<encengine::Encryptor>(u"correct horse battery", 6, 2, true);
+    }
+    void cleanupTestCase()
+    {
+        // No pooled thread is left to end while the leak check stops the threads at exit.
+        QThreadPool::globalInstance()->waitForDone();
     }
     void init()
     {
         fixture.setUpTest();
         Localization::setLanguage(QStringLiteral("en"));
         calls = std::make_shared<EngineCalls>();
+        held = std::make_shared<QSemaphore>();
         screen = new FirstViewController;
         screen->firstAppearance = false;
         Screen::main()->applicationWindow()->setRootViewController(screen);
@@ -207,6 +220,7 @@ private slots:
     }
     void cleanup()
     {
+        held->release(100);
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         while (Presenter::shared().topController() != screen && Presenter::shared().topController() != nullptr) {
             Presenter::shared().topController()->dismiss(false);
@@ -331,7 +345,7 @@ private slots:
         QFETCH(QString, marker);
         QFETCH(QString, name);
         recordEngine();
-        screen->sendRemovePassword(nullptr, true);
+        screen->session.reset();
         screen->addItemViewController(nullptr, {name, marker});
         QCOMPARE(activeToastText(), localized(QStringLiteral("warning_enterPassword")));
         QVERIFY(!screen->isSteganogramRunning());
@@ -471,8 +485,8 @@ private slots:
         QCOMPARE(fixture.fakes->idleInhibitor.calls, (QStringList{"inhibit", "uninhibit"}));
     }
 
-    // The real engine: a carrier too small for the text, and an album that refuses the file.
-    void realEngineFailures()
+    // A carrier too small for the text (the real engine), and an album that refuses the file.
+    void exportAndAlbumFailures()
     {
         writeImage(plainFile(QStringLiteral("tiny.png")), picture(16, 16), "png");
         screen->encryptedTextView->setText(QStringLiteral("16"));
@@ -483,7 +497,8 @@ private slots:
         closeTopDialog();
 
         // A file where the album's folder would be: the steganogram stays in Documents, and the
-        // next one of that name does not replace it.
+        // next one of that name does not replace it (the export itself stood in for).
+        recordEngine();
         QFile blocker(albumDir());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -559,14 +574,17 @@ private slots:
     // A job held on a semaphore: the window lives on beside it.
     void jobBesideALiveWindow()
     {
-        auto held = std::make_shared<QSemaphore>();
-        recordEngine([held] { held->acquire(); });
+        auto h = held;
+        recordEngine([h] { h->acquire(); });
         writeImage(plainFile(QStringLiteral("c.png")), picture(20, 10), "png");
+        screen->encryptedTextView->setText(QStringLiteral("20"));
         int ticks = 0;
         QTimer timer;
         connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
         timer.start(10);
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
+        QTRY_COMPARE_WITH_TIMEOUT(calls->exports.load(), 1, 60000);  // the job is held in the export
+        ticks = 0;
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 5000);
         QVERIFY(screen->isSteganogramRunning());
         // A second start waits for the first: never two jobs at once.
@@ -595,14 +613,14 @@ private slots:
 
     void screenDestroyedMidJob()
     {
-        auto held = std::make_shared<QSemaphore>();
-        recordEngine([held] { held->acquire(); });
+        auto h = held;
+        recordEngine([h] { h->acquire(); });
         writeImage(plainFile(QStringLiteral("c.png")), picture(20, 10), "png");
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
-        QTRY_COMPARE_WITH_TIMEOUT(calls->exports.load(), 1, 5000);
-        std::thread release([held] {
+        QTRY_COMPARE_WITH_TIMEOUT(calls->exports.load(), 1, 60000);
+        std::thread release([h] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            held->release();
+            h->release();
         });
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete screen;  // waits for the job, whose results nobody takes
