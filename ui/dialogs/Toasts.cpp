@@ -144,8 +144,17 @@ Crumbet::Crumbet(const QString& text, double delay, double duration, const QImag
 
 Crumbet::~Crumbet()
 {
-    if (toastView && toastView->parentWidget() == nullptr) {
-        toastView->deleteLater();
+    // The last reference may go on the toast queue's thread, while the window's thread may be
+    // deleting the view: the view is looked at on its own thread only.
+    const auto release = [view = toastView] {
+        if (view && view->parentWidget() == nullptr) {
+            view->deleteLater();
+        }
+    };
+    if (platform::MainQueue::isCurrent()) {
+        release();
+    } else {
+        platform::MainQueue::async(release);
     }
 }
 

@@ -10,13 +10,17 @@
 // flows in FirstViewControllerSteganogram.cpp.
 
 #include "ui/dialogs/ImageAlertDialog.h"
+#include "ui/dialogs/SteganogramDialog.h"
 #include "ui/platform/Alert.h"
 #include "ui/platform/TextView.h"
+#include "ui/platform/ImagePicker.h"
 #include "ui/platform/ViewController.h"
+#include "ui/screens/KvActionSheetDelegate.h"
 #include "ui/screens/ScreenControls.h"
 
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/NativeStateComparator.h"
+#include "encengine/foundation/Types.h"
 
 #include <QFutureWatcher>
 #include <QImage>
@@ -24,10 +28,25 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace ui::screens {
+
+// The session's two steganogram operations, as the main screen's jobs call them. Tests replace
+// them to make an operation fail in a chosen way, or wait.
+struct SteganogramOperations {
+    std::function<void(encengine::Encryptor& session, const std::u16string& text, const encengine::RawImage& image,
+                       const std::filesystem::path& file, std::int32_t quality)>
+        exportText;
+    std::function<std::u16string(encengine::Encryptor& session, const std::filesystem::path& file, std::int32_t width,
+                                 std::int32_t height)>
+        importText;
+    // Both straight to the session.
+    static SteganogramOperations session();
+};
 
 // The password screen's reports (implemented by the main screen).
 class PasswordViewControllerDelegate {
@@ -47,6 +66,8 @@ public:
 class FirstViewController : public platform::ViewController,
                             public platform::TextViewDelegate,
                             public dialogs::ImageAlertDialogDelegate,
+                            public dialogs::SteganogramDialogDelegate,
+                            public KvActionSheetDelegate,
                             public PasswordViewControllerDelegate,
                             public LoadFileViewControllerDelegate {
     Q_OBJECT
@@ -121,6 +142,11 @@ public:
     double steganogramScale = 1.0;
     int steganogramQuality = 90;
     QString steganogramFileName;
+    // The carrier's file when it is decoded by the job rather than held in carrierImage.
+    QString carrierFile;
+    SteganogramOperations steganogramOperations = SteganogramOperations::session();
+    // The largest picture a steganogram is made of or into, in pixels.
+    static constexpr qint64 maxSteganogramPixels = 100'000'000;
 
     // The process-wide slot of the platform alert on screen.
     static QPointer<platform::Alert>& currentAlertView();
@@ -212,9 +238,29 @@ public:
     virtual bool readSteganogramFromFile(const QString& name);
     virtual void steganogramFileNameEntered(const QString& text);
 
+    void openSteganogramActionSheet();
+    void actionSheet(KvActionSheet* sheet, IndexPath indexPath) override;
+    void didRecieveSteganogramDataWithData(QVariantList data) override;
+    // Makes a steganogram of the plain text from carrierImage (or carrierFile) at path.
+    void makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum);
+    // Reads the steganogram at path into the plain text area.
+    void decrypSteganogram(const QString& path, bool deleteSource, const std::optional<QString>& originalFileName);
+    static QImage resizeImage(const QImage& image, double scale);
+    static QImage normalizedImage(const QImage& image);
+    static encengine::IntArray getRGBFromImage(const QImage& image);
+    // Decodes a carrier or steganogram upright, in sRGB, up to the size bound; null when it cannot.
+    static QImage decodeImage(QIODevice* device);
+    static QImage decodeImage(const QString& path);
+    // The first space- or tab-separated piece's number (size) and the second's (quality) of text.
+    static std::pair<qint64, int> steganogramParameters(const QString& text);
+    // A steganogram job is running or waiting.
+    bool isSteganogramRunning() const { return steganogramJobs > 0; }
+
 signals:
     // A text operation ended and its result is on screen (tests and benchmarks wait for it).
     void textOperationFinished();
+    // A steganogram job ended and its report is on screen (or beneath a lock screen).
+    void steganogramFinished();
 
 protected:
     void loadView() override;
@@ -237,8 +283,16 @@ private:
     void showConfirmation(const QString& messageKey, std::function<void()> onContinue);
     void presentOnTop(platform::ViewController* controller, bool animated);
 
+    void makeFromPhotoLibrary(const QList<platform::PickedAsset>& picked);
+    void readFromPhotoLibrary(const QList<platform::PickedAsset>& picked);
+    void beginSteganogramWork();
+    // Ends one job: the wait dialog goes when it was the last, then report runs.
+    void endSteganogramWork(std::function<void()> report);
+    bool outputWithinBound(double width, double height, double scale);
+
     QThreadPool pool;
     bool textOperationRunning = false;
+    int steganogramJobs = 0;
     platform::View* rootView = nullptr;
     QWidget* statusLines[2] = {nullptr, nullptr};
 };

@@ -1,0 +1,255 @@
+// The main screen's steganogram flows on a 4032 x 3024 photograph, at a 1000-pixel longer side and
+// at full size, beside the same work done bare in the same run:
+//   make: the name dialog's Continue to the report (job on the screen's pool, results back on the
+//         GUI thread, album save) vs resizeImage + getRGBFromImage + the session's export;
+//   read: decrypSteganogram to the text on screen vs the session's import alone.
+// The "stall_ms" counter is the longest gap seen between ticks of a 1 ms GUI timer during the
+// flow (how long the window could not answer); "peakRSS_MiB" the process's peak resident set so
+// far. The photograph: ENCENGINE_RESIZE_PHOTO, else Debian's Path wallpaper, filled to 4:3.
+
+#include "bench/RatioReporter.h"
+#include "ui/platform/IdleInhibitor.h"
+#include "ui/platform/IdleTimer.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/Paths.h"
+#include "ui/platform/Presenter.h"
+#include "ui/platform/Screen.h"
+#include "ui/screens/FirstViewController.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
+
+using ui::screens::FirstViewController;
+
+namespace {
+
+constexpr int photoWidth = 4032;
+constexpr int photoHeight = 3024;
+constexpr int quality = 90;
+
+class QuietInhibitor : public ui::platform::IdleInhibitor {
+public:
+    void inhibit(const QString&) override {}
+    void uninhibit() override {}
+};
+
+FirstViewController* screen = nullptr;
+
+const QString& plainText()
+{
+    static const QString text = QStringLiteral(
+        "The meeting moves to Thursday, 10:30, in the small room on the third floor. Bring the signed "
+        "copies of the contract and the keys to the archive; the code of the side door is unchanged.");
+    return text;
+}
+
+const QImage& photo()
+{
+    static const QImage image = [] {
+        const char* env = std::getenv("ENCENGINE_RESIZE_PHOTO");
+        const QString path = QString::fromLocal8Bit(env != nullptr ? env
+                                                                   : "/usr/share/wallpapers/Path/contents/images/2560x1600.jpg");
+        QImage source(path);
+        if (source.isNull()) {
+            source = QImage(640, 480, QImage::Format_RGB32);
+            source.fill(QColor(80, 120, 160));
+        }
+        const QImage filled =
+            source.scaled(photoWidth, photoHeight, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        return filled
+            .copy((filled.width() - photoWidth) / 2, (filled.height() - photoHeight) / 2, photoWidth, photoHeight)
+            .convertToFormat(QImage::Format_RGB32);
+    }();
+    return image;
+}
+
+double scaleFor(int side)
+{
+    return side == 0 ? 1.0 : double(side) / photoWidth;
+}
+
+double peakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Runs start on the GUI thread and waits for the screen's report, measuring the longest stall.
+double runFlow(const std::function<void()>& start)
+{
+    QEventLoop loop;
+    QObject::connect(screen, &FirstViewController::steganogramFinished, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    clock.start();
+    tick.start(1);
+    start();
+    const qint64 beforeLoop = clock.nsecsElapsed();
+    longest = std::max(longest, beforeLoop - last);  // the start itself
+    last = beforeLoop;
+    loop.exec();
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return double(longest) / 1e6;
+}
+
+void closeReport()
+{
+    ui::platform::Presenter& presenter = ui::platform::Presenter::shared();
+    while (presenter.topController() != screen) {
+        presenter.topController()->dismiss(false);
+        QCoreApplication::processEvents();
+    }
+    QDir(QDir(ui::platform::Paths::pictures()).filePath(QStringLiteral("Album Q.V.R."))).removeRecursively();
+}
+
+void BM_make_flow(benchmark::State& state, int side)
+{
+    double stall = 0;
+    for (auto _ : state) {
+        screen->decryptedTextView->setText(plainText());
+        screen->carrierImage = photo();
+        screen->steganogramScale = scaleFor(side);
+        screen->steganogramQuality = quality;
+        stall = std::max(stall, runFlow([] { screen->steganogramFileNameEntered(QStringLiteral("bench")); }));
+        state.PauseTiming();
+        closeReport();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = stall;
+    state.counters["peakRSS_MiB"] = peakMiB();
+}
+
+void BM_make_bare(benchmark::State& state, int side)
+{
+    const QString path = QDir(ui::platform::Paths::documents()).filePath(QStringLiteral("bare.JPG"));
+    for (auto _ : state) {
+        QImage resized = FirstViewController::resizeImage(photo(), scaleFor(side));
+        const int w = resized.width();
+        const int h = resized.height();
+        encengine::IntArray pixels = FirstViewController::getRGBFromImage(resized);
+        resized = QImage();
+        const encengine::RawImage raw(std::move(pixels), w, h);
+        screen->session->exportTextToSteganogram(plainText().toStdU16String(), raw, path.toStdU16String(), quality);
+    }
+    state.counters["peakRSS_MiB"] = peakMiB();
+}
+
+// A steganogram of the given side to read back.
+QString steganogram(int side)
+{
+    const QString path =
+        QDir(ui::platform::Paths::documents()).filePath(QStringLiteral("read-%1.jpg").arg(side == 0 ? photoWidth : side));
+    if (!QFileInfo::exists(path)) {
+        const QImage resized = FirstViewController::resizeImage(photo(), scaleFor(side));
+        const encengine::RawImage raw(FirstViewController::getRGBFromImage(resized), resized.width(), resized.height());
+        screen->session->exportTextToSteganogram(plainText().toStdU16String(), raw, path.toStdU16String(), quality);
+    }
+    return path;
+}
+
+void BM_read_flow(benchmark::State& state, int side)
+{
+    const QString path = steganogram(side);
+    double stall = 0;
+    for (auto _ : state) {
+        stall = std::max(stall, runFlow([&] { screen->decrypSteganogram(path, false, std::nullopt); }));
+        if (screen->plainText() != plainText()) {
+            state.SkipWithError("the text did not come back");
+        }
+        state.PauseTiming();
+        closeReport();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = stall;
+    state.counters["peakRSS_MiB"] = peakMiB();
+}
+
+void BM_read_bare(benchmark::State& state, int side)
+{
+    const QString path = steganogram(side);
+    for (auto _ : state) {
+        const QSize size = QImageReader(path).size();
+        benchmark::DoNotOptimize(
+            screen->session->importTextFromSteganogram(path.toStdU16String(), size.width(), size.height()));
+    }
+    state.counters["peakRSS_MiB"] = peakMiB();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QTemporaryDir root;
+    qputenv("VEILTEXT_ROOT", root.path().toUtf8());
+    QApplication app(argc, argv);
+    ui::platform::Localization::setLanguage(QStringLiteral("en"));
+    QuietInhibitor inhibitor;
+    ui::platform::IdleTimer::shared().install(&inhibitor);
+    ui::platform::Screen::main()->resize(390, 844);
+    ui::platform::Screen::main()->show();
+    screen = new FirstViewController;
+    screen->firstAppearance = false;
+    ui::platform::Screen::main()->applicationWindow()->setRootViewController(screen);
+    QCoreApplication::processEvents();
+    screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+    photo();
+    // One make and one read first: the first dialogs of a process build fonts and styles.
+    {
+        screen->decryptedTextView->setText(plainText());
+        screen->carrierImage = photo();
+        screen->steganogramScale = scaleFor(1000);
+        screen->steganogramQuality = quality;
+        runFlow([] { screen->steganogramFileNameEntered(QStringLiteral("warm-up")); });
+        closeReport();
+        runFlow([] { screen->decrypSteganogram(steganogram(1000), false, std::nullopt); });
+        closeReport();
+    }
+
+    for (const int side : {1000, 0}) {
+        const std::string size = side == 0 ? "full" : "side1000";
+        for (const char* way : {"flow", "bare"}) {
+            const bool flow = std::string(way) == "flow";
+            benchmark::RegisterBenchmark(("make/" + size + "/" + way).c_str(),
+                                         flow ? BM_make_flow : BM_make_bare, side)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(side == 0 ? 3 : 5);
+            benchmark::RegisterBenchmark(("read/" + size + "/" + way).c_str(),
+                                         flow ? BM_read_flow : BM_read_bare, side)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(side == 0 ? 3 : 5);
+        }
+    }
+    encengine::bench::RatioReporter reporter({"flow"}, {"bare"}, encengine::bench::RatioReporter::Clock::real,
+                                             "flow / bare (wall clock):");
+    const int rc = encengine::bench::runWithRatios(argc, argv, reporter);
+    ui::platform::Screen::main()->applicationWindow()->setRootViewController(nullptr);
+    delete screen;
+    std::printf("peak resident set of the run: %.1f MiB\n", peakMiB());
+    return rc;
+}

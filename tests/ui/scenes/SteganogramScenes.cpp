@@ -1,0 +1,159 @@
+// The steganogram road on the main screen, as a person walks it: the note, the menu, the
+// parameters of a portrait photograph with the large-picture warning, the name, the wait, the
+// report (album), reading back, the report of the file list ("---") and a wrong password.
+// "stego-flow-*"; with --lang ru the same in Russian.
+
+#include "tests/ui/scenes/Scene.h"
+#include "ui/dialogs/ImageAlertDialog.h"
+#include "ui/dialogs/SteganogramDialog.h"
+#include "ui/platform/ImagePicker.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/Paths.h"
+#include "ui/platform/Presenter.h"
+#include "ui/screens/AppDelegate.h"
+#include "ui/screens/FirstViewController.h"
+#include "ui/screens/KvActionSheet.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace ui::platform;
+using ui::screens::FirstViewController;
+
+namespace {
+
+class ScenePicker : public ImagePicker {
+public:
+    QList<PickedAsset> result;
+    void pick(QWidget*, Completion completion) override
+    {
+        QMetaObject::invokeMethod(qApp, [completion, r = result] { completion(r); }, Qt::QueuedConnection);
+    }
+};
+
+QByteArray jpeg(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 92);
+    return bytes;
+}
+
+void waitForJob(ui::scenes::SceneContext& ctx, FirstViewController* screen)
+{
+    while (screen->isSteganogramRunning()) {
+        QTest::qWait(20);
+        ctx.advance(20);
+    }
+    screen->workerPool().waitForDone();
+    ctx.settle();
+}
+
+void pressSheet(FirstViewController* screen, unsigned row)
+{
+    auto* sheet = screen->view()->findChild<ui::screens::KvActionSheet*>(QStringLiteral("steganographySheet"));
+    if (sheet != nullptr) {
+        screen->actionSheet(sheet, ui::screens::IndexPath{row, 0});
+    }
+}
+
+}  // namespace
+
+VEILTEXT_SCENE("stego-flow")
+{
+    FirstViewController* screen = ui::screens::AppDelegate::shared().firsViewController;
+    if (screen == nullptr) {
+        return;
+    }
+    ScenePicker picker;
+    ImagePicker* previous = ImagePicker::install(&picker);
+    const QString lang = Localization::languageCode();
+    const auto shot = [&ctx, lang](const char* step) { ctx.shot(lang + QLatin1Char('-') + QLatin1String(step)); };
+    ctx.settle();
+    Presenter::shared().reset();
+    // The screen found its directories at start-up: here they are the scene's own.
+    screen->documentsDirectory = Paths::documents();
+    screen->unencryptedDirectory = QDir(screen->documentsDirectory).filePath(QStringLiteral("unencrypted"));
+    screen->encryptedDirectory = QDir(screen->documentsDirectory).filePath(QStringLiteral("encrypted"));
+    QDir().mkpath(screen->unencryptedDirectory);
+    QDir().mkpath(screen->encryptedDirectory);
+    screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+    screen->decryptedTextView->setText(QStringLiteral("Meet at the old mill at noon. Bring the map."));
+    screen->steganographyNoteCounter = 0;
+
+    screen->tabBarDidSelectItem(2);
+    ctx.settle();
+    shot("1-note");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ctx.settle();
+    shot("2-menu");
+
+    // A portrait photograph, as a phone stores it upright.
+    QImage photo(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg"));
+    photo = photo.transformed(QTransform().rotate(90)).scaled(3024, 4032, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picker.result = {{QStringLiteral("IMG_0412.JPG"), QString(), jpeg(photo)}};
+    pressSheet(screen, 1);
+    for (int i = 0; i < 100 && !qobject_cast<ui::dialogs::SteganogramDialog*>(Presenter::shared().topController()); ++i) {
+        QTest::qWait(10);
+    }
+    ctx.settle();
+    auto* dialog = qobject_cast<ui::dialogs::SteganogramDialog*>(Presenter::shared().topController());
+    if (dialog == nullptr) {
+        ImagePicker::install(previous);
+        return;
+    }
+    auto* view = dialog->dialogViewController()->dialogView();
+    view->heightTF()->setFocus(Qt::MouseFocusReason);
+    view->heightTF()->selectAll();
+    QTest::keyClicks(view->heightTF(), QStringLiteral("3000"));
+    ctx.settle();
+    shot("3-portrait-warning");
+    view->heightTF()->selectAll();
+    QTest::keyClicks(view->heightTF(), QStringLiteral("1200"));
+    ctx.settle();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ctx.settle();
+    shot("4-name");
+    if (auto* name = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController())) {
+        name->setTextFieldText(QStringLiteral("holiday"));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ctx.settle();
+    shot("5-wait");
+    waitForJob(ctx, screen);
+    shot("6-report-album");
+    Presenter::shared().reset();
+
+    // Read it back from the album.
+    const QString saved =
+        QDir(QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R."))).filePath(QStringLiteral("holiday.JPG"));
+    QFile file(saved);
+    file.open(QIODevice::ReadOnly);
+    screen->cleanOnButtonPressed();
+    picker.result = {{QStringLiteral("holiday.JPG"), saved, file.readAll()}};
+    screen->openSteganogramActionSheet();
+    ctx.settle();
+    pressSheet(screen, 0);
+    QTest::qWait(50);
+    waitForJob(ctx, screen);
+    shot("7-read-back");
+
+    // The file list: a picture of the plain-text directory, 800 pixels, quality 85.
+    photo.scaled(600, 800).save(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("garden.png")));
+    screen->encryptedTextView->setText(QStringLiteral("800 85"));
+    screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
+    waitForJob(ctx, screen);
+    shot("8-report-file-list");
+    Presenter::shared().reset();
+
+    // The same steganogram with a wrong password.
+    screen->sendPassword(nullptr, QStringLiteral("wrong horse"));
+    screen->addItemViewController(nullptr, {QStringLiteral("garden.f5.jpg"), QStringLiteral("E")});
+    waitForJob(ctx, screen);
+    shot("9-wrong-password");
+    ImagePicker::install(previous);
+}
