@@ -202,8 +202,10 @@ private slots:
     }
     void cleanupTestCase()
     {
-        // No pooled thread is left to end while the leak check stops the threads at exit.
+        // No pooled thread and no session worker is left to end while the leak check stops the
+        // threads at exit.
         QThreadPool::globalInstance()->waitForDone();
+        sharedSession.reset();
     }
     void init()
     {
