@@ -32,12 +32,15 @@ void dismissAll(ui::scenes::SceneContext& ctx, FirstViewController* screen)
 
 VEILTEXT_SCENE("main-flow")
 {
-    ctx.settle();
-    ctx.shot(QStringLiteral("first-launch"));
     FirstViewController* screen = mainScreen();
     if (screen == nullptr) {
         return;
     }
+    // What the first launch shows: the password screen over the empty main screen (the runner
+    // clears presentations before each scene, so it is asked for again here).
+    screen->goToPasswordView();
+    ctx.settle();
+    ctx.shot(QStringLiteral("first-launch"));
     dismissAll(ctx, screen);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     // Typed, as a person does, so the counters and colours follow.
