@@ -3,6 +3,7 @@
 // painted. Beside it, the same window painted with the dialog at rest, so the ratio is what
 // the fade adds to a frame.
 #include "bench/RatioReporter.h"
+#include "bench/ui/UiBench.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/OvercardButton.h"
 #include "ui/platform/Clock.h"
@@ -22,12 +23,6 @@ using namespace ui;
 namespace {
 
 constexpr double frameMs = 1000.0 / 60.0;
-
-QTemporaryDir& root()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 platform::SteppingClock& steppingClock()
 {
@@ -109,14 +104,7 @@ BENCHMARK(FadeFrame_still)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_FONT_DPI", "96");
-    qputenv("VEILTEXT_ROOT", root().path().toUtf8());
-    QApplication::setOrganizationName(QStringLiteral("Veiltext"));
-    QApplication::setApplicationName(QStringLiteral("Veiltext"));
-    QApplication app(argc, argv);
-    platform::Localization::setLanguage(QStringLiteral("en"));
-    platform::Screen::main()->resize(390, 844);
+    const auto app = ui::bench::makeOffscreenApplication(argc, argv);
     steppingClock();
     encengine::bench::RatioReporter reporter({"_ours"}, {"_still"}, encengine::bench::RatioReporter::Clock::real,
                                              "ratio fading frame / frame at rest");

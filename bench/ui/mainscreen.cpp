@@ -8,6 +8,7 @@
 //   conversion of both texts to UTF-8.
 // After the runs the ratios ours/peer are printed (medians when repetitions are asked for).
 #include "bench/RatioReporter.h"
+#include "bench/ui/UiBench.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/screens/FirstViewController.h"
@@ -25,12 +26,6 @@
 using namespace ui;
 
 namespace {
-
-QTemporaryDir& root()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
 
 const QString& plainSample()
 {
@@ -189,14 +184,7 @@ BENCHMARK(Keystroke1MiB_utf8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_FONT_DPI", "96");
-    qputenv("VEILTEXT_ROOT", root().path().toUtf8());
-    QApplication::setOrganizationName(QStringLiteral("Veiltext"));
-    QApplication::setApplicationName(QStringLiteral("Veiltext"));
-    QApplication app(argc, argv);
-    platform::Localization::setLanguage(QStringLiteral("en"));
-    platform::Screen::main()->resize(390, 844);
+    const auto app = ui::bench::makeOffscreenApplication(argc, argv);
     encengine::bench::RatioReporter reporter({"_ours"}, {"_bare", "_check", "_utf8"},
                                              encengine::bench::RatioReporter::Clock::real,
                                              "ratio screen / bare call (1.00: no cost of its own)");

@@ -9,6 +9,7 @@
 //   status line) against QFile::write of the UTF-8 bytes.
 // After the runs the ratios ours/peer are printed (medians when repetitions are asked for).
 #include "bench/RatioReporter.h"
+#include "bench/ui/UiBench.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
@@ -32,17 +33,11 @@ using namespace ui;
 
 namespace {
 
-QTemporaryDir& root()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
 // 10 000 names of one to three words with an extension, some capitalised, some accented.
 QString fileDirectory()
 {
     static const QString path = [] {
-        const QString dir = QDir(root().path()).filePath(QStringLiteral("list"));
+        const QString dir = QDir(ui::bench::scratchRoot().path()).filePath(QStringLiteral("list"));
         QDir().mkpath(dir);
         static const char* const words[] = {"note", "Letter", "draft", "caf\xc3\xa9", "plan", "Photo", "receipt",
                                             "\xc3\xa9t\xc3\xa9", "Zeta", "alpha", "budget", "key", "trip", "Memo"};
@@ -136,7 +131,7 @@ screens::FirstViewController& mainScreen()
 QString textDirectory()
 {
     static const QString dir = [] {
-        const QString path = QDir(root().path()).filePath(QStringLiteral("texts"));
+        const QString path = QDir(ui::bench::scratchRoot().path()).filePath(QStringLiteral("texts"));
         QDir().mkpath(path);
         QFile file(QDir(path).filePath(QStringLiteral("big.txt")));
         file.open(QIODevice::WriteOnly);
@@ -207,17 +202,10 @@ BENCHMARK(TextSave_qfile)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("QT_FONT_DPI", "96");
-    qputenv("VEILTEXT_ROOT", root().path().toUtf8());
-    QApplication::setOrganizationName(QStringLiteral("Veiltext"));
-    QApplication::setApplicationName(QStringLiteral("Veiltext"));
-    QApplication app(argc, argv);
+    const auto app = ui::bench::makeOffscreenApplication(argc, argv);
     screens::setGlobalLocaleFromEnvironment();
-    platform::Localization::setLanguage(QStringLiteral("en"));
     // Sorted as a person expects, by the collation of a real locale.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    platform::Screen::main()->resize(390, 844);
     encengine::bench::RatioReporter reporter({"_ours"}, {"_qdir", "_qfile"},
                                              encengine::bench::RatioReporter::Clock::real,
                                              "ratio ours / Qt's plain way (below 1: faster)");

@@ -8,6 +8,7 @@
 // far. The photograph: ENCENGINE_RESIZE_PHOTO, else Debian's Path wallpaper, filled to 4:3.
 
 #include "bench/RatioReporter.h"
+#include "bench/ui/UiBench.h"
 #include "ui/platform/IdleInhibitor.h"
 #include "ui/platform/IdleTimer.h"
 #include "ui/platform/Localization.h"
@@ -200,16 +201,9 @@ void BM_read_bare(benchmark::State& state, int side)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir root;
-    qputenv("VEILTEXT_ROOT", root.path().toUtf8());
-    QApplication app(argc, argv);
-    ui::platform::Localization::setLanguage(QStringLiteral("en"));
+    const auto app = ui::bench::makeOffscreenApplication(argc, argv);
     QuietInhibitor inhibitor;
     ui::platform::IdleTimer::shared().install(&inhibitor);
-    ui::platform::Screen::main()->resize(390, 844);
     ui::platform::Screen::main()->show();
     screen = new FirstViewController;
     screen->firstAppearance = false;

@@ -4,6 +4,7 @@
 // presentation before and the dismissal after are not timed.
 
 #include "bench/RatioReporter.h"
+#include "bench/ui/UiBench.h"
 #include "ui/platform/Clock.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -91,17 +92,9 @@ BENCHMARK(BM_BareWrong)->Name("Unlock/bare/wrong")->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QTemporaryDir roots;
-    qputenv("VEILTEXT_ROOT", roots.path().toUtf8());
-    QApplication::setOrganizationName(QStringLiteral("Veiltext"));
-    QApplication::setApplicationName(QStringLiteral("Veiltext"));
-    QApplication app(argc, argv);
+    const auto app = ui::bench::makeOffscreenApplication(argc, argv);
     steppingClock();
     ui::platform::Screen* screen = ui::platform::Screen::main();
-    screen->resize(390, 844);
     auto* root = new ui::platform::ViewController;
     screen->applicationWindow()->setRootViewController(root);
     screen->show();
