@@ -222,8 +222,9 @@ bool OvercardDialog::handleKey(QKeyEvent* event)
     if (!initialized) {
         return true;
     }
+    // Only the buttons in the card: one added after the first appearance is not on screen.
     for (const auto& button : buttonList) {
-        if (button && button->buttonID() == wanted && button->isEnabled()) {
+        if (button && button->buttonID() == wanted && button->isEnabled() && containerView()->isAncestorOf(button)) {
             buttonTapped(button.data());
             return true;
         }
