@@ -1,9 +1,13 @@
-// The device description (idiom, model, version, dark style) and screen-reader announcements.
+// The device description (idiom, version, dark style) as the screens show it, and screen-reader
+// announcements.
 
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Accessibility.h"
+#include "ui/platform/Alert.h"
 #include "ui/platform/Device.h"
+#include "ui/platform/Font.h"
 #include "ui/platform/Screen.h"
+#include "ui/screens/FirstViewController.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -11,36 +15,84 @@
 #include <QTest>
 
 using namespace ui::platform;
+using ui::screens::FirstViewController;
 
 class PlatformDeviceTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
 
+    // The main screen, shown, with its first appearance behind it.
+    std::unique_ptr<FirstViewController> mainScreen()
+    {
+        auto screen = std::make_unique<FirstViewController>();
+        screen->firstAppearance = false;
+        Screen::main()->applicationWindow()->setRootViewController(screen.get());
+        fixture.settle();
+        return screen;
+    }
+
 private slots:
     void initTestCase() { fixture.setUpProgram(); }
     void init() { fixture.setUpTest(); }
-    void cleanup() { fixture.tearDownTest(); }
-
-    void desktopIsAPhone()
+    void cleanup()
     {
-        QCOMPARE(Device::userInterfaceIdiom(), Device::phoneIdiom);
-        QCOMPARE(Device::model(), QStringLiteral("Desktop"));
-        QVERIFY(!Device::model().contains(QStringLiteral("iPad")));
-        QCOMPARE(Device::systemVersion(), 13);
+        fixture.tearDownTest();
+        Screen::main()->applicationWindow()->setRootViewController(nullptr);
     }
 
-    // Tests pretend to be other devices; the fixture makes every test a phone again.
+    // The desktop window is laid out as a phone's, with the looks the screens give from system
+    // version 13 on.
+    void desktopIsAPhone()
+    {
+        std::unique_ptr<FirstViewController> screen = mainScreen();
+        QCOMPARE(pointsOf(screen->unencCounterLabel->font()), 16.0);
+        QCOMPARE(pointsOf(screen->encCounterLabel->font()), 16.0);
+        const auto restore = qScopeGuard([saved = QApplication::palette()] { QApplication::setPalette(saved); });
+        for (const bool dark : {false, true}) {
+            QPalette palette = QApplication::palette();
+            palette.setColor(QPalette::Window, dark ? QColor(0x20, 0x20, 0x20) : QColor(0xEF, 0xEF, 0xEF));
+            palette.setColor(QPalette::Text, dark ? QColor(0xF0, 0xF0, 0xF0) : QColor(0x10, 0x10, 0x10));
+            QApplication::setPalette(palette);
+            // A text in step shows in the palette's label colour, light on a dark palette (not black).
+            screen->cleanOnButtonPressed();
+            QCOMPARE(screen->encryptedTextView->palette().color(QPalette::Text), palette.color(QPalette::Text));
+            // The wait dialog's spinner: white on a dark palette, grey on a light one.
+            screen->showWaitDialog();
+            fixture.settle();
+            auto* spinner = Screen::main()->findChild<ActivityIndicator*>(QStringLiteral("waitSpinner"));
+            QVERIFY(spinner != nullptr);
+            QVERIFY(spinner->isVisible());
+            QCOMPARE(spinner->style(), dark ? ActivityIndicator::Style::White : ActivityIndicator::Style::Gray);
+            screen->dismissWaitDialog();
+            fixture.settle();
+        }
+    }
+
+    // Tests pretend to be other devices, and the screens made afterwards follow: a pad gets the
+    // larger counters, every other idiom a phone's. The fixture makes every test a phone again.
+    void idiomForTesting_set_data()
+    {
+        QTest::addColumn<int>("idiom");
+        QTest::addColumn<double>("counterPoints");
+        QTest::newRow("pad") << 1 << 20.0;
+        for (int idiom : {2, 3, 4, 5, 99, -1}) {
+            QTest::addRow("idiom %d", idiom) << idiom << 16.0;
+        }
+    }
     void idiomForTesting_set()
     {
-        for (int idiom : {1, 2, 3, 4, 5, 99, -1}) {
-            Device::setIdiomForTesting(idiom);
-            QCOMPARE(Device::userInterfaceIdiom(), idiom);
-        }
+        QFETCH(int, idiom);
+        QFETCH(double, counterPoints);
+        Device::setIdiomForTesting(idiom);
+        std::unique_ptr<FirstViewController> screen = mainScreen();
+        QCOMPARE(pointsOf(screen->unencCounterLabel->font()), counterPoints);
+        QCOMPARE(pointsOf(screen->encCounterLabel->font()), counterPoints);
         Device::setIdiomForTesting(Device::padIdiom);
     }
     void idiomForTesting_clearedForTheNextTest()
     {
-        QCOMPARE(Device::userInterfaceIdiom(), Device::phoneIdiom);
+        std::unique_ptr<FirstViewController> screen = mainScreen();
+        QCOMPARE(pointsOf(screen->unencCounterLabel->font()), 16.0);
     }
 
     void darkStyle_data()

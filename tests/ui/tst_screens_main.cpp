@@ -2,8 +2,10 @@
 // the colours and counters of the encrypted text, copy and paste, and leaving the application.
 
 #include "tests/ui/support/UiTest.h"
+#include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Application.h"
+#include "ui/platform/Font.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NotificationCenter.h"
@@ -76,6 +78,50 @@ class ScreensMainTest : public QObject {
         QTest::mouseClick(button, Qt::LeftButton);
     }
     QColor encryptedColour() const { return screen->encryptedTextView->palette().color(QPalette::Text); }
+    // What the built-in settings of a first launch do on screen.
+    void verifyBuiltInSettingsOnScreen()
+    {
+        // Text size 100 %: both areas at the laid-out 15 points.
+        QCOMPARE(pointsOf(screen->encryptedTextView->font()), 15.0);
+        QCOMPARE(pointsOf(screen->decryptedTextView->font()), 15.0);
+        // Algorithm 6, the base-64 form that ends in "!" (encoding 0), no blanks (spacing 0), and
+        // compression: a repetitive text comes out far shorter than it went in.
+        setSession();
+        screen->decryptedTextView->setText(QString(4000, QLatin1Char('a')));
+        click(screen->encryptButton);
+        waitForTextOperation();
+        const QString encrypted = screen->encryptedText();
+        QVERIFY2(screen->bottomStatusBar->text().endsWith(QStringLiteral("Encrypted using Blowfish (448 bit)")),
+                 qPrintable(screen->bottomStatusBar->text()));
+        encengine::Encryptor reader(u"correct horse battery", 0);
+        QCOMPARE(reader.decryptString(encrypted.toStdU16String()), std::u16string(4000, u'a'));
+        QCOMPARE(reader.getDecryptAlgorithmComment(), std::u16string(u"Blowfish (448 bit)"));
+        QVERIFY(encrypted.endsWith(QLatin1Char('!')));
+        QVERIFY(!encrypted.contains(QLatin1Char(' ')));
+        QVERIFY2(encrypted.size() < 400, qPrintable(QString::number(encrypted.size())));
+        // Prefill on: a save prompt starts with the name last saved under.
+        click(screen->saveDecButton);
+        fixture.settle();
+        auto* prompt = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController());
+        QVERIFY(prompt != nullptr);
+        QVERIFY(prompt->getTextFieldText().isEmpty());
+        prompt->dialogViewController()->dialogView()->textField()->setText(QStringLiteral("first"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        fixture.settle();
+        click(screen->saveEncButton);
+        fixture.settle();
+        prompt = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController());
+        QVERIFY(prompt != nullptr);
+        QCOMPARE(prompt->getTextFieldText(), QStringLiteral("first"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        fixture.settle();
+        // Lock screen off: leaving with a session shows the privacy cover.
+        screen->resolveOnLeave();
+        QCOMPARE(static_cast<Placeholder*>(Presenter::shared().topController())->name, QStringLiteral("HideScreenView"));
+        screen->resolveOnComeBack();
+        fixture.settle();
+        QCOMPARE(Presenter::shared().topController(), screen);
+    }
 
 private slots:
     void initTestCase()
@@ -105,14 +151,6 @@ private slots:
     void firstLaunch()
     {
         start(true);
-        const auto& s = screen->settings;
-        QCOMPARE(s.algorithm, 6);
-        QCOMPARE(s.finalEncoding, 0);
-        QCOMPARE(s.compression, 1);
-        QCOMPARE(s.spacing, 0);
-        QCOMPARE(s.textSize, 100);
-        QCOMPARE(s.lockScreen, false);
-        QCOMPARE(s.prefillFileName, true);
         QCOMPARE(screen->shareEncButton->text(), QStringLiteral("Copy"));
         QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Album Q.V.R."));
         QVERIFY(QDir(screen->unencryptedDirectory).exists());
@@ -125,6 +163,7 @@ private slots:
         QCOMPARE(Placeholder::presented.size(), 1);
         QVERIFY(screen->bottomStatusBar->text().contains(QStringLiteral("Session Password is not Set")));
         QCOMPARE(screen->bottomStatusBar->palette().color(QPalette::Window), QColor(200, 0, 0));
+        verifyBuiltInSettingsOnScreen();
     }
 
     void blankAlbumNameComesBackOnce()
