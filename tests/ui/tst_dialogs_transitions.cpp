@@ -31,17 +31,18 @@ public:
 
 class TestDialog : public OvercardDialog {
 public:
-    explicit TestDialog(long long style, bool gestures = false, std::function<void()> completion = {})
-        : OvercardDialog(new Content, 0, style, gestures, std::move(completion))
+    TestDialog(int* reports, long long style, bool gestures = false, std::function<void()> completion = {})
+        : OvercardDialog(new Content, 0, style, gestures, std::move(completion)), reports(reports)
     {
     }
-    int reports = 0;
 
 protected:
+    // Counts the confirming button's reports, made after the dialog has gone.
     std::optional<std::function<void()>> confirmingStep() override
     {
-        return std::function<void()>([this] { ++reports; });
+        return std::function<void()>([counter = reports] { ++*counter; });
     }
+    int* reports;
     double keyboardMargin() const override { return 20; }
     double keyboardLift() const override { return 10; }
 };
@@ -95,6 +96,7 @@ class DialogsTransitionsTest : public QObject {
     Root* root = nullptr;
     int cancelled = 0;
     int confirmed = 0;
+    int reports = 0;
 
     Layer* layerOf(ViewController* c) { return Layer::of(c->view()); }
     QList<OvercardButton*> twoButtons()
@@ -104,7 +106,7 @@ class DialogsTransitionsTest : public QObject {
     }
     TestDialog* presentedPanDialog()
     {
-        auto* dialog = new TestDialog(3, true);
+        auto* dialog = new TestDialog(&reports, 3, true);
         dialog->addButtons(twoButtons());
         root->present(dialog, true);
         fixture.settle();
@@ -132,6 +134,7 @@ private slots:
         fixture.settle();
         cancelled = 0;
         confirmed = 0;
+        reports = 0;
     }
     void cleanup()
     {
@@ -213,7 +216,7 @@ private slots:
             fixture.advance(rest * 0.2 + 20);
             fixture.settle();
             QVERIFY(!Presenter::shared().isPresented(dialog));
-            QCOMPARE(cancelled + confirmed + dialog->reports, 0);  // no button's action, no report
+            QCOMPARE(cancelled + confirmed + reports, 0);  // no button's action, no report
             return;
         }
         if (!cancelledBySystem) {
@@ -224,7 +227,7 @@ private slots:
         QVERIFY(Presenter::shared().isPresented(dialog));
         QCOMPARE(layerOf(dialog)->presentationOpacity(), 1.0);
         QCOMPARE(layerOf(dialog)->presentationTranslation(), QPointF(0, 0));
-        QCOMPARE(cancelled + confirmed + dialog->reports, 0);
+        QCOMPARE(cancelled + confirmed + reports, 0);
         // Back in place, it can be dragged away again.
         Finger again = fingerOn(dialog);
         again.press();
@@ -280,7 +283,7 @@ private slots:
         QFETCH(long long, style);
         QFETCH(int, direction);
         QFETCH(bool, shrinks);
-        auto* dialog = new TestDialog(style);
+        auto* dialog = new TestDialog(&reports, style);
         dialog->addButtons(twoButtons());
         root->present(dialog, true);
         fixture.settle();
@@ -325,7 +328,7 @@ private slots:
 
     void aButtonThatDoesNotDismissRunsItsActionOnEveryTap()
     {
-        auto* dialog = new TestDialog(3);
+        auto* dialog = new TestDialog(&reports, 3);
         int taps = 0;
         dialog->addButtons({new CancelButton(QStringLiteral("Cancel"), 40, true, 0, [this] { ++cancelled; }),
                             new DefaultButton(QStringLiteral("Again"), 40, false, 1, [&taps] { ++taps; })});
@@ -344,7 +347,7 @@ private slots:
         fixture.settle();
         QCOMPARE(taps, 4);
         QVERIFY(Presenter::shared().isPresented(dialog));
-        QCOMPARE(dialog->reports, 0);
+        QCOMPARE(reports, 0);
         QTest::mouseClick(dialog->buttons().first().data(), Qt::LeftButton);
         fixture.settle();
         QVERIFY(!Presenter::shared().isPresented(dialog));
@@ -354,7 +357,7 @@ private slots:
 
     void buttonsAddedAfterTheFirstAppearanceAreNotShown()
     {
-        auto* dialog = new TestDialog(3);
+        auto* dialog = new TestDialog(&reports, 3);
         dialog->addButton(new DefaultButton(QStringLiteral("OK"), 40, true, 1, [this] { ++confirmed; }));
         root->present(dialog, true);
         fixture.settle();
@@ -397,7 +400,7 @@ private slots:
     {
         QFETCH(bool, presented);
         int runs = 0;
-        QPointer<TestDialog> dialog = new TestDialog(3, false, [&runs] { ++runs; });
+        QPointer<TestDialog> dialog = new TestDialog(&reports, 3, false, [&runs] { ++runs; });
         dialog->addButtons(twoButtons());
         if (presented) {
             root->present(dialog, true);
