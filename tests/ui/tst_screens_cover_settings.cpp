@@ -162,6 +162,24 @@ private slots:
         QCOMPARE(Presenter::shared().topController(), root);
     }
 
+    // The texts and the padlock stay where they are while Continue fades in: its place is kept.
+    void coverContentStaysWhenContinueAppears()
+    {
+        auto* cover = new SecondViewController;
+        cover->setGuard(true);
+        root->present(cover, false);
+        fixture.settle();
+        const QRect title = cover->titleLabel->geometry();
+        const QRect message = cover->messageLabel->geometry();
+        cover->showContinueButtonDelayed();
+        fixture.settle();
+        QVERIFY(cover->continueButton->isVisible());
+        QCOMPARE(cover->titleLabel->geometry(), title);
+        QCOMPARE(cover->messageLabel->geometry(), message);
+        // Below the message, not over it.
+        QVERIFY(cover->continueButton->geometry().top() > message.bottom());
+    }
+
     void coverComesAndGoesWithTheApplication()
     {
         useMainScreen();

@@ -14,6 +14,7 @@
 #include "ui/screens/SettingsViewController.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QStyleFactory>
 
 #include <locale>
@@ -53,6 +54,10 @@ void setUpApplication(QApplication&)
     if (!platform::Localization::setLanguage(language) && !language.isEmpty()) {
         qWarning("veiltext: no texts in \"%s\"; using English", qPrintable(language));
     }
+    // Qt's own texts follow, where Qt has them (not for Hindi and Thai).
+    platform::Localization::installQtTranslations();
+    // Dates, numbers and sorting in Qt follow the chosen language too.
+    QLocale::setDefault(platform::Localization::locale());
     registerScreens();
 }
 

@@ -114,6 +114,11 @@ void SecondViewController::loadView()
     platform::Layer* buttonLayer = platform::Layer::of(continueButton);
     buttonLayer->setBackgroundColor(platform::namedColor(QStringLiteral("Tint")));
     buttonLayer->setCornerRadius(8);
+    // The button's place stays taken while it is hidden, so the padlock and the texts do not
+    // move when it fades in.
+    QSizePolicy keepPlace = continueButton->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    continueButton->setSizePolicy(keepPlace);
     centre->addWidget(continueButton, 0, Qt::AlignHCenter);
     centre->addStretch(4);
     layout->addLayout(centre, 1);
