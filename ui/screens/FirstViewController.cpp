@@ -272,7 +272,8 @@ void FirstViewController::buildLayout()
 
 void FirstViewController::styleControls()
 {
-    const QColor grey(100, 100, 100);
+    // Grey 100 on a light screen; the dark style's is lighter, as grey 100 nearly vanishes there.
+    const QColor grey = namedColor(QStringLiteral("KeyButtonBorder"));
     for (ScreenButton* b : {doneDecButton, doneEncButton, passwordButton}) {
         setBorder(b, 1, grey);
     }

@@ -105,7 +105,8 @@ public:
         painter->drawText(QRect(text.left(), text.top(), text.width(), titleHeight),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
         painter->setFont(detailFont);
-        painter->setPen(selected ? palette.color(QPalette::HighlightedText) : QColor(128, 128, 128));
+        painter->setPen(selected ? palette.color(QPalette::HighlightedText)
+                                 : platform::namedColor(QStringLiteral("SecondaryText")));
         painter->drawText(QRect(text.left(), text.top() + titleHeight, text.width(), text.height() - titleHeight),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(detailRole).toString());
