@@ -11,6 +11,7 @@
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/SteganogramDialog.h"
 #include "ui/platform/Application.h"
+#include "ui/platform/ApplicationStyle.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
@@ -29,17 +30,22 @@
 #include "ui/screens/Program.h"
 #include "ui/screens/QmSecureTextField.h"
 #include "ui/screens/SecondViewController.h"
+#include "ui/screens/SettingsViewController.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <map>
+#include <tuple>
+#include <utility>
 
 using namespace ui::platform;
 using namespace ui::screens;
@@ -125,6 +131,8 @@ const Pair pairs[] = {
     {"Tint", "SettingsCard", outlineRatio, "a switch that is on"},
     {"TextFieldBorder", "SettingsCard", outlineRatio, "the album name's field"},
     {"@WindowText", "SettingsBackground", textRatio, "settings section titles"},
+    // Scroll bars: the handle on its groove.
+    {"ScrollBarThumb", "@Window", outlineRatio, "scroll bars' handles"},
     // Toasts: white on black at 70 % over the brightest screen.
     {"#FFFFFF", "#4D4D4D", textRatio, "toasts"},
 };
@@ -222,6 +230,7 @@ class PaletteContrastTest : public QObject {
 private slots:
     void initTestCase()
     {
+        QApplication::setStyle(new ApplicationStyle);
         fixture.setUpProgram();
         registerScreens();
         ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new Placeholder; });
@@ -304,7 +313,9 @@ private slots:
         const QColor inside = field->palette().color(QPalette::Base);
         VERIFY_CONTRAST(field->palette().color(QPalette::PlaceholderText), inside, textRatio);
         VERIFY_CONTRAST(field->palette().color(QPalette::Text), inside, textRatio);
-        for (QLabel* label : {lock->titleLabel, lock->hintLabel}) {
+        for (const char* name : {"titleLabel", "hintLabel"}) {
+            auto* label = lock->view()->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(label != nullptr, name);
             VERIFY_CONTRAST(label->palette().color(label->foregroundRole()), around(shot, label), textRatio);
         }
     }
@@ -377,7 +388,7 @@ private slots:
             for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
                 for (auto it = block.begin(); !it.atEnd(); ++it) {
                     const QTextCharFormat format = it.fragment().charFormat();
-                    if (format.fragment().text().trimmed().isEmpty()) {
+                    if (it.fragment().text().trimmed().isEmpty()) {
                         continue;
                     }
                     if (format.isAnchor() && !format.anchorHref().isEmpty()) {
@@ -453,6 +464,77 @@ private slots:
                         list->sectionIndex->palette().color(QPalette::Window), textRatio);
         VERIFY_CONTRAST(list->emptyLabel->palette().color(list->emptyLabel->foregroundRole()),
                         list->tableView->viewport()->palette().color(QPalette::Base), textRatio);
+    }
+
+    void scrollBars_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("screen");
+        for (const bool dark : {false, true}) {
+            for (const char* screen : {"settings", "file list"}) {
+                QTest::addRow("%s: %s", dark ? "dark" : "light", screen) << dark << QString::fromLatin1(screen);
+            }
+        }
+    }
+    // A scroll bar's handle is where the view is: at the top while the top is shown, at the
+    // bottom at the end, and it stands out from its groove. (Fusion's own handle is about as light
+    // as its groove, so the long handle of a list a little taller than the window read as the
+    // groove and the short rest of the groove as a handle at the bottom, in the settings and in the
+    // file list alike.)
+    void scrollBars()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, screen);
+        ui::test::useStyle(dark);
+        QScrollBar* bar = nullptr;
+        if (screen == QLatin1String("settings")) {
+            auto* settings = new SettingsViewController;
+            settings->setProperty("showDoneButton", true);
+            show(new NavigationController(settings));
+            auto* area = settings->view()->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+            QVERIFY(area != nullptr);
+            bar = area->verticalScrollBar();
+        } else {
+            const QString folder = QDir(fixture.rootPath()).filePath(QStringLiteral("encrypted"));
+            QVERIFY(QDir().mkpath(folder));
+            for (int i = 0; i < 14; ++i) {
+                QFile file(QDir(folder).filePath(QStringLiteral("%1 note.txt").arg(QChar(u'a' + i))));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+            auto* list = new LoadFileViewController;
+            list->setProperty("message", QStringList{folder, QStringLiteral("E")});
+            show(list);
+            bar = list->tableView->verticalScrollBar();
+        }
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->maximum() > 0);
+        const QColor thumb = ApplicationStyle::thumbColor(bar->palette());
+        const QColor groove = ApplicationStyle::grooveColor(bar->palette());
+        VERIFY_CONTRAST(thumb, groove, outlineRatio);
+        // The rows of the bar that show the thumb's colour, top and bottom.
+        const auto thumbSpan = [&] {
+            const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int first = -1;
+            int last = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(image.width() / 2, y);
+                if (contrastRatio(c, thumb) < 1.15) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            }
+            return std::pair{first, last};
+        };
+        bar->setValue(bar->minimum());
+        auto [top, bottom] = thumbSpan();
+        QVERIFY2(top >= 0, "no thumb drawn");
+        const int arrows = bar->width();  // Fusion's arrow buttons are square
+        QVERIFY2(top <= arrows + 4, qPrintable(QString::number(top)));
+        QVERIFY2(bottom < bar->height() - arrows - 4, qPrintable(QString::number(bottom)));
+        bar->setValue(bar->maximum());
+        std::tie(top, bottom) = thumbSpan();
+        QVERIFY2(top > arrows + 4, qPrintable(QString::number(top)));
+        QVERIFY2(bottom >= bar->height() - arrows - 5, qPrintable(QString::number(bottom)));
     }
 
     void coverContinue_data() { styleRows(); }

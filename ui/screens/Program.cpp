@@ -1,6 +1,7 @@
 #include "ui/screens/Program.h"
 
 #include "ui/platform/Application.h"
+#include "ui/platform/ApplicationStyle.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/ViewController.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QStyleFactory>
 
 #include <locale>
 #include <stdexcept>
@@ -48,7 +48,7 @@ void registerScreens()
 void setUpApplication(QApplication&)
 {
     setGlobalLocaleFromEnvironment();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new platform::ApplicationStyle);
     // --lang CODE picks the texts' language; without it the user's interface languages do.
     const QString language = platform::Localization::languageOption(QApplication::arguments());
     if (!platform::Localization::setLanguage(language) && !language.isEmpty()) {

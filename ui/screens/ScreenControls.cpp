@@ -3,6 +3,7 @@
 #include "ui/platform/Font.h"
 #include "ui/platform/NamedImages.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStyleOptionButton>
