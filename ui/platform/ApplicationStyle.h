@@ -11,7 +11,6 @@
 namespace ui::platform {
 
 class ApplicationStyle : public QProxyStyle {
-    Q_OBJECT
 public:
     ApplicationStyle();
 
