@@ -221,6 +221,30 @@ private slots:
                                                                    : QStringLiteral("Unencrypted files directory:"));
     }
 
+    // An emoji leading a name is drawn in colour in the letter index and in the row, never as a
+    // box (the colour emoji font is installed with the build's packages).
+    void emojiIsDrawn()
+    {
+        writeFile(QDir(directory(QStringLiteral("U"))).filePath(QStringLiteral("\U0001F511 keys.txt")));
+        LoadFileViewController* list = open(QStringLiteral("U"));
+        QCOMPARE(list->sectionTitles, QStringList{QStringLiteral("\U0001F511")});
+        const auto colourful = [](const QImage& image, const QRect& area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += c.hsvSaturation() > 120 && c.value() > 80 ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        const QImage index = list->sectionIndex->grab().toImage();
+        QVERIFY2(colourful(index, list->sectionIndex->rectOfTitle(0)) > 10, "no colour glyph in the index");
+        const QImage rows = list->tableView->viewport()->grab().toImage();
+        const QRect row = list->tableView->visualItemRect(list->itemAt(0, 0));
+        QVERIFY2(colourful(rows, QRect(row.left(), row.top(), 40, row.height() / 2)) > 10, "no colour glyph in the row");
+    }
+
     void onlyFilesAndLinksToFiles()
     {
         const QDir dir(directory(QStringLiteral("E")));
