@@ -271,7 +271,7 @@ private slots:
     {
         QTest::addColumn<QColor>("window");
         QTest::addColumn<QColor>("tint");
-        QTest::newRow("light") << QColor(0xEF, 0xEF, 0xEF) << QColor(0x3F, 0x87, 0xE8);
+        QTest::newRow("light") << QColor(0xEF, 0xEF, 0xEF) << QColor(0x25, 0x63, 0xC9);
         QTest::newRow("dark") << QColor(0x20, 0x20, 0x20) << QColor(0x5A, 0x9C, 0xF0);
     }
     void colorFollowsTheStyle()

@@ -368,7 +368,7 @@ private slots:
         QTest::newRow("320 wide") << QRect(100, 50, 320, 480) << false;
         QTest::newRow("390 wide") << QRect(0, 0, 390, 844) << false;
         QTest::newRow("at the screen's corner") << QRect(-200, -100, 320, 480) << false;
-        QTest::newRow("800 wide") << QRect(50, 40, 800, 700) << true;
+        QTest::newRow("700 wide") << QRect(20, 20, 700, 520) << true;
     }
     void imagePickerFitsItsWindow()
     {
@@ -410,7 +410,7 @@ private slots:
         // Over the phone-sized window it is a window of its own, large enough for its columns.
         QVERIFY(dialog->isWindow());
         QVERIFY(dialog->width() >= dialog->minimumSizeHint().width());
-        QVERIFY(dialog->width() > Screen::main()->width());
+        QVERIFY2(dialog->width() > Screen::main()->width(), qPrintable(QStringLiteral("%1x%2 min %3 screen %4").arg(dialog->width()).arg(dialog->height()).arg(dialog->minimumSizeHint().width()).arg(Screen::main()->width())));
         QVERIFY(dialog->screen()->availableGeometry().contains(dialog->geometry()));
         dialog->selectFile(picture);
         static_cast<QDialog*>(dialog)->accept();  // what its Save or Open button does

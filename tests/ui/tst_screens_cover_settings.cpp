@@ -202,8 +202,10 @@ private slots:
                 const QString variant = dark ? QStringLiteral("-dark") : QString();
                 for (const auto& [ratio, file] : {std::pair{1.0, names[i] + variant + QStringLiteral(".png")},
                                                   std::pair{2.0, names[i] + variant + QStringLiteral("@2x.png")}}) {
-                    const QImage shown = icon.pixmap(QSize(24, 24), ratio).toImage().convertToFormat(QImage::Format_ARGB32);
-                    const QImage drawn = QImage(QStringLiteral(":/images/") + file).convertToFormat(QImage::Format_ARGB32);
+                    const QImage shown =
+                        icon.pixmap(QSize(24, 24), ratio).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    const QImage drawn =
+                        QImage(QStringLiteral(":/images/") + file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
                     QVERIFY2(!drawn.isNull(), qPrintable(file));
                     QCOMPARE(shown.size(), QSize(24, 24) * ratio);
                     QVERIFY2(shown == drawn, qPrintable(file));

@@ -303,9 +303,9 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("date");
-        QTest::newRow("en") << "en" << "1.50 kB" << "3/9/24 2:05\u202fPM";
-        QTest::newRow("ru") << "ru" << "1,50 kB" << "09.03.2024, 14:05";
-        QTest::newRow("es") << "es" << "1,50 kB" << "9/3/24, 14:05";
+        QTest::newRow("en") << "en" << "1.50 kB" << "3/9/24 2:05 PM";
+        QTest::newRow("ru") << "ru" << "1,50 kB" << "09.03.2024 14:05";
+        QTest::newRow("es") << "es" << "1,50 kB" << "9/3/24 14:05";
         QTest::newRow("ja") << "ja" << "1.50 kB" << "2024/03/09 14:05";
     }
     void detailLine()

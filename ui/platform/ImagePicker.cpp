@@ -63,8 +63,10 @@ QRect ImagePicker::pickerGeometry(const QWidget* owner, const QSize& minimum)
     const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 800, 600);
     const QSize inside = frame.size() - QSize(32, 64);
+    // Room for the places, the name, size and date columns and the buttons side by side.
+    const QSize comfortable = QSize(600, 400).expandedTo(minimum);
     QSize size;
-    if (inside.width() >= minimum.width() && inside.height() >= minimum.height()) {
+    if (inside.width() >= comfortable.width() && inside.height() >= comfortable.height()) {
         size = inside.boundedTo(QSize(900, 700));
     } else {
         size = QSize(640, 480).expandedTo(minimum).boundedTo(available.size());

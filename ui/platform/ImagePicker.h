@@ -38,8 +38,8 @@ public:
 
     // The dialog's name filter: every image format Qt reads.
     static QString imageNameFilter();
-    // Where the dialog opens: inside owner's window when that holds a dialog of at least minimum
-    // size, else as a window of its own of a desktop file dialog's size, centred on owner and
+    // Where the dialog opens: inside owner's window when that holds a dialog of a desktop file
+    // dialog's size (600 x 400, at least minimum), else as a window of its own of a desktop file dialog's size, centred on owner and
     // kept on its screen.
     static QRect pickerGeometry(const QWidget* owner, const QSize& minimum);
 };
