@@ -508,6 +508,13 @@ private slots:
         }
         QVERIFY(bar->isVisible());
         QVERIFY(bar->maximum() > 0);
+        if (screen == QLatin1String("settings")) {
+            // The album name's field on its card.
+            auto* album = Presenter::shared().topController()->view()->findChild<TextField*>(QStringLiteral("albumname_key"));
+            QVERIFY(album != nullptr);
+            album->clearFocus();
+            VERIFY_CONTRAST(album->outlineColor(), NamedColors::namedColor(QStringLiteral("SettingsCard"), dark), outlineRatio);
+        }
         const QColor thumb = ApplicationStyle::thumbColor(bar->palette());
         const QColor groove = ApplicationStyle::grooveColor(bar->palette());
         VERIFY_CONTRAST(thumb, groove, outlineRatio);
