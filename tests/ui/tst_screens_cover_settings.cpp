@@ -191,7 +191,7 @@ private slots:
             QCOMPARE(bar->usesDarkIcons(), dark);
             QCOMPARE(bar->items().size(), names.size());
             for (int i = 0; i < names.size(); ++i) {
-                const TabBar::Item& item = bar->items()[i];
+                const TabBar::Item item = bar->items().at(i);
                 QCOMPARE(item.imageName, names[i] + QStringLiteral(".png"));
                 auto* button = qobject_cast<QToolButton*>(bar->buttonForTag(item.tag));
                 QVERIFY(button != nullptr);
