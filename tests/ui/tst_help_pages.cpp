@@ -8,6 +8,7 @@
 #include "ui/platform/Localization.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -306,6 +307,49 @@ private slots:
             QVERIFY2(page.text.contains(QLatin1String(placeholder)), placeholder);
         }
         QVERIFY2(page.text.contains(QLatin1String("Veiltext")), "the application's name");
+    }
+
+    void aboutCreditsEveryLinkedLibrary_data() { helpContents_data(); }
+    // Every library the program's build links (the find_package, pkg_check_modules and
+    // find_library calls of the libraries' CMake files, and the LZMA SDK that third_party/lzma
+    // compiles in) is named in the about page's libraries section of every language. A library
+    // added to the build without a credit fails here until it is credited and named below.
+    void aboutCreditsEveryLinkedLibrary()
+    {
+        QFETCH(QString, code);
+        static const std::map<QString, QString> credits{
+            {QStringLiteral("Qt6"), QStringLiteral("Qt 6")},        {QStringLiteral("ZLIB"), QStringLiteral("zlib")},
+            {QStringLiteral("libargon2"), QStringLiteral("libargon2")}, {QStringLiteral("gmp"), QStringLiteral("GMP")},
+            {QStringLiteral("re2"), QStringLiteral("RE2")},         {QStringLiteral("scrypt"), QStringLiteral("libscrypt")},
+            {QStringLiteral("nettle"), QStringLiteral("Nettle")},   {QStringLiteral("lzma_sdk"), QStringLiteral("LZMA SDK")},
+        };
+        const QString root = QStringLiteral(VEILTEXT_TEST_DATA_DIR "/../..");
+        static const QRegularExpression linked(QStringLiteral(
+            R"re(find_package\((Qt6|ZLIB)\b|pkg_check_modules\(\w+\s+REQUIRED\s+IMPORTED_TARGET\s+([\w.+-]+)|find_library\(\w+\s+(\w+))re"));
+        QSet<QString> libraries{QStringLiteral("lzma_sdk")};
+        for (const char* file : {"encengine/CMakeLists.txt", "platform/CMakeLists.txt", "ui/CMakeLists.txt"}) {
+            QFile cmake(root + QLatin1Char('/') + QLatin1String(file));
+            QVERIFY2(cmake.open(QIODevice::ReadOnly), file);
+            for (const auto& match : linked.globalMatch(QString::fromUtf8(cmake.readAll()))) {
+                for (int group = 1; group <= 3; ++group) {
+                    if (!match.captured(group).isEmpty()) {
+                        libraries.insert(match.captured(group));
+                    }
+                }
+            }
+        }
+        QVERIFY(QFileInfo::exists(root + QStringLiteral("/third_party/lzma/CMakeLists.txt")));
+        QVERIFY(libraries.size() >= 8);
+        const QString html = QString::fromUtf8(readResource(pagePath(code, QStringLiteral("about"))));
+        const qsizetype section = html.indexOf(QStringLiteral("id=\"libraries\""));
+        QVERIFY2(section >= 0, "no libraries section");
+        const QString list = html.mid(section, html.indexOf(QStringLiteral("</ul>"), section) - section);
+        for (const QString& library : libraries) {
+            const auto credit = credits.find(library);
+            QVERIFY2(credit != credits.end(), qPrintable(QStringLiteral("linked but not credited: ") + library));
+            QVERIFY2(list.contains(QStringLiteral("<b>") + credit->second + QStringLiteral("</b>")),
+                     qPrintable(code + QStringLiteral(": ") + credit->second));
+        }
     }
 };
 

@@ -13,13 +13,17 @@
 #include <QFontInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTest>
+
+#include <memory>
 
 using namespace ui::platform;
 
@@ -215,6 +219,43 @@ private slots:
     }
 
     // Every colour has both values, and they parse.
+    void qtTranslations_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("qtHasIt");
+        // Qt ships no catalogue of its own texts for Hindi and Thai; English needs none.
+        const QStringList without{"en", "hi", "th"};
+        for (const QString& code : Localization::supportedLanguages()) {
+            QTest::newRow(qPrintable(code)) << code << !without.contains(code);
+        }
+    }
+    // Qt's own texts (a text field's context menu here) come in the chosen language where Qt has
+    // them, and switch back to English with the language.
+    void qtTranslations()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, qtHasIt);
+        const auto undoText = [] {
+            QLineEdit field;
+            std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+            return menu->actions().value(0) ? menu->actions().value(0)->text() : QString();
+        };
+        Localization::setLanguage(QStringLiteral("en"));
+        QVERIFY(!Localization::installQtTranslations());
+        const QString english = undoText();
+        QVERIFY(english.contains(QStringLiteral("Undo")));
+        Localization::setLanguage(code);
+        QCOMPARE(Localization::installQtTranslations(), qtHasIt);
+        if (qtHasIt) {
+            QVERIFY2(undoText() != english, qPrintable(undoText()));
+        } else {
+            QCOMPARE(undoText(), english);
+        }
+        Localization::setLanguage(QStringLiteral("en"));
+        QVERIFY(!Localization::installQtTranslations());
+        QCOMPARE(undoText(), english);
+    }
+
     void colorTableIsComplete()
     {
         const QStringList names = NamedColors::names();
@@ -230,7 +271,7 @@ private slots:
     {
         QTest::addColumn<QColor>("window");
         QTest::addColumn<QColor>("tint");
-        QTest::newRow("light") << QColor(0xEF, 0xEF, 0xEF) << QColor(0x3F, 0x87, 0xE8);
+        QTest::newRow("light") << QColor(0xEF, 0xEF, 0xEF) << QColor(0x25, 0x63, 0xC9);
         QTest::newRow("dark") << QColor(0x20, 0x20, 0x20) << QColor(0x5A, 0x9C, 0xF0);
     }
     void colorFollowsTheStyle()

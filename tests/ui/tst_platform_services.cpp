@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -358,6 +359,35 @@ private slots:
 
     // ---- image picker -----------------------------------------------------------------------
 
+    // A window that can hold the picker gets it inside its frame; a phone-sized one gets a
+    // desktop-sized window of its own, centred on it and kept on the screen.
+    void imagePickerFitsItsWindow_data()
+    {
+        QTest::addColumn<QRect>("window");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("320 wide") << QRect(100, 50, 320, 480) << false;
+        QTest::newRow("390 wide") << QRect(0, 0, 390, 844) << false;
+        QTest::newRow("at the screen's corner") << QRect(-200, -100, 320, 480) << false;
+        QTest::newRow("700 wide") << QRect(20, 20, 700, 520) << true;
+    }
+    void imagePickerFitsItsWindow()
+    {
+        QFETCH(QRect, window);
+        QFETCH(bool, inside);
+        QWidget owner;
+        owner.setGeometry(window);
+        const QSize minimum(520, 330);
+        const QRect place = ImagePicker::pickerGeometry(&owner, minimum);
+        QVERIFY(place.width() >= minimum.width() && place.height() >= minimum.height());
+        const QRect available = owner.screen()->availableGeometry();
+        QVERIFY2(available.contains(place) || place.size() == available.size(), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+        if (inside) {
+            QVERIFY(owner.frameGeometry().contains(place));
+        } else {
+            QVERIFY(place.width() > window.width());
+        }
+    }
+
     void imagePickerOffersQtsOwnDialogInTheAlbums()
     {
         const QString album = QDir(PhotoLibrary::shared().rootPath()).filePath(QStringLiteral("Album"));
@@ -377,6 +407,11 @@ private slots:
         QCOMPARE(dialog->windowModality(), Qt::WindowModal);
         QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(QDir(dialog->directory()).absolutePath(), PhotoLibrary::shared().rootPath());
+        // Over the phone-sized window it is a window of its own, large enough for its columns.
+        QVERIFY(dialog->isWindow());
+        QVERIFY(dialog->width() >= dialog->minimumSizeHint().width());
+        QVERIFY2(dialog->width() > Screen::main()->width(), qPrintable(QStringLiteral("%1x%2 min %3 screen %4").arg(dialog->width()).arg(dialog->height()).arg(dialog->minimumSizeHint().width()).arg(Screen::main()->width())));
+        QVERIFY(dialog->screen()->availableGeometry().contains(dialog->geometry()));
         dialog->selectFile(picture);
         static_cast<QDialog*>(dialog)->accept();  // what its Save or Open button does
         QVERIFY(!picked.has_value());  // answered later, on the GUI thread

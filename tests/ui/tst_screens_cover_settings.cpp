@@ -27,6 +27,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+
+#include <utility>
 
 using namespace ui::platform;
 using namespace ui::screens;
@@ -160,6 +163,68 @@ private slots:
         QTest::mouseClick(cover->continueButton, Qt::LeftButton);
         fixture.settle();
         QCOMPARE(Presenter::shared().topController(), root);
+    }
+
+    // The texts and the padlock stay where they are while Continue fades in: its place is kept.
+    void coverContentStaysWhenContinueAppears()
+    {
+        auto* cover = new SecondViewController;
+        cover->setGuard(true);
+        root->present(cover, false);
+        fixture.settle();
+        const QRect title = cover->titleLabel->geometry();
+        const QRect message = cover->messageLabel->geometry();
+        cover->showContinueButtonDelayed();
+        fixture.settle();
+        QVERIFY(cover->continueButton->isVisible());
+        QCOMPARE(cover->titleLabel->geometry(), title);
+        QCOMPARE(cover->messageLabel->geometry(), message);
+        // Below the message, not over it.
+        QVERIFY(cover->continueButton->geometry().top() > message.bottom());
+    }
+
+    // Both tab bars show an icon over every title: sharp at one and two device pixels per point,
+    // light strokes on the cover's dark bar, dark strokes on the main screen's light one.
+    void tabBarsShowTheirIcons()
+    {
+        const auto check = [](TabBar* bar, const QStringList& names, bool dark) {
+            QCOMPARE(bar->usesDarkIcons(), dark);
+            QCOMPARE(bar->items().size(), names.size());
+            for (int i = 0; i < names.size(); ++i) {
+                const TabBar::Item item = bar->items().at(i);
+                QCOMPARE(item.imageName, names[i] + QStringLiteral(".png"));
+                auto* button = qobject_cast<QToolButton*>(bar->buttonForTag(item.tag));
+                QVERIFY(button != nullptr);
+                QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+                QCOMPARE(button->iconSize(), QSize(24, 24));
+                const QIcon icon = button->icon();
+                QVERIFY2(!icon.isNull(), qPrintable(names[i]));
+                const QString variant = dark ? QStringLiteral("-dark") : QString();
+                for (const auto& [ratio, file] : {std::pair{1.0, names[i] + variant + QStringLiteral(".png")},
+                                                  std::pair{2.0, names[i] + variant + QStringLiteral("@2x.png")}}) {
+                    const QImage shown =
+                        icon.pixmap(QSize(24, 24), ratio).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    const QImage drawn =
+                        QImage(QStringLiteral(":/images/") + file).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    QVERIFY2(!drawn.isNull(), qPrintable(file));
+                    QCOMPARE(shown.size(), QSize(24, 24) * ratio);
+                    QVERIFY2(shown == drawn, qPrintable(file));
+                }
+            }
+        };
+        auto* cover = new SecondViewController;
+        cover->setGuard(true);
+        root->present(cover, false);
+        fixture.settle();
+        check(cover->bottomTabBar, {QStringLiteral("TabClose"), QStringLiteral("TabSettings")}, true);
+        cover->dismiss(false);
+        fixture.settle();
+
+        useMainScreen();
+        check(mainScreen->bottomTabBar,
+              {QStringLiteral("TabSettings"), QStringLiteral("TabSteganography"), QStringLiteral("TabHelp"),
+               QStringLiteral("TabAbout"), QStringLiteral("TabClose")},
+              false);
     }
 
     void coverComesAndGoesWithTheApplication()

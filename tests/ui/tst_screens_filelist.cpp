@@ -5,6 +5,7 @@
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Alert.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -12,6 +13,8 @@
 #include "ui/screens/FirstViewController.h"
 #include "ui/screens/LoadFileViewController.h"
 #include "ui/screens/Program.h"
+
+#include "encengine/textengine/Helpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +183,16 @@ private slots:
         QTest::newRow("emoji first")
             << "U" << QStringList{QStringLiteral("\U0001F600 smile.txt"), "zeta.txt"}
             << QStringList{QStringLiteral("\U0001F600: \U0001F600 smile.txt"), "Z: zeta.txt"};
+        // A flag is two regional indicators, a waving hand with a skin tone two code points, a
+        // family three emoji joined: each is one section, never a broken half.
+        QTest::newRow("flags and joined emoji")
+            << "U"
+            << QStringList{QStringLiteral("\U0001F1EF\U0001F1F5 trip.txt"), QStringLiteral("\U0001F44B\U0001F3FD hi.txt"),
+                           QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467 home.txt")}
+            << QStringList{QStringLiteral("\U0001F1EF\U0001F1F5: \U0001F1EF\U0001F1F5 trip.txt"),
+                           QStringLiteral("\U0001F44B\U0001F3FD: \U0001F44B\U0001F3FD hi.txt"),
+                           QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467: "
+                                          "\U0001F468\u200D\U0001F469\u200D\U0001F467 home.txt")};
         QTest::newRow("lower-case letters make upper-case sections")
             << "U" << QStringList{"x1.txt", "X2.txt", "\u00e9t\u00e9.txt"}
             << QStringList{QStringLiteral("\u00c9: \u00e9t\u00e9.txt"), "X: x1.txt X2.txt"};
@@ -196,6 +209,8 @@ private slots:
         QCOMPARE(shownSections(list), sections);
         QCOMPARE(list->sectionIndexTitlesForTableView(), list->sectionTitles);
         QCOMPARE(list->sectionIndex->titles(), list->sectionTitles);
+        QVERIFY(list->sectionIndex->isVisible());
+        QVERIFY(!list->emptyLabel->isVisible());
         QCOMPARE(list->numberOfSectionsInTableView(), sections.size());
         for (int s = 0; s < list->tableView->topLevelItemCount(); ++s) {
             // Letters are headings: never selectable.
@@ -204,6 +219,30 @@ private slots:
         }
         QCOMPARE(list->topLable->text(), kind == QLatin1String("E") ? QStringLiteral("Encrypted files directory:")
                                                                    : QStringLiteral("Unencrypted files directory:"));
+    }
+
+    // An emoji leading a name is drawn in colour in the letter index and in the row, never as a
+    // box (the colour emoji font is installed with the build's packages).
+    void emojiIsDrawn()
+    {
+        writeFile(QDir(directory(QStringLiteral("U"))).filePath(QStringLiteral("\U0001F511 keys.txt")));
+        LoadFileViewController* list = open(QStringLiteral("U"));
+        QCOMPARE(list->sectionTitles, QStringList{QStringLiteral("\U0001F511")});
+        const auto colourful = [](const QImage& image, const QRect& area) {
+            int count = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    count += c.hsvSaturation() > 120 && c.value() > 80 ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        const QImage index = list->sectionIndex->grab().toImage();
+        QVERIFY2(colourful(index, list->sectionIndex->rectOfTitle(0)) > 10, "no colour glyph in the index");
+        const QImage rows = list->tableView->viewport()->grab().toImage();
+        const QRect row = list->tableView->visualItemRect(list->itemAt(0, 0));
+        QVERIFY2(colourful(rows, QRect(row.left(), row.top(), 40, row.height() / 2)) > 10, "no colour glyph in the row");
     }
 
     void onlyFilesAndLinksToFiles()
@@ -248,10 +287,33 @@ private slots:
         QCOMPARE(list->topLable->text(), QStringLiteral("Directory is Empty"));
         QCOMPARE(list->tableView->topLevelItemCount(), 0);
         QVERIFY(list->fileNamesArray.isEmpty());
+        // The pane says so itself, in the list's text colour, and no empty index strip stands beside it.
+        QVERIFY(list->emptyLabel->isVisible());
+        QCOMPARE(list->emptyLabel->text(), QStringLiteral("Directory is Empty"));
+        QCOMPARE(list->emptyLabel->palette().color(list->emptyLabel->foregroundRole()),
+                 list->tableView->palette().color(QPalette::Text));
+        QVERIFY(list->tableView->viewport()->rect().contains(list->emptyLabel->geometry()));
+        QVERIFY(list->emptyLabel->width() > list->tableView->viewport()->width() / 2);
+        QVERIFY(!list->sectionIndex->isVisible());
     }
 
+    // Date, time and size in the program's language, whatever the environment's locale says.
+    void detailLine_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("en") << "en" << "1.50 kB" << "3/9/24 2:05 PM";
+        QTest::newRow("ru") << "ru" << "1,50 kB" << "09.03.2024 14:05";
+        QTest::newRow("es") << "es" << "1,50 kB" << "9/3/24 14:05";
+        QTest::newRow("ja") << "ja" << "1.50 kB" << "2024/03/09 14:05";
+    }
     void detailLine()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, size);
+        QFETCH(QString, date);
+        Localization::setLanguage(language);
         const QString path = QDir(directory(QStringLiteral("U"))).filePath(QStringLiteral("size.txt"));
         writeFile(path, QByteArray(1536, 'z'));
         const QDateTime when(QDate(2024, 3, 9), QTime(14, 5));
@@ -259,14 +321,27 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
         file.close();
-        const QString date = QLocale().toString(when, QLocale::ShortFormat);
-        QCOMPARE(LoadFileViewController::detailForFile(path), date + QStringLiteral(" | 1.50 kB"));
-        // The size follows the C++ global locale, which the program takes from the environment.
+        // The C++ global locale of the environment (a decimal comma here) no longer decides.
         std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+        const QString expected = date + QStringLiteral(" | ") + size;
+        QCOMPARE(LoadFileViewController::detailForFile(path), expected);
         LoadFileViewController* list = open(QStringLiteral("U"));
-        QCOMPARE(list->itemAt(0, 0)->data(0, Qt::UserRole + 1).toString(), date + QStringLiteral(" | 1,50 kB"));
+        QCOMPARE(list->itemAt(0, 0)->data(0, Qt::UserRole + 1).toString(), expected);
         // A file whose attributes cannot be read has no detail.
         QCOMPARE(LoadFileViewController::detailForFile(path + QStringLiteral(".gone")), QString());
+        Localization::setLanguage(QStringLiteral("en"));
+    }
+
+    // Sizes of a thousand units and more are grouped as the language groups them.
+    void sizeGroupingFollowsTheLanguage()
+    {
+        const std::int64_t size = 1000LL * 1024 * 1024 + 512LL * 1024;  // 1000.5 MB
+        const auto written = [&](QLocale::Language language) {
+            return QString::fromStdU16String(
+                encengine::Helpers::getFormatedFileSize(size, LoadFileViewController::numberLocale(QLocale(language))));
+        };
+        QCOMPARE(written(QLocale::English), QStringLiteral("1,000.50 MB"));
+        QCOMPARE(written(QLocale::German), QStringLiteral("1.000,50 MB"));
     }
 
     void globalLocaleFromTheEnvironment_data()

@@ -157,6 +157,9 @@ private slots:
         QVERIFY(QDir(screen->encryptedDirectory).exists());
         QCOMPARE(Placeholder::presented, QStringList{QStringLiteral("PasswordView")});
         QCOMPARE(AppDelegate::shared().firsViewController.data(), screen);
+        // No session yet: the key button shows the lowest strength's key, never an empty square.
+        QCOMPARE(screen->passwordButton->backgroundImageName(), QStringLiteral("PasswordButton_1.png"));
+        QVERIFY(!screen->passwordButton->backgroundImage().isNull());
         // Cancelling it leaves the red status on later appearances; the screen opens once.
         Presenter::shared().topController()->dismiss(false);
         fixture.settle();

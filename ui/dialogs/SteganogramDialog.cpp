@@ -160,7 +160,8 @@ SteganogramDialogView::SteganogramDialogView()
     const QString language = platform::Localization::languageCode();
     const bool smaller = language == QLatin1String("pt") || language == QLatin1String("es") || language == QLatin1String("ru");
     warning = makeLabel(this, "warningLabel", smaller ? 10 : 11.5, false, Qt::AlignLeft | Qt::AlignVCenter);
-    setColor(warning, Qt::red);
+    // Red, in the shade that reads on the card of either style.
+    setColor(warning, platform::namedColor(QStringLiteral("WarningText")));
 }
 
 void SteganogramDialogView::put(platform::TextField* field, long long value)

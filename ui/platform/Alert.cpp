@@ -3,6 +3,7 @@
 #include "ui/platform/Animation.h"
 #include "ui/platform/Clock.h"
 #include "ui/platform/Font.h"
+#include "ui/platform/NamedColors.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/View.h"
@@ -185,7 +186,9 @@ void Alert::loadView()
         button->setFont(systemFont(17, preferred));
         button->setCursor(Qt::PointingHandCursor);
         QPalette p = button->palette();
-        p.setColor(QPalette::ButtonText, dark ? QColor(10, 132, 255) : QColor(0, 122, 255));
+        // The application's tint: the system blue of either style reads at under 4.5:1 on the card.
+        const QColor tint = namedColor(QStringLiteral("Tint"));
+        p.setColor(QPalette::ButtonText, tint.isValid() ? tint : (dark ? QColor(10, 132, 255) : QColor(0, 122, 255)));
         button->setPalette(p);
         connect(button, &QPushButton::clicked, this, [this, i] { pressed(i, true); });
         buttons.append(button);

@@ -9,8 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <algorithm>
 
 namespace ui::platform {
 
@@ -50,6 +54,30 @@ QString ImagePicker::imageNameFilter()
     return localized(QStringLiteral("Images (%1)")).arg(patterns.join(QLatin1Char(' ')));
 }
 
+QRect ImagePicker::pickerGeometry(const QWidget* owner, const QSize& minimum)
+{
+    // Over a window wide and tall enough the picker fits inside it, with a margin; a phone-sized
+    // window cannot hold a file dialog's columns, so there the picker is a window of its own, of
+    // the size a desktop's file dialog has, centred on the window and kept on its screen.
+    const QRect frame = owner != nullptr ? owner->frameGeometry() : QRect(0, 0, 800, 600);
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+    const QSize inside = frame.size() - QSize(32, 64);
+    // Room for the places, the name, size and date columns and the buttons side by side.
+    const QSize comfortable = QSize(600, 400).expandedTo(minimum);
+    QSize size;
+    if (inside.width() >= comfortable.width() && inside.height() >= comfortable.height()) {
+        size = inside.boundedTo(QSize(900, 700));
+    } else {
+        size = QSize(640, 480).expandedTo(minimum).boundedTo(available.size());
+    }
+    QRect place(QPoint(0, 0), size);
+    place.moveCenter(frame.center());
+    place.moveLeft(std::clamp(place.left(), available.left(), std::max(available.left(), available.right() - size.width() + 1)));
+    place.moveTop(std::clamp(place.top(), available.top(), std::max(available.top(), available.bottom() - size.height() + 1)));
+    return place;
+}
+
 void ImagePicker::pick(QWidget* parent, Completion completion)
 {
     const QString root = PhotoLibrary::shared().rootPath();
@@ -62,6 +90,7 @@ void ImagePicker::pick(QWidget* parent, Completion completion)
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setWindowModality(Qt::WindowModal);
+    dialog->setGeometry(pickerGeometry(owner, dialog->minimumSizeHint()));
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
         QList<PickedAsset> picked;
         const QStringList files = dialog->selectedFiles();

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -37,6 +38,10 @@ public:
 
     // The dialog's name filter: every image format Qt reads.
     static QString imageNameFilter();
+    // Where the dialog opens: inside owner's window when that holds a dialog of a desktop file
+    // dialog's size (600 x 400, at least minimum), else as a window of its own of a desktop file dialog's size, centred on owner and
+    // kept on its screen.
+    static QRect pickerGeometry(const QWidget* owner, const QSize& minimum);
 };
 
 }  // namespace ui::platform

@@ -1,12 +1,16 @@
 #include "ui/platform/Localization.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 #include <QtDebug>
 
+#include <memory>
 #include <mutex>
 
 namespace ui::platform {
@@ -111,6 +115,49 @@ QString Localization::languageCode()
     std::lock_guard guard(t.lock);
     chooseIfNone(t);
     return t.code;
+}
+
+QLocale Localization::locale()
+{
+    const QLocale language(languageCode());
+    const QLocale system = QLocale::system();
+    return system.language() == language.language() ? system : language;
+}
+
+QString Localization::qtCatalogue(const QString& code)
+{
+    if (code == QLatin1String("en")) {
+        return {};
+    }
+    // Our Chinese texts are Simplified, our Portuguese ones Brazilian.
+    if (code == QLatin1String("zh")) {
+        return QStringLiteral("qtbase_zh_CN");
+    }
+    if (code == QLatin1String("pt")) {
+        return QStringLiteral("qtbase_pt_BR");
+    }
+    return QStringLiteral("qtbase_") + code;
+}
+
+bool Localization::installQtTranslations()
+{
+    static QTranslator* installed = nullptr;  // owned by the application
+    if (installed != nullptr) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+        installed = nullptr;
+    }
+    const QString catalogue = qtCatalogue(languageCode());
+    if (catalogue.isEmpty() || QCoreApplication::instance() == nullptr) {
+        return false;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(catalogue, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    installed = translator.release();
+    QCoreApplication::installTranslator(installed);
+    return true;
 }
 
 QString Localization::localized(const QString& key)

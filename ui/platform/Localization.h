@@ -4,6 +4,7 @@
 // itself. The language is chosen once at start-up (setLanguage from main, with the --lang option's
 // value or nothing); until then the first call chooses from the user's interface languages.
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,18 @@ public:
     static bool setLanguage(const QString& code = {});
     // The chosen language: two lower-case letters ("en", "es", "pt").
     static QString languageCode();
+
+    // The locale of the chosen language, for dates and numbers: the system's own when it speaks
+    // that language (so its region's formats stay), else the language's default region.
+    static QLocale locale();
+
+    // Qt's own texts (file dialog, context menus, Qt's error strings) in the chosen language:
+    // installs Qt's translation catalogue for it from Qt's translations folder, in place of one
+    // installed before. False when Qt has none for the language (English needs none).
+    static bool installQtTranslations();
+    // The base name of Qt's catalogue for a language ("qtbase_ja", "qtbase_pt_BR"); empty for
+    // English.
+    static QString qtCatalogue(const QString& code);
 
     // The text of key in the chosen table; the key itself when the table lacks it.
     static QString localized(const QString& key);

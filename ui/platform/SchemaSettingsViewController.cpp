@@ -7,6 +7,7 @@
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/Paths.h"
 #include "ui/platform/Screen.h"
+#include "ui/platform/TextField.h"
 #include "ui/platform/UrlOpener.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/platform/View.h"
@@ -397,7 +398,8 @@ QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent
         break;
     }
     case Item::Type::Text: {
-        auto* field = new QLineEdit(row);
+        // The application's text field: an outline that shows on the card in either style.
+        auto* field = new TextField(row);
         field->setFont(systemFont(16));
         field->setMinimumWidth(160);
         layout->addLayout(line);

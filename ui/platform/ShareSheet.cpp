@@ -4,6 +4,7 @@
 #include "ui/platform/Font.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/Localization.h"
+#include "ui/platform/NamedColors.h"
 #include "ui/platform/Pasteboard.h"
 #include "ui/platform/Paths.h"
 #include "ui/platform/Screen.h"
@@ -128,7 +129,11 @@ void ShareSheet::loadView()
     errorLabel->setWordWrap(true);
     errorLabel->setAlignment(Qt::AlignCenter);
     errorLabel->setFont(systemFont(13));
-    errorLabel->setStyleSheet(QStringLiteral("color: #d32f2f"));
+    {
+        QPalette p = errorLabel->palette();
+        p.setColor(QPalette::WindowText, namedColor(QStringLiteral("WarningText")));
+        errorLabel->setPalette(p);
+    }
     errorLabel->hide();
     for (QWidget* w : {static_cast<QWidget*>(copyButton), static_cast<QWidget*>(saveButton),
                        static_cast<QWidget*>(mailButton), static_cast<QWidget*>(errorLabel)}) {

@@ -1,5 +1,6 @@
 #include "ui/platform/TextField.h"
 
+#include "ui/platform/NamedColors.h"
 #include "ui/platform/NotificationCenter.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QValidator>
 
 #include <algorithm>
@@ -59,9 +61,42 @@ private:
     TextField* field;
 };
 
+QColor TextField::outlineColor() const
+{
+    if (!hasFrame()) {
+        return {};
+    }
+    if (hasFocus()) {
+        return palette().color(QPalette::Highlight);
+    }
+    const QColor named = namedColor(QStringLiteral("TextFieldBorder"));
+    return named.isValid() ? named : palette().color(QPalette::Mid);
+}
+
+void TextField::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    const QColor outline = outlineColor();
+    if (!outline.isValid()) {
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(outline, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3.0, 3.0);
+}
+
 TextField::TextField(QWidget* parent) : QLineEdit(parent)
 {
     setValidator(new TextFieldChangeGuard(this));
+    // A placeholder is text a person reads: the style's half-transparent one is too faint.
+    const QColor placeholder = namedColor(QStringLiteral("SecondaryText"));
+    if (placeholder.isValid()) {
+        QPalette p = palette();
+        p.setColor(QPalette::PlaceholderText, placeholder);
+        setPalette(p);
+    }
     connect(this, &QLineEdit::textChanged, this, &TextField::textAccepted);
     connect(this, &QLineEdit::textEdited, this, [this] {
         // The user's edit went through (the clear button included). Undo and redo report

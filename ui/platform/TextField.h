@@ -63,12 +63,18 @@ public:
     bool becomeFirstResponder();
     bool resignFirstResponder();
 
+    // The frame's outline: the named colour "TextFieldBorder" (at least 3:1 against the
+    // screens and cards in either style, which a style's own frame is not on a dark screen), the
+    // palette's highlight while the field has the keyboard; none without a frame.
+    QColor outlineColor() const;
+
 signals:
     // A user edit took place (after the delegate was told).
     void userEdited();
 
 protected:
     bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -185,6 +185,8 @@ void FirstViewController::buildLayout()
     middle->setSpacing(6);
     passwordButton = makeButton(rootView, "passwordButton", QString());
     passwordButton->setFixedSize(44, 40);
+    // Without a session the key shows the lowest strength, as any password weaker than 2 does.
+    passwordButton->setBackgroundImageName(QStringLiteral("PasswordButton_1.png"));
     encryptButton = makeButton(rootView, "encryptButton", localized(QStringLiteral("Encrypt")));
     decryptButton = makeButton(rootView, "decryptButton", localized(QStringLiteral("Decrypt")));
     cleanButton = makeButton(rootView, "cleanButton", localized(QStringLiteral("Clean")));
@@ -270,7 +272,8 @@ void FirstViewController::buildLayout()
 
 void FirstViewController::styleControls()
 {
-    const QColor grey(100, 100, 100);
+    // Grey 100 on a light screen; the dark style's is lighter, as grey 100 nearly vanishes there.
+    const QColor grey = namedColor(QStringLiteral("KeyButtonBorder"));
     for (ScreenButton* b : {doneDecButton, doneEncButton, passwordButton}) {
         setBorder(b, 1, grey);
     }

@@ -129,6 +129,22 @@ QUrl HtmlViewController::resolvedPage(const QUrl& link)
     return {};
 }
 
+void HtmlViewController::applyPageColours(platform::WebView* view)
+{
+    // The pages carry no colours of their own: the viewer gives them the named colours of the
+    // current style, so that links, headings and the red and blue samples read on the light and
+    // the dark page alike.
+    const auto hex = [](const char* name) { return platform::namedColor(QLatin1String(name)).name(); };
+    const QString link = hex("Link");
+    view->document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; } h1, h2 { color: %2; } .red { color: %3; } .blue { color: %4; }")
+            .arg(link, hex("Tint"), hex("TextEncryptedRed"), hex("TextEncryptedBlue")));
+    QPalette p = view->palette();
+    p.setColor(QPalette::Link, QColor(link));
+    p.setColor(QPalette::LinkVisited, QColor(link));
+    view->setPalette(p);
+}
+
 void HtmlViewController::loadView()
 {
     auto* root = new platform::View;
@@ -160,6 +176,7 @@ void HtmlViewController::loadView()
     webview = new platform::WebView(root);
     webview->setObjectName(QStringLiteral("webview"));
     webview->setFrameShape(QFrame::NoFrame);
+    applyPageColours(webview);
     layout->addWidget(webview, 1);
 
     connect(closeButton, &QAbstractButton::clicked, this, &HtmlViewController::goBackToView);

@@ -39,6 +39,9 @@ public:
     // The about page's placeholders filled in: this program's version and build year, and the
     // algorithms the page's list leaves to the placeholder.
     static QString filledAboutPage(QString html);
+    // Colours of links, headings and the pages' red and blue samples from the named colours of
+    // the current style (the pages set none themselves).
+    static void applyPageColours(platform::WebView* view);
     // A host name of dotted labels ("example.org"): what the desktop's browser is asked to open.
     static bool isDottedHostName(const QString& host);
     // The page a link inside the pages leads to, with its fragment: itself when it exists, else

@@ -1,6 +1,7 @@
 #include "ui/screens/KvActionSheet.h"
 
 #include "ui/platform/Device.h"
+#include "ui/platform/NamedColors.h"
 #include "ui/platform/NotificationCenter.h"
 #include "ui/screens/InteractionEvents.h"
 
@@ -352,7 +353,8 @@ void KvActionSheet::moveToPoint(QPointF point, unsigned direction, bool animated
             break;
         }
         platform::Layer* box = host->layer();
-        box->setBackgroundColor(Qt::white);
+        // White on a light screen; the dark style's card colour on a dark one, like the sections.
+        box->setBackgroundColor(platform::namedColor(QStringLiteral("DialogBackground")));
         box->setCornerRadius(3);
         box->setShadowColor(Qt::black);
         box->setShadowOffset(QPointF(0, 0));

@@ -1,5 +1,7 @@
 #include "ui/screens/KvActionSheetView.h"
 
+#include "ui/platform/NamedColors.h"
+
 #include <QPainter>
 
 namespace ui::screens {
@@ -81,7 +83,7 @@ void KvActionSheetTriangle::paintEvent(QPaintEvent*)
     }
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(path, Qt::white);
+    painter.fillPath(path, platform::namedColor(QStringLiteral("DialogBackground")));
 }
 
 }  // namespace ui::screens

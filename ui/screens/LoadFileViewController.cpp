@@ -24,9 +24,11 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <locale>
 
 namespace ui::screens {
 
@@ -103,7 +105,8 @@ public:
         painter->drawText(QRect(text.left(), text.top(), text.width(), titleHeight),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
         painter->setFont(detailFont);
-        painter->setPen(selected ? palette.color(QPalette::HighlightedText) : QColor(128, 128, 128));
+        painter->setPen(selected ? palette.color(QPalette::HighlightedText)
+                                 : platform::namedColor(QStringLiteral("SecondaryText")));
         painter->drawText(QRect(text.left(), text.top() + titleHeight, text.width(), text.height() - titleHeight),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(detailRole).toString());
@@ -335,6 +338,16 @@ void LoadFileViewController::buildLayout()
             &LoadFileViewController::layoutAccessoryButtons);
     connect(tableView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { itemChosen(item); });
     body->addWidget(tableView, 1);
+    emptyLabel = new QLabel(localized(QStringLiteral("Directory is Empty")), tableView->viewport());
+    emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
+    emptyLabel->setTextFormat(Qt::PlainText);
+    emptyLabel->setAlignment(Qt::AlignCenter);
+    emptyLabel->setWordWrap(true);
+    emptyLabel->setFont(platform::systemFont(17));
+    // The list's own text colour on the list's own background, in either palette.
+    emptyLabel->setForegroundRole(QPalette::Text);
+    emptyLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    emptyLabel->hide();
     sectionIndex = new SectionIndexView(root);
     sectionIndex->didSelectTitle = [this](int section) { scrollToSection(section); };
     body->addWidget(sectionIndex);
@@ -376,6 +389,7 @@ bool LoadFileViewController::eventFilter(QObject* watched, QEvent* event)
     } else if (tableView && watched == tableView->viewport() &&
                (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         layoutAccessoryButtons();
+        emptyLabel->setGeometry(tableView->viewport()->rect().adjusted(16, 0, -16, 0));
     }
     return ViewController::eventFilter(watched, event);
 }
@@ -398,8 +412,12 @@ QString LoadFileViewController::sectionKey(const QString& name)
     if (name.isEmpty()) {
         return {};
     }
-    const qsizetype length = name.at(0).isHighSurrogate() && name.size() > 1 && name.at(1).isLowSurrogate() ? 2 : 1;
-    return name.left(length).toUpper();
+    // The whole first character as a reader sees it: an emoji with its modifiers, a flag's two
+    // regional indicators, a letter with its combining marks. A single code unit of these is a
+    // broken half that no font can draw.
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype length = graphemes.toNextBoundary();
+    return name.left(length > 0 ? length : 1).toUpper();
 }
 
 QStringList LoadFileViewController::listDirectory() const
@@ -442,11 +460,37 @@ QString LoadFileViewController::detailForFile(const QString& path)
     if (!modified.isValid()) {
         return {};
     }
-    // The size in the C++ global locale's number format, which the program takes from the
-    // user's environment at start.
-    const std::u16string size = encengine::Helpers::getFormatedFileSize(info.size());
-    return QLocale().toString(modified, QLocale::ShortFormat) + QStringLiteral(" | ") +
-           QString::fromStdU16String(size);
+    // Date, time and the size's number in the program's language, whatever the environment says.
+    const QLocale locale = platform::Localization::locale();
+    const std::u16string size = encengine::Helpers::getFormatedFileSize(info.size(), numberLocale(locale));
+    return locale.toString(modified, QLocale::ShortFormat) + QStringLiteral(" | ") + QString::fromStdU16String(size);
+}
+
+std::locale LoadFileViewController::numberLocale(const QLocale& locale)
+{
+    // The engine writes the size through a C++ stream: it gets the decimal point and the digit
+    // grouping of the Qt locale (grouping only where that locale groups four-digit numbers).
+    struct Punctuation : std::numpunct<wchar_t> {
+        wchar_t point = L'.';
+        wchar_t separator = L',';
+        std::string groups;
+        wchar_t do_decimal_point() const override { return point; }
+        wchar_t do_thousands_sep() const override { return separator; }
+        std::string do_grouping() const override { return groups; }
+    };
+    auto* punctuation = new Punctuation;
+    const QString point = locale.decimalPoint();
+    const QString separator = locale.groupSeparator();
+    if (point.size() == 1) {
+        punctuation->point = static_cast<wchar_t>(point.at(0).unicode());
+    }
+    if (separator.size() == 1) {
+        punctuation->separator = static_cast<wchar_t>(separator.at(0).unicode());
+        if (locale.toString(1000).contains(separator)) {
+            punctuation->groups = "\3";
+        }
+    }
+    return std::locale(std::locale::classic(), punctuation);
 }
 
 // ---- table -----------------------------------------------------------------------------------------
@@ -498,6 +542,11 @@ void LoadFileViewController::reloadData()
         header->setExpanded(true);
     }
     sectionIndex->setTitles(sectionIndexTitlesForTableView());
+    // No letters, no strip of index beside an empty list.
+    const bool empty = sectionTitles.isEmpty();
+    sectionIndex->setVisible(!empty);
+    emptyLabel->setGeometry(tableView->viewport()->rect().adjusted(16, 0, -16, 0));
+    emptyLabel->setVisible(empty);
     layoutAccessoryButtons();
 }
 

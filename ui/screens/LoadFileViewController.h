@@ -13,11 +13,13 @@
 #include "ui/screens/FirstViewController.h"
 #include "ui/screens/ScreenControls.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QStringList>
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <locale>
 #include <map>
 #include <vector>
 
@@ -80,6 +82,8 @@ public:
     QStringList message;
     QPointer<QTreeWidget> tableView;
     QPointer<SectionIndexView> sectionIndex;
+    // Shown in the list's place while it has no row.
+    QPointer<QLabel> emptyLabel;
     ScreenButton* closeButton = nullptr;
 
     QObject* delegateObject() const { return delegateHolder; }
@@ -117,7 +121,10 @@ public:
     // The detail line of a file: short date and time, " | ", its size; empty when the file's
     // attributes cannot be read.
     static QString detailForFile(const QString& path);
-    // A name's section: its first character (a whole code point), upper-cased.
+    // The C++ locale the size is written in: the decimal point and grouping of a Qt locale.
+    static std::locale numberLocale(const QLocale& locale);
+    // A name's section: its first character (a whole grapheme: an emoji with its modifiers, a
+    // flag), upper-cased.
     static QString sectionKey(const QString& name);
 
     // The item of (section, row), or none.

@@ -32,6 +32,8 @@ public:
 
     void setImageName(const QString& name);
     QString imageName() const { return name; }
+    // The picture drawn: the named image for the style current when the name was set.
+    QImage currentImage() const { return image; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui/screens/Program.h"
 
 #include "ui/platform/Application.h"
+#include "ui/platform/ApplicationStyle.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/ViewController.h"
@@ -14,7 +15,7 @@
 #include "ui/screens/SettingsViewController.h"
 
 #include <QApplication>
-#include <QStyleFactory>
+#include <QLocale>
 
 #include <locale>
 #include <stdexcept>
@@ -47,12 +48,16 @@ void registerScreens()
 void setUpApplication(QApplication&)
 {
     setGlobalLocaleFromEnvironment();
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new platform::ApplicationStyle);
     // --lang CODE picks the texts' language; without it the user's interface languages do.
     const QString language = platform::Localization::languageOption(QApplication::arguments());
     if (!platform::Localization::setLanguage(language) && !language.isEmpty()) {
         qWarning("veiltext: no texts in \"%s\"; using English", qPrintable(language));
     }
+    // Qt's own texts follow, where Qt has them (not for Hindi and Thai).
+    platform::Localization::installQtTranslations();
+    // Dates, numbers and sorting in Qt follow the chosen language too.
+    QLocale::setDefault(platform::Localization::locale());
     registerScreens();
 }
 

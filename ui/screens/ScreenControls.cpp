@@ -3,6 +3,7 @@
 #include "ui/platform/Font.h"
 #include "ui/platform/NamedImages.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -147,11 +148,7 @@ void TabBar::setItems(const QList<Item>& list)
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setFont(platform::systemFont(10));
-        const QImage icon = platform::namedImage(item.imageName);
-        if (!icon.isNull()) {
-            button->setIcon(QIcon(QPixmap::fromImage(icon)));
-            button->setIconSize(QSize(24, 24));
-        }
+        button->setIconSize(QSize(24, 24));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setFocusPolicy(Qt::TabFocus);
         const int tag = item.tag;
@@ -162,6 +159,30 @@ void TabBar::setItems(const QList<Item>& list)
         });
         layout()->addWidget(button);
         buttons.append(button);
+    }
+    applyIcons();
+}
+
+bool TabBar::usesDarkIcons() const
+{
+    // Light titles mean a dark bar: its icons are the light-stroked ("-dark") variants.
+    return palette().color(QPalette::ButtonText).lightness() >= 128;
+}
+
+void TabBar::applyIcons()
+{
+    const bool dark = usesDarkIcons();
+    for (int i = 0; i < barItems.size() && i < buttons.size(); ++i) {
+        auto* button = static_cast<QToolButton*>(buttons[i]);
+        button->setIcon(platform::NamedImages::namedIcon(barItems[i].imageName, dark));
+    }
+}
+
+void TabBar::changeEvent(QEvent* event)
+{
+    View::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyIcons();
     }
 }
 

@@ -71,10 +71,17 @@ public:
     QList<Item> items() const { return barItems; }
     // The button of an item (tests click it).
     QAbstractButton* buttonForTag(int tag) const;
+    // The icons are the dark style's variants: the bar's titles are light.
+    bool usesDarkIcons() const;
 
     std::function<void(int tag)> didSelectItem;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void applyIcons();
+
     QList<Item> barItems;
     QList<QAbstractButton*> buttons;
 };

@@ -112,8 +112,13 @@ void SecondViewController::loadView()
     continueButton->setFixedSize(200, 44);
     continueButton->setTitleColor(Qt::white);
     platform::Layer* buttonLayer = platform::Layer::of(continueButton);
-    buttonLayer->setBackgroundColor(platform::namedColor(QStringLiteral("Tint")));
+    buttonLayer->setBackgroundColor(platform::namedColor(QStringLiteral("TintButton")));
     buttonLayer->setCornerRadius(8);
+    // The button's place stays taken while it is hidden, so the padlock and the texts do not
+    // move when it fades in.
+    QSizePolicy keepPlace = continueButton->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    continueButton->setSizePolicy(keepPlace);
     centre->addWidget(continueButton, 0, Qt::AlignHCenter);
     centre->addStretch(4);
     layout->addLayout(centre, 1);

@@ -6,6 +6,7 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/WebView.h"
+#include "ui/screens/HtmlViewController.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -26,6 +27,8 @@ void showPage(ui::scenes::SceneContext& ctx, const QString& code, const QString&
     using ui::platform::Screen;
     auto view = std::make_unique<ui::platform::WebView>(Screen::main());
     view->setGeometry(Screen::main()->rect());
+    // Coloured as the help viewer colours its pages.
+    ui::screens::HtmlViewController::applyPageColours(view.get());
     const QString path = pagePath(code, name);
     if (name == QLatin1String("about")) {
         // Filled in as the viewer fills them in.

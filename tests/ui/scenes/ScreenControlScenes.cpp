@@ -17,7 +17,8 @@ using namespace ui::screens;
 
 namespace {
 
-// Something to dim: a white page with a heading and a few lines, filling the application window.
+// Something to dim: a page in the style's window colour with a heading and a few lines in its
+// text colour, filling the application window.
 class Backdrop {
 public:
     Backdrop()
@@ -25,7 +26,7 @@ public:
         Window* window = Screen::main()->applicationWindow();
         page = new View(window);
         page->setGeometry(window->rect());
-        page->layer()->setBackgroundColor(Qt::white);
+        page->layer()->setBackgroundColor(page->palette().color(QPalette::Window));
         auto* heading = new QLabel(QStringLiteral("Veiltext"), page);
         heading->setFont(systemFont(22, true));
         heading->setGeometry(20, 40, 300, 30);

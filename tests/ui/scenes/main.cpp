@@ -3,6 +3,7 @@
 //   ui-scenes [--out DIR] [--lang CODE] [--dark] [--list] SCENE... | all
 
 #include "tests/ui/scenes/Scene.h"
+#include "tests/ui/support/Palettes.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/screens/Program.h"
@@ -62,21 +63,6 @@ private:
     QTemporaryDir roots;
 };
 
-void useDarkPalette()
-{
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(28, 28, 30));
-    p.setColor(QPalette::WindowText, QColor(235, 235, 240));
-    p.setColor(QPalette::Base, QColor(18, 18, 20));
-    p.setColor(QPalette::AlternateBase, QColor(38, 38, 40));
-    p.setColor(QPalette::Text, QColor(235, 235, 240));
-    p.setColor(QPalette::Button, QColor(44, 44, 46));
-    p.setColor(QPalette::ButtonText, QColor(235, 235, 240));
-    p.setColor(QPalette::Highlight, QColor(10, 132, 255));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    p.setColor(QPalette::PlaceholderText, QColor(140, 140, 150));
-    QApplication::setPalette(p);
-}
 }  // namespace
 
 SceneRegistrar::SceneRegistrar(const char* name, SceneFunction function)
@@ -102,7 +88,7 @@ int main(int argc, char* argv[])
         if (a == QLatin1String("--out") && i + 1 < args.size()) {
             out = args[++i];
         } else if (a == QLatin1String("--dark")) {
-            scenes::useDarkPalette();
+            ui::test::useStyle(true);
         } else if (a == QLatin1String("--lang") && i + 1 < args.size()) {
             ++i;  // read by the application's own start-up (Localization) from the arguments
         } else if (a == QLatin1String("--list")) {

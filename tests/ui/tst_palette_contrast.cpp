@@ -1,0 +1,564 @@
+// Contrast in both styles (Fusion's light palette and a desktop's dark one), measured as WCAG 2.x
+// defines it: every text at least 4.5:1 against what it is drawn on, large text (18 pt, or bold
+// 14 pt) and the outlines of fields and buttons at least 3:1.
+//
+// First the colour pairs the screens draw, by name (named colours, palette roles and the few
+// fixed colours), so that a changed value cannot slip below; every named colour must take part
+// in a pair or be listed as decoration. Then the screens themselves: the colours read from the
+// real widgets, and the pixels drawn behind them, where the faults were.
+
+#include "tests/ui/support/Palettes.h"
+#include "tests/ui/support/UiTest.h"
+#include "ui/dialogs/SteganogramDialog.h"
+#include "ui/platform/Application.h"
+#include "ui/platform/ApplicationStyle.h"
+#include "ui/platform/Layer.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/NamedColors.h"
+#include "ui/platform/NamedImages.h"
+#include "ui/platform/Presenter.h"
+#include "ui/platform/Screen.h"
+#include "ui/platform/TextField.h"
+#include "ui/platform/WebView.h"
+#include "ui/screens/AppDelegate.h"
+#include "ui/screens/FirstViewController.h"
+#include "ui/screens/HtmlViewController.h"
+#include "ui/screens/LoadFileViewController.h"
+#include "ui/screens/LockScreenViewController.h"
+#include "ui/screens/PasswordControls.h"
+#include "ui/screens/PasswordViewController.h"
+#include "ui/screens/Program.h"
+#include "ui/screens/QmSecureTextField.h"
+#include "ui/screens/SecondViewController.h"
+#include "ui/screens/SettingsViewController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <map>
+#include <tuple>
+#include <utility>
+
+using namespace ui::platform;
+using namespace ui::screens;
+using ui::test::contrastRatio;
+
+namespace {
+
+constexpr double textRatio = 4.5;
+constexpr double largeRatio = 3.0;    // large text
+constexpr double outlineRatio = 3.0;  // fields', buttons' and meters' outlines and fills
+
+// A colour of a pair: a named colour ("Tint"), a palette role ("@Base") or a literal ("#FFFFFF").
+QColor resolve(const QString& spec, bool dark)
+{
+    if (spec.startsWith(QLatin1Char('#'))) {
+        return QColor(spec);
+    }
+    const QPalette palette = dark ? ui::test::darkPalette() : ui::test::lightPalette();
+    static const std::map<QString, QPalette::ColorRole> roles{
+        {QStringLiteral("@Window"), QPalette::Window},         {QStringLiteral("@WindowText"), QPalette::WindowText},
+        {QStringLiteral("@Base"), QPalette::Base},             {QStringLiteral("@Text"), QPalette::Text},
+        {QStringLiteral("@Button"), QPalette::Button},         {QStringLiteral("@ButtonText"), QPalette::ButtonText},
+        {QStringLiteral("@Highlight"), QPalette::Highlight},   {QStringLiteral("@HighlightedText"), QPalette::HighlightedText},
+        {QStringLiteral("@AlternateBase"), QPalette::AlternateBase},
+    };
+    const auto role = roles.find(spec);
+    if (role != roles.end()) {
+        return palette.color(role->second);
+    }
+    return NamedColors::namedColor(spec, dark);
+}
+
+struct Pair {
+    const char* foreground;
+    const char* background;
+    double minimum;
+    const char* where;
+};
+
+// The pairs the screens draw. Fixed colours of the code stand here as literals.
+const Pair pairs[] = {
+    // Dialogs and the action sheet.
+    {"DialogTitle", "DialogBackground", textRatio, "dialog titles"},
+    {"DialogMessage", "DialogBackground", textRatio, "dialog messages"},
+    {"Tint", "DialogBackground", textRatio, "dialog buttons' titles"},
+    {"WarningText", "DialogBackground", textRatio, "the steganography dialog's warning"},
+    {"DialogTitle", "ButtonMenuBackground", textRatio, "action sheet section titles"},
+    {"DialogMessage", "ButtonMenuBackground", textRatio, "action sheet buttons"},
+    {"TextFieldBorder", "DialogBackground", outlineRatio, "text fields on a dialog's card"},
+    {"SecondaryText", "DialogBackground", textRatio, "placeholders on a dialog's card"},
+    // Main, password and lock screens.
+    {"@ButtonText", "@Window", textRatio, "button titles"},
+    {"ButtonStandardBorder", "@Window", outlineRatio, "buttons' outlines"},
+    {"KeyButtonBorder", "@Window", outlineRatio, "the key and Done buttons' outlines"},
+    {"DecryptedBorder", "@Window", outlineRatio, "the plain text area's outline"},
+    {"EncryptedBorder", "@Window", outlineRatio, "the encrypted text area's outline"},
+    {"TextEncryptedRed", "@Base", textRatio, "a stale encrypted text"},
+    {"TextEncryptedBlue", "@Base", textRatio, "a fresh encrypted text"},
+    {"TextEncryptedRed", "TextFieldsBackground", textRatio, "a stale encrypted text on the field colour"},
+    {"TextEncryptedBlue", "TextFieldsBackground", textRatio, "a fresh encrypted text on the field colour"},
+    {"TextFieldBorder", "@Window", outlineRatio, "password fields' outlines"},
+    {"@Text", "TextFieldsBackground", textRatio, "the password fields' bullets"},
+    {"SecondaryText", "TextFieldsBackground", textRatio, "the password fields' placeholders"},
+    {"@Text", "TextFieldsBackgroundDisabled", textRatio, "a disabled password field's bullets"},
+    {"#FFFFFF", "#646464", textRatio, "the status line"},
+    {"#FFFFFF", "#C80000", textRatio, "the status line when it warns"},
+    // File list and help viewer.
+    {"SecondaryText", "@Base", textRatio, "the file list's detail lines"},
+    {"#FFFFFF", "#48484A", textRatio, "the file list's letter index"},
+    {"Link", "@Base", textRatio, "links on the help and about pages"},
+    {"Tint", "@Base", largeRatio, "the pages' headings (large)"},
+    {"TextEncryptedRed", "@Base", textRatio, "the help page's red sample (bold, small)"},
+    {"TextEncryptedBlue", "@Base", textRatio, "the help page's blue sample (bold, small)"},
+    // Privacy cover.
+    {"PrivacyCoverText", "PrivacyCoverBackground", textRatio, "the cover's texts"},
+    {"PrivacyCoverText", "PrivacyCoverBar", textRatio, "the cover's tab titles"},
+    {"PrivacyCoverSymbol", "PrivacyCoverBackground", outlineRatio, "the cover's padlock"},
+    {"#FFFFFF", "TintButton", textRatio, "the cover's Continue"},
+    {"TintButton", "PrivacyCoverBackground", outlineRatio, "the Continue button's shape"},
+    // Settings.
+    {"@Text", "SettingsCard", textRatio, "settings rows"},
+    {"Tint", "SettingsCard", textRatio, "the privacy entry"},
+    {"Tint", "SettingsCard", outlineRatio, "a switch that is on"},
+    {"TextFieldBorder", "SettingsCard", outlineRatio, "the album name's field"},
+    {"@WindowText", "SettingsBackground", textRatio, "settings section titles"},
+    // Scroll bars: the handle on its groove.
+    {"ScrollBarThumb", "@Window", outlineRatio, "scroll bars' handles"},
+    // Toasts: white on black at 70 % over the brightest screen.
+    {"#FFFFFF", "#4D4D4D", textRatio, "toasts"},
+};
+
+// Named colours that are lines between parts, never text or an outline a control needs.
+const QSet<QString> decoration{QStringLiteral("DialogSeparator"), QStringLiteral("DialogDelimiter"),
+                               QStringLiteral("ButtonMenuBorder")};
+
+// The most frequent colour among the pixels of image inside outer but outside inner.
+QColor mostFrequent(const QImage& image, const QRect& outer, const QRect& inner = QRect())
+{
+    std::map<QRgb, int> counts;
+    const QRect r = outer.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (!inner.contains(x, y)) {
+                ++counts[image.pixel(x, y) | 0xFF000000u];
+            }
+        }
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (const auto& [rgb, n] : counts) {
+        if (n > most) {
+            best = rgb;
+            most = n;
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+// The screen's pixels as a person sees them.
+QImage screenPixels()
+{
+    QCoreApplication::processEvents();
+    return Screen::main()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRect frameOnScreen(const QWidget* widget)
+{
+    return {widget->mapTo(Screen::main(), QPoint(0, 0)), widget->size()};
+}
+
+// What lies behind a control: the commonest colour of a band of 3 pixels just outside its frame.
+QColor around(const QImage& shot, const QWidget* widget)
+{
+    const QRect frame = frameOnScreen(widget);
+    return mostFrequent(shot, frame.adjusted(-4, -4, 4, 4), frame.adjusted(-1, -1, 1, 1));
+}
+
+class Placeholder : public ViewController {
+    Q_OBJECT
+public:
+    Q_INVOKABLE void showContinueButtonDelayed() {}
+};
+
+QString describe(double ratio, double minimum, const QColor& fg, const QColor& bg)
+{
+    return QStringLiteral("%1 against %2: %3:1, needs %4:1")
+        .arg(fg.name(), bg.name())
+        .arg(ratio, 0, 'f', 2)
+        .arg(minimum, 0, 'f', 1);
+}
+
+#define VERIFY_CONTRAST(fg, bg, minimum)                                                                           \
+    do {                                                                                                           \
+        const QColor f_ = (fg);                                                                                    \
+        const QColor b_ = (bg);                                                                                    \
+        const double r_ = contrastRatio(f_, b_);                                                                   \
+        QVERIFY2(f_.isValid() && b_.isValid(), "colour missing");                                                  \
+        QVERIFY2(r_ >= (minimum), qPrintable(describe(r_, (minimum), f_, b_)));                                    \
+    } while (false)
+
+}  // namespace
+
+class PaletteContrastTest : public QObject {
+    Q_OBJECT
+    ui::test::UiTest fixture;
+    ViewController* root = nullptr;
+
+    void styleRows()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    // A presented screen, the one top controller.
+    void show(ViewController* screen)
+    {
+        root->present(screen, false);
+        fixture.settle();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setStyle(new ApplicationStyle);
+        fixture.setUpProgram();
+        registerScreens();
+        ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new Placeholder; });
+        ScreenFactory::registerScreen(QStringLiteral("PasswordView"), [] { return new Placeholder; });
+    }
+    void init()
+    {
+        fixture.setUpTest();
+        Localization::setLanguage(QStringLiteral("en"));
+        root = new ViewController;
+        Screen::main()->applicationWindow()->setRootViewController(root);
+        fixture.settle();
+    }
+    void cleanup()
+    {
+        fixture.tearDownTest();
+        Screen::main()->applicationWindow()->setRootViewController(nullptr);
+        delete root;
+        root = nullptr;
+        ui::test::useStyle(false);
+    }
+
+    // ---- the pairs by name ---------------------------------------------------------------------
+
+    void colourPairs_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("foreground");
+        QTest::addColumn<QString>("background");
+        QTest::addColumn<double>("minimum");
+        for (const bool dark : {false, true}) {
+            for (const Pair& pair : pairs) {
+                QTest::addRow("%s: %s on %s (%s)", dark ? "dark" : "light", pair.foreground, pair.background, pair.where)
+                    << dark << QString::fromLatin1(pair.foreground) << QString::fromLatin1(pair.background)
+                    << pair.minimum;
+            }
+        }
+    }
+    void colourPairs()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, foreground);
+        QFETCH(QString, background);
+        QFETCH(double, minimum);
+        VERIFY_CONTRAST(resolve(foreground, dark), resolve(background, dark), minimum);
+    }
+
+    // A colour added to the table takes part in a pair above (or is a line between parts).
+    void everyNamedColourIsMeasured()
+    {
+        QSet<QString> measured = decoration;
+        for (const Pair& pair : pairs) {
+            measured << QString::fromLatin1(pair.foreground) << QString::fromLatin1(pair.background);
+        }
+        for (const QString& name : NamedColors::names()) {
+            QVERIFY2(measured.contains(name), qPrintable(name + QStringLiteral(" is in no pair")));
+        }
+    }
+
+    // ---- the screens -----------------------------------------------------------------------------
+
+    void lockScreenField_data() { styleRows(); }
+    // The lock screen's password field stands out from the screen, and its texts read.
+    void lockScreenField()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        auto* lock = new LockScreenViewController;
+        show(lock);
+        TextField* field = lock->passwordATextField->textField;
+        field->clearFocus();
+        fixture.settle();
+        const QImage shot = screenPixels();
+        const QColor behind = around(shot, lock->passwordATextField);
+        QCOMPARE(field->outlineColor(), NamedColors::namedColor(QStringLiteral("TextFieldBorder"), dark));
+        VERIFY_CONTRAST(field->outlineColor(), behind, outlineRatio);
+        // The outline is what is drawn at the field's edge.
+        const QPoint edge = field->mapTo(Screen::main(), QPoint(field->width() / 2, 0));
+        VERIFY_CONTRAST(QColor(shot.pixel(edge)), behind, outlineRatio);
+        const QColor inside = field->palette().color(QPalette::Base);
+        VERIFY_CONTRAST(field->palette().color(QPalette::PlaceholderText), inside, textRatio);
+        VERIFY_CONTRAST(field->palette().color(QPalette::Text), inside, textRatio);
+        for (const char* name : {"titleLabel", "hintLabel"}) {
+            auto* label = lock->view()->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(label != nullptr, name);
+            VERIFY_CONTRAST(label->palette().color(label->foregroundRole()), around(shot, label), textRatio);
+        }
+    }
+
+    void passwordScreen_data() { styleRows(); }
+    // Both fields of the password screen have a visible outline; the empty strength meter is the
+    // style's own picture.
+    void passwordScreen()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        auto* screen = new PasswordViewController;
+        screen->setProperty("message", QStringList{QStringLiteral("N")});
+        show(screen);
+        screen->view()->setFocus();
+        fixture.settle();
+        const QImage shot = screenPixels();
+        for (QmSecureTextField* field : {screen->passwordATextField, screen->passwordBTextField}) {
+            VERIFY_CONTRAST(field->textField->outlineColor(), around(shot, field), outlineRatio);
+        }
+        const QImage meter = screen->passwordStrengthImageView->currentImage();
+        QCOMPARE(meter, NamedImages::namedImage(QStringLiteral("PM_0.png"), dark));
+        // An empty segment is a dim grey on a dark screen, a light grey on a light one.
+        const QColor segment = meter.pixelColor(meter.width() / 10, meter.height() / 2);
+        QCOMPARE(segment.lightness() < 128, dark);
+    }
+
+    void keyButton_data() { styleRows(); }
+    // The key on the key button reads on the screen in both styles, with and without a session.
+    void keyButton()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        Screen::main()->applicationWindow()->setRootViewController(nullptr);
+        delete root;
+        auto* main = new FirstViewController;
+        main->firstAppearance = false;
+        root = main;
+        Screen::main()->applicationWindow()->setRootViewController(root);
+        fixture.settle();
+        const QImage shot = screenPixels();
+        const QColor behind = around(shot, main->passwordButton);
+        for (int weight : {1, 3}) {
+            if (weight == 3) {
+                main->sendPassword(nullptr, QStringLiteral("Abcdefgh12!"));
+            }
+            const QImage face = main->passwordButton->backgroundImage();
+            QVERIFY(!face.isNull());
+            QCOMPARE(face, NamedImages::namedImage(QStringLiteral("PasswordButton_%1.png").arg(weight), dark));
+            // The key's shaft, left of the middle, a third down.
+            const QColor key = face.pixelColor(face.width() / 2, face.height() * 34 / 80);
+            VERIFY_CONTRAST(key, behind, outlineRatio);
+        }
+        VERIFY_CONTRAST(Layer::of(main->passwordButton)->borderColor(), behind, outlineRatio);
+    }
+
+    void helpLinks_data() { styleRows(); }
+    // Links, headings and the coloured samples on the help and about pages.
+    void helpLinks()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        for (const QString& page : {QStringLiteral("help"), QStringLiteral("about")}) {
+            auto* viewer = new HtmlViewController;
+            viewer->url = page;
+            show(viewer);
+            QTextDocument* document = viewer->webview->document();
+            const QColor base = viewer->webview->palette().color(QPalette::Base);
+            int anchors = 0;
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                for (auto it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextCharFormat format = it.fragment().charFormat();
+                    if (it.fragment().text().trimmed().isEmpty()) {
+                        continue;
+                    }
+                    if (format.isAnchor() && !format.anchorHref().isEmpty()) {
+                        ++anchors;
+                        const QColor link = format.foreground().style() == Qt::NoBrush
+                                                ? viewer->webview->palette().color(QPalette::Link)
+                                                : format.foreground().color();
+                        VERIFY_CONTRAST(link, base, textRatio);
+                    } else if (format.foreground().style() != Qt::NoBrush) {
+                        const bool large = format.fontPointSize() >= 18 || block.blockFormat().headingLevel() > 0;
+                        VERIFY_CONTRAST(format.foreground().color(), base, large ? largeRatio : textRatio);
+                    }
+                }
+            }
+            QVERIFY(anchors > 3);
+            viewer->dismiss(false);
+            fixture.settle();
+        }
+    }
+
+    void steganogramWarning_data() { styleRows(); }
+    // The steganography dialog's warning and texts on its card.
+    void steganogramWarning()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        auto* dialog = new ui::dialogs::SteganogramDialog(picture, 0, 3, false);
+        show(dialog);
+        const QColor card = NamedColors::namedColor(QStringLiteral("DialogBackground"), dark);
+        auto* view = dialog->dialogViewController()->dialogView();
+        QVERIFY(view != nullptr);
+        for (const char* name : {"warningLabel", "titleLabel", "messageLabel", "qualityLabel"}) {
+            auto* label = view->findChild<QLabel*>(QLatin1String(name));
+            QVERIFY2(label != nullptr, name);
+            VERIFY_CONTRAST(label->palette().color(QPalette::WindowText), card, textRatio);
+        }
+        for (const char* name : {"widthTF", "heightTF", "percentageTF"}) {
+            auto* field = view->findChild<TextField*>(QLatin1String(name));
+            QVERIFY2(field != nullptr, name);
+            VERIFY_CONTRAST(field->outlineColor(), card, outlineRatio);
+            VERIFY_CONTRAST(field->palette().color(QPalette::PlaceholderText), field->palette().color(QPalette::Base),
+                            textRatio);
+        }
+    }
+
+    void fileListTexts_data() { styleRows(); }
+    // The file list's rows, letters and its empty state.
+    void fileListTexts()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        const QString folder = QDir(fixture.rootPath()).filePath(QStringLiteral("encrypted"));
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(QDir(folder).filePath(QStringLiteral("note.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        auto* list = new LoadFileViewController;
+        list->setProperty("message", QStringList{folder, QStringLiteral("E")});
+        show(list);
+        const QImage shot = screenPixels();
+        // The detail line: drawn below the title of the first row.
+        QTreeWidgetItem* row = list->itemAt(0, 0);
+        QVERIFY(row != nullptr);
+        const QRect rowRect = list->tableView->visualItemRect(row);
+        const QColor base =
+            mostFrequent(shot, QRect(list->tableView->viewport()->mapTo(Screen::main(), rowRect.topLeft()), rowRect.size()));
+        VERIFY_CONTRAST(NamedColors::namedColor(QStringLiteral("SecondaryText"), dark), base, textRatio);
+        VERIFY_CONTRAST(list->tableView->palette().color(QPalette::Text), base, textRatio);
+        VERIFY_CONTRAST(list->sectionIndex->palette().color(QPalette::WindowText),
+                        list->sectionIndex->palette().color(QPalette::Window), textRatio);
+        VERIFY_CONTRAST(list->emptyLabel->palette().color(list->emptyLabel->foregroundRole()),
+                        list->tableView->viewport()->palette().color(QPalette::Base), textRatio);
+    }
+
+    void scrollBars_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("screen");
+        for (const bool dark : {false, true}) {
+            for (const char* screen : {"settings", "file list"}) {
+                QTest::addRow("%s: %s", dark ? "dark" : "light", screen) << dark << QString::fromLatin1(screen);
+            }
+        }
+    }
+    // A scroll bar's handle is where the view is: at the top while the top is shown, at the
+    // bottom at the end, and it stands out from its groove. (Fusion's own handle is about as light
+    // as its groove, so the long handle of a list a little taller than the window read as the
+    // groove and the short rest of the groove as a handle at the bottom, in the settings and in the
+    // file list alike.)
+    void scrollBars()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, screen);
+        ui::test::useStyle(dark);
+        QScrollBar* bar = nullptr;
+        if (screen == QLatin1String("settings")) {
+            auto* settings = new SettingsViewController;
+            settings->setProperty("showDoneButton", true);
+            show(new NavigationController(settings));
+            auto* area = settings->view()->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+            QVERIFY(area != nullptr);
+            bar = area->verticalScrollBar();
+        } else {
+            const QString folder = QDir(fixture.rootPath()).filePath(QStringLiteral("encrypted"));
+            QVERIFY(QDir().mkpath(folder));
+            for (int i = 0; i < 14; ++i) {
+                QFile file(QDir(folder).filePath(QStringLiteral("%1 note.txt").arg(QChar(u'a' + i))));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+            auto* list = new LoadFileViewController;
+            list->setProperty("message", QStringList{folder, QStringLiteral("E")});
+            show(list);
+            bar = list->tableView->verticalScrollBar();
+        }
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->maximum() > 0);
+        if (screen == QLatin1String("settings")) {
+            // The album name's field on its card.
+            auto* album = Presenter::shared().topController()->view()->findChild<TextField*>(QStringLiteral("albumname_key"));
+            QVERIFY(album != nullptr);
+            album->clearFocus();
+            VERIFY_CONTRAST(album->outlineColor(), NamedColors::namedColor(QStringLiteral("SettingsCard"), dark), outlineRatio);
+        }
+        const QColor thumb = ApplicationStyle::thumbColor(bar->palette());
+        const QColor groove = ApplicationStyle::grooveColor(bar->palette());
+        VERIFY_CONTRAST(thumb, groove, outlineRatio);
+        // The rows of the bar that show the thumb's colour, top and bottom.
+        const auto thumbSpan = [&] {
+            const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            int first = -1;
+            int last = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(image.width() / 2, y);
+                if (contrastRatio(c, thumb) < 1.15) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            }
+            return std::pair{first, last};
+        };
+        bar->setValue(bar->minimum());
+        auto [top, bottom] = thumbSpan();
+        QVERIFY2(top >= 0, "no thumb drawn");
+        const int arrows = bar->width();  // Fusion's arrow buttons are square
+        QVERIFY2(top <= arrows + 4, qPrintable(QString::number(top)));
+        QVERIFY2(bottom < bar->height() - arrows - 4, qPrintable(QString::number(bottom)));
+        bar->setValue(bar->maximum());
+        std::tie(top, bottom) = thumbSpan();
+        QVERIFY2(top > arrows + 4, qPrintable(QString::number(top)));
+        QVERIFY2(bottom >= bar->height() - arrows - 5, qPrintable(QString::number(bottom)));
+    }
+
+    void coverContinue_data() { styleRows(); }
+    void coverContinue()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        auto* cover = new SecondViewController;
+        cover->setGuard(true);
+        show(cover);
+        cover->showContinueButtonDelayed();
+        fixture.settle();
+        const QColor fill = Layer::of(cover->continueButton)->backgroundColor();
+        VERIFY_CONTRAST(cover->continueButton->titleColor(), fill, textRatio);
+        VERIFY_CONTRAST(fill, NamedColors::namedColor(QStringLiteral("PrivacyCoverBackground"), dark), outlineRatio);
+    }
+};
+
+QTEST_MAIN(PaletteContrastTest)
+#include "tst_palette_contrast.moc"
