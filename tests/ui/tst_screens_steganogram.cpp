@@ -190,6 +190,15 @@ class ScreensSteganogramTest : public QObject {
     QString plainFile(const QString& name) { return QDir(screen->unencryptedDirectory).filePath(name); }
     QString encryptedFile(const QString& name) { return QDir(screen->encryptedDirectory).filePath(name); }
     QString albumDir() { return QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R.")); }
+    // The album road from the parameters on: the carrier, the typed name, the job, the report.
+    void makeIntoAlbum(const QString& typed)
+    {
+        screen->didRecieveSteganogramDataWithData(
+            {0.5, 80, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(photograph())});
+        fixture.settle();
+        screen->steganogramFileNameEntered(typed);
+        waitForJob();
+    }
 
 private slots:
     void initTestCase()
@@ -498,24 +507,67 @@ private slots:
         QVERIFY(!QFile::exists(encryptedFile(QStringLiteral("tiny.f5.jpg"))));
         closeTopDialog();
 
-        // A file where the album's folder would be: the steganogram stays in Documents, and the
-        // next one of that name does not replace it (the export itself stood in for).
+    }
+
+    // An album that cannot take the picture: the steganogram stays in Documents, the dialog says
+    // so and where it is, and the next one of that name does not replace it (the export itself
+    // stood in for).
+    void albumThatCannotTakeThePicture_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("a file has the album's name") << "file";
+        // A folder in which no file can be made, whoever runs the test (root included).
+        QTest::newRow("an album folder that takes no file") << "read-only folder";
+        QTest::newRow("photo access refused") << "access";
+    }
+    void albumThatCannotTakeThePicture()
+    {
+        QFETCH(QString, obstacle);
         recordEngine();
-        QFile blocker(albumDir());
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        if (obstacle == QLatin1String("file")) {
+            QFile blocker(albumDir());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (obstacle == QLatin1String("read-only folder")) {
+            QVERIFY(QFile::link(QStringLiteral("/proc"), albumDir()));
+        } else {
+            fixture.fakes->photoAccess->current = PhotoAuthorizationStatus::Denied;
+        }
         for (const QString& kept : {QStringLiteral("holiday.JPG"), QStringLiteral("holiday (1).JPG")}) {
-            screen->didRecieveSteganogramDataWithData(
-                {0.5, 80, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(photograph())});
-            fixture.settle();
-            screen->steganogramFileNameEntered(QStringLiteral(" holiday\t"));
-            waitForJob();
+            makeIntoAlbum(QStringLiteral(" holiday\t"));
             const QString path = QDir(screen->documentsDirectory).filePath(kept);
             QVERIFY2(QFile::exists(path), qPrintable(kept + QStringLiteral(" / ") + topMessage()));
-            QVERIFY2(topMessage().contains(path), qPrintable(topMessage()));
+            QCOMPARE(topTitle(), localized(QStringLiteral("Error")));
+            QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_albumRefused"))
+                                       .replace(QLatin1String("<1>"), QStringLiteral("Album Q.V.R."))
+                                       .replace(QLatin1String("{0}"), path));
+            QVERIFY(!screen->bottomStatusBar->text().contains(QStringLiteral(" : OK")));
             closeTopDialog();  // the error
             closeTopDialog();  // the name dialog beneath it
         }
+    }
+
+    // An album that holds the name already: the new picture becomes "holiday (1).JPG" there, the
+    // older one stays, and the report and the status line name the file that was written.
+    void albumWithATakenName()
+    {
+        recordEngine();
+        QVERIFY(QDir().mkpath(albumDir()));
+        const QString older = QDir(albumDir()).filePath(QStringLiteral("holiday.JPG"));
+        {
+            QFile f(older);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an older picture");
+        }
+        makeIntoAlbum(QStringLiteral("holiday"));
+        const QString newer = QDir(albumDir()).filePath(QStringLiteral("holiday (1).JPG"));
+        QVERIFY(QFile::exists(newer));
+        QCOMPARE(readAll(older), QByteArray("an older picture"));
+        QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
+        QVERIFY2(topMessage().contains(QStringLiteral("Output file: holiday (1).JPG\n")), qPrintable(topMessage()));
+        QVERIFY2(screen->bottomStatusBar->text().endsWith(QStringLiteral(" + F5 : holiday (1).JPG : OK")),
+                 qPrintable(screen->bottomStatusBar->text()));
+        // Nothing is left in Documents once the album has it.
+        QVERIFY(QDir(screen->documentsDirectory).entryList(QDir::Files).isEmpty());
     }
 
     // Pixels as the engine gets them: 0xRRGGBB, row by row, whatever the stored format.

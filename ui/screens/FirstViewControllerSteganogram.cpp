@@ -37,6 +37,7 @@
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace ui::screens {
 
@@ -84,12 +85,38 @@ QString nextFreeName(const QString& dir, const QString& base)
     return name;
 }
 
+// Every placeholder of text replaced by its value in one pass, so that a value holding another
+// placeholder stays as it is.
+QString fillPlaceholders(const QString& text, const std::vector<std::pair<QString, QString>>& values)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        for (const auto& [placeholder, value] : values) {
+            if (QStringView(text).mid(i).startsWith(placeholder)) {
+                out += value;
+                i += placeholder.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out += text.at(i++);
+        }
+    }
+    return out;
+}
+
 // What a make job hands back to the screen.
 struct MakeOutcome {
     bool exportSucceeded = false;
     std::optional<QString> failureText;
+    // The name of the file that holds the picture: the album's copy once it is there.
     QString outputName;
     bool lowMemory = false;
+    // The album did not take the picture; it is still here.
+    std::optional<QString> keptPath;
 };
 
 // All a make job reads, copied or moved in on the GUI thread.
@@ -154,14 +181,24 @@ MakeOutcome runMake(MakeJob job)
     // The album: the saver completes on the photo library's thread; the job waits for it there.
     const std::optional<QString> saved =
         job.moveToAlbum && outcome.exportSucceeded ? std::optional<QString>(job.path) : std::nullopt;
-    std::promise<std::optional<QString>> done;
-    std::future<std::optional<QString>> error = done.get_future();
+    using Saved = std::pair<std::optional<platform::PhotoAsset>, std::optional<QString>>;
+    std::promise<Saved> done;
+    std::future<Saved> result = done.get_future();
     dialogs::ImageSaver::saveImageWithImagePath(
-        saved, job.album,
-        [&done](std::optional<platform::PhotoAsset>, std::optional<QString> e) { done.set_value(std::move(e)); });
-    if (std::optional<QString> e = error.get()) {
+        saved, job.album, [&done](std::optional<platform::PhotoAsset> asset, std::optional<QString> e) {
+            done.set_value({std::move(asset), std::move(e)});
+        });
+    const auto [asset, error] = result.get();
+    if (error) {
         outcome.exportSucceeded = false;
-        outcome.failureText = *e;
+        if (QFileInfo(job.path).isFile()) {
+            outcome.keptPath = job.path;  // the saver keeps the only copy where it was written
+        } else {
+            outcome.failureText = *error;
+        }
+    } else if (asset) {
+        // The album never replaces a picture: a taken name gives "name (1).JPG".
+        outcome.outputName = QFileInfo(asset->filePath).fileName();
     }
     return outcome;
 }
@@ -648,6 +685,11 @@ void FirstViewController::makeSteganogram(const QString& path, double scale, int
                 printStatusTextWithTime(localized(QStringLiteral("common_text_encryption")) + QStringLiteral(": ") +
                                         comment + QStringLiteral(" + F5 : ") + outcome.outputName +
                                         QStringLiteral(" : OK"));
+            } else if (outcome.keptPath) {
+                showErrorDialog(fillPlaceholders(localized(QStringLiteral("steganography_error_albumRefused")),
+                                                 {{QStringLiteral("<1>"), CommonHelpers::htmlEscaped(album)},
+                                                  {QStringLiteral("{0}"),
+                                                   CommonHelpers::htmlEscaped(QDir::toNativeSeparators(*outcome.keptPath))}}));
             } else if (outcome.failureText) {
                 showErrorDialog(CommonHelpers::htmlEscaped(*outcome.failureText));
             } else {
