@@ -218,12 +218,11 @@ void FirstViewController::buildLayout()
     lower->addWidget(encryptedTextView, 1);
     layout->addWidget(encryptedTextViewContainer, 1);
 
-    bottomStatusBar = new QLabel(rootView);
+    bottomStatusBar = new StatusLine(rootView);
     bottomStatusBar->setObjectName(QStringLiteral("bottomStatusBar"));
     bottomStatusBar->setFixedHeight(26);
     bottomStatusBar->setAutoFillBackground(true);
     bottomStatusBar->setFont(platform::systemFont(12));
-    bottomStatusBar->setTextFormat(Qt::PlainText);
     outer->addWidget(bottomStatusBar);
 
     bottomTabBar = new TabBar(rootView);

@@ -17,6 +17,7 @@
 #include "ui/platform/ViewController.h"
 #include "ui/screens/KvActionSheetDelegate.h"
 #include "ui/screens/ScreenControls.h"
+#include "ui/screens/StatusLine.h"
 
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/NativeStateComparator.h"
@@ -95,7 +96,7 @@ public:
     ScreenButton* saveEncButton = nullptr;
     ScreenButton* shareEncButton = nullptr;
     ScreenButton* pasteEncButton = nullptr;
-    QLabel* bottomStatusBar = nullptr;
+    StatusLine* bottomStatusBar = nullptr;
     FitLabel* unencCounterLabel = nullptr;
     FitLabel* encCounterLabel = nullptr;
     QPointer<TabBar> bottomTabBar;
