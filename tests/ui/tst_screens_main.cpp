@@ -20,7 +20,14 @@
 #include "encengine/textengine/ZinBase64.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 using namespace ui::platform;
 using namespace ui::screens;
@@ -197,6 +204,67 @@ private slots:
         QCOMPARE(screen->encryptedTextView->font().pointSizeF(), 0.75 * 22.5);
         QCOMPARE(screen->decryptedTextView->font().pointSizeF(), 0.75 * 22.5);
         QCOMPARE(screen->encryptedTextView->font().family(), QStringLiteral("Courier New"));
+    }
+
+    // What an edited settings file may hold: a size the settings screen does not offer is the
+    // default's (100 %), one it offers is taken.
+    void textSizeOutsideTheSettingsRangeIsTheDefault_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("size");
+        QTest::newRow("largest int") << "2147483647" << 100;
+        QTest::newRow("100000") << "100000" << 100;
+        QTest::newRow("below the smallest int") << "-2147483649" << 100;
+        QTest::newRow("0") << "0" << 100;
+        QTest::newRow("-5") << "-5" << 100;
+        QTest::newRow("49") << "49" << 100;
+        QTest::newRow("201") << "201" << 100;
+        QTest::newRow("50, the smallest offered") << "50" << 50;
+        QTest::newRow("200, the largest offered") << "200" << 200;
+        QTest::newRow("175") << "175" << 175;
+    }
+    void textSizeOutsideTheSettingsRangeIsTheDefault()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, size);
+        UserDefaults::standard().setString(QStringLiteral("textsize_key"), stored);
+        start();
+        QCOMPARE(screen->settings.textSize, size);
+        const double points = 0.75 * 15.0 * size / 100.0;
+        QCOMPARE(screen->encryptedTextView->font().pointSizeF(), points);
+        QCOMPARE(screen->decryptedTextView->font().pointSizeF(), points);
+    }
+
+    // The bounds are the settings screen's own: the smallest and largest choice, and its default.
+    void textSizeBoundsAreTheSettingsScreens()
+    {
+        QFile file(QStringLiteral(":/settings/schema.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<int> choices;
+        int fallback = -1;
+        std::function<void(const QJsonValue&)> find = [&](const QJsonValue& value) {
+            if (value.isArray()) {
+                for (const QJsonValue& v : value.toArray()) {
+                    find(v);
+                }
+            } else if (value.isObject()) {
+                const QJsonObject object = value.toObject();
+                if (object.value(QStringLiteral("key")).toString() == QLatin1String("textsize_key")) {
+                    fallback = object.value(QStringLiteral("default")).toInt();
+                    for (const QJsonValue& c : object.value(QStringLiteral("choices")).toArray()) {
+                        choices << c.toObject().value(QStringLiteral("value")).toInt();
+                    }
+                }
+                for (const QJsonValue& v : object) {
+                    find(v);
+                }
+            }
+        };
+        find(QJsonDocument::fromJson(file.readAll()).object());
+        QVERIFY(!choices.isEmpty());
+        QCOMPARE(*std::min_element(choices.begin(), choices.end()), FirstViewController::minTextSize);
+        QCOMPARE(*std::max_element(choices.begin(), choices.end()), FirstViewController::maxTextSize);
+        QCOMPARE(fallback, FirstViewController::defaultTextSize);
     }
 
     // A status wider than the window is cut at the end with "…", afresh whenever the window's

@@ -36,6 +36,8 @@
 #include <new>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -361,6 +363,38 @@ private slots:
         QCOMPARE(activeToastText(), localized(QStringLiteral("warning_enterPassword")));
         QVERIFY(!screen->isSteganogramRunning());
         QCOMPARE(calls->exports + calls->imports, 0);
+    }
+
+    // A picture chosen in the file list that is, after following links, a device or a named
+    // pipe: "Invalid file" at once, no job, nothing waited on.
+    void picturesThatAreNoRegularFiles_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");  // "zero", "pipe"
+        QTest::newRow("make from a link to /dev/zero") << "U" << "zero.jpg" << "zero";
+        QTest::newRow("make from a link to a pipe") << "U" << "pipe.png" << "pipe";
+        QTest::newRow("read a link to /dev/zero") << "E" << "zero.jpg" << "zero";
+        QTest::newRow("read a link to a pipe") << "E" << "pipe.jpg" << "pipe";
+    }
+    void picturesThatAreNoRegularFiles()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        recordEngine();
+        QString to = QStringLiteral("/dev/zero");
+        if (target == QLatin1String("pipe")) {
+            to = QDir(fixture.rootPath()).filePath(QStringLiteral("pipe"));
+            QCOMPARE(::mkfifo(QFile::encodeName(to).constData(), 0600), 0);
+        }
+        const QString path = marker == QLatin1String("U") ? plainFile(name) : encryptedFile(name);
+        QVERIFY(QFile::link(to, path));
+        screen->addItemViewController(nullptr, {name, marker});
+        QVERIFY(!screen->isSteganogramRunning());
+        QCOMPARE(activeToastText(), localized(QStringLiteral("Invalid file")));
+        QCOMPARE(calls->exports + calls->imports, 0);
+        QVERIFY(!screen->waitDialog);
     }
 
     // Reading from the file list and from the albums, the engine replaced.

@@ -265,6 +265,10 @@ void FirstViewController::buildLayout()
     connect(moreButton, &QAbstractButton::clicked, this, &FirstViewController::showHideBottomToolbar);
     decryptedTextView->setDelegate(this);
     encryptedTextView->setDelegate(this);
+    for (platform::TextView* area : {decryptedTextView, encryptedTextView}) {
+        area->setPasteBounds(maxTextLength, maxParagraphLength);
+        connect(area, &platform::TextView::pasteRefused, this, &FirstViewController::showTextTooLarge);
+    }
 }
 
 void FirstViewController::styleControls()
@@ -403,7 +407,10 @@ void FirstViewController::loadSettingsParameters()
         settings.shareButton = UserDefaults::boolFromText(share);
     }
     if (!textSize.isNull()) {
-        settings.textSize = integer(textSize);
+        // An edited settings file may hold any number: one the settings screen does not offer
+        // would make every text unreadable (or no font at all), so it counts as the default.
+        const qint64 size = UserDefaults::integerFromText(textSize);
+        settings.textSize = size >= minTextSize && size <= maxTextSize ? static_cast<int>(size) : defaultTextSize;
     }
     if (!algorithm.isNull()) {
         // A code outside the catalogue (an edited settings file) would make every Encrypt
@@ -733,6 +740,10 @@ void FirstViewController::pasteEncFromSystemPasteboard()
         showErrorToast(localized(QStringLiteral("warning_clipboardEmpty")));
         return;
     }
+    if (!fitsTextAreas(text)) {
+        showTextTooLarge();
+        return;
+    }
     encryptedTextView->setText(text);
     encryptedTextIsFresh = false;
     checkStateChange();
@@ -743,6 +754,10 @@ void FirstViewController::pasteDecFromSystemPasteboard()
     const QString text = Tools::trimString(platform::Pasteboard::general().string());
     if (text.isEmpty()) {
         showErrorToast(localized(QStringLiteral("warning_clipboardEmpty")));
+        return;
+    }
+    if (!fitsTextAreas(text)) {
+        showTextTooLarge();
         return;
     }
     decryptedTextView->setText(text);

@@ -9,6 +9,7 @@
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/dialogs/ImageSaver.h"
 #include "ui/dialogs/ImageScaling.h"
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Paths.h"
@@ -83,6 +84,23 @@ QString nextFreeName(const QString& dir, const QString& base)
         name = QStringLiteral("%1 (%2).JPG").arg(base).arg(n);
     }
     return name;
+}
+
+// The picture's size upright, from its header; none unless it is a regular file (a link to a
+// device or a pipe would never end or never answer).
+QSize uprightSizeOf(const QString& path)
+{
+    QFile file;
+    if (!platform::LocalFiles::openRegularFile(file, path)) {
+        return {};
+    }
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
+        size.transpose();
+    }
+    return size;
 }
 
 // Every placeholder of text replaced by its value in one pass, so that a value holding another
@@ -214,7 +232,14 @@ ReadOutcome runRead(const QString& path, bool deleteSource, const std::optional<
 {
     ReadOutcome outcome;
     // The frame's size as stored: the hidden text is keyed by it, whatever the EXIF orientation.
-    const QSize size = QImageReader(path).size();
+    // Only a regular file is opened, and never waited on.
+    QSize size;
+    {
+        QFile file;
+        if (platform::LocalFiles::openRegularFile(file, path)) {
+            size = QImageReader(&file).size();
+        }
+    }
     outcome.name = originalFileName.value_or(QFileInfo(path).fileName());
     if (size.width() >= 1 && size.height() >= 1 && session) {
         try {
@@ -254,9 +279,9 @@ QImage FirstViewController::decodeImage(QIODevice* device)
 
 QImage FirstViewController::decodeImage(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+    QFile file;
+    if (!platform::LocalFiles::openRegularFile(file, path)) {
+        return {};  // a link to a device or a pipe is no picture, and is never waited on
     }
     return decodeImage(&file);
 }
@@ -532,7 +557,13 @@ bool FirstViewController::readSteganogramFromFile(const QString& name)
         showErrorToast(localized(QStringLiteral("warning_enterPassword")));
         return true;
     }
-    decrypSteganogram(QDir(encryptedDirectory).filePath(name), false, std::nullopt);
+    const QString path = QDir(encryptedDirectory).filePath(name);
+    if (QFileInfo(path).exists() && !platform::LocalFiles::isRegularFile(path)) {
+        // After following links, a device or a pipe: no picture to read.
+        showErrorToast(localized(QStringLiteral("Invalid file")));
+        return false;
+    }
+    decrypSteganogram(path, false, std::nullopt);
     return false;
 }
 
@@ -548,12 +579,7 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
     const auto [n, quality] = steganogramParameters(encryptedText());
     const QString path = QDir(unencryptedDirectory).filePath(name);
     // The size from the header; the job decodes the picture itself.
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
-        size.transpose();
-    }
+    const QSize size = uprightSizeOf(path);
     if (size.width() < 1 || size.height() < 1) {
         showErrorToast(localized(QStringLiteral("Invalid file")));
         return false;
@@ -625,12 +651,7 @@ void FirstViewController::makeSteganogram(const QString& path, double scale, int
     if (carrierImage) {
         carrierSize = carrierImage->size();
     } else if (!carrierFile.isEmpty()) {
-        QImageReader reader(carrierFile);
-        reader.setAutoTransform(true);
-        carrierSize = reader.size();
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
-            carrierSize.transpose();
-        }
+        carrierSize = uprightSizeOf(carrierFile);
     }
     if (carrierSize.isEmpty()) {
         showErrorToast(localized(QStringLiteral("Invalid file")));
