@@ -59,6 +59,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
 QString activeToastText()
 {
     auto toast = ui::dialogs::ToastCenter::defaultCenter().activeToast();
@@ -187,6 +193,57 @@ private slots:
         saveAs(false, QString(256, QLatin1Char('n')));
         QTRY_VERIFY_WITH_TIMEOUT(!activeToastText().isEmpty(), 5000);
         QVERIFY(QDir(screen->unencryptedDirectory).entryList(QDir::Files).isEmpty());
+    }
+
+    // Texts on disk are for the user alone: the folders the screen makes are 0700, a saved text
+    // 0600 (narrowed further by the umask, never widened), also when it replaces a wider file.
+    void savedTextsAndTheirFoldersAreForTheUserAlone_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("fileMode");
+        QTest::newRow("umask 022") << 0022 << 0600;
+        QTest::newRow("umask 077") << 0077 << 0600;
+        QTest::newRow("umask 277 narrows it") << 0277 << 0400;
+    }
+    void savedTextsAndTheirFoldersAreForTheUserAlone()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, fileMode);
+        for (const QString& dir : {screen->documentsDirectory, screen->unencryptedDirectory, screen->encryptedDirectory}) {
+            QCOMPARE(modeOf(dir), 0700);
+        }
+        const mode_t saved = ::umask(mode_t(mask));
+        screen->decryptedTextView->setText(QStringLiteral("the secret"));
+        saveAs(false, QStringLiteral("secret"));
+        const QString path = QDir(screen->unencryptedDirectory).filePath(QStringLiteral("secret.txt"));
+        QCOMPARE(readAll(path), QByteArray("the secret"));
+        QCOMPARE(modeOf(path), fileMode);
+        // Replacing a file the user made readable for all.
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        screen->decryptedTextView->setText(QStringLiteral("the new secret"));
+        saveAs(false, QStringLiteral("secret"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the replace dialog
+        fixture.settle();
+        ::umask(saved);
+        QCOMPARE(readAll(path), QByteArray("the new secret"));
+        QCOMPARE(modeOf(path), fileMode);
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(screen->unencryptedDirectory).entryList(QDir::Files | QDir::Hidden), QStringList{"secret.txt"});
+    }
+
+    // A folder that is there already keeps the mode its user gave it; a missing one is made 0700.
+    void anExistingFolderKeepsItsMode()
+    {
+        const QString parent = fixture.rootPath();
+        QVERIFY(QDir(parent).mkdir(QStringLiteral("kept")));
+        QVERIFY(QFile::setPermissions(QDir(parent).filePath(QStringLiteral("kept")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+        FirstViewController::createDirectory(QStringLiteral("kept"), parent);
+        FirstViewController::createDirectory(QStringLiteral("made"), parent);
+        QCOMPARE(modeOf(QDir(parent).filePath(QStringLiteral("kept"))), 0750);
+        QCOMPARE(modeOf(QDir(parent).filePath(QStringLiteral("made"))), 0700);
     }
 
     void loadDispatch_data()

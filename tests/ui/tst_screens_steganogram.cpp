@@ -102,6 +102,12 @@ QImage photograph()
     return QImage(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg"));
 }
 
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
 QString activeToastText()
 {
     auto toast = ui::dialogs::ToastCenter::defaultCenter().activeToast();
@@ -602,6 +608,57 @@ private slots:
                  qPrintable(screen->bottomStatusBar->text()));
         // Nothing is left in Documents once the album has it.
         QVERIFY(QDir(screen->documentsDirectory).entryList(QDir::Files).isEmpty());
+    }
+
+    // Steganograms on disk are for the user alone: the album the save makes is 0700 and the
+    // picture in it 0600, a file-list steganogram (the real engine) 0600, and the temporary copy
+    // of a picture read from the albums 0600 while it is read. An album folder that exists keeps
+    // the mode its user gave it.
+    void steganogramsAreForTheUserAlone()
+    {
+        recordEngine();
+        makeIntoAlbum(QStringLiteral("holiday"));
+        QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
+        QCOMPARE(modeOf(albumDir()), 0700);
+        QCOMPARE(modeOf(QDir(albumDir()).filePath(QStringLiteral("holiday.JPG"))), 0600);
+        closeTopDialog();
+        closeTopDialog();
+        QVERIFY(QFile::setPermissions(albumDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther));
+        makeIntoAlbum(QStringLiteral("holiday"));
+        QCOMPARE(modeOf(albumDir()), 0755);
+        QCOMPARE(modeOf(QDir(albumDir()).filePath(QStringLiteral("holiday (1).JPG"))), 0600);
+        closeTopDialog();
+        closeTopDialog();
+
+        // The temporary copy, as the engine's import sees it.
+        int tempMode = -1;
+        screen->steganogramOperations.importText = [&tempMode](encengine::Encryptor&, const std::filesystem::path& file,
+                                                               std::int32_t, std::int32_t) {
+            tempMode = modeOf(QString::fromStdU16String(file.u16string()));
+            return std::u16string(u"hidden");
+        };
+        fixture.fakes->imagePicker.result = {{QStringLiteral("x.jpg"), QString(), jpegBytes(picture(40, 30))}};
+        screen->openSteganogramActionSheet();
+        screen->actionSheet(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")),
+                            IndexPath{0, 0});
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.fakes->imagePicker.picks, 1, 5000);
+        QCoreApplication::processEvents();
+        waitForJob();
+        QCOMPARE(screen->plainText(), QStringLiteral("hidden"));
+        QCOMPARE(tempMode, 0600);
+
+        // The real engine's export into the encrypted directory.
+        screen->steganogramOperations = SteganogramOperations::session();
+        screen->decryptedTextView->setText(QStringLiteral("secret"));
+        writeImage(plainFile(QStringLiteral("garden.png")), photograph().scaled(400, 300), "png");
+        screen->encryptedTextView->setText(QStringLiteral("400 90"));
+        screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
+        waitForJob();
+        QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
+        QCOMPARE(modeOf(encryptedFile(QStringLiteral("garden.f5.jpg"))), 0600);
     }
 
     // Pixels as the engine gets them: 0xRRGGBB, row by row, whatever the stored format.

@@ -7,6 +7,7 @@
 #include "ui/platform/Font.h"
 #include "ui/platform/IdleTimer.h"
 #include "ui/platform/Keyboard.h"
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/MainQueue.h"
 #include "ui/platform/NamedColors.h"
@@ -912,10 +913,9 @@ QString FirstViewController::convertWindowsBreaklines(QString text)
 
 void FirstViewController::createDirectory(const QString& name, const QString& parent)
 {
-    QDir dir(parent);
-    if (!dir.exists(name)) {
-        dir.mkdir(name);  // no intermediate directories; failures show later, where files are used
-    }
+    // No intermediate directories; failures show later, where files are used. Made 0700: the
+    // texts inside are for the user alone. One that exists keeps its mode.
+    platform::LocalFiles::makePrivateDirectory(QDir(parent).filePath(name));
 }
 
 // ---- blinking ----------------------------------------------------------------------------------

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QThreadPool>
@@ -152,12 +151,9 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
 bool FirstViewController::saveTextFile(const QString& name, const QString& directory, const QString& text)
 {
     // Written aside and moved in place only once complete: a failure leaves the old file whole.
-    QSaveFile file(QDir(directory).filePath(name));
-    const QByteArray bytes = text.toUtf8();
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    // For the user alone (0600): a plain text here is the very secret.
+    QString reason;
+    if (!platform::LocalFiles::writePrivately(QDir(directory).filePath(name), text.toUtf8(), &reason)) {
         showErrorToast(reason);
         return false;
     }

@@ -28,7 +28,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -477,9 +476,7 @@ void FirstViewController::readFromPhotoLibrary(const QList<platform::PickedAsset
         return;
     }
     const QString temp = QDir(documentsDirectory).filePath(QStringLiteral("temp.stg"));
-    QSaveFile file(temp);
-    if (!(file.open(QIODevice::WriteOnly) && file.write(asset.data) == asset.data.size() && file.commit())) {
-        file.cancelWriting();
+    if (!platform::LocalFiles::writePrivately(temp, asset.data)) {
         showErrorDialog(localized(QStringLiteral("error_cannotCreateTempFile")));
         return;
     }
