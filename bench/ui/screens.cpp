@@ -3,7 +3,8 @@
 //   opening the file list over a directory of 10 000 files (listing, filtering, sorting in the
 //   user's collation, building the table, the first picture of the window) against a sorted
 //   QDir listing that also reads every file's attributes;
-//   loading a 10 MB text file as the main screen does (UTF-8 checked, byte-order mark and
+//   loading the largest text file the main screen takes (FirstViewController::maxTextFileBytes,
+//   1 MB) as it does (only a regular file opened, UTF-8 checked, byte-order mark and
 //   Windows line ends handled, the status line) against QFile::readAll and QString::fromUtf8;
 //   saving it as the main screen does (written aside and moved in place, the toast and the
 //   status line) against QFile::write of the UTF-8 bytes.
@@ -93,17 +94,18 @@ void FileList_qdir(benchmark::State& state)
 }
 BENCHMARK(FileList_qdir)->Unit(benchmark::kMillisecond);
 
-// About 10 MB of prose with accented letters, CRLF line ends every 70 characters or so.
-const QByteArray& tenMegabytes()
+// The largest text file the screen loads: prose with accented letters, CRLF line ends every 70
+// characters or so.
+const QByteArray& largestTextFile()
 {
     static const QByteArray bytes = [] {
         static const char* const words[] = {"the ", "envelope ", "caf\xc3\xa9 ", "salt ", "\xc3\xa9t\xc3\xa9 ",
                                             "text ", "\xe6\x97\xa5\xe6\x9c\xac ", "of ", "keys "};
         std::mt19937 random(11);
         QByteArray out;
-        out.reserve(10'100'000);
+        out.reserve(screens::FirstViewController::maxTextFileBytes + 100);
         int column = 0;
-        while (out.size() < 10'000'000) {
+        while (out.size() < screens::FirstViewController::maxTextFileBytes - 100) {
             const char* w = words[random() % std::size(words)];
             out += w;
             column += static_cast<int>(std::strlen(w));
@@ -135,7 +137,7 @@ QString textDirectory()
         QDir().mkpath(path);
         QFile file(QDir(path).filePath(QStringLiteral("big.txt")));
         file.open(QIODevice::WriteOnly);
-        file.write(tenMegabytes());
+        file.write(largestTextFile());
         return path;
     }();
     return dir;
@@ -149,7 +151,7 @@ void TextLoad_ours(benchmark::State& state)
         const std::optional<QString> text = screen.loadTextFile(QStringLiteral("big.txt"), dir);
         benchmark::DoNotOptimize(text->size());
     }
-    state.SetBytesProcessed(state.iterations() * tenMegabytes().size());
+    state.SetBytesProcessed(state.iterations() * largestTextFile().size());
 }
 BENCHMARK(TextLoad_ours)->Unit(benchmark::kMillisecond);
 
@@ -162,20 +164,20 @@ void TextLoad_qfile(benchmark::State& state)
         const QString text = QString::fromUtf8(file.readAll());
         benchmark::DoNotOptimize(text.size());
     }
-    state.SetBytesProcessed(state.iterations() * tenMegabytes().size());
+    state.SetBytesProcessed(state.iterations() * largestTextFile().size());
 }
 BENCHMARK(TextLoad_qfile)->Unit(benchmark::kMillisecond);
 
-const QString& tenMegabyteText()
+const QString& largestText()
 {
-    static const QString text = QString::fromUtf8(tenMegabytes()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    static const QString text = QString::fromUtf8(largestTextFile()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return text;
 }
 
 void TextSave_ours(benchmark::State& state)
 {
     const QString dir = textDirectory();
-    const QString& text = tenMegabyteText();
+    const QString& text = largestText();
     screens::FirstViewController& screen = mainScreen();
     for (auto _ : state) {
         benchmark::DoNotOptimize(screen.saveTextFile(QStringLiteral("saved.txt"), dir, text));
@@ -188,7 +190,7 @@ BENCHMARK(TextSave_ours)->Unit(benchmark::kMillisecond);
 void TextSave_qfile(benchmark::State& state)
 {
     const QString path = QDir(textDirectory()).filePath(QStringLiteral("plain.txt"));
-    const QString& text = tenMegabyteText();
+    const QString& text = largestText();
     for (auto _ : state) {
         QFile file(path);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -47,9 +47,10 @@ ReplacingFile::ReplacingFile(std::string target) : targetPath(std::move(target))
     for (int attempt = 0; fd < 0; ++attempt) {
         temporaryPath =
             (path.parent_path() / ("." + name + "." + randomSuffix() + ".tmp")).string();
-        // O_EXCL: a fresh file of our own, never one that was there (nor a link's target).
+        // O_EXCL: a fresh file of our own, never one that was there (nor a link's target). It
+        // holds a secret: readable by the owner alone, narrowed further by the umask.
         fd =
-            ::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            ::open(temporaryPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && (errno != EEXIST || attempt == 16)) fail("cannot open", errno);
     }
     struct stat created {};
@@ -62,8 +63,9 @@ ReplacingFile::ReplacingFile(std::string target) : targetPath(std::move(target))
     }
     device = created.st_dev;
     inode = created.st_ino;
-    // A replaced file keeps its permissions.
-    if (replacing) ::fchmod(fd, info.st_mode & 0777);
+    // A replaced file keeps its permissions, but never more than the owner's reading and
+    // writing: what it held was a steganogram too.
+    if (replacing) ::fchmod(fd, info.st_mode & 0600);
 }
 
 ReplacingFile::~ReplacingFile() {

@@ -206,6 +206,39 @@ void embedPastTheFileSizeLimit(const RawImage& picture) {
     std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
+// A steganogram holds a secret: a new one is readable by its owner alone (0600, narrowed
+// further by a stricter umask), and one that replaces a file is never wider than 0600 nor than
+// the file it replaces.
+TEST(SteganogramPaths, WrittenSteganogramsAreForTheOwnerAlone) {
+    struct Case {
+        const char* name;
+        mode_t umask;
+        mode_t before;  // 0: nothing at the path
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"new, umask 022", 022, 0, 0600},
+        {"new, umask 277", 0277, 0, 0400},
+        {"replacing 0644", 022, 0644, 0600},
+        {"replacing 0400", 022, 0400, 0400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path path = dir.path / "out.jpg";
+        if (c.before != 0) {
+            test::writeFile(path.string(), test::bytesOf("older"));
+            ASSERT_EQ(::chmod(path.c_str(), c.before), 0);
+        }
+        const mode_t saved = ::umask(c.umask);
+        Embed::go(test::bytesOf("k"), test::bytesOf("payload"), carrier(), path.string(), 80);
+        ::umask(saved);
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+    }
+}
+
 TEST(SteganogramPaths, AnEmbedThatCannotWriteLeavesThePathAsItWas) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const RawImage picture = test::texturedPicture(400, 300, 7);

@@ -245,6 +245,45 @@ private slots:
         QCOMPARE(log, QStringList{"cancel action"});
     }
 
+    // A prefilled name is selected as the field takes the focus: typing replaces it, an arrow
+    // key, Home or End keeps it and moves the cursor.
+    void aPrefilledNameIsSelectedWhenTheFieldTakesTheFocus_data()
+    {
+        QTest::addColumn<int>("key");  // 0: none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("typing replaces it") << 0 << "holiday" << "holiday";
+        QTest::newRow("Right keeps it, typing appends") << int(Qt::Key_Right) << "-2" << "autumn-800x600-2";
+        QTest::newRow("Left keeps it") << int(Qt::Key_Left) << "x" << "autumn-800x60x0";
+        QTest::newRow("Home keeps it, typing goes before") << int(Qt::Key_Home) << "my " << "my autumn-800x600";
+        QTest::newRow("End keeps it") << int(Qt::Key_End) << "x" << "autumn-800x600x";
+    }
+    void aPrefilledNameIsSelectedWhenTheFieldTakesTheFocus()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, result);
+        QStringList log;
+        ImageAlertDialog* dialog = promptDialog(&log);
+        dialog->setTextFieldText(QStringLiteral("autumn-800x600"));
+        dialog->setTextFieldFilterWithChars(fileNameCharacters, false);
+        root->present(dialog, true);
+        fixture.settle();
+        TextField* field = dialog->dialogViewController()->dialogView()->textField();
+        QVERIFY(field->hasFocus());
+        QCOMPARE(field->selectedText(), QStringLiteral("autumn-800x600"));
+        if (key != 0) {
+            QTest::keyClick(field, Qt::Key(key));
+            QCOMPARE(field->text(), QStringLiteral("autumn-800x600"));
+            QVERIFY(!field->hasSelectedText());
+        }
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), result);
+        QCOMPARE(dialog->getTextFieldText(), result.trimmed());
+        dialog->dismiss(false);
+        fixture.settle();
+    }
+
     void aDelegateGoneBeforeTheDismissalEndsIsNotCalled()
     {
         QStringList log;

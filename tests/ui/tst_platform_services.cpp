@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -249,6 +250,9 @@ private slots:
         static_cast<QDialog*>(dialog)->accept();  // what its Save or Open button does
         fixture.settle();
         QCOMPARE(readAll(path), text.toUtf8());
+        // The shared text may be the plain text: for the user alone.
+        QCOMPARE(QFileInfo(path).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadUser | QFileDevice::WriteUser);
         QVERIFY(Presenter::shared().presentedControllers().isEmpty());
         QCOMPARE(result->first, std::optional(ShareSheet::Activity::SaveToFile));
     }

@@ -196,6 +196,67 @@ private slots:
         QCOMPARE(view.text(), text + "\n");
     }
 
+    // A run of more than longRun characters without a blank (an envelope) makes the view wrap
+    // anywhere: Qt's word wrapping searches such a run again for every line it breaks, which
+    // takes seconds at a few hundred thousand characters. Prose keeps wrapping at words. The run
+    // may come by setText, by a paste or by typing; the text stays exactly as it was.
+    void longRunsWrapAnywhere()
+    {
+        TextView view(Screen::main()->applicationWindow());
+        view.setGeometry(10, 60, 300, 200);
+        view.show();
+        const QString prose = QStringLiteral("Meet at the north gate at seven. ").repeated(2000);
+        const QString run(TextView::longRun + 1, QLatin1Char('Q'));
+        view.setText(prose);
+        QCOMPARE(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        view.setText(QStringLiteral("a ") + run + QStringLiteral(" b"));
+        QCOMPARE(view.wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(view.text(), QStringLiteral("a ") + run + QStringLiteral(" b"));
+        view.setText(QString(TextView::longRun, QLatin1Char('Q')));
+        QCOMPARE(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // One more character typed.
+        view.setFocus(Qt::MouseFocusReason);
+        view.moveCursor(QTextCursor::End);
+        QTest::keyClick(&view, Qt::Key_Q);
+        QCOMPARE(view.wordWrapMode(), QTextOption::WrapAnywhere);
+        // Pasted.
+        view.setText(prose);
+        QGuiApplication::clipboard()->setText(run);
+        view.moveCursor(QTextCursor::End);
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(view.wordWrapMode(), QTextOption::WrapAnywhere);
+        QCOMPARE(view.text(), prose + run);
+        QCOMPARE(TextView::hasLongRun(QString(TextView::longRun, QLatin1Char('x')) + QLatin1Char(' ') + QLatin1Char('x')), false);
+    }
+
+    // A paste or a drop that would leave the view longer than its bounds is refused whole.
+    void pastesPastTheBoundsAreRefused()
+    {
+        TextView view(Screen::main()->applicationWindow());
+        view.setGeometry(10, 60, 300, 200);
+        view.show();
+        view.setPasteBounds(20, 8);
+        int refusals = 0;
+        connect(&view, &TextView::pasteRefused, this, [&refusals] { ++refusals; });
+        view.setText(QStringLiteral("abc\n"));
+        view.setFocus(Qt::MouseFocusReason);
+        view.moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setText(QStringLiteral("123456789"));  // one paragraph of 9
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(refusals, 1);
+        QCOMPARE(view.text(), QStringLiteral("abc\n"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("1234\n5678\n1234"));  // 14, paragraphs of 4
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(refusals, 1);
+        QCOMPARE(view.text(), QStringLiteral("abc\n1234\n5678\n1234"));
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);  // 32 in all
+        QCOMPARE(refusals, 2);
+        dropText(view.viewport(), QStringLiteral("123456789"), view.viewport()->rect().center());
+        QCOMPARE(refusals, 3);
+        QCOMPARE(view.text(), QStringLiteral("abc\n1234\n5678\n1234"));
+        QCOMPARE(TextView::longestParagraph(QStringLiteral("ab\ncdef\u2029g")), 4);
+    }
+
     void refusedBeginHandsTheFocusBack()
     {
         TextView first(Screen::main()->applicationWindow());

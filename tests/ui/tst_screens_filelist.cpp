@@ -25,6 +25,8 @@
 
 #include <locale>
 
+#include <sys/stat.h>
+
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -245,7 +247,7 @@ private slots:
         QVERIFY2(colourful(rows, QRect(row.left(), row.top(), 40, row.height() / 2)) > 10, "no colour glyph in the row");
     }
 
-    void onlyFilesAndLinksToFiles()
+    void onlyRegularFilesAndLinksToThem()
     {
         const QDir dir(directory(QStringLiteral("E")));
         const QString outside = QDir(fixture.rootPath()).filePath(QStringLiteral("target.txt"));
@@ -255,9 +257,18 @@ private slots:
         QVERIFY(QFile::link(outside, dir.filePath(QStringLiteral("link.txt"))));
         QVERIFY(QFile::link(fixture.rootPath(), dir.filePath(QStringLiteral("folderlink.txt"))));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("broken.txt"))));
+        // After following links only regular files count: a device that never ends, a named
+        // pipe that waits for a writer, and links to both.
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("zero.txt"))));
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("null.jpg"))));
+        const QString pipe = QDir(fixture.rootPath()).filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(QFile::link(pipe, dir.filePath(QStringLiteral("pipe.txt"))));
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600), 0);
         writeFile(dir.filePath(QStringLiteral("b.txt")));
         LoadFileViewController* list = open(QStringLiteral("E"));
         QCOMPARE(shownSections(list), (QStringList{"B: b.txt", "L: link.txt"}));
+        QCOMPARE(list->fileNamesArray, (QStringList{"b.txt", "link.txt"}));
         // Deleting the link takes the link only.
         clickDelete(list, 1, 0);
         clickAlertButton(1);

@@ -1,9 +1,13 @@
 // The main screen's text files: saving under a typed name, replacing, loading by directory and
-// extension, and what a failure leaves behind.
+// extension (regular files only, read off the window's thread, within the areas' bound), and
+// what a failure leaves behind.
 
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/Toasts.h"
+#include "ui/platform/Alert.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/Pasteboard.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
@@ -11,7 +15,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
+#include <QSemaphore>
 #include <QTest>
+
+#include <memory>
+#include <new>
+
+#include <sys/stat.h>
 
 using namespace ui::platform;
 using namespace ui::screens;
@@ -48,6 +59,12 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
 QString activeToastText()
 {
     auto toast = ui::dialogs::ToastCenter::defaultCenter().activeToast();
@@ -62,6 +79,14 @@ class ScreensFilesTest : public QObject {
     RecordingScreen* screen = nullptr;
 
     ImageAlertDialog* topDialog() { return qobject_cast<ImageAlertDialog*>(Presenter::shared().topController()); }
+
+    // Until a text file's load has ended and its result is on screen (a toast it caused is
+    // still up: the clock does not move).
+    void waitForLoad()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isTextFileLoading(), 10000);
+        QCoreApplication::processEvents();
+    }
 
     // Opens a save dialog and answers it with the typed name (Continue).
     void saveAs(bool encrypted, const QString& typed)
@@ -170,40 +195,117 @@ private slots:
         QVERIFY(QDir(screen->unencryptedDirectory).entryList(QDir::Files).isEmpty());
     }
 
+    // Texts on disk are for the user alone: the folders the screen makes are 0700, a saved text
+    // 0600 (narrowed further by the umask, never widened), also when it replaces a wider file.
+    void savedTextsAndTheirFoldersAreForTheUserAlone_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("fileMode");
+        QTest::newRow("umask 022") << 0022 << 0600;
+        QTest::newRow("umask 077") << 0077 << 0600;
+        QTest::newRow("umask 277 narrows it") << 0277 << 0400;
+    }
+    void savedTextsAndTheirFoldersAreForTheUserAlone()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, fileMode);
+        for (const QString& dir : {screen->documentsDirectory, screen->unencryptedDirectory, screen->encryptedDirectory}) {
+            QCOMPARE(modeOf(dir), 0700);
+        }
+        const mode_t saved = ::umask(mode_t(mask));
+        screen->decryptedTextView->setText(QStringLiteral("the secret"));
+        saveAs(false, QStringLiteral("secret"));
+        const QString path = QDir(screen->unencryptedDirectory).filePath(QStringLiteral("secret.txt"));
+        QCOMPARE(readAll(path), QByteArray("the secret"));
+        QCOMPARE(modeOf(path), fileMode);
+        // Replacing a file the user made readable for all.
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+        screen->decryptedTextView->setText(QStringLiteral("the new secret"));
+        saveAs(false, QStringLiteral("secret"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the replace dialog
+        fixture.settle();
+        ::umask(saved);
+        QCOMPARE(readAll(path), QByteArray("the new secret"));
+        QCOMPARE(modeOf(path), fileMode);
+        // No temporary file is left beside it.
+        QCOMPARE(QDir(screen->unencryptedDirectory).entryList(QDir::Files | QDir::Hidden), QStringList{"secret.txt"});
+    }
+
+    // A folder that is there already keeps the mode its user gave it; a missing one is made 0700.
+    void anExistingFolderKeepsItsMode()
+    {
+        const QString parent = fixture.rootPath();
+        QVERIFY(QDir(parent).mkdir(QStringLiteral("kept")));
+        QVERIFY(QFile::setPermissions(QDir(parent).filePath(QStringLiteral("kept")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+        FirstViewController::createDirectory(QStringLiteral("kept"), parent);
+        FirstViewController::createDirectory(QStringLiteral("made"), parent);
+        QCOMPARE(modeOf(QDir(parent).filePath(QStringLiteral("kept"))), 0750);
+        QCOMPARE(modeOf(QDir(parent).filePath(QStringLiteral("made"))), 0700);
+    }
+
     void loadDispatch_data()
     {
         QTest::addColumn<QString>("marker");
         QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");  // what is at the name: "file" (the bytes), "zero", "pipe", "pipe link"
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("encrypted");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<QString>("hook");
-        QTest::newRow("E txt") << "E" << "a.txt" << QByteArray("e1\r\ne2") << "" << "e1\ne2" << "" << "";
-        QTest::newRow("E TXT capitals") << "E" << "B.TXT" << QByteArray("x") << "" << "x" << "" << "";
-        QTest::newRow("E JPG capitals") << "E" << "p.JPG" << QByteArray() << "" << "" << "" << "read p.JPG";
-        QTest::newRow("E png") << "E" << "p.png" << QByteArray() << "" << "" << "Incorrect file type" << "";
-        QTest::newRow("E invalid UTF-8") << "E" << "bad.txt" << QByteArray("\xC3\x28") << "" << "" << "Invalid file" << "";
-        QTest::newRow("U invalid UTF-8") << "U" << "bad.txt" << QByteArray("\xFF") << "" << "" << "Invalid file" << "";
-        QTest::newRow("U BOM") << "U" << "bom.txt" << QByteArray("\xEF\xBB\xBFhi") << "hi" << "" << "" << "";
-        QTest::newRow("U no-break space, emoji") << "U" << "n.txt" << QStringLiteral("a\u00A0\U0001F600").toUtf8()
+        QTest::newRow("E txt") << "E" << "a.txt" << "file" << QByteArray("e1\r\ne2") << "" << "e1\ne2" << "" << "";
+        QTest::newRow("E TXT capitals") << "E" << "B.TXT" << "file" << QByteArray("x") << "" << "x" << "" << "";
+        QTest::newRow("E JPG capitals") << "E" << "p.JPG" << "file" << QByteArray() << "" << "" << "" << "read p.JPG";
+        QTest::newRow("E png") << "E" << "p.png" << "file" << QByteArray() << "" << "" << "Incorrect file type" << "";
+        QTest::newRow("E invalid UTF-8") << "E" << "bad.txt" << "file" << QByteArray("\xC3\x28") << "" << ""
+                                         << "Invalid file" << "";
+        QTest::newRow("U invalid UTF-8") << "U" << "bad.txt" << "file" << QByteArray("\xFF") << "" << ""
+                                         << "Invalid file" << "";
+        QTest::newRow("U BOM") << "U" << "bom.txt" << "file" << QByteArray("\xEF\xBB\xBFhi") << "hi" << "" << ""
+                               << "";
+        QTest::newRow("U no-break space, emoji") << "U" << "n.txt" << "file"
+                                                 << QStringLiteral("a\u00A0\U0001F600").toUtf8()
                                                  << QStringLiteral("a\u00A0\U0001F600") << "" << "" << "";
-        QTest::newRow("U png") << "U" << "c.png" << QByteArray() << "" << "" << "" << "make c.png";
-        QTest::newRow("U jpg") << "U" << "c.jpg" << QByteArray() << "" << "" << "" << "make c.jpg";
-        QTest::newRow("U other") << "U" << "c.gif" << QByteArray() << "" << "" << "Incorrect file type" << "";
+        QTest::newRow("U png") << "U" << "c.png" << "file" << QByteArray() << "" << "" << "" << "make c.png";
+        QTest::newRow("U jpg") << "U" << "c.jpg" << "file" << QByteArray() << "" << "" << "" << "make c.jpg";
+        QTest::newRow("U other") << "U" << "c.gif" << "file" << QByteArray() << "" << "" << "Incorrect file type" << "";
+        // After following links only regular files are opened: never a device that has no end,
+        // never a pipe that waits for a writer.
+        QTest::newRow("E link to /dev/zero") << "E" << "zero.txt" << "zero" << QByteArray() << "" << ""
+                                             << "Invalid file" << "";
+        QTest::newRow("U named pipe") << "U" << "fifo.txt" << "pipe" << QByteArray() << "" << "" << "Invalid file"
+                                      << "";
+        QTest::newRow("U link to a named pipe") << "U" << "fifo.txt" << "pipe link" << QByteArray() << "" << ""
+                                                << "Invalid file" << "";
     }
     void loadDispatch()
     {
         QFETCH(QString, marker);
         QFETCH(QString, name);
+        QFETCH(QString, kind);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, plain);
         QFETCH(QString, encrypted);
         QFETCH(QString, toast);
         QFETCH(QString, hook);
         const QString directory = marker == QLatin1String("E") ? screen->encryptedDirectory : screen->unencryptedDirectory;
-        writeFile(QDir(directory).filePath(name), bytes);
+        const QString path = QDir(directory).filePath(name);
+        if (kind == QLatin1String("file")) {
+            writeFile(path, bytes);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == QLatin1String("pipe")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else {
+            const QString pipe = QDir(fixture.rootPath()).filePath(QStringLiteral("pipe"));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, path));
+        }
         screen->addItemViewController(nullptr, {name, marker});
+        waitForLoad();
         QCOMPARE(screen->plainText(), plain);
         QCOMPARE(screen->encryptedText(), encrypted);
         QCOMPARE(screen->hooks, hook.isEmpty() ? QStringList() : QStringList{hook});
@@ -213,6 +315,157 @@ private slots:
         if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
             QCOMPARE(screen->lastFileName, name.left(name.lastIndexOf(QLatin1Char('.'))));
         }
+        const bool loaded = !plain.isEmpty() || !encrypted.isEmpty();
+        QCOMPARE(screen->bottomStatusBar->text().contains(QStringLiteral("File loaded: ") + name), loaded);
+    }
+
+    // A read that takes a while: the wait dialog comes after half a second, the areas take no
+    // edits meanwhile, and the window goes on answering; then the text lands and all is as before.
+    void aLongReadShowsTheWaitDialogAndKeepsTheTexts()
+    {
+        writeFile(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("long.txt")), "the file's text");
+        auto gate = std::make_shared<QSemaphore>();
+        screen->textFileReader = [gate](const QString& path) {
+            gate->acquire();
+            return FirstViewController::readTextFile(path);
+        };
+        screen->decryptedTextView->setText(QStringLiteral("before"));
+        screen->addItemViewController(nullptr, {QStringLiteral("long.txt"), QStringLiteral("U")});
+        QVERIFY(screen->isTextFileLoading());
+        // Typing into either area changes nothing while the file is read.
+        for (TextView* area : {screen->decryptedTextView, screen->encryptedTextView}) {
+            QVERIFY(area->isReadOnly());
+        }
+        screen->decryptedTextView->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(screen->decryptedTextView, QStringLiteral("typed"));
+        QCOMPARE(screen->plainText(), QStringLiteral("before"));
+        fixture.advance(400);
+        QVERIFY(!screen->waitDialog);
+        fixture.advance(200);
+        QVERIFY(screen->waitDialog);
+        QCOMPARE(screen->waitDialog->message(), QStringLiteral("    ") + localized(QStringLiteral("common_spec_wait_processing")));
+        gate->release();
+        waitForLoad();
+        QVERIFY(!screen->waitDialog);
+        QCOMPARE(screen->plainText(), QStringLiteral("the file's text"));
+        QVERIFY(screen->bottomStatusBar->text().contains(QStringLiteral("File loaded: long.txt")));
+        QCOMPARE(screen->unencCounterLabel->text(), QStringLiteral("15"));
+        for (TextView* area : {screen->decryptedTextView, screen->encryptedTextView}) {
+            QVERIFY(!area->isReadOnly());
+        }
+        // A short read shows no dialog at all.
+        screen->textFileReader = &FirstViewController::readTextFile;
+        screen->addItemViewController(nullptr, {QStringLiteral("long.txt"), QStringLiteral("U")});
+        waitForLoad();
+        QVERIFY(!screen->waitDialog);
+        QCOMPARE(fixture.fakes->idleInhibitor.calls, (QStringList{"inhibit", "uninhibit"}));
+    }
+
+    // What was put into the area while the file was read stays: the file's text does not land
+    // over it.
+    void aChangeMadeDuringTheReadWins()
+    {
+        writeFile(QDir(screen->encryptedDirectory).filePath(QStringLiteral("late.txt")), "QUFBQQ==!");
+        auto gate = std::make_shared<QSemaphore>();
+        screen->textFileReader = [gate](const QString& path) {
+            gate->acquire();
+            return FirstViewController::readTextFile(path);
+        };
+        screen->addItemViewController(nullptr, {QStringLiteral("late.txt"), QStringLiteral("E")});
+        Pasteboard::general().setString(QStringLiteral("pasted!"));
+        QTest::mouseClick(screen->pasteEncButton, Qt::LeftButton);
+        QCOMPARE(screen->encryptedText(), QStringLiteral("pasted!"));
+        gate->release();
+        waitForLoad();
+        QCOMPARE(screen->encryptedText(), QStringLiteral("pasted!"));
+        QVERIFY(!screen->bottomStatusBar->text().contains(QStringLiteral("late.txt")));
+        QCOMPARE(screen->encCounterLabel->text(), QStringLiteral("7"));
+    }
+
+    // Whatever the read throws ends as "Invalid file" on the window's thread.
+    void aReadThatThrowsIsAnInvalidFile()
+    {
+        writeFile(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("huge.txt")), "x");
+        screen->textFileReader = [](const QString&) -> FirstViewController::TextFileContents { throw std::bad_alloc(); };
+        screen->decryptedTextView->setText(QStringLiteral("kept"));
+        screen->addItemViewController(nullptr, {QStringLiteral("huge.txt"), QStringLiteral("U")});
+        waitForLoad();
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("Invalid file")), 5000);
+        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
+        QVERIFY(!screen->decryptedTextView->isReadOnly());
+    }
+
+    // A text longer than the areas can take is refused before it is read or put in, with the
+    // bounds in the message: a file one byte over it, a paste one character over it (the Paste
+    // button, and Ctrl+V in the area); so is a paragraph one character over its bound.
+    void aTextTooLongForTheAreasIsRefused()
+    {
+        const QString tooLarge =
+            localized(QStringLiteral("warning_textTooLarge"))
+                .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(FirstViewController::maxTextLength)))
+                .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(FirstViewController::maxParagraphLength)));
+        const QString path = QDir(screen->unencryptedDirectory).filePath(QStringLiteral("big.txt"));
+        {
+            QFile big(path);
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(FirstViewController::maxTextFileBytes + 1));  // sparse: nothing is written
+        }
+        int reads = 0;
+        screen->textFileReader = [&reads](const QString& p) {
+            ++reads;
+            return FirstViewController::readTextFile(p);
+        };
+        screen->decryptedTextView->setText(QStringLiteral("kept"));
+        screen->addItemViewController(nullptr, {QStringLiteral("big.txt"), QStringLiteral("U")});
+        waitForLoad();
+        QCOMPARE(reads, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
+        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
+        // One byte fewer is taken, in paragraphs within their bound; one paragraph over it is not.
+        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
+        const QByteArray paragraph(FirstViewController::maxParagraphLength - 1, 'p');
+        QByteArray lines;
+        while (lines.size() < FirstViewController::maxTextFileBytes) {
+            lines += paragraph + '\n';
+        }
+        lines.truncate(FirstViewController::maxTextFileBytes);
+        writeFile(path, lines);
+        QCOMPARE(FirstViewController::readTextFile(path).text.value_or(QString()).size(),
+                 FirstViewController::maxTextLength);
+        writeFile(path, "a\n" + paragraph + "pp\nb");
+        screen->textFileReader = &FirstViewController::readTextFile;
+        screen->addItemViewController(nullptr, {QStringLiteral("big.txt"), QStringLiteral("U")});
+        waitForLoad();
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
+        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
+        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
+
+        const QString longText(FirstViewController::maxTextLength + 1, QLatin1Char('A'));
+        Pasteboard::general().setString(longText);
+        QTest::mouseClick(screen->pasteDecButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
+        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
+        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
+        screen->decryptedTextView->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(screen->decryptedTextView, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
+        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
+        // A paragraph over its bound, by either way of pasting.
+        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
+        Pasteboard::general().setString(QString(FirstViewController::maxParagraphLength + 1, QLatin1Char('B')));
+        QTest::keyClick(screen->decryptedTextView, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
+        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
+        QTest::mouseClick(screen->pasteEncButton, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
+        QCOMPARE(screen->encryptedText(), QString());
+        // Within both bounds a paste goes in.
+        QString within = QString(FirstViewController::maxParagraphLength - 10, QLatin1Char('C')) + QLatin1Char('\n');
+        within = within.repeated(FirstViewController::maxTextLength / within.size());
+        Pasteboard::general().setString(within);
+        screen->decryptedTextView->selectAll();
+        QTest::keyClick(screen->decryptedTextView, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(screen->plainText(), within);
     }
 };
 

@@ -22,7 +22,14 @@
 #include "encengine/textengine/ZinBase64.h"
 
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+
+#include <algorithm>
+#include <functional>
 
 using namespace ui::platform;
 using namespace ui::screens;
@@ -239,6 +246,143 @@ private slots:
         QCOMPARE(screen->encryptedTextView->font().pointSizeF(), 0.75 * 22.5);
         QCOMPARE(screen->decryptedTextView->font().pointSizeF(), 0.75 * 22.5);
         QCOMPARE(screen->encryptedTextView->font().family(), QStringLiteral("Courier New"));
+    }
+
+    // What an edited settings file may hold: a size the settings screen does not offer is the
+    // default's (100 %), one it offers is taken.
+    void textSizeOutsideTheSettingsRangeIsTheDefault_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("size");
+        QTest::newRow("largest int") << "2147483647" << 100;
+        QTest::newRow("100000") << "100000" << 100;
+        QTest::newRow("below the smallest int") << "-2147483649" << 100;
+        QTest::newRow("0") << "0" << 100;
+        QTest::newRow("-5") << "-5" << 100;
+        QTest::newRow("49") << "49" << 100;
+        QTest::newRow("201") << "201" << 100;
+        QTest::newRow("50, the smallest offered") << "50" << 50;
+        QTest::newRow("200, the largest offered") << "200" << 200;
+        QTest::newRow("175") << "175" << 175;
+    }
+    void textSizeOutsideTheSettingsRangeIsTheDefault()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, size);
+        UserDefaults::standard().setString(QStringLiteral("textsize_key"), stored);
+        start();
+        QCOMPARE(screen->settings.textSize, size);
+        const double points = 0.75 * 15.0 * size / 100.0;
+        QCOMPARE(screen->encryptedTextView->font().pointSizeF(), points);
+        QCOMPARE(screen->decryptedTextView->font().pointSizeF(), points);
+    }
+
+    // The bounds are the settings screen's own: the smallest and largest choice, and its default.
+    void textSizeBoundsAreTheSettingsScreens()
+    {
+        QFile file(QStringLiteral(":/settings/schema.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QList<int> choices;
+        int fallback = -1;
+        std::function<void(const QJsonValue&)> find = [&](const QJsonValue& value) {
+            if (value.isArray()) {
+                for (const QJsonValue& v : value.toArray()) {
+                    find(v);
+                }
+            } else if (value.isObject()) {
+                const QJsonObject object = value.toObject();
+                if (object.value(QStringLiteral("key")).toString() == QLatin1String("textsize_key")) {
+                    fallback = object.value(QStringLiteral("default")).toInt();
+                    for (const QJsonValue& c : object.value(QStringLiteral("choices")).toArray()) {
+                        choices << c.toObject().value(QStringLiteral("value")).toInt();
+                    }
+                }
+                for (const QJsonValue& v : object) {
+                    find(v);
+                }
+            }
+        };
+        find(QJsonDocument::fromJson(file.readAll()).object());
+        QVERIFY(!choices.isEmpty());
+        QCOMPARE(*std::min_element(choices.begin(), choices.end()), FirstViewController::minTextSize);
+        QCOMPARE(*std::max_element(choices.begin(), choices.end()), FirstViewController::maxTextSize);
+        QCOMPARE(fallback, FirstViewController::defaultTextSize);
+    }
+
+    // A status wider than the window is cut at the end with "…", afresh whenever the window's
+    // width changes, and never widens the window.
+    void statusLineIsCutWithAnEllipsisAtTheWindowsWidth()
+    {
+        start();
+        StatusLine* line = screen->bottomStatusBar;
+        const QString status = QStringLiteral("Encryption: Tessaly C4 (2048 bit) + F5 : autumn-800x600 holiday "
+                                              "pictures from the north coast.f5.jpg : OK");
+        screen->printStatusText(status);
+        fixture.settle();
+        QCOMPARE(Screen::main()->width(), 390);
+        QCOMPARE(line->width(), 390);
+        QString shown = line->shownText();
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("  Encryption: Tessaly C4")));
+        QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
+        QCOMPARE(line->text(), QStringLiteral("  ") + status);  // the text itself is whole
+        // What is drawn reaches the right end: the ellipsis, not a word cut off by the edge.
+        const QImage drawn = line->grab().toImage();
+        const auto inkIn = [&drawn](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                for (int y = 2; y < drawn.height() - 2; ++y) {
+                    if (qGray(drawn.pixel(x, y)) > 200) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        const int textEnd = line->contentsRect().left() + line->fontMetrics().horizontalAdvance(shown);
+        QVERIFY(inkIn(textEnd - 12, textEnd));
+        QVERIFY(!inkIn(textEnd + 2, drawn.width()));
+
+        Screen::main()->resize(1200, 844);
+        fixture.settle();
+        QCOMPARE(line->shownText(), line->text());
+        Screen::main()->resize(390, 844);
+        fixture.settle();
+        QCOMPARE(line->shownText(), shown);
+    }
+
+    // A status holding a line break (a file's name may) stays on one line.
+    void statusLineShowsLineBreaksOnOneLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line feed") << "a\nb.txt" << "a b.txt";
+        QTest::newRow("CR LF") << "a\r\nb.txt" << "a  b.txt";
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b.txt") << "a b.txt";
+        QTest::newRow("tab") << "a\tb.txt" << "a b.txt";
+    }
+    void statusLineShowsLineBreaksOnOneLine()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        start();
+        screen->printStatusText(QStringLiteral("File loaded: ") + name);
+        fixture.settle();
+        QCOMPARE(screen->bottomStatusBar->shownText(), QStringLiteral("  File loaded: ") + shown);
+        // Drawn as one line: the text's rows of ink lie within one line's height.
+        const QImage drawn = screen->bottomStatusBar->grab().toImage();
+        int top = -1;
+        int bottom = -1;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (qGray(drawn.pixel(x, y)) > 230) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        QVERIFY(top > 0);
+        QVERIFY2(bottom - top < screen->bottomStatusBar->fontMetrics().height(), qPrintable(QString::number(bottom - top)));
     }
 
     void coloursAndCountersFollowThePair()

@@ -36,6 +36,8 @@
 #include <new>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -98,6 +100,12 @@ QByteArray withExifOrientation6(const QByteArray& jpeg)
 QImage photograph()
 {
     return QImage(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg"));
+}
+
+int modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
 QString activeToastText()
@@ -190,6 +198,15 @@ class ScreensSteganogramTest : public QObject {
     QString plainFile(const QString& name) { return QDir(screen->unencryptedDirectory).filePath(name); }
     QString encryptedFile(const QString& name) { return QDir(screen->encryptedDirectory).filePath(name); }
     QString albumDir() { return QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R.")); }
+    // The album road from the parameters on: the carrier, the typed name, the job, the report.
+    void makeIntoAlbum(const QString& typed)
+    {
+        screen->didRecieveSteganogramDataWithData(
+            {0.5, 80, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(photograph())});
+        fixture.settle();
+        screen->steganogramFileNameEntered(typed);
+        waitForJob();
+    }
 
 private slots:
     void initTestCase()
@@ -354,6 +371,38 @@ private slots:
         QCOMPARE(calls->exports + calls->imports, 0);
     }
 
+    // A picture chosen in the file list that is, after following links, a device or a named
+    // pipe: "Invalid file" at once, no job, nothing waited on.
+    void picturesThatAreNoRegularFiles_data()
+    {
+        QTest::addColumn<QString>("marker");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("target");  // "zero", "pipe"
+        QTest::newRow("make from a link to /dev/zero") << "U" << "zero.jpg" << "zero";
+        QTest::newRow("make from a link to a pipe") << "U" << "pipe.png" << "pipe";
+        QTest::newRow("read a link to /dev/zero") << "E" << "zero.jpg" << "zero";
+        QTest::newRow("read a link to a pipe") << "E" << "pipe.jpg" << "pipe";
+    }
+    void picturesThatAreNoRegularFiles()
+    {
+        QFETCH(QString, marker);
+        QFETCH(QString, name);
+        QFETCH(QString, target);
+        recordEngine();
+        QString to = QStringLiteral("/dev/zero");
+        if (target == QLatin1String("pipe")) {
+            to = QDir(fixture.rootPath()).filePath(QStringLiteral("pipe"));
+            QCOMPARE(::mkfifo(QFile::encodeName(to).constData(), 0600), 0);
+        }
+        const QString path = marker == QLatin1String("U") ? plainFile(name) : encryptedFile(name);
+        QVERIFY(QFile::link(to, path));
+        screen->addItemViewController(nullptr, {name, marker});
+        QVERIFY(!screen->isSteganogramRunning());
+        QCOMPARE(activeToastText(), localized(QStringLiteral("Invalid file")));
+        QCOMPARE(calls->exports + calls->imports, 0);
+        QVERIFY(!screen->waitDialog);
+    }
+
     // Reading from the file list and from the albums, the engine replaced.
     void read_data()
     {
@@ -498,24 +547,118 @@ private slots:
         QVERIFY(!QFile::exists(encryptedFile(QStringLiteral("tiny.f5.jpg"))));
         closeTopDialog();
 
-        // A file where the album's folder would be: the steganogram stays in Documents, and the
-        // next one of that name does not replace it (the export itself stood in for).
+    }
+
+    // An album that cannot take the picture: the steganogram stays in Documents, the dialog says
+    // so and where it is, and the next one of that name does not replace it (the export itself
+    // stood in for).
+    void albumThatCannotTakeThePicture_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("a file has the album's name") << "file";
+        // A folder in which no file can be made, whoever runs the test (root included).
+        QTest::newRow("an album folder that takes no file") << "read-only folder";
+        QTest::newRow("photo access refused") << "access";
+    }
+    void albumThatCannotTakeThePicture()
+    {
+        QFETCH(QString, obstacle);
         recordEngine();
-        QFile blocker(albumDir());
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        if (obstacle == QLatin1String("file")) {
+            QFile blocker(albumDir());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else if (obstacle == QLatin1String("read-only folder")) {
+            QVERIFY(QFile::link(QStringLiteral("/proc"), albumDir()));
+        } else {
+            fixture.fakes->photoAccess->current = PhotoAuthorizationStatus::Denied;
+        }
         for (const QString& kept : {QStringLiteral("holiday.JPG"), QStringLiteral("holiday (1).JPG")}) {
-            screen->didRecieveSteganogramDataWithData(
-                {0.5, 80, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(photograph())});
-            fixture.settle();
-            screen->steganogramFileNameEntered(QStringLiteral(" holiday\t"));
-            waitForJob();
+            makeIntoAlbum(QStringLiteral(" holiday\t"));
             const QString path = QDir(screen->documentsDirectory).filePath(kept);
             QVERIFY2(QFile::exists(path), qPrintable(kept + QStringLiteral(" / ") + topMessage()));
-            QVERIFY2(topMessage().contains(path), qPrintable(topMessage()));
+            QCOMPARE(topTitle(), localized(QStringLiteral("Error")));
+            QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_albumRefused"))
+                                       .replace(QLatin1String("<1>"), QStringLiteral("Album Q.V.R."))
+                                       .replace(QLatin1String("{0}"), path));
+            QVERIFY(!screen->bottomStatusBar->text().contains(QStringLiteral(" : OK")));
             closeTopDialog();  // the error
             closeTopDialog();  // the name dialog beneath it
         }
+    }
+
+    // An album that holds the name already: the new picture becomes "holiday (1).JPG" there, the
+    // older one stays, and the report and the status line name the file that was written.
+    void albumWithATakenName()
+    {
+        recordEngine();
+        QVERIFY(QDir().mkpath(albumDir()));
+        const QString older = QDir(albumDir()).filePath(QStringLiteral("holiday.JPG"));
+        {
+            QFile f(older);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("an older picture");
+        }
+        makeIntoAlbum(QStringLiteral("holiday"));
+        const QString newer = QDir(albumDir()).filePath(QStringLiteral("holiday (1).JPG"));
+        QVERIFY(QFile::exists(newer));
+        QCOMPARE(readAll(older), QByteArray("an older picture"));
+        QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
+        QVERIFY2(topMessage().contains(QStringLiteral("Output file: holiday (1).JPG\n")), qPrintable(topMessage()));
+        QVERIFY2(screen->bottomStatusBar->text().endsWith(QStringLiteral(" + F5 : holiday (1).JPG : OK")),
+                 qPrintable(screen->bottomStatusBar->text()));
+        // Nothing is left in Documents once the album has it.
+        QVERIFY(QDir(screen->documentsDirectory).entryList(QDir::Files).isEmpty());
+    }
+
+    // Steganograms on disk are for the user alone: the album the save makes is 0700 and the
+    // picture in it 0600, a file-list steganogram (the real engine) 0600, and the temporary copy
+    // of a picture read from the albums 0600 while it is read. An album folder that exists keeps
+    // the mode its user gave it.
+    void steganogramsAreForTheUserAlone()
+    {
+        recordEngine();
+        makeIntoAlbum(QStringLiteral("holiday"));
+        QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
+        QCOMPARE(modeOf(albumDir()), 0700);
+        QCOMPARE(modeOf(QDir(albumDir()).filePath(QStringLiteral("holiday.JPG"))), 0600);
+        closeTopDialog();
+        closeTopDialog();
+        QVERIFY(QFile::setPermissions(albumDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther));
+        makeIntoAlbum(QStringLiteral("holiday"));
+        QCOMPARE(modeOf(albumDir()), 0755);
+        QCOMPARE(modeOf(QDir(albumDir()).filePath(QStringLiteral("holiday (1).JPG"))), 0600);
+        closeTopDialog();
+        closeTopDialog();
+
+        // The temporary copy, as the engine's import sees it.
+        int tempMode = -1;
+        screen->steganogramOperations.importText = [&tempMode](encengine::Encryptor&, const std::filesystem::path& file,
+                                                               std::int32_t, std::int32_t) {
+            tempMode = modeOf(QString::fromStdU16String(file.u16string()));
+            return std::u16string(u"hidden");
+        };
+        fixture.fakes->imagePicker.result = {{QStringLiteral("x.jpg"), QString(), jpegBytes(picture(40, 30))}};
+        screen->openSteganogramActionSheet();
+        screen->actionSheet(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")),
+                            IndexPath{0, 0});
+        QTRY_COMPARE_WITH_TIMEOUT(fixture.fakes->imagePicker.picks, 1, 5000);
+        QCoreApplication::processEvents();
+        waitForJob();
+        QCOMPARE(screen->plainText(), QStringLiteral("hidden"));
+        QCOMPARE(tempMode, 0600);
+
+        // The real engine's export into the encrypted directory.
+        screen->steganogramOperations = SteganogramOperations::session();
+        screen->decryptedTextView->setText(QStringLiteral("secret"));
+        writeImage(plainFile(QStringLiteral("garden.png")), photograph().scaled(400, 300), "png");
+        screen->encryptedTextView->setText(QStringLiteral("400 90"));
+        screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
+        waitForJob();
+        QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
+        QCOMPARE(modeOf(encryptedFile(QStringLiteral("garden.f5.jpg"))), 0600);
     }
 
     // Pixels as the engine gets them: 0xRRGGBB, row by row, whatever the stored format.

@@ -221,6 +221,12 @@ bool ImageAlertDialogView::textFieldShouldChangeCharacters(platform::TextField*,
     return std::none_of(inserted.begin(), inserted.end(), [&](uint c) { return filter.contains(c); });
 }
 
+void ImageAlertDialogView::textFieldDidBeginEditing(platform::TextField* textField)
+{
+    // A click that brought the focus places the cursor right after this, as it should.
+    textField->selectAll();
+}
+
 int ImageAlertDialogView::heightForWidth(int width) const
 {
     const int inner = std::max(1, width - 2 * sideMargin);

@@ -87,6 +87,9 @@ public:
     // The filter, on the inserted text as code points.
     bool textFieldShouldChangeCharacters(platform::TextField*, int location, int length,
                                          const QString& replacement) override;
+    // The text already in the field (a prefilled name) is selected when editing begins, so that
+    // typing replaces it and an arrow key keeps it.
+    void textFieldDidBeginEditing(platform::TextField* field) override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

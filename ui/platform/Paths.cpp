@@ -1,6 +1,9 @@
 #include "ui/platform/Paths.h"
 
+#include "ui/platform/LocalFiles.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace ui::platform {
@@ -12,6 +15,15 @@ const QString applicationFolder = QStringLiteral("Veiltext");
 QString madeDirectory(const QString& path)
 {
     QDir().mkpath(path);
+    return path;
+}
+
+// The application's own folder inside a common one: only the user may look into it. The common
+// folder (Documents) is the user's and made as any other.
+QString madePrivateDirectory(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    LocalFiles::makePrivateDirectory(path);
     return path;
 }
 
@@ -30,10 +42,10 @@ QString Paths::documents()
 {
     const QString base = root();
     if (!base.isEmpty()) {
-        return madeDirectory(base + QStringLiteral("/Documents/") + applicationFolder);
+        return madePrivateDirectory(base + QStringLiteral("/Documents/") + applicationFolder);
     }
-    return madeDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                         QLatin1Char('/') + applicationFolder);
+    return madePrivateDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                                QLatin1Char('/') + applicationFolder);
 }
 
 QString Paths::pictures()

@@ -1,5 +1,6 @@
 #include "ui/platform/PhotoLibrary.h"
 
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Paths.h"
 
 #include <QDir>
@@ -72,7 +73,8 @@ std::optional<PhotoAlbum> PhotoChanges::createAlbum(const QString& title)
         fail(PhotoError::NameTaken);  // never replace a file by an album
         return std::nullopt;
     }
-    if (!rootDir.mkpath(QStringLiteral(".")) || (!rootDir.mkdir(title) && !QFileInfo(path).isDir())) {
+    // The album is the user's alone (0700); the pictures folder around it is the user's own.
+    if (!rootDir.mkpath(QStringLiteral(".")) || !LocalFiles::makePrivateDirectory(path)) {
         fail(PhotoError::WriteFailed);
         return std::nullopt;
     }
@@ -99,8 +101,9 @@ std::optional<PhotoAsset> PhotoChanges::addFile(const QString& sourcePath, const
             return std::nullopt;
         }
         out.setFileName(dir.filePath(numberedName(name, number)));
-        // NewOnly creates the file or fails: a picture already there is never overwritten.
-        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // NewOnly creates the file or fails: a picture already there is never overwritten. The
+        // picture holds a secret: 0600, narrowed by the umask.
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             break;
         }
         if (!existsAtAll(QFileInfo(out.fileName()))) {

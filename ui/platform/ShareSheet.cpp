@@ -3,6 +3,7 @@
 #include "ui/platform/Animation.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Layer.h"
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/Pasteboard.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace ui::platform {
@@ -205,8 +205,7 @@ void ShareSheet::saveToFile()
         if (!self || result != QDialog::Accepted || files.isEmpty()) {
             return;
         }
-        QSaveFile file(files.first());
-        if (!file.open(QIODevice::WriteOnly) || file.write(self->sharedText.toUtf8()) < 0 || !file.commit()) {
+        if (!LocalFiles::writePrivately(files.first(), self->sharedText.toUtf8())) {
             self->showError(localized(QStringLiteral("The text could not be saved.")));
             return;
         }

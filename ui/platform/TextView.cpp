@@ -1,6 +1,8 @@
 #include "ui/platform/TextView.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QFocusEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -17,6 +19,43 @@ QString exactText(const QTextDocument* document)
     return text;
 }
 }  // namespace
+
+bool TextView::hasLongRun(QStringView text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > longRun) {
+            return true;
+        }
+    }
+    return false;
+}
+
+qsizetype TextView::longestParagraph(QStringView text)
+{
+    qsizetype longest = 0;
+    qsizetype from = 0;
+    const qsizetype size = text.size();
+    while (from <= size) {
+        qsizetype end = from;
+        while (end < size && text[end] != QLatin1Char('\n') && text[end] != QChar::ParagraphSeparator) {
+            ++end;
+        }
+        longest = std::max(longest, end - from);
+        from = end + 1;
+    }
+    return longest;
+}
+
+void TextView::wrapAnywhere(bool anywhere)
+{
+    const QTextOption::WrapMode mode = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode) {
+        setWordWrapMode(mode);
+    }
+}
 
 TextView::TextView(QWidget* parent) : QPlainTextEdit(parent)
 {
@@ -35,6 +74,7 @@ QString TextView::text() const
 
 void TextView::setText(const QString& text)
 {
+    wrapAnywhere(hasLongRun(text));  // before the text is laid out, so it is laid out once
     fromCode = true;
     setPlainText(text);
     fromCode = false;
@@ -74,6 +114,21 @@ bool TextView::event(QEvent* e)
 void TextView::insertFromMimeData(const QMimeData* source)
 {
     // Pastes and drops, whatever started them (a menu action runs outside any input event).
+    if ((maxPasteLength > 0 || maxPasteParagraph > 0) && source != nullptr && source->hasText()) {
+        const QString inserted = source->text();
+        const QTextCursor cursor = textCursor();
+        const qsizetype length = document()->characterCount() - 1 - (cursor.selectionEnd() - cursor.selectionStart());
+        // The paragraph it goes into may join its first or last one: counted whole.
+        const qsizetype paragraph = longestParagraph(inserted) + cursor.block().length();
+        if ((maxPasteLength > 0 && length + inserted.size() > maxPasteLength) ||
+            (maxPasteParagraph > 0 && paragraph > maxPasteParagraph)) {
+            emit pasteRefused();
+            return;
+        }
+    }
+    if (source != nullptr && source->hasText() && hasLongRun(source->text())) {
+        wrapAnywhere(true);
+    }
     ++userDepth;
     QPlainTextEdit::insertFromMimeData(source);
     --userDepth;
@@ -83,6 +138,13 @@ void TextView::contentsChanged(int position, int removed, int added)
 {
     if (fromCode || reverting) {
         return;
+    }
+    if (added > 0 && wordWrapMode() != QTextOption::WrapAnywhere) {
+        // Typing can make a long run too; only the paragraph changed is looked at.
+        const QTextBlock block = document()->findBlock(position);
+        if (block.length() > longRun && hasLongRun(block.text())) {
+            wrapAnywhere(true);
+        }
     }
     const QString now = text();
     if (userDepth == 0) {

@@ -4,6 +4,12 @@
 // ended and when the user changed the text. Focus that leaves with the window or for a context
 // menu neither begins nor ends editing. text() reads the text exactly as typed: a no-break space
 // stays one and U+2028 stays a line separator (only paragraph breaks read as "\n").
+//
+// Lines wrap at word boundaries, unless the text holds a run of more than longRun characters
+// without a blank (an envelope, a pasted blob): Qt then searches the rest of such a run for a
+// boundary at every line it breaks, a cost that grows with the square of the run's length and
+// freezes the window for seconds at a few hundred thousand characters. A view holding such a
+// run wraps anywhere, which looks the same inside the run and costs linear time.
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -49,8 +55,25 @@ public:
     // Whether the view takes touches (clicks) and keys; off leaves its look unchanged.
     void setUserInteractionEnabled(bool enabled);
 
+    static constexpr qsizetype longRun = 1000;
+    // Whether text holds a run of more than longRun characters without a blank.
+    static bool hasLongRun(QStringView text);
+
+    // The length of text's longest paragraph (between "\n" or U+2029), in UTF-16 units.
+    static qsizetype longestParagraph(QStringView text);
+
+    // The longest text a paste or a drop may leave in the view, and its longest paragraph
+    // (UTF-16 units); one that could go past either is refused whole and pasteRefused() says so.
+    // 0: no bound.
+    void setPasteBounds(qsizetype length, qsizetype paragraph)
+    {
+        maxPasteLength = length;
+        maxPasteParagraph = paragraph;
+    }
+
 signals:
     void userEdited();
+    void pasteRefused();
 
 protected:
     bool event(QEvent* event) override;
@@ -60,6 +83,7 @@ protected:
 
 private:
     void contentsChanged(int position, int removed, int added);
+    void wrapAnywhere(bool anywhere);
 
     TextViewDelegate* viewDelegate = nullptr;
     QPointer<QWidget> previousFocus;  // where the focus came from when it last arrived here
@@ -69,6 +93,8 @@ private:
     bool reverting = false;
     bool editing = false;
     int viewTag = 0;
+    qsizetype maxPasteLength = 0;
+    qsizetype maxPasteParagraph = 0;
 };
 
 }  // namespace ui::platform

@@ -7,6 +7,7 @@
 #include "ui/platform/Font.h"
 #include "ui/platform/IdleTimer.h"
 #include "ui/platform/Keyboard.h"
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/MainQueue.h"
 #include "ui/platform/NamedColors.h"
@@ -220,12 +221,11 @@ void FirstViewController::buildLayout()
     lower->addWidget(encryptedTextView, 1);
     layout->addWidget(encryptedTextViewContainer, 1);
 
-    bottomStatusBar = new QLabel(rootView);
+    bottomStatusBar = new StatusLine(rootView);
     bottomStatusBar->setObjectName(QStringLiteral("bottomStatusBar"));
     bottomStatusBar->setFixedHeight(26);
     bottomStatusBar->setAutoFillBackground(true);
     bottomStatusBar->setFont(platform::systemFont(12));
-    bottomStatusBar->setTextFormat(Qt::PlainText);
     outer->addWidget(bottomStatusBar);
 
     bottomTabBar = new TabBar(rootView);
@@ -268,6 +268,10 @@ void FirstViewController::buildLayout()
     connect(moreButton, &QAbstractButton::clicked, this, &FirstViewController::showHideBottomToolbar);
     decryptedTextView->setDelegate(this);
     encryptedTextView->setDelegate(this);
+    for (platform::TextView* area : {decryptedTextView, encryptedTextView}) {
+        area->setPasteBounds(maxTextLength, maxParagraphLength);
+        connect(area, &platform::TextView::pasteRefused, this, &FirstViewController::showTextTooLarge);
+    }
 }
 
 void FirstViewController::styleControls()
@@ -407,7 +411,10 @@ void FirstViewController::loadSettingsParameters()
         settings.shareButton = UserDefaults::boolFromText(share);
     }
     if (!textSize.isNull()) {
-        settings.textSize = integer(textSize);
+        // An edited settings file may hold any number: one the settings screen does not offer
+        // would make every text unreadable (or no font at all), so it counts as the default.
+        const qint64 size = UserDefaults::integerFromText(textSize);
+        settings.textSize = size >= minTextSize && size <= maxTextSize ? static_cast<int>(size) : defaultTextSize;
     }
     if (!algorithm.isNull()) {
         // A code outside the catalogue (an edited settings file) would make every Encrypt
@@ -737,6 +744,10 @@ void FirstViewController::pasteEncFromSystemPasteboard()
         showErrorToast(localized(QStringLiteral("warning_clipboardEmpty")));
         return;
     }
+    if (!fitsTextAreas(text)) {
+        showTextTooLarge();
+        return;
+    }
     encryptedTextView->setText(text);
     encryptedTextIsFresh = false;
     checkStateChange();
@@ -747,6 +758,10 @@ void FirstViewController::pasteDecFromSystemPasteboard()
     const QString text = Tools::trimString(platform::Pasteboard::general().string());
     if (text.isEmpty()) {
         showErrorToast(localized(QStringLiteral("warning_clipboardEmpty")));
+        return;
+    }
+    if (!fitsTextAreas(text)) {
+        showTextTooLarge();
         return;
     }
     decryptedTextView->setText(text);
@@ -901,10 +916,9 @@ QString FirstViewController::convertWindowsBreaklines(QString text)
 
 void FirstViewController::createDirectory(const QString& name, const QString& parent)
 {
-    QDir dir(parent);
-    if (!dir.exists(name)) {
-        dir.mkdir(name);  // no intermediate directories; failures show later, where files are used
-    }
+    // No intermediate directories; failures show later, where files are used. Made 0700: the
+    // texts inside are for the user alone. One that exists keeps its mode.
+    platform::LocalFiles::makePrivateDirectory(QDir(parent).filePath(name));
 }
 
 // ---- blinking ----------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "ui/platform/ViewController.h"
 #include "ui/screens/KvActionSheetDelegate.h"
 #include "ui/screens/ScreenControls.h"
+#include "ui/screens/StatusLine.h"
 
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/NativeStateComparator.h"
@@ -95,7 +96,7 @@ public:
     ScreenButton* saveEncButton = nullptr;
     ScreenButton* shareEncButton = nullptr;
     ScreenButton* pasteEncButton = nullptr;
-    QLabel* bottomStatusBar = nullptr;
+    StatusLine* bottomStatusBar = nullptr;
     FitLabel* unencCounterLabel = nullptr;
     FitLabel* encCounterLabel = nullptr;
     QPointer<TabBar> bottomTabBar;
@@ -147,6 +148,20 @@ public:
     SteganogramOperations steganogramOperations = SteganogramOperations::session();
     // The largest picture a steganogram is made of or into, in pixels.
     static constexpr qint64 maxSteganogramPixels = 100'000'000;
+    // The longest text a text area takes and its longest paragraph, in characters (UTF-16
+    // units), and the largest text file loaded, in bytes: beyond them the areas no longer take a
+    // text, a key or a resize within 100 ms (bench/ui/textareas.cpp). A larger file is refused
+    // before it is read, a longer paste before it is put in.
+    static constexpr qsizetype maxTextLength = 1'000'000;
+    static constexpr qsizetype maxParagraphLength = 200'000;
+    static constexpr qint64 maxTextFileBytes = maxTextLength;
+    // Whether the areas take text.
+    static bool fitsTextAreas(QStringView text);
+    // The settings screen's text sizes (resources/settings/schema.json); a stored value outside
+    // them is the default's.
+    static constexpr int minTextSize = 50;
+    static constexpr int maxTextSize = 200;
+    static constexpr int defaultTextSize = 100;
 
     // The process-wide slot of the platform alert on screen.
     static QPointer<platform::Alert>& currentAlertView();
@@ -214,6 +229,19 @@ public:
     // Text files: true when the file was written; the text of a readable UTF-8 file.
     bool saveTextFile(const QString& name, const QString& directory, const QString& text);
     std::optional<QString> loadTextFile(const QString& name, const QString& directory);
+    // A text file as it is read off the window's thread: its text (UTF-8 checked, without a
+    // byte-order mark, Windows line ends made "\n"), or none with whether it was too large.
+    struct TextFileContents {
+        std::optional<QString> text;
+        bool tooLarge = false;
+    };
+    static TextFileContents readTextFile(const QString& path);
+    // What reads a chosen text file (tests hold it to see the window meanwhile).
+    std::function<TextFileContents(const QString& path)> textFileReader = &FirstViewController::readTextFile;
+    // A text file chosen in the file list is being read.
+    bool isTextFileLoading() const { return textFileLoading; }
+    // The error toast for a text over maxTextLength (a paste or a file).
+    void showTextTooLarge();
     void openFileNameDialog(const QString& title, long long tag);
 
     // The two texts as typed (exactly).
@@ -261,6 +289,9 @@ signals:
     void textOperationFinished();
     // A steganogram job ended and its report is on screen (or beneath a lock screen).
     void steganogramFinished();
+    // A text file's load ended: its text is on screen, or its failure was said, or it was
+    // dropped because the area changed meanwhile.
+    void textFileLoadFinished();
 
 protected:
     void loadView() override;
@@ -289,9 +320,12 @@ private:
     // Ends one job: the wait dialog goes when it was the last, then report runs.
     void endSteganogramWork(std::function<void()> report);
     bool outputWithinBound(double width, double height, double scale);
+    // Loads a text file chosen in the file list into one area, off the window's thread.
+    void loadTextFileInto(const QString& name, const QString& directory, bool encrypted);
 
     QThreadPool pool;
     bool textOperationRunning = false;
+    bool textFileLoading = false;
     int steganogramJobs = 0;
     platform::View* rootView = nullptr;
     QWidget* statusLines[2] = {nullptr, nullptr};

@@ -1,19 +1,28 @@
 // The main screen's text files: saving both texts under a typed name (asking before a file is
-// replaced) and loading the file the file list hands back, by its directory and extension.
+// replaced) and loading the file the file list hands back, by its directory and extension. A
+// text file is read off the window's thread; only regular files are opened.
 
 #include "ui/screens/FirstViewController.h"
 
 #include "ui/dialogs/CommonHelpers.h"
+#include "ui/platform/Clock.h"
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Presenter.h"
 #include "ui/screens/Tools.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLocale>
+#include <QPointer>
 #include <QStringDecoder>
+#include <QTextDocument>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace ui::screens {
 
@@ -142,12 +151,9 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
 bool FirstViewController::saveTextFile(const QString& name, const QString& directory, const QString& text)
 {
     // Written aside and moved in place only once complete: a failure leaves the old file whole.
-    QSaveFile file(QDir(directory).filePath(name));
-    const QByteArray bytes = text.toUtf8();
-    const bool written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    // For the user alone (0600): a plain text here is the very secret.
+    QString reason;
+    if (!platform::LocalFiles::writePrivately(QDir(directory).filePath(name), text.toUtf8(), &reason)) {
         showErrorToast(reason);
         return false;
     }
@@ -158,30 +164,174 @@ bool FirstViewController::saveTextFile(const QString& name, const QString& direc
     return true;
 }
 
-std::optional<QString> FirstViewController::loadTextFile(const QString& name, const QString& directory)
+FirstViewController::TextFileContents FirstViewController::readTextFile(const QString& path)
 {
-    lastFileName = withoutExtension(name);
-    QFile file(QDir(directory).filePath(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+    // Only a regular file, checked before opening and on what was opened: a link to /dev/zero
+    // would never end, one to a named pipe would wait for a writer.
+    QFile file;
+    if (!platform::LocalFiles::openRegularFile(file, path)) {
+        return {};
+    }
+    TextFileContents contents;
+    if (file.size() > maxTextFileBytes) {
+        contents.tooLarge = true;
+        return contents;
     }
     QString text;
     {
-        const QByteArray bytes = file.readAll();
+        // One byte more than the bound: a file that grew since its size was read is caught too.
+        const QByteArray bytes = file.read(maxTextFileBytes + 1);
         if (file.error() != QFileDevice::NoError) {
-            return std::nullopt;
+            return {};
+        }
+        if (bytes.size() > maxTextFileBytes) {
+            contents.tooLarge = true;
+            return contents;
         }
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         text = decoder.decode(bytes);
         if (decoder.hasError()) {
-            return std::nullopt;
+            return {};
         }
     }  // the bytes are released before the line ends are converted: a large file's peak is lower
     if (text.startsWith(QChar(0xFEFF))) {
         text.remove(0, 1);  // a byte-order mark is no part of the text
     }
-    printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
-    return convertWindowsBreaklines(std::move(text));
+    text = convertWindowsBreaklines(std::move(text));
+    if (!fitsTextAreas(text)) {
+        contents.tooLarge = true;  // a paragraph too long for the areas
+        return contents;
+    }
+    contents.text = std::move(text);
+    return contents;
+}
+
+std::optional<QString> FirstViewController::loadTextFile(const QString& name, const QString& directory)
+{
+    lastFileName = withoutExtension(name);
+    TextFileContents contents = readTextFile(QDir(directory).filePath(name));
+    if (contents.text) {
+        printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
+    }
+    return std::move(contents.text);
+}
+
+bool FirstViewController::fitsTextAreas(QStringView text)
+{
+    return text.size() <= maxTextLength && platform::TextView::longestParagraph(text) <= maxParagraphLength;
+}
+
+void FirstViewController::showTextTooLarge()
+{
+    showErrorToast(localized(QStringLiteral("warning_textTooLarge"))
+                       .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(maxTextLength)))
+                       .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(maxParagraphLength))));
+}
+
+namespace {
+
+// Runs task on a pooled thread and hands its result to callback on the window's thread, unless
+// context has gone by then. Nothing thrown leaves the pooled thread: a failing task ends as a
+// default Result.
+template <typename Result>
+void runOffTheWindowThread(std::function<Result()> task, QObject* context, std::function<void(Result)> callback)
+{
+    QPointer<QObject> guard(context);
+    QThreadPool::globalInstance()->start([task = std::move(task), guard, callback = std::move(callback)] {
+        auto result = std::make_shared<Result>();
+        try {
+            *result = task();
+        } catch (...) {
+            *result = Result{};  // out of memory, or any other failure: the task's "none"
+        }
+        // Back through the application object, which outlives every screen: the guard is read
+        // on the window's thread only.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, callback, result] {
+                if (guard) {
+                    callback(std::move(*result));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace
+
+void FirstViewController::loadTextFileInto(const QString& name, const QString& directory, bool encrypted)
+{
+    lastFileName = withoutExtension(name);
+    platform::TextView* area = encrypted ? encryptedTextView : decryptedTextView;
+    const QString path = QDir(directory).filePath(name);
+    qint64 size = 0;
+    if (!platform::LocalFiles::isRegularFile(path, &size)) {
+        showErrorToast(localized(QStringLiteral("Invalid file")));
+        checkStateChange();
+        return;
+    }
+    if (size > maxTextFileBytes) {
+        showTextTooLarge();
+        checkStateChange();
+        return;
+    }
+    // While the file is read the texts stay as they are: the areas take no edits, and a change
+    // made to the target from code meanwhile (Clean, Paste, a result) wins over the file.
+    textFileLoading = true;
+    for (platform::TextView* view : {decryptedTextView, encryptedTextView}) {
+        view->setReadOnly(true);
+    }
+    auto changed = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch =
+        connect(area->document(), &QTextDocument::contentsChanged, this, [changed] { *changed = true; });
+    // A read that takes a while shows the wait dialog; a short one shows nothing.
+    auto waiting = std::make_shared<bool>(false);
+    QPointer<platform::Timer> timer = platform::Timer::scheduled(0.5, false, this, [this, waiting](platform::Timer*) {
+        if (textFileLoading && !waitDialog) {
+            *waiting = true;
+            showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+        }
+    });
+    QPointer<platform::TextView> target = area;
+    std::function<TextFileContents(const QString&)> reader = textFileReader;
+    runOffTheWindowThread<TextFileContents>(
+        [reader, path] { return reader(path); }, this,
+        [this, name, encrypted, target, changed, watch, waiting, timer](TextFileContents contents) {
+            disconnect(watch);
+            if (timer) {
+                timer->invalidate();
+            }
+            textFileLoading = false;
+            for (platform::TextView* view : {decryptedTextView, encryptedTextView}) {
+                view->setReadOnly(false);
+            }
+            QPointer<FirstViewController> self(this);
+            auto land = [self, name, encrypted, target, changed, contents = std::move(contents)] {
+                if (!self) {
+                    return;
+                }
+                if (*changed || !target) {
+                    // The area holds something newer than the file: it stays.
+                } else if (contents.text) {
+                    self->printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
+                    target->setText(*contents.text);
+                    if (encrypted) {
+                        self->encryptedTextIsFresh = false;
+                    }
+                } else if (contents.tooLarge) {
+                    self->showTextTooLarge();
+                } else {
+                    self->showErrorToast(localized(QStringLiteral("Invalid file")));
+                }
+                self->checkStateChange();
+                emit self->textFileLoadFinished();
+            };
+            if (*waiting) {
+                dismissWaitDialog(std::move(land));
+            } else {
+                land();
+            }
+        });
 }
 
 void FirstViewController::addItemViewController(QObject*, const QStringList& message)
@@ -189,36 +339,29 @@ void FirstViewController::addItemViewController(QObject*, const QStringList& mes
     const QString name = message.value(0);
     const QString marker = message.value(1);
     const QString extension = extensionOf(name);
-    if (marker == QLatin1String("E")) {
-        if (extension == QLatin1String("txt")) {
-            if (const std::optional<QString> text = loadTextFile(name, encryptedDirectory)) {
-                encryptedTextView->setText(*text);
-                encryptedTextIsFresh = false;
-            } else {
-                showErrorToast(localized(QStringLiteral("Invalid file")));
-            }
-        } else if (extension == QLatin1String("jpg")) {
-            if (readSteganogramFromFile(name)) {
-                return;
-            }
-        } else {
-            showErrorToast(localized(QStringLiteral("Incorrect file type")));
-        }
-    } else if (marker == QLatin1String("U")) {
-        if (extension == QLatin1String("txt")) {
-            if (const std::optional<QString> text = loadTextFile(name, unencryptedDirectory)) {
-                decryptedTextView->setText(*text);
-            } else {
-                // Unreadable as text: said, as for the encrypted directory.
-                showErrorToast(localized(QStringLiteral("Invalid file")));
-            }
-        } else if (extension == QLatin1String("jpg") || extension == QLatin1String("png")) {
-            if (makeSteganogramFromFile(name)) {
-                return;
-            }
-        } else {
-            showErrorToast(localized(QStringLiteral("Incorrect file type")));
-        }
+    const bool encrypted = marker == QLatin1String("E");
+    if (!encrypted && marker != QLatin1String("U")) {
+        checkStateChange();
+        return;
+    }
+    const QString directory = encrypted ? encryptedDirectory : unencryptedDirectory;
+    const bool text = extension == QLatin1String("txt");
+    const bool picture = extension == QLatin1String("jpg") || (!encrypted && extension == QLatin1String("png"));
+    if (!text && !picture) {
+        showErrorToast(localized(QStringLiteral("Incorrect file type")));
+        checkStateChange();
+        return;
+    }
+    if (textFileLoading) {
+        return;  // one file at a time; the list cannot open meanwhile, so this comes from code
+    }
+    if (text) {
+        // Unreadable as text: said for both directories.
+        loadTextFileInto(name, directory, encrypted);
+        return;
+    }
+    if (encrypted ? readSteganogramFromFile(name) : makeSteganogramFromFile(name)) {
+        return;
     }
     checkStateChange();
 }

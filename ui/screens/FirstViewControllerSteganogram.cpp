@@ -9,6 +9,7 @@
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/dialogs/ImageSaver.h"
 #include "ui/dialogs/ImageScaling.h"
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Paths.h"
@@ -27,7 +28,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -37,6 +37,7 @@
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace ui::screens {
 
@@ -84,12 +85,55 @@ QString nextFreeName(const QString& dir, const QString& base)
     return name;
 }
 
+// The picture's size upright, from its header; none unless it is a regular file (a link to a
+// device or a pipe would never end or never answer).
+QSize uprightSizeOf(const QString& path)
+{
+    QFile file;
+    if (!platform::LocalFiles::openRegularFile(file, path)) {
+        return {};
+    }
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
+        size.transpose();
+    }
+    return size;
+}
+
+// Every placeholder of text replaced by its value in one pass, so that a value holding another
+// placeholder stays as it is.
+QString fillPlaceholders(const QString& text, const std::vector<std::pair<QString, QString>>& values)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        for (const auto& [placeholder, value] : values) {
+            if (QStringView(text).mid(i).startsWith(placeholder)) {
+                out += value;
+                i += placeholder.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out += text.at(i++);
+        }
+    }
+    return out;
+}
+
 // What a make job hands back to the screen.
 struct MakeOutcome {
     bool exportSucceeded = false;
     std::optional<QString> failureText;
+    // The name of the file that holds the picture: the album's copy once it is there.
     QString outputName;
     bool lowMemory = false;
+    // The album did not take the picture; it is still here.
+    std::optional<QString> keptPath;
 };
 
 // All a make job reads, copied or moved in on the GUI thread.
@@ -154,14 +198,24 @@ MakeOutcome runMake(MakeJob job)
     // The album: the saver completes on the photo library's thread; the job waits for it there.
     const std::optional<QString> saved =
         job.moveToAlbum && outcome.exportSucceeded ? std::optional<QString>(job.path) : std::nullopt;
-    std::promise<std::optional<QString>> done;
-    std::future<std::optional<QString>> error = done.get_future();
+    using Saved = std::pair<std::optional<platform::PhotoAsset>, std::optional<QString>>;
+    std::promise<Saved> done;
+    std::future<Saved> result = done.get_future();
     dialogs::ImageSaver::saveImageWithImagePath(
-        saved, job.album,
-        [&done](std::optional<platform::PhotoAsset>, std::optional<QString> e) { done.set_value(std::move(e)); });
-    if (std::optional<QString> e = error.get()) {
+        saved, job.album, [&done](std::optional<platform::PhotoAsset> asset, std::optional<QString> e) {
+            done.set_value({std::move(asset), std::move(e)});
+        });
+    const auto [asset, error] = result.get();
+    if (error) {
         outcome.exportSucceeded = false;
-        outcome.failureText = *e;
+        if (QFileInfo(job.path).isFile()) {
+            outcome.keptPath = job.path;  // the saver keeps the only copy where it was written
+        } else {
+            outcome.failureText = *error;
+        }
+    } else if (asset) {
+        // The album never replaces a picture: a taken name gives "name (1).JPG".
+        outcome.outputName = QFileInfo(asset->filePath).fileName();
     }
     return outcome;
 }
@@ -177,7 +231,14 @@ ReadOutcome runRead(const QString& path, bool deleteSource, const std::optional<
 {
     ReadOutcome outcome;
     // The frame's size as stored: the hidden text is keyed by it, whatever the EXIF orientation.
-    const QSize size = QImageReader(path).size();
+    // Only a regular file is opened, and never waited on.
+    QSize size;
+    {
+        QFile file;
+        if (platform::LocalFiles::openRegularFile(file, path)) {
+            size = QImageReader(&file).size();
+        }
+    }
     outcome.name = originalFileName.value_or(QFileInfo(path).fileName());
     if (size.width() >= 1 && size.height() >= 1 && session) {
         try {
@@ -217,9 +278,9 @@ QImage FirstViewController::decodeImage(QIODevice* device)
 
 QImage FirstViewController::decodeImage(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
+    QFile file;
+    if (!platform::LocalFiles::openRegularFile(file, path)) {
+        return {};  // a link to a device or a pipe is no picture, and is never waited on
     }
     return decodeImage(&file);
 }
@@ -415,9 +476,7 @@ void FirstViewController::readFromPhotoLibrary(const QList<platform::PickedAsset
         return;
     }
     const QString temp = QDir(documentsDirectory).filePath(QStringLiteral("temp.stg"));
-    QSaveFile file(temp);
-    if (!(file.open(QIODevice::WriteOnly) && file.write(asset.data) == asset.data.size() && file.commit())) {
-        file.cancelWriting();
+    if (!platform::LocalFiles::writePrivately(temp, asset.data)) {
         showErrorDialog(localized(QStringLiteral("error_cannotCreateTempFile")));
         return;
     }
@@ -495,7 +554,13 @@ bool FirstViewController::readSteganogramFromFile(const QString& name)
         showErrorToast(localized(QStringLiteral("warning_enterPassword")));
         return true;
     }
-    decrypSteganogram(QDir(encryptedDirectory).filePath(name), false, std::nullopt);
+    const QString path = QDir(encryptedDirectory).filePath(name);
+    if (QFileInfo(path).exists() && !platform::LocalFiles::isRegularFile(path)) {
+        // After following links, a device or a pipe: no picture to read.
+        showErrorToast(localized(QStringLiteral("Invalid file")));
+        return false;
+    }
+    decrypSteganogram(path, false, std::nullopt);
     return false;
 }
 
@@ -511,12 +576,7 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
     const auto [n, quality] = steganogramParameters(encryptedText());
     const QString path = QDir(unencryptedDirectory).filePath(name);
     // The size from the header; the job decodes the picture itself.
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
-        size.transpose();
-    }
+    const QSize size = uprightSizeOf(path);
     if (size.width() < 1 || size.height() < 1) {
         showErrorToast(localized(QStringLiteral("Invalid file")));
         return false;
@@ -588,12 +648,7 @@ void FirstViewController::makeSteganogram(const QString& path, double scale, int
     if (carrierImage) {
         carrierSize = carrierImage->size();
     } else if (!carrierFile.isEmpty()) {
-        QImageReader reader(carrierFile);
-        reader.setAutoTransform(true);
-        carrierSize = reader.size();
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
-            carrierSize.transpose();
-        }
+        carrierSize = uprightSizeOf(carrierFile);
     }
     if (carrierSize.isEmpty()) {
         showErrorToast(localized(QStringLiteral("Invalid file")));
@@ -648,6 +703,11 @@ void FirstViewController::makeSteganogram(const QString& path, double scale, int
                 printStatusTextWithTime(localized(QStringLiteral("common_text_encryption")) + QStringLiteral(": ") +
                                         comment + QStringLiteral(" + F5 : ") + outcome.outputName +
                                         QStringLiteral(" : OK"));
+            } else if (outcome.keptPath) {
+                showErrorDialog(fillPlaceholders(localized(QStringLiteral("steganography_error_albumRefused")),
+                                                 {{QStringLiteral("<1>"), CommonHelpers::htmlEscaped(album)},
+                                                  {QStringLiteral("{0}"),
+                                                   CommonHelpers::htmlEscaped(QDir::toNativeSeparators(*outcome.keptPath))}}));
             } else if (outcome.failureText) {
                 showErrorDialog(CommonHelpers::htmlEscaped(*outcome.failureText));
             } else {

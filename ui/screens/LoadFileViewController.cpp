@@ -3,6 +3,7 @@
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/platform/Alert.h"
 #include "ui/platform/Font.h"
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NamedImages.h"
@@ -13,6 +14,7 @@
 #include <QCollator>
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -425,12 +427,23 @@ QStringList LoadFileViewController::listDirectory() const
     if (dirPath.isEmpty() || extensions.isEmpty()) {
         return {};
     }
-    // Files and links to files; folders, broken links and special files never are.
-    QStringList names = QDir(dirPath).entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    names.removeIf([this](const QString& name) {
+    // Regular files and links to them; folders, broken links and special files never are. QDir
+    // lets a link to a device or a pipe through as a file, so what a link leads to is looked at
+    // (the directory's own entry types tell the links apart without a look at every file).
+    QStringList names;
+    QDirIterator entries(dirPath, QDir::Files | QDir::Hidden);
+    while (entries.hasNext()) {
+        const QFileInfo info = entries.nextFileInfo();
+        const QString name = info.fileName();
         const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        return dot < 0 || !extensions.contains(name.mid(dot + 1).toLower());
-    });
+        if (dot < 0 || !extensions.contains(name.mid(dot + 1).toLower())) {
+            continue;
+        }
+        if (info.isSymLink() && !platform::LocalFiles::isRegularFile(info.filePath())) {
+            continue;
+        }
+        names.append(name);
+    }
     NameOrder().sort(names);
     return names;
 }

@@ -1,6 +1,7 @@
 // The steganogram road on the main screen, as a person walks it: the note, the menu, the
 // parameters of a portrait photograph with the large-picture warning, the name, the wait, the
-// report (album), reading back, the report of the file list ("---") and a wrong password.
+// report (album), reading back, the report of the file list ("---"), a wrong password, and the
+// report of a picture whose name the album holds already.
 // "stego-flow-*"; with --lang ru the same in Russian.
 
 #include "tests/ui/scenes/Scene.h"
@@ -155,5 +156,21 @@ VEILTEXT_SCENE("stego-flow")
     screen->addItemViewController(nullptr, {QStringLiteral("garden.f5.jpg"), QStringLiteral("E")});
     waitForJob(ctx, screen);
     shot("9-wrong-password");
+    Presenter::shared().reset();
+
+    // The album holds "holiday.JPG" already: the new picture becomes "holiday (1).JPG", and the
+    // report and the status line name that file.
+    screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+    screen->decryptedTextView->setText(QStringLiteral("The second meeting is moved to Friday."));
+    screen->didRecieveSteganogramDataWithData(
+        {0.25, 85, QVariant(), QStringLiteral("IMG_0412.JPG"), QVariant::fromValue(photo)});
+    ctx.settle();
+    if (auto* name = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController())) {
+        name->setTextFieldText(QStringLiteral("holiday"));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ctx.settle();
+    waitForJob(ctx, screen);
+    shot("10-report-taken-name");
     ImagePicker::install(previous);
 }

@@ -1,0 +1,93 @@
+// Loading text files on the main screen: the wait dialog of a read that takes a while (the
+// areas keep their texts meanwhile), a text too long for the areas refused with its bounds, and
+// a file name holding a line break on the one-line status. "text-files-*".
+
+#include "tests/ui/scenes/Scene.h"
+#include "ui/platform/Paths.h"
+#include "ui/platform/Presenter.h"
+#include "ui/platform/Screen.h"
+#include "ui/screens/FirstViewController.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSemaphore>
+#include <QTest>
+
+#include <memory>
+
+using namespace ui::platform;
+using ui::screens::FirstViewController;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+    }
+}
+
+void waitForLoad(ui::scenes::SceneContext& ctx, FirstViewController* screen)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (screen->isTextFileLoading() && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    // A toast the load caused comes in on the toast centre's queue.
+    for (int i = 0; i < 40; ++i) {
+        QTest::qWait(10);
+        ctx.advance(20);
+    }
+}
+
+}  // namespace
+
+VEILTEXT_SCENE("text-files")
+{
+    auto* screen = qobject_cast<FirstViewController*>(Screen::main()->applicationWindow()->rootViewController());
+    if (screen == nullptr) {
+        return;
+    }
+    ctx.settle();
+    Presenter::shared().reset();
+    screen->documentsDirectory = Paths::documents();
+    screen->unencryptedDirectory = QDir(screen->documentsDirectory).filePath(QStringLiteral("unencrypted"));
+    QDir().mkpath(screen->unencryptedDirectory);
+    screen->decryptedTextView->setText(QStringLiteral("The old text stays while the file is read."));
+
+    // A read held past half a second: the wait dialog.
+    writeFile(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("letter.txt")),
+              "Dear Anna,\nthe keys are with the neighbour.\n");
+    auto gate = std::make_shared<QSemaphore>();
+    screen->textFileReader = [gate](const QString& path) {
+        gate->acquire();
+        return FirstViewController::readTextFile(path);
+    };
+    screen->addItemViewController(nullptr, {QStringLiteral("letter.txt"), QStringLiteral("U")});
+    ctx.advance(1000);  // half a second until the dialog, then its fade
+    ctx.shot(QStringLiteral("1-wait"));
+    gate->release();
+    waitForLoad(ctx, screen);
+    ctx.shot(QStringLiteral("2-loaded"));
+    screen->textFileReader = &FirstViewController::readTextFile;
+
+    // One paragraph longer than the areas take.
+    writeFile(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("blob.txt")),
+              QByteArray(FirstViewController::maxParagraphLength + 1, 'Q'));
+    screen->addItemViewController(nullptr, {QStringLiteral("blob.txt"), QStringLiteral("U")});
+    waitForLoad(ctx, screen);
+    ctx.shot(QStringLiteral("3-too-long"));
+    ctx.settle();
+
+    // A name with a line break in it.
+    const QString odd = QStringLiteral("minutes\nof the meeting.txt");
+    writeFile(QDir(screen->unencryptedDirectory).filePath(odd), "Present: all.");
+    screen->addItemViewController(nullptr, {odd, QStringLiteral("U")});
+    waitForLoad(ctx, screen);
+    ctx.settle();
+    ctx.shot(QStringLiteral("4-line-break-in-name"));
+}
