@@ -171,8 +171,9 @@ private slots:
         QTest::addColumn<bool>("share");
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("es share") << "es" << true << 9.6 << true;
-        QTest::newRow("pt share") << "pt" << true << 8.2 << false;
+        // The smaller Share fonts (9.6 bold, 8.2) are raised to the smallest text size.
+        QTest::newRow("es share") << "es" << true << 11.0 << true;
+        QTest::newRow("pt share") << "pt" << true << 11.0 << false;
         QTest::newRow("es copy") << "es" << false << 12.0 << true;
         QTest::newRow("pt copy") << "pt" << false << 12.0 << true;
     }

@@ -331,6 +331,8 @@ void SchemaSettingsViewController::buildGroups(QVBoxLayout* layout)
     entry->setFlat(true);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setMinimumHeight(64);
+    // As high as its three labels need at the width (a button's own policy fixes its height).
+    entry->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* entryLayout = new QVBoxLayout(entry);
     entryLayout->setContentsMargins(12, 8, 12, 8);
     entryLayout->setSpacing(2);
