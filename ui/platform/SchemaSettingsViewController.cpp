@@ -265,6 +265,10 @@ void SchemaSettingsViewController::loadView()
     layout->addStretch(1);
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
+    // On a wide window the rows keep a phone's width, in the middle, so that a switch or a list
+    // stays beside its title.
+    content->setMaximumWidth(widestColumn);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     outer->addWidget(scroll, 1);
     setView(root);
 

@@ -137,8 +137,10 @@ void FirstViewController::buildLayout()
     auto* outer = new QVBoxLayout(rootView);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // On a wide window the rows keep a phone's width in the middle; the text areas take it all.
+    constexpr int screenMargin = 8;
     auto* layout = new QVBoxLayout;
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(screenMargin, screenMargin, screenMargin, screenMargin);
     layout->setSpacing(6);
     outer->addLayout(layout, 1);
 
@@ -148,6 +150,7 @@ void FirstViewController::buildLayout()
                                 ScreenButton*& paste, FitLabel*& counter, ScreenButton*& done, const char* names[6]) {
         auto* row = new FlexRow;
         row->setLineHeight(34);
+        row->setMaximumRowWidth(platform::widestColumn - 2 * screenMargin);
         load = makeButton(parent, names[0], localized(QStringLiteral("Load")));
         save = makeButton(parent, names[1], localized(QStringLiteral("Save")));
         share = makeButton(parent, names[2], localized(QStringLiteral("Copy")));
@@ -190,6 +193,7 @@ void FirstViewController::buildLayout()
     auto* middle = new FlexRow;
     middle->setObjectName(QStringLiteral("middleBar"));
     middle->setLineHeight(40);
+    middle->setMaximumRowWidth(platform::widestColumn - 2 * screenMargin);
     passwordButton = makeButton(rootView, "passwordButton", QString());
     passwordButton->setFixedSize(44, 40);
     encryptButton = makeButton(rootView, "encryptButton", localized(QStringLiteral("Encrypt")));

@@ -2,6 +2,7 @@
 
 #include "ui/platform/Font.h"
 #include "ui/platform/NamedImages.h"
+#include "ui/platform/Screen.h"
 #include "ui/screens/FlexRow.h"
 
 #include <QPainter>
@@ -200,6 +201,7 @@ TabBar::TabBar(QWidget* parent) : View(parent)
     // The items share the width, the longest title first getting what it needs.
     auto* layout = new FlexRow(this);
     layout->setContentsMargins(4, 2, 4, 2);
+    layout->setMaximumRowWidth(platform::widestColumn);
     layout->setSpacing(0);
 }
 
