@@ -89,8 +89,10 @@ class ScreensLabelFitTest : public QObject {
     // The screens' own toast lies in the window above everything.
     void checkToast(const QString& what)
     {
-        auto* toast = Screen::main()->findChild<QWidget*>(QStringLiteral("toastLabel"));
-        QVERIFY(toast != nullptr);
+        // The newest: one that has faded out may still wait for its deletion.
+        const QList<QWidget*> toasts = Screen::main()->findChildren<QWidget*>(QStringLiteral("toastLabel"));
+        QVERIFY(!toasts.isEmpty());
+        QWidget* toast = toasts.last();
         check(what, toast->parentWidget());
     }
 
@@ -198,6 +200,13 @@ private slots:
         for (int weight = 0; weight <= 5; ++weight) {
             password->passwordStrengthLabel->setText(localized(PasswordViewController::strengthWordKey(weight)));
             check(QStringLiteral("password screen, weight %1").arg(weight));
+        }
+        // Its toasts.
+        for (const char* key : {"warning_enterPassword", "warning_passwordsDontMatch", "current password removed"}) {
+            Toast::show(password->view(), localized(QLatin1String(key)), 1);
+            fixture.advance(500);
+            checkToast(QStringLiteral("password screen, toast"));
+            fixture.settle();
         }
         closeTop();
         auto* lock = new LockScreenViewController;
