@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using namespace ui::dialogs;
 using namespace ui::platform;
 
@@ -525,22 +527,45 @@ private slots:
         dialog->dismiss(false);
     }
 
-    void aLongTitleShowsItsFirstLineCutToTheTitleHeight()
+    // A title wider than its line wraps, centred in the 68-point title line, so every word shows;
+    // only a title longer than the title line itself is cut, to that line.
+    void aLongTitleWrapsWithinTheTitleLine()
     {
         QStringList log;
-        const QString title = QStringLiteral("HHHHHH HHHHHH HHHHHH HHHHHH HHHHHH HHHHHH HHHHHH HHHHHH");
+        const QString title = QStringLiteral("HHHHHH HHHHHH HHHHHH HHHHHH HHHHHH");
         ImageAlertDialog* dialog = promptDialog(&log, title);
         root->present(dialog, true);
         fixture.settle();
-        QLabel* label = dialog->dialogViewController()->dialogView()->titleLabel();
-        QCOMPARE(label->height(), 20);
+        ImageAlertDialogView* view = dialog->dialogViewController()->dialogView();
+        QLabel* label = view->titleLabel();
         QCOMPARE(label->text(), title);
-        // Capitals without descenders: one whole line fills the middle rows and leaves the top one
-        // free; two lines squeezed into 20 points would cut both, leaving the middle empty.
+        QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(title) > label->width(), "the title needs two lines");
+        const QRect place = geometryIn(label, view->titleLine());
+        QCOMPARE(place.height(), label->heightForWidth(label->width()));
+        QVERIFY(place.height() > 2 * QFontMetrics(label->font()).ascent());
+        QVERIFY(place.top() >= 0 && place.bottom() < 68);
+        QVERIFY(std::abs(place.center().y() - 34) <= 1);
+        // Ink in the upper and in the lower half: both lines are drawn.
         const QImage shot = label->grab().toImage();
-        const int rows = shot.height();
-        QVERIFY(hasInk(shot, rows / 2));
-        QVERIFY(!hasInk(shot, 0));
+        const auto inkIn = [&shot](int from, int to) {
+            for (int row = from; row < to; ++row) {
+                if (hasInk(shot, row)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(inkIn(0, shot.height() / 2));
+        QVERIFY(inkIn(shot.height() / 2, shot.height()));
+        dialog->dismiss(false);
+        fixture.settle();
+
+        const QString endless = QString(title + QLatin1Char(' ')).repeated(5).trimmed();
+        dialog = promptDialog(&log, endless);
+        root->present(dialog, true);
+        fixture.settle();
+        label = dialog->dialogViewController()->dialogView()->titleLabel();
+        QCOMPARE(geometryIn(label, dialog->dialogViewController()->dialogView()->titleLine()), QRect(0, 0, label->width(), 68));
         dialog->dismiss(false);
     }
 

@@ -679,10 +679,11 @@ private slots:
         sheet->showInView(view, false);
         const int fromY = sheet->scrollViewHost()->y();
         const int contentHeight = sheet->scrollViewHost()->height();
+        // Still a phone's width (a wider view keeps the sheet at the widest phone's).
         if (screen) {
-            Screen::main()->resize(500, 700);
+            Screen::main()->resize(410, 700);
         } else {
-            stage->resize(500, 600);
+            stage->resize(410, 600);
         }
         const QSize size = view->size();
         QVERIFY(InteractionEvents::isIgnoring() == false);

@@ -220,8 +220,9 @@ private slots:
         QTest::addColumn<bool>("share");
         QTest::addColumn<double>("points");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("es share") << "es" << true << 9.6 << true;
-        QTest::newRow("pt share") << "pt" << true << 8.2 << false;
+        // The smaller Share fonts (9.6 bold, 8.2) are raised to the smallest text size.
+        QTest::newRow("es share") << "es" << true << 11.0 << true;
+        QTest::newRow("pt share") << "pt" << true << 11.0 << false;
         QTest::newRow("es copy") << "es" << false << 12.0 << true;
         QTest::newRow("pt copy") << "pt" << false << 12.0 << true;
     }
@@ -309,28 +310,37 @@ private slots:
         QCOMPARE(fallback, FirstViewController::defaultTextSize);
     }
 
-    // A status wider than the window is cut at the end with "…", afresh whenever the window's
-    // width changes, and never widens the window.
+    // A status wider than the window wraps onto a second line; one longer than two lines is cut at
+    // the end of the second with "…", afresh whenever the window's width changes, and never
+    // widens the window.
     void statusLineIsCutWithAnEllipsisAtTheWindowsWidth()
     {
         start();
         StatusLine* line = screen->bottomStatusBar;
         const QString status = QStringLiteral("Encryption: Tessaly C4 (2048 bit) + F5 : autumn-800x600 holiday "
-                                              "pictures from the north coast.f5.jpg : OK");
+                                              "pictures from the north coast and the harbour at dusk, with the "
+                                              "lighthouse and the old boats.f5.jpg : OK");
         screen->printStatusText(status);
         fixture.settle();
         QCOMPARE(Screen::main()->width(), 390);
         QCOMPARE(line->width(), 390);
-        QString shown = line->shownText();
+        const QString shown = line->shownText();
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
         QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
-        QVERIFY(shown.startsWith(QStringLiteral("  Encryption: Tessaly C4")));
-        QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
+        QVERIFY(lines[0].startsWith(QStringLiteral("  Encryption: Tessaly C4")));
+        for (const QString& row : lines) {
+            QVERIFY(line->fontMetrics().horizontalAdvance(row) <= line->contentsRect().width());
+        }
+        QVERIFY(line->height() >= 2 * line->fontMetrics().lineSpacing());
         QCOMPARE(line->text(), QStringLiteral("  ") + status);  // the text itself is whole
-        // What is drawn reaches the right end: the ellipsis, not a word cut off by the edge.
+        // What is drawn on the second line reaches its right end: the ellipsis, not a word cut off
+        // by the edge.
         const QImage drawn = line->grab().toImage();
-        const auto inkIn = [&drawn](int from, int to) {
+        const int middle = drawn.height() / 2;
+        const auto inkIn = [&drawn, middle](int from, int to) {
             for (int x = from; x < to; ++x) {
-                for (int y = 2; y < drawn.height() - 2; ++y) {
+                for (int y = middle; y < drawn.height() - 2; ++y) {
                     if (qGray(drawn.pixel(x, y)) > 200) {
                         return true;
                     }
@@ -338,11 +348,11 @@ private slots:
             }
             return false;
         };
-        const int textEnd = line->contentsRect().left() + line->fontMetrics().horizontalAdvance(shown);
+        const int textEnd = line->contentsRect().left() + line->fontMetrics().horizontalAdvance(lines[1]);
         QVERIFY(inkIn(textEnd - 12, textEnd));
         QVERIFY(!inkIn(textEnd + 2, drawn.width()));
 
-        Screen::main()->resize(1200, 844);
+        Screen::main()->resize(1600, 844);
         fixture.settle();
         QCOMPARE(line->shownText(), line->text());
         Screen::main()->resize(390, 844);

@@ -25,6 +25,29 @@ constexpr int titleHeight = 20;
 constexpr int sideMargin = 10;
 constexpr int fieldHeight = 34;
 
+// The title's height at width: 20 points for a line, unless the script's marks reach further
+// above or below; a title that wraps takes its lines, up to the title line.
+int titleHeightFor(const QLabel* label, int width)
+{
+    const QString text = label->text();
+    const QFontMetrics metrics(label->font());
+    if (text.isEmpty() || width <= 0) {
+        return titleHeight;
+    }
+    if (metrics.horizontalAdvance(text) > width) {
+        return std::clamp(label->heightForWidth(width), titleHeight, titleLineHeight);
+    }
+    // One line, centred: grow until its ink is inside.
+    const QRect ink = metrics.tightBoundingRect(text);
+    for (int h = titleHeight; h < titleLineHeight; ++h) {
+        const int baseline = (h - metrics.height()) / 2 + metrics.ascent();
+        if (baseline + ink.top() >= 0 && baseline + ink.bottom() <= h - 1) {
+            return h;
+        }
+    }
+    return titleLineHeight;
+}
+
 QColor grey(double white)
 {
     return QColor::fromRgbF(static_cast<float>(white), static_cast<float>(white), static_cast<float>(white), 1.0f);
@@ -263,8 +286,10 @@ void ImageAlertDialogView::layoutParts(int width)
         icon->setGeometry(0, (titleLineHeight - iconHeight) / 2, iconWidth, iconHeight);
         titleX = iconWidth + 10;
     }
-    // A title longer than a line is cut to the title's height.
-    title->setGeometry(titleX, (titleLineHeight - titleHeight) / 2, std::max(0, inner - titleX), titleHeight);
+    // A title longer than a line wraps within the title line (cut only beyond it).
+    const int titleWidth = std::max(0, inner - titleX);
+    const int th = titleHeightFor(title, titleWidth);
+    title->setGeometry(titleX, (titleLineHeight - th) / 2, titleWidth, th);
     separator->setGeometry(0, titleLineHeight, width, 1);
     const int mh = message->heightForWidth(inner);
     message->setGeometry(sideMargin, titleLineHeight + 1 + 10, inner, mh);

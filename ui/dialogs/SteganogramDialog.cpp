@@ -159,7 +159,10 @@ SteganogramDialogView::SteganogramDialogView()
 
     const QString language = platform::Localization::languageCode();
     const bool smaller = language == QLatin1String("pt") || language == QLatin1String("es") || language == QLatin1String("ru");
-    warning = makeLabel(this, "warningLabel", smaller ? 10 : 11.5, false, Qt::AlignLeft | Qt::AlignVCenter);
+    // Smaller for the long Portuguese, Spanish and Russian warnings, but never below the smallest
+    // text size.
+    warning = makeLabel(this, "warningLabel", std::max(smaller ? 10.0 : 11.5, platform::smallestTextPoints), false,
+                        Qt::AlignLeft | Qt::AlignVCenter);
     // Red, in the shade that reads on the card of either style.
     setColor(warning, platform::namedColor(QStringLiteral("WarningText")));
 }

@@ -13,6 +13,10 @@ inline double qtPointSize(double points)
     return 0.75 * points;
 }
 
+// The smallest size a text of the application is drawn at: titles that shrink to fit stop here,
+// and sizes chosen smaller are raised to it.
+inline constexpr double smallestTextPoints = 11.0;
+
 // The system font at that size (bold when asked).
 QFont systemFont(double points, bool bold = false);
 // A named family at that size. "Courier New" and its PostScript name "CourierNewPS-BoldMT" (bold)

@@ -266,6 +266,10 @@ void SchemaSettingsViewController::loadView()
     layout->addStretch(1);
     scroll->setWidget(content);
     scroll->viewport()->setAutoFillBackground(false);
+    // On a wide window the rows keep a phone's width, in the middle, so that a switch or a list
+    // stays beside its title.
+    content->setMaximumWidth(widestColumn);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     outer->addWidget(scroll, 1);
     setView(root);
 
@@ -332,6 +336,8 @@ void SchemaSettingsViewController::buildGroups(QVBoxLayout* layout)
     entry->setFlat(true);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setMinimumHeight(64);
+    // As high as its three labels need at the width (a button's own policy fixes its height).
+    entry->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* entryLayout = new QVBoxLayout(entry);
     entryLayout->setContentsMargins(12, 8, 12, 8);
     entryLayout->setSpacing(2);

@@ -12,6 +12,10 @@ namespace ui::platform {
 class ViewController;
 class Screen;
 
+// On a window wider than a phone, the screens keep their rows of controls, lists and bars in a
+// centred column at most this wide (logical pixels), and let only their text areas grow.
+inline constexpr int widestColumn = 600;
+
 class Window : public QWidget {
     Q_OBJECT
 public:

@@ -20,6 +20,7 @@
 #include "ui/platform/ShareSheet.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/AppDelegate.h"
+#include "ui/screens/FlexRow.h"
 #include "ui/screens/Toast.h"
 #include "ui/screens/Tools.h"
 
@@ -137,15 +138,20 @@ void FirstViewController::buildLayout()
     auto* outer = new QVBoxLayout(rootView);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
+    // On a wide window the rows keep a phone's width in the middle; the text areas take it all.
+    constexpr int screenMargin = 8;
     auto* layout = new QVBoxLayout;
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(screenMargin, screenMargin, screenMargin, screenMargin);
     layout->setSpacing(6);
     outer->addLayout(layout, 1);
 
+    // The row above a text area: its four buttons, then the counter and, while editing, Done at
+    // the right; where the titles do not fit, the counter and Done take a line of their own.
     const auto areaRow = [this](QWidget* parent, ScreenButton*& load, ScreenButton*& save, ScreenButton*& share,
                                 ScreenButton*& paste, FitLabel*& counter, ScreenButton*& done, const char* names[6]) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(6);
+        auto* row = new FlexRow;
+        row->setLineHeight(34);
+        row->setMaximumRowWidth(platform::widestColumn - 2 * screenMargin);
         load = makeButton(parent, names[0], localized(QStringLiteral("Load")));
         save = makeButton(parent, names[1], localized(QStringLiteral("Save")));
         share = makeButton(parent, names[2], localized(QStringLiteral("Copy")));
@@ -154,16 +160,17 @@ void FirstViewController::buildLayout()
         counter->setObjectName(QLatin1String(names[4]));
         counter->setText(QStringLiteral("0"));
         counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        counter->setMinimumWidth(40);
+        // Room for five digits at the smallest size.
+        counter->setMinimumWidth(34);
         done = makeButton(parent, names[5], localized(QStringLiteral("Done")));
         done->hide();
         for (ScreenButton* b : {load, save, share, paste}) {
-            b->setMinimumWidth(56);
-            row->addWidget(b);
+            b->setMinimumWidth(50);
+            row->addWidget(b, 0, 0);
         }
-        row->addStretch(1);
-        row->addWidget(counter);
-        row->addWidget(done);
+        row->addStretch(1, 1);
+        row->addWidget(counter, 0, 1);
+        row->addWidget(done, 0, 1);
         return row;
     };
 
@@ -182,8 +189,12 @@ void FirstViewController::buildLayout()
     upper->addWidget(decryptedTextView, 1);
     layout->addWidget(decryptedTextViewContainer, 1);
 
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(6);
+    // Encrypt and Decrypt between the key and Clean; where their titles do not fit, they take
+    // the first line and the key, Clean and the tool bar's button the second.
+    auto* middle = new FlexRow;
+    middle->setObjectName(QStringLiteral("middleBar"));
+    middle->setLineHeight(40);
+    middle->setMaximumRowWidth(platform::widestColumn - 2 * screenMargin);
     passwordButton = makeButton(rootView, "passwordButton", QString());
     passwordButton->setFixedSize(44, 40);
     // Without a session the key shows the lowest strength, as any password weaker than 2 does.
@@ -198,11 +209,11 @@ void FirstViewController::buildLayout()
     }
     cleanButton->setMinimumHeight(40);
     moreButton->setFixedSize(44, 40);
-    middle->addWidget(passwordButton);
-    middle->addWidget(encryptButton, 2);
-    middle->addWidget(decryptButton, 2);
-    middle->addWidget(cleanButton, 1);
-    middle->addWidget(moreButton);
+    middle->addWidget(passwordButton, 0, 1);
+    middle->addWidget(encryptButton, 2, 0);
+    middle->addWidget(decryptButton, 2, 0);
+    middle->addWidget(cleanButton, 1, 1);
+    middle->addWidget(moreButton, 0, 1);
     layout->addLayout(middle);
 
     encryptedTextViewContainer = new platform::View(rootView);
@@ -223,7 +234,9 @@ void FirstViewController::buildLayout()
 
     bottomStatusBar = new StatusLine(rootView);
     bottomStatusBar->setObjectName(QStringLiteral("bottomStatusBar"));
-    bottomStatusBar->setFixedHeight(26);
+    // One line, or two when the text is longer than the width.
+    bottomStatusBar->setMinimumHeight(26);
+    bottomStatusBar->setWordWrap(true);
     bottomStatusBar->setAutoFillBackground(true);
     bottomStatusBar->setFont(platform::systemFont(12));
     outer->addWidget(bottomStatusBar);
@@ -291,13 +304,20 @@ void FirstViewController::styleControls()
                             pasteEncButton, shareEncButton, pasteDecButton, shareDecButton}) {
         b->setMinimumScaleFactor(0.5);
     }
+    // Load and Save shrink as well, so that a narrow window keeps each area's row on one line.
+    for (ScreenButton* b : {loadDecButton, saveDecButton, loadEncButton, saveEncButton}) {
+        b->setMinimumScaleFactor(0.5);
+    }
+    // The two main actions side by side read best at one size.
+    ScreenButton::fitTogether({encryptButton, decryptButton});
     const double counterSize = platform::Device::userInterfaceIdiom() == platform::Device::padIdiom ? 20 : 16;
     for (FitLabel* label : {unencCounterLabel, encCounterLabel}) {
         label->setFont(platform::namedFont(QStringLiteral("CourierNewPS-BoldMT"), counterSize));
         label->setMinimumScaleFactor(0.2);
     }
     if (Tools::getLanguageCode() == QLatin1String("ru")) {
-        bottomStatusBar->setFont(platform::systemFont(9.4, true));
+        // Bold, as small as a text may be: the Russian status texts are long.
+        bottomStatusBar->setFont(platform::systemFont(std::max(9.4, platform::smallestTextPoints), true));
     }
     const auto border = [](platform::TextView* area, const QString& colour) {
         const QColor c = namedColor(colour);
@@ -449,10 +469,12 @@ void FirstViewController::applyShareButtons()
     const bool portuguese = language == QLatin1String("pt");
     for (ScreenButton* b : {shareEncButton, shareDecButton}) {
         if (settings.shareButton) {
+            // The long Spanish and Portuguese titles in a smaller font, never below the
+            // smallest text size.
             if (spanish) {
-                b->setFont(platform::systemFont(9.6, true));
+                b->setFont(platform::systemFont(std::max(9.6, platform::smallestTextPoints), true));
             } else if (portuguese) {
-                b->setFont(platform::systemFont(8.2));
+                b->setFont(platform::systemFont(std::max(8.2, platform::smallestTextPoints)));
             }
             b->setText(localized(QStringLiteral("Share")));
         } else {

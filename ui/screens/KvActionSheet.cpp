@@ -19,6 +19,9 @@ namespace ui::screens {
 
 namespace {
 constexpr double tabletColumnWidth = 320;
+// A phone's sheet is as wide as the phone; on a wider window it keeps the widest phone's width,
+// centred on the bottom edge.
+constexpr double widestPhoneSheet = 414;
 constexpr double popoverWidth = 300;
 constexpr double popoverDuration = 0.3;
 
@@ -492,8 +495,10 @@ void KvActionSheet::layoutSheetInitial(bool initialSetUp)
     box->setShadowOpacity(0);
     box->setBackgroundColor(Qt::transparent);
     const bool tablet = isTablet();
-    const double x = tablet ? (sheetFrame.width() - tabletColumnWidth) / 2 : sheetFrame.x();
-    const double w = tablet ? tabletColumnWidth : sheetFrame.width();
+    const double phoneWidth = std::min(sheetFrame.width(), widestPhoneSheet);
+    const double x = tablet ? (sheetFrame.width() - tabletColumnWidth) / 2
+                            : sheetFrame.x() + (sheetFrame.width() - phoneWidth) / 2;
+    const double w = tablet ? tabletColumnWidth : phoneWidth;
     const QRectF area(x + insets.left, sheetFrame.y() + insets.top, w - insets.left - insets.right,
                       sheetFrame.height() - insets.top - insets.bottom);
     // A phone's sheet sits on the bottom edge, a tablet's in the middle.

@@ -339,6 +339,10 @@ void LoadFileViewController::buildLayout()
     connect(tableView->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &LoadFileViewController::layoutAccessoryButtons);
     connect(tableView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { itemChosen(item); });
+    // On a wide window the list keeps a phone's width in the middle, its delete buttons beside
+    // the names.
+    tableView->setMaximumWidth(platform::widestColumn - 22);  // the letter index is 22 wide
+    body->addStretch(0);
     body->addWidget(tableView, 1);
     emptyLabel = new QLabel(localized(QStringLiteral("Directory is Empty")), tableView->viewport());
     emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
@@ -353,6 +357,7 @@ void LoadFileViewController::buildLayout()
     sectionIndex = new SectionIndexView(root);
     sectionIndex->didSelectTitle = [this](int section) { scrollToSection(section); };
     body->addWidget(sectionIndex);
+    body->addStretch(0);
     layout->addLayout(body, 1);
 
     connect(closeButton, &QAbstractButton::clicked, this, &LoadFileViewController::goBackToView);
@@ -400,6 +405,9 @@ void LoadFileViewController::layoutBorderLines()
 {
     // Along the container's top and bottom edges, as wide as it is.
     const int w = topContainer->width();
+    // The title and Close above the list's column.
+    const int beside = std::max(0, (w - platform::widestColumn) / 2);
+    topContainer->layout()->setContentsMargins(12 + beside, 6, 8 + beside, 6);
     borderLines[0]->setGeometry(0, 0, w, 1);
     borderLines[1]->setGeometry(0, topContainer->height() - 1, w, 1);
     for (QWidget* line : borderLines) {

@@ -2,9 +2,10 @@
 
 #include "ui/platform/Font.h"
 #include "ui/platform/NamedImages.h"
+#include "ui/platform/Screen.h"
+#include "ui/screens/FlexRow.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QToolButton>
@@ -14,10 +15,22 @@
 namespace ui::screens {
 
 namespace {
+// The smallest share of base's size a title may shrink to: minimum, but never below the
+// smallest text size.
+double floorScale(const QFont& base, double minimum)
+{
+    const double points = platform::pointsOf(base);
+    if (points <= 0) {
+        return minimum;
+    }
+    return std::clamp(std::max(minimum, platform::smallestTextPoints / points), minimum, 1.0);
+}
+
 // The largest font, down to minimum × the base size, whose one-line text fits width.
-QFont fitted(const QFont& base, const QString& text, int width, double minimum)
+QFont fitted(const QFont& base, const QString& text, int width, double requested)
 {
     QFont font = base;
+    const double minimum = floorScale(base, requested);
     if (text.isEmpty() || minimum >= 1.0 || width <= 0) {
         return font;
     }
@@ -30,6 +43,17 @@ QFont fitted(const QFont& base, const QString& text, int width, double minimum)
     }
     font.setPointSizeF(full * minimum);
     return font;
+}
+
+// The width text needs at the smallest size it may shrink to, plus padding.
+int smallestWidth(const QFont& base, const QString& text, double requested, int padding)
+{
+    if (text.isEmpty()) {
+        return padding;
+    }
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * floorScale(base, requested));
+    return QFontMetrics(font).horizontalAdvance(text) + padding + 1;
 }
 }  // namespace
 
@@ -46,6 +70,7 @@ ScreenButton::ScreenButton(const QString& title, QWidget* parent) : QAbstractBut
 void ScreenButton::setMinimumScaleFactor(double factor)
 {
     minimumScale = std::clamp(factor, 0.01, 1.0);
+    updateGeometry();
     update();
 }
 
@@ -67,9 +92,48 @@ void ScreenButton::setBackgroundImageName(const QString& name)
     setBackgroundImage(platform::namedImage(name));
 }
 
-QFont ScreenButton::fittedFont() const
+QFont ScreenButton::ownFittedFont() const
 {
     return fitted(font(), text(), width() - 6, minimumScale);
+}
+
+QFont ScreenButton::fittedFont() const
+{
+    QFont font = ownFittedFont();
+    if (fitGroup) {
+        for (const QPointer<ScreenButton>& other : std::as_const(*fitGroup)) {
+            if (other && other != this && !other->isHidden()) {
+                font.setPointSizeF(std::min(font.pointSizeF(), other->ownFittedFont().pointSizeF()));
+            }
+        }
+    }
+    return font;
+}
+
+void ScreenButton::fitTogether(const QList<ScreenButton*>& buttons)
+{
+    auto group = std::make_shared<QList<QPointer<ScreenButton>>>();
+    for (ScreenButton* b : buttons) {
+        group->append(b);
+        b->fitGroup = group;
+    }
+}
+
+void ScreenButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (fitGroup) {
+        for (const QPointer<ScreenButton>& other : std::as_const(*fitGroup)) {
+            if (other && other != this) {
+                other->update();
+            }
+        }
+    }
+}
+
+int ScreenButton::neededWidth() const
+{
+    return smallestWidth(font(), text(), minimumScale, 6);
 }
 
 QSize ScreenButton::sizeHint() const
@@ -116,6 +180,12 @@ QFont FitLabel::fittedFont() const
     return fitted(font(), text(), contentsRect().width(), minimumScale);
 }
 
+int FitLabel::neededWidth() const
+{
+    const QMargins m = contentsMargins();
+    return smallestWidth(font(), text(), minimumScale, m.left() + m.right());
+}
+
 void FitLabel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -129,9 +199,17 @@ void FitLabel::paintEvent(QPaintEvent*)
 TabBar::TabBar(QWidget* parent) : View(parent)
 {
     setObjectName(QStringLiteral("bottomTabBar"));
-    auto* layout = new QHBoxLayout(this);
+    // The items share the width, the longest title first getting what it needs.
+    auto* layout = new FlexRow(this);
     layout->setContentsMargins(4, 2, 4, 2);
+    layout->setMaximumRowWidth(platform::widestColumn);
     layout->setSpacing(0);
+}
+
+void TabBar::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    static_cast<FlexRow*>(layout())->setLineHeight(std::max(0, height() - 4));
 }
 
 void TabBar::setItems(const QList<Item>& list)
@@ -147,7 +225,9 @@ void TabBar::setItems(const QList<Item>& list)
         button->setText(item.title);
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
-        button->setFont(platform::systemFont(10));
+        button->setFont(platform::systemFont(platform::smallestTextPoints));
+        // Room for the whole title inside the button's margins.
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(item.title) + 10);
         button->setIconSize(QSize(24, 24));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         button->setFocusPolicy(Qt::TabFocus);
@@ -157,7 +237,7 @@ void TabBar::setItems(const QList<Item>& list)
                 didSelectItem(tag);
             }
         });
-        layout()->addWidget(button);
+        static_cast<FlexRow*>(layout())->addWidget(button, 1);
         buttons.append(button);
     }
     applyIcons();

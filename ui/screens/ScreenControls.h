@@ -1,14 +1,17 @@
 #pragma once
 // The main screens' plain controls: a bordered button whose title shrinks to fit, a label whose
-// text shrinks to fit its width, and a tab bar of tagged items.
+// text shrinks to fit its width, and a tab bar of tagged items. Shrinking stops at the smallest
+// text size (platform::smallestTextPoints), whatever scale factor is asked for.
 
 #include "ui/platform/View.h"
 
 #include <QAbstractButton>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 
 #include <functional>
+#include <memory>
 
 namespace ui::screens {
 
@@ -31,13 +34,21 @@ public:
 
     // The font the title is drawn with at the current width.
     QFont fittedFont() const;
+    // Buttons whose titles are drawn at one size: the smallest that each one's own fitting gives.
+    static void fitTogether(const QList<ScreenButton*>& buttons);
+    // The least width at which the title fits at the smallest size it may shrink to.
+    int neededWidth() const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QFont ownFittedFont() const;
+
     int buttonTag = 0;
+    std::shared_ptr<QList<QPointer<ScreenButton>>> fitGroup;
     double minimumScale = 1.0;
     QColor titleTint;
     QImage background;
@@ -48,8 +59,15 @@ class FitLabel : public QLabel {
     Q_OBJECT
 public:
     explicit FitLabel(QWidget* parent = nullptr);
-    void setMinimumScaleFactor(double factor) { minimumScale = factor; update(); }
+    void setMinimumScaleFactor(double factor)
+    {
+        minimumScale = factor;
+        updateGeometry();
+        update();
+    }
     QFont fittedFont() const;
+    // The least width at which the text fits at the smallest size it may shrink to.
+    int neededWidth() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -78,6 +96,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void applyIcons();

@@ -1,9 +1,11 @@
 #pragma once
-// The main screen's status line: one line of text, whatever it holds. A text wider than the line
-// is cut at the end with "…", afresh at every width; line breaks and other control characters
+// The main screen's status line: at most two lines of text, whatever it holds. A text that does
+// not fit one line wraps onto a second at a word boundary; a text longer than two lines is cut at
+// the end of the second with "…", afresh at every width. Line breaks and other control characters
 // (a file name may hold them) are drawn as spaces. text() stays the text as set.
 
 #include <QLabel>
+#include <QStringList>
 
 namespace ui::screens {
 
@@ -12,17 +14,25 @@ class StatusLine : public QLabel {
 public:
     explicit StatusLine(QWidget* parent = nullptr);
 
-    // The text as drawn at the current width.
+    // The lines as drawn at the current width, joined by "\n".
     QString shownText() const;
-    // The text on one line, before any cut.
+    // The same, one entry a line, at the given width of text.
+    QStringList shownLines(int width) const;
+    // The text on one line, before any wrap or cut.
     static QString oneLine(const QString& text);
 
-    // A long text never widens the window: the line takes the width it is given.
+    // A long text never widens the window: the line takes the width it is given, and is as tall
+    // as the lines it then needs.
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    static constexpr int maximumLines = 2;
 };
 
 }  // namespace ui::screens

@@ -1,12 +1,17 @@
-// Dialogs: the message dialog, the confirmation, the file-name prompt, cards at several widths.
+// Dialogs as the main screen opens them, in the language given with --lang: the error, the
+// report at several widths, the file-name prompt, the confirmation, the steganography note, the
+// blank name's flash, the longest title, the parameters and the transitions.
 
 #include "tests/ui/scenes/Scene.h"
+#include "ui/dialogs/CommonHelpers.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
+#include "ui/platform/Font.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Presenter.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTest>
 
@@ -14,26 +19,38 @@ using namespace ui::dialogs;
 using namespace ui::platform;
 
 namespace {
+// A message dialog with one button ("OK", as the main screen's), or Cancel and Continue, or a
+// third beside them.
 ImageAlertDialog* messageDialog(const QString& title, const QString& message, const QString& image, int buttons,
                                 int alignment, bool textField = false)
 {
     auto* dialog = new ImageAlertDialog(title, message, namedImage(image), alignment, 3, false, textField);
-    const QStringList titles{QStringLiteral("Cancel"), QStringLiteral("Continue"), QStringLiteral("Later")};
-    for (int i = 0; i < buttons; ++i) {
-        if (i == 0 && buttons > 1) {
-            dialog->addButton(new CancelButton(titles[0], 40, true, 0, {}));
-        } else {
-            dialog->addButton(new DefaultButton(buttons == 1 ? QStringLiteral("OK") : titles[i], 40, true, i == 1 || buttons == 1 ? 1 : 2, {}));
-        }
+    if (buttons == 1) {
+        dialog->addButton(new DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
+        return dialog;
     }
+    dialog->addButton(new CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}));
+    if (buttons > 2) {
+        dialog->addButton(new DefaultButton(localized(QStringLiteral("Save to file")), 40, true, 2, {}));
+    }
+    dialog->addButton(new DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {}));
     return dialog;
+}
+
+// The report after a steganogram was made, as the main screen writes it.
+QString reportMessage()
+{
+    return localized(QStringLiteral("common_text_algorithm")) + QStringLiteral(": <b>AES (256 bit) + F5</b><br/><br/>") +
+           localized(QStringLiteral("common_text_outputFile")) + QStringLiteral(": <b>holiday.JPG</b><br/><br/>") +
+           localized(QStringLiteral("common_text_album")) + QStringLiteral(": <b>Album Q.V.R.</b>");
 }
 }  // namespace
 
 VEILTEXT_SCENE("dialog-error")
 {
-    auto* dialog = messageDialog(QStringLiteral("Error"),
-                                 QStringLiteral("Incorrect password or corrupted data"), QStringLiteral("Cancel-Large.png"), 1, 0);
+    auto* dialog = messageDialog(localized(QStringLiteral("Error")),
+                                 localized(QStringLiteral("Incorrect password or corrupted data")),
+                                 QStringLiteral("Cancel-Large.png"), 1, 0);
     Presenter::shared().topController()->present(dialog, true);
     ctx.advance(75);
     ctx.shot(QStringLiteral("fading"));
@@ -47,8 +64,7 @@ VEILTEXT_SCENE("dialog-widths")
         for (int alignment : {0, 1}) {
             for (int buttons = 1; buttons <= 3; ++buttons) {
                 ctx.resize(width, 700);
-                auto* dialog = messageDialog(QStringLiteral("Encryption Report"),
-                                             QStringLiteral("Algorithm: <b>AES (256 bit) + F5</b><br/><br/>Output file: <b>holiday.JPG</b>"),
+                auto* dialog = messageDialog(localized(QStringLiteral("common_text_encryptionReport")), reportMessage(),
                                              QStringLiteral("OK-Large.png"), buttons, alignment);
                 Presenter::shared().topController()->present(dialog, false);
                 ctx.settle();
@@ -62,8 +78,8 @@ VEILTEXT_SCENE("dialog-widths")
 
 VEILTEXT_SCENE("dialog-filename")
 {
-    auto* dialog = messageDialog(QStringLiteral("Save Unencrypted Text to File"), QStringLiteral("Enter a file name:"),
-                                 QString(), 2, 0, true);
+    auto* dialog = messageDialog(localized(QStringLiteral("Save Unencrypted Text to File")),
+                                 localized(QStringLiteral("common_text_enterFilename")), QString(), 2, 0, true);
     dialog->setTextFieldText(QStringLiteral("notes"));
     Presenter::shared().topController()->present(dialog, true);
     ctx.settle();
@@ -72,9 +88,9 @@ VEILTEXT_SCENE("dialog-filename")
 
 VEILTEXT_SCENE("dialog-confirmation")
 {
-    auto* dialog = messageDialog(QStringLiteral("Delete File"),
-                                 QStringLiteral("Do you really want to delete the file <b>notes &amp; plans.txt</b>?"),
-                                 QStringLiteral("Question-Large.png"), 2, 0);
+    // Copying an encrypted text that no longer belongs to the plain text.
+    auto* dialog = messageDialog(localized(QStringLiteral("common_text_continue")),
+                                 localized(QStringLiteral("warning_redTextCopy")), QStringLiteral("Question-Large.png"), 2, 0);
     Presenter::shared().topController()->present(dialog, true);
     ctx.settle();
     ctx.shot();
@@ -82,9 +98,8 @@ VEILTEXT_SCENE("dialog-confirmation")
 
 VEILTEXT_SCENE("dialog-note")
 {
-    auto* dialog = messageDialog(QStringLiteral("Important Note"),
-                                 QStringLiteral("A steganogram keeps its text only as long as the picture is not "
-                                                "edited, scaled or sent through a service that compresses it again."),
+    auto* dialog = messageDialog(localized(QStringLiteral("steganography_importantNote_Title")),
+                                 localized(QStringLiteral("steganography_importantNote_message")),
                                  QStringLiteral("Info-Red-Large.png"), 2, 0);
     Presenter::shared().topController()->present(dialog, true);
     ctx.settle();
@@ -94,8 +109,8 @@ VEILTEXT_SCENE("dialog-note")
 VEILTEXT_SCENE("dialog-filename-flash")
 {
     // A blank name confirmed: the field flashes red for 0.25 s and back, and the dialog stays.
-    auto* dialog = messageDialog(QStringLiteral("Steganogram Parameters"), QStringLiteral("Enter a file name:"),
-                                 QString(), 2, 0, true);
+    auto* dialog = messageDialog(localized(QStringLiteral("steganography_title_parameters")),
+                                 localized(QStringLiteral("common_text_enterFilename")), QString(), 2, 0, true);
     dialog->setTextFieldText(QStringLiteral("   "));
     Presenter::shared().topController()->present(dialog, true);
     ctx.settle();
@@ -112,10 +127,22 @@ VEILTEXT_SCENE("dialog-filename-flash")
     ctx.shot(QStringLiteral("after"));
 }
 
+// The longest of the dialogs' titles in the language, beside an icon at the narrowest width: it
+// wraps within the title line.
 VEILTEXT_SCENE("dialog-long-title")
 {
-    auto* dialog = messageDialog(QStringLiteral("A title far too long to fit on the one line the dialog gives it"),
-                                 QStringLiteral("The title is cut to its line."), QStringLiteral("Info-Large.png"), 1, 0);
+    ctx.resize(320, 700);
+    QString title;
+    const QFontMetrics metrics(ui::platform::systemFont(18, true));
+    for (const char* key : {"Save Unencrypted Text to File", "Save Encrypted Text to File", "steganography_title_parameters",
+                            "common_text_encryptionReport", "steganography_importantNote_Title", "Replace File", "Error"}) {
+        const QString candidate = localized(QLatin1String(key));
+        if (metrics.horizontalAdvance(candidate) > metrics.horizontalAdvance(title)) {
+            title = candidate;
+        }
+    }
+    auto* dialog = messageDialog(title, localized(QStringLiteral("common_text_enterFilename")),
+                                 QStringLiteral("Info-Large.png"), 2, 0);
     Presenter::shared().topController()->present(dialog, true);
     ctx.settle();
     ctx.shot();
@@ -181,11 +208,12 @@ VEILTEXT_SCENE("dialog-transitions")
         double at;
     } styles[] = {{0, "bounce-up", 120}, {1, "bounce-down", 120}, {2, "zoom", 100}, {3, "fade", 60}};
     for (const auto& s : styles) {
-        auto* dialog = new ImageAlertDialog(QStringLiteral("Replace File"),
-                                            QStringLiteral("A file named <b>notes.txt</b> already exists. Replace it?"),
+        QString message = localized(QStringLiteral("warning_fileAlreadyExists"));
+        message.replace(QLatin1String("{0}"), CommonHelpers::htmlEscaped(QStringLiteral("notes & plans.txt")));
+        auto* dialog = new ImageAlertDialog(localized(QStringLiteral("Replace File")), message,
                                             namedImage(QStringLiteral("Question-Large.png")), 0, s.style, false);
-        dialog->addButtons({new CancelButton(QStringLiteral("Cancel"), 40, true, 0, {}),
-                            new DefaultButton(QStringLiteral("Replace"), 40, true, 1, {})});
+        dialog->addButtons({new CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
+                            new DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
         Presenter::shared().topController()->present(dialog, true);
         ctx.advance(s.at);
         ctx.shot(QString::fromLatin1(s.name));

@@ -3,6 +3,7 @@
 // envelope, and the wait dialog.
 
 #include "tests/ui/scenes/Scene.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/screens/FirstViewController.h"
@@ -68,7 +69,8 @@ VEILTEXT_SCENE("main-flow")
     ctx.shot(QStringLiteral("edit-alert"));
     dismissAll(ctx, screen);
 
-    screen->showWaitDialog();
+    // As the steganogram jobs show it.
+    screen->showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
     ctx.advance(400);
     ctx.shot(QStringLiteral("wait-dialog"));
     screen->dismissWaitDialog();

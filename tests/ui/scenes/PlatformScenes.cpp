@@ -1,16 +1,18 @@
-// The platform layer's own pieces: alerts and the wait alert.
+// The platform layer's own pieces, with the main screen's texts: the edit question and the wait
+// alert.
 
 #include "tests/ui/scenes/Scene.h"
 #include "ui/platform/Alert.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/Presenter.h"
 
 using namespace ui::platform;
 
 VEILTEXT_SCENE("platform-alert")
 {
-    auto* alert = new Alert(QStringLiteral("Edit Encrypted Text"),
-                            QStringLiteral("Are you sure you want to edit the Encrypted Text Area?"),
-                            QStringLiteral("No"), {QStringLiteral("Yes")});
+    auto* alert = new Alert(localized(QStringLiteral("Edit Encrypted Text")),
+                            localized(QStringLiteral("Are you sure you want to edit the Encrypted Text Area?")),
+                            localized(QStringLiteral("No")), {localized(QStringLiteral("Yes"))});
     alert->show(true);
     ctx.advance(100);
     ctx.shot(QStringLiteral("fading-in"));
@@ -20,7 +22,8 @@ VEILTEXT_SCENE("platform-alert")
 
 VEILTEXT_SCENE("platform-wait-alert")
 {
-    auto* alert = new Alert(QString(), QStringLiteral("    Please wait ..."), QString(), {});
+    auto* alert = new Alert(QString(), QStringLiteral("    ") + localized(QStringLiteral("common_spec_wait_processing")),
+                            QString(), {});
     auto* spinner = new ActivityIndicator(ActivityIndicator::Style::Gray, alert->accessoryArea());
     spinner->setGeometry(10, 5, 50, 50);
     spinner->startAnimating();

@@ -1,15 +1,18 @@
-// The screens' own controls: the steganography menu on a phone and a tablet, the tablet's
-// popover in each direction, and the toasts.
+// The screens' own controls over the main screen, in the language given with --lang: the
+// steganography menu on a phone and a tablet, the tablet's popover in each direction, and the
+// screens' toasts with the texts they show.
 
 #include "tests/ui/scenes/Scene.h"
 #include "ui/platform/Device.h"
 #include "ui/platform/Font.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/View.h"
+#include "ui/platform/ViewController.h"
 #include "ui/screens/KvActionSheet.h"
 #include "ui/screens/Toast.h"
 
-#include <QLabel>
+#include <QFontMetrics>
 #include <QPointer>
 
 using namespace ui::platform;
@@ -17,47 +20,28 @@ using namespace ui::screens;
 
 namespace {
 
-// Something to dim: a page in the style's window colour with a heading and a few lines in its
-// text colour, filling the application window.
-class Backdrop {
-public:
-    Backdrop()
-    {
-        Window* window = Screen::main()->applicationWindow();
-        page = new View(window);
-        page->setGeometry(window->rect());
-        page->layer()->setBackgroundColor(page->palette().color(QPalette::Window));
-        auto* heading = new QLabel(QStringLiteral("Veiltext"), page);
-        heading->setFont(systemFont(22, true));
-        heading->setGeometry(20, 40, 300, 30);
-        auto* body = new QLabel(QStringLiteral("Unencrypted text:\n\nMeet me at the old harbour at seven.\n"
-                                               "Bring the blue notebook."),
-                                page);
-        body->setFont(systemFont(15));
-        body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        body->setGeometry(20, 90, 340, 120);
-        page->show();
-        page->raise();
-    }
-    ~Backdrop() { delete page.data(); }
-    Backdrop(const Backdrop&) = delete;
-    Backdrop& operator=(const Backdrop&) = delete;
-
-    QPointer<View> page;
-};
+// What the menu and the toasts lie over: the main screen, as in the application.
+QWidget* mainView()
+{
+    ViewController* root = Screen::main()->applicationWindow()->rootViewController();
+    return root != nullptr ? root->view() : Screen::main()->applicationWindow();
+}
 
 struct IdiomScope {
     explicit IdiomScope(int idiom) { Device::setIdiomForTesting(idiom); }
     ~IdiomScope() { Device::clearIdiomForTesting(); }
 };
 
+// The main screen's steganography menu.
 KvActionSheet* steganographyMenu()
 {
     auto* tools = KvActionSheetSection::sectionWithTitleAndImage(
-        QStringLiteral("Steganography"), QStringLiteral("(Use Help for details)"),
-        {QStringLiteral("Load steganogram"), QStringLiteral("Make steganogram")},
+        localized(QStringLiteral("steganography_title")),
+        QStringLiteral("(%1)").arg(localized(QStringLiteral("common_text_useHelpForDetails"))),
+        {localized(QStringLiteral("steganography_loadSteganogram")), localized(QStringLiteral("steganography_makeSteganogram"))},
         {QStringLiteral("SteganogramImport.png"), QStringLiteral("SteganogramExport.png")}, 0);
-    auto* cancel = KvActionSheetSection::sectionWithTitle(std::nullopt, std::nullopt, {QStringLiteral("Cancel")}, 1);
+    auto* cancel = KvActionSheetSection::sectionWithTitle(std::nullopt, std::nullopt,
+                                                          {localized(QStringLiteral("common_text_cancel"))}, 1);
     auto* sheet = KvActionSheet::actionSheetWithSections({tools, cancel});
     sheet->buttonPressedBlock = [](KvActionSheet* s, IndexPath) { s->dismissAnimated(true); };
     return sheet;
@@ -65,9 +49,9 @@ KvActionSheet* steganographyMenu()
 
 void showMenu(ui::scenes::SceneContext& ctx)
 {
-    Backdrop backdrop;
+    ctx.settle();
     QPointer<KvActionSheet> sheet = steganographyMenu();
-    sheet->showInView(backdrop.page, true);
+    sheet->showInView(mainView(), true);
     ctx.advance(100);
     ctx.shot(QStringLiteral("sliding"));
     ctx.settle();
@@ -83,10 +67,9 @@ void showMenu(ui::scenes::SceneContext& ctx)
 
 void showToast(ui::scenes::SceneContext& ctx, const QString& text, int type, const QString& suffix)
 {
-    Backdrop backdrop;
     auto toast = Toast::toastWithMessage(text);
     toast->setToastType(type);
-    toast->showOnView(backdrop.page, 1.0f);
+    toast->showOnView(mainView(), 1.0f);
     ctx.advance(450);
     ctx.shot(suffix);
     ctx.settle();
@@ -111,10 +94,10 @@ VEILTEXT_SCENE("sheet-popover-tablet")
     IdiomScope tablet(Device::padIdiom);
     ctx.resize(768, 1024);
     const QPointF points[] = {{200, 500}, {568, 500}, {384, 300}, {384, 700}};
+    ctx.settle();
     for (unsigned direction = 0; direction < 4; ++direction) {
-        Backdrop backdrop;
         QPointer<KvActionSheet> sheet = steganographyMenu();
-        sheet->showFromPoint(points[direction], backdrop.page, direction, true);
+        sheet->showFromPoint(points[direction], mainView(), direction, true);
         ctx.settle();
         ctx.shot(QStringLiteral("direction-%1").arg(direction));
         sheet->dismissAnimated(false);
@@ -122,28 +105,48 @@ VEILTEXT_SCENE("sheet-popover-tablet")
     }
 }
 
+// Each kind of toast with a text the screens show with it.
 VEILTEXT_SCENE("toast-types")
 {
     const struct {
         int type;
-        const char* text;
+        const char* key;
         const char* name;
     } toasts[] = {
-        {0, "Copied to the clipboard", "ok"},
-        {1, "Incorrect password", "error"},
-        {2, "Select a steganogram", "info"},
-        {3, "Low memory", "warning"},
+        {0, "common_text_textCopiedToClipboard", "ok"},
+        {1, "warning_passwordsDontMatch", "error"},
+        {2, "current password removed", "info"},
+        {3, "warning_lowMemory", "warning"},
     };
     for (const auto& t : toasts) {
-        showToast(ctx, QString::fromUtf8(t.text), t.type, QString::fromUtf8(t.name));
+        showToast(ctx, localized(QLatin1String(t.key)), t.type, QString::fromUtf8(t.name));
     }
 }
 
+// The longest text the screens' toasts show, at the default width and at the narrowest, where it
+// shrinks to fit.
 VEILTEXT_SCENE("toast-long")
 {
-    showToast(ctx,
-              QStringLiteral("Low memory: close other programs before you make a steganogram of this size, or "
-                             "choose a smaller picture"),
-              3, QString());
-    showToast(ctx, QStringLiteral("The picture holds no message for this password"), 1, QStringLiteral("shrunk"));
+    const struct {
+        const char* key;
+        int type;
+    } texts[] = {{"warning_lowMemory", 3},
+                 {"warning_incorrectSessionPassword", 1},
+                 {"warning_passwordsDontMatch", 1},
+                 {"warning_enterPassword", 1},
+                 {"current password removed", 2}};
+    const QFontMetrics metrics(systemFont(16));
+    QString longest;
+    int type = 1;
+    for (const auto& t : texts) {
+        const QString text = localized(QLatin1String(t.key));
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(longest)) {
+            longest = text;
+            type = t.type;
+        }
+    }
+    showToast(ctx, longest, type, QString());
+    ctx.resize(320, 700);
+    ctx.settle();
+    showToast(ctx, longest, type, QStringLiteral("shrunk"));
 }

@@ -19,10 +19,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTest>
+
+#include <memory>
 
 using namespace ui::platform;
 using ui::screens::FirstViewController;
+using ui::screens::SteganogramOperations;
 
 namespace {
 
@@ -122,10 +126,22 @@ VEILTEXT_SCENE("stego-flow")
     if (auto* name = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController())) {
         name->setTextFieldText(QStringLiteral("holiday"));
     }
+    // The job waits at its start until the wait dialog has been taken: however fast the machine,
+    // the picture shows the dialog, not the report.
+    const SteganogramOperations operations = screen->steganogramOperations;
+    auto gate = std::make_shared<QSemaphore>();
+    screen->steganogramOperations.exportText = [gate, operations](encengine::Encryptor& session, const std::u16string& text,
+                                                                  const encengine::RawImage& image,
+                                                                  const std::filesystem::path& file, std::int32_t quality) {
+        gate->acquire();
+        operations.exportText(session, text, image, file, quality);
+    };
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ctx.settle();
     shot("5-wait");
+    gate->release();
     waitForJob(ctx, screen);
+    screen->steganogramOperations = operations;
     shot("6-report-album");
     Presenter::shared().reset();
 

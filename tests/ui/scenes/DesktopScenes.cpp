@@ -1,0 +1,102 @@
+// The window on a desktop, 800 and 1600 pixels wide: the main screen with texts and its tool bar,
+// the steganography menu, a dialog, the settings, the file list and the password screen. Rows,
+// bars, lists and cards keep a phone's width in the middle; the text areas take the width.
+// "desktop-800-main.png", "desktop-1600-settings.png", ...
+
+#include "tests/ui/scenes/Scene.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/Presenter.h"
+#include "ui/platform/Screen.h"
+#include "ui/screens/AppDelegate.h"
+#include "ui/screens/FirstViewController.h"
+#include "ui/screens/KvActionSheet.h"
+#include "ui/screens/LoadFileViewController.h"
+#include "ui/screens/SettingsViewController.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace ui::platform;
+using namespace ui::screens;
+
+namespace {
+
+void dismissAll(ui::scenes::SceneContext& ctx, FirstViewController* screen)
+{
+    while (Presenter::shared().topController() != nullptr && Presenter::shared().topController() != screen) {
+        Presenter::shared().topController()->dismiss(false);
+        ctx.settle();
+    }
+}
+
+void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
+{
+    FirstViewController* screen = AppDelegate::shared().firsViewController.data();
+    if (screen == nullptr) {
+        return;
+    }
+    const auto shot = [&ctx](const char* what) { ctx.shot(QLatin1String(what)); };
+    ctx.resize(width, height);
+    ctx.settle();
+    screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+    screen->decryptedTextView->setText(localized(QStringLiteral("common_text_privacyCover")));
+    screen->printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
+    screen->showBottomToolbar();
+    ctx.settle();
+    shot("main");
+
+    screen->steganographyNoteCounter = 1;
+    screen->openSteganogramActionSheet();
+    ctx.settle();
+    shot("sheet");
+    if (auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"))) {
+        sheet->dismissAnimated(false);
+    }
+    ctx.settle();
+
+    screen->openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
+    ctx.settle();
+    shot("dialog");
+    dismissAll(ctx, screen);
+
+    auto* settings = new SettingsViewController;
+    settings->setProperty("showDoneButton", true);
+    Presenter::shared().topController()->present(new NavigationController(settings), false);
+    ctx.settle();
+    shot("settings");
+    dismissAll(ctx, screen);
+
+    const QString dir = QDir(ctx.root()).filePath(QStringLiteral("desktop-files"));
+    QDir().mkpath(dir);
+    for (const char* name : {"Budget 2026.txt", "letter to Ana.txt", "notes.txt", "photo.png", "trip plan.txt"}) {
+        QFile file(QDir(dir).filePath(QLatin1String(name)));
+        file.open(QIODevice::WriteOnly);
+        file.write("text");
+    }
+    auto* list = new LoadFileViewController;
+    list->message = {dir, QStringLiteral("U")};
+    Presenter::shared().topController()->present(list, false);
+    ctx.settle();
+    shot("file-list");
+    dismissAll(ctx, screen);
+
+    screen->goToPasswordView();
+    ctx.settle();
+    shot("password");
+    dismissAll(ctx, screen);
+    screen->hideBottomToolbar();
+    screen->cleanOnButtonPressed();
+    screen->sendRemovePassword(nullptr, true);
+}
+
+[[maybe_unused]] const bool registered = [] {
+    for (const auto& [width, height] : {std::pair{800, 844}, std::pair{1600, 1000}}) {
+        const QByteArray name = QStringLiteral("desktop-%1").arg(width).toUtf8();
+        const int w = width;
+        const int h = height;
+        ui::scenes::SceneRegistrar(name.constData(), [w, h](ui::scenes::SceneContext& ctx) { showDesktop(ctx, w, h); });
+    }
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// Whether a person can read every text a screen shows: each visible label, button title, tab
+// title and placeholder is measured with the font its widget draws it in, and must fit the
+// rectangle it is drawn into (one line, or the lines it wraps to), lie inside the widgets that
+// hold it, stay clear of the other texts and be drawn at least minimumPixels high.
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QFont;
+class QWidget;
+
+namespace ui::test {
+
+struct TextPlace {
+    QWidget* widget = nullptr;
+    QString text;
+    double pixels = 0;    // the font's size as drawn, in pixels
+    QRect room;           // where the text may go, in the root's coordinates
+    QRect drawn;          // what the text takes there, in the root's coordinates
+    bool wraps = false;
+};
+
+// The visible texts under root and where they go.
+QList<TextPlace> textPlaces(QWidget* root);
+
+// One line per fault: what, where, the text. Empty when everything is readable.
+QStringList labelFitProblems(QWidget* root, double minimumPixels = 11.0);
+
+// A font's size in pixels on this screen.
+double pixelsOf(const QFont& font);
+
+}  // namespace ui::test
