@@ -112,24 +112,6 @@ void Timer::fire()
     }
 }
 
-void dispatchAfter(double seconds, QObject* context, std::function<void()> fn)
-{
-    QPointer<QObject> guard(context);
-    const bool hasContext = context != nullptr;
-    auto call = [guard, hasContext, fn = std::move(fn)] {
-        if (hasContext && guard.isNull()) {
-            return;
-        }
-        fn();
-    };
-    if (seconds <= 0) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
-        return;
-    }
-    Timer::scheduled(seconds, false, context != nullptr ? context : QCoreApplication::instance(),
-                     [call = std::move(call)](Timer*) { call(); });
-}
-
 // ---- SteppingClock ---------------------------------------------------------------------------
 
 SteppingClock::SteppingClock() = default;

@@ -1,7 +1,7 @@
 #pragma once
-// Time for the user interface: a monotonic clock, timers and delayed main-thread calls. In tests a
-// SteppingClock replaces real time, so that timers fire and animations advance only when a test
-// steps the clock, and an animation can be read at an exact moment.
+// Time for the user interface: a monotonic clock and timers. In tests a SteppingClock replaces real
+// time, so that timers fire and animations advance only when a test steps the clock, and an
+// animation can be read at an exact moment.
 
 #include <QAnimationDriver>
 #include <QObject>
@@ -50,10 +50,6 @@ private:
     Handler handler;
     QTimer* realTimer = nullptr;
 };
-
-// Runs fn on the main thread after the given delay (0: at the next turn of the event loop),
-// unless context is gone by then.
-void dispatchAfter(double seconds, QObject* context, std::function<void()> fn);
 
 // The test clock. While installed it drives Qt's animations (as their animation driver) and the
 // platform's timers; time moves only by advance().
