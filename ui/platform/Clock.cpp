@@ -164,7 +164,7 @@ void SteppingClock::start()
 
 bool SteppingClock::anyAnimationRunning()
 {
-    if (AnimationRun::liveCount() > 0) {
+    if (BlockAnimation::liveCount() > 0) {
         return true;
     }
     const auto running = [](const QObject* owner) {
@@ -226,23 +226,36 @@ void SteppingClock::advance(double ms, double stepMs)
 {
     const double end = now + std::max(0.0, ms);
     stepMs = std::max(0.001, stepMs);
-    QCoreApplication::sendPostedEvents();
+    deliverPosted();
     while (true) {
         double next = std::min(end, now + stepMs);
         if (!timers.empty()) {
             next = std::min(next, std::max(now, timers.begin()->first));
         }
         now = next;
+        // Animations first: Qt counts a new animation's time from the driver's last tick, so one
+        // that a timer starts now begins at this very moment. A driver that Qt has not started is
+        // left alone: advancing it would start it with no animation, on a time base that the next
+        // animation would inherit.
+        if (isRunning()) {
+            QAnimationDriver::advance();
+        }
         fireDueTimers();
-        QCoreApplication::sendPostedEvents();
-        QAnimationDriver::advance();
-        AnimationRun::tickAll();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deliverPosted();
         if (now >= end) {
             break;
         }
     }
+}
+
+void SteppingClock::deliverPosted()
+{
+    // Qt starts an animation two turns of the event loop after start() (it is queued, then its
+    // timer is, then this driver), so those turns run before time moves on.
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void SteppingClock::settle(double limitMs)

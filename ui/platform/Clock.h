@@ -85,6 +85,7 @@ private:
     void addTimer(Timer* timer);
     void removeTimer(Timer* timer);
     void fireDueTimers();
+    void deliverPosted();
 
     double now = 0;  // milliseconds
     double startedAt = 0;
