@@ -22,8 +22,7 @@ void NotificationCenter::watch(const QObject* owner)
     QObject::connect(mutableOwner, &QObject::destroyed, [this, owner] { removeObserver(owner); });
 }
 
-void NotificationCenter::addObserver(const QObject* owner, const QString& name, Handler handler,
-                                     const QObject* sender)
+void NotificationCenter::addObserver(const QObject* owner, const QString& name, Handler handler)
 {
     std::lock_guard guard(lock);
     auto entry = std::make_shared<Entry>();
@@ -31,7 +30,6 @@ void NotificationCenter::addObserver(const QObject* owner, const QString& name, 
     entry->owner = owner;
     entry->ownerGuard = owner;
     entry->name = name;
-    entry->sender = sender;
     entry->handler = std::make_shared<Handler>(std::move(handler));
     entries.push_back(std::move(entry));
     if (owner != nullptr) {
@@ -74,8 +72,7 @@ void NotificationCenter::post(const Notification& notification)
     {
         std::lock_guard guard(lock);
         for (const auto& entry : entries) {
-            if (entry->name == notification.name &&
-                (entry->sender == nullptr || entry->sender == notification.sender)) {
+            if (entry->name == notification.name) {
                 targets.push_back(entry);
             }
         }
