@@ -29,9 +29,16 @@ void fillParent(QWidget* child)
         grid->setSpacing(0);
     }
     if (grid->indexOf(child) < 0) {
+        // Laid out while hidden too, so that a view shown later already has its frame (a layout
+        // would place it only at the next turn of the event loop after show()).
+        QSizePolicy policy = child->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        child->setSizePolicy(policy);
         grid->addWidget(child, 0, 0);
     }
-    // The layout would place the child at the next turn of the event loop; the frame is right now.
+    // Laid out now, not at the next turn of the event loop; from here on the grid follows every
+    // resize of the parent as it happens.
+    grid->activate();
     child->setGeometry(parent->rect());
 }
 
