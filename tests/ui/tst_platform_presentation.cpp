@@ -134,6 +134,38 @@ private slots:
         QVERIFY(finished);
     }
 
+    // An animation's time begins when it is started, whether by a test, by a timer that fires
+    // during a step, or after a stretch of time in which nothing ran.
+    void animationTimeBeginsAtItsStart_data()
+    {
+        QTest::addColumn<bool>("fromTimer");
+        QTest::newRow("after an idle stretch") << false;
+        QTest::newRow("from a timer") << true;
+    }
+    void animationTimeBeginsAtItsStart()
+    {
+        QFETCH(bool, fromTimer);
+        View view(Screen::main()->applicationWindow());
+        Layer* layer = view.layer();
+        performWithoutAnimation([&] { layer->setOpacity(0.0); });
+        animate(0.1, 0, CurveLinear, [&] { layer->setOpacity(0.5); });
+        fixture.settle();
+        fixture.advance(300);  // nothing runs meanwhile
+        const auto fadeIn = [&] { animate(0.2, 0, CurveLinear, [&] { layer->setOpacity(1.0); }); };
+        QObject context;
+        if (fromTimer) {
+            Timer::scheduled(0.05, false, &context, [&](Timer*) { fadeIn(); });
+            fixture.advance(50);
+        } else {
+            fadeIn();
+        }
+        fixture.advance(100);
+        QVERIFY2(std::fabs(layer->presentationOpacity() - 0.75) < 0.005,
+                 qPrintable(QString::number(layer->presentationOpacity())));
+        fixture.advance(100);
+        QCOMPARE(layer->presentationOpacity(), 1.0);
+    }
+
     void delayKeepsTheOldValueUntilItEnds()
     {
         View view(Screen::main()->applicationWindow());
