@@ -522,11 +522,7 @@ void BlockAnimation::begin(bool paused)
 {
     if (totalDuration() <= 0) {
         // Nothing to animate over: the values land at once, the completion follows.
-        for (auto* animation : parts->findChildren<Part*>()) {
-            if (animation->live && animation->target) {
-                animation->target->setProperty(animation->property.constData(), animation->endValue());
-            }
-        }
+        land(true);
         QPointer<BlockAnimation> self(this);
         QMetaObject::invokeMethod(
             this,
@@ -550,11 +546,7 @@ void BlockAnimation::finishNow()
         return;
     }
     if (state() == QAbstractAnimation::Stopped) {
-        for (auto* animation : parts->findChildren<Part*>()) {
-            if (animation->live && animation->target) {
-                animation->target->setProperty(animation->property.constData(), animation->endValue());
-            }
-        }
+        land(true);
     } else {
         // Qt moves every part to its end value, stops the group and reports it finished.
         setCurrentTime(totalDuration());
@@ -567,13 +559,23 @@ void BlockAnimation::cancelToStart()
     if (done) {
         return;
     }
+    land(false);
     for (auto* animation : parts->findChildren<Part*>()) {
         if (animation->live && animation->target) {
-            animation->target->setProperty(animation->property.constData(), animation->startValue());
             adoptShownValues(animation->target.data());
         }
     }
     end(false);
+}
+
+void BlockAnimation::land(bool atEnd)
+{
+    for (auto* animation : parts->findChildren<Part*>()) {
+        if (animation->live && animation->target) {
+            animation->target->setProperty(animation->property.constData(),
+                                           atEnd ? animation->endValue() : animation->startValue());
+        }
+    }
 }
 
 void BlockAnimation::partTakenOver(Part* part)

@@ -120,6 +120,8 @@ private:
     Part* addPart(QObject* target, const QByteArray& property, const QVariant& from, const QVariant& to,
                  int durationMs, const QEasingCurve& curve);
     void begin(bool paused);
+    // Writes every live part's start or end value at once.
+    void land(bool atEnd);
     void partTakenOver(Part* part);
     void end(bool finished);
 
