@@ -1,5 +1,7 @@
 #include "ui/platform/Animation.h"
 
+#include "ui/platform/Clock.h"
+
 #include <QCoreApplication>
 #include <QVariantAnimation>
 
@@ -535,6 +537,7 @@ void BlockAnimation::begin(bool paused)
         return;
     }
     start();
+    SteppingClock::animationStarted();
     if (paused && state() == QAbstractAnimation::Running) {
         pause();
     }

@@ -226,7 +226,7 @@ void SteppingClock::advance(double ms, double stepMs)
 {
     const double end = now + std::max(0.0, ms);
     stepMs = std::max(0.001, stepMs);
-    deliverPosted();
+    deliverPosted(1);
     while (true) {
         double next = std::min(end, now + stepMs);
         if (!timers.empty()) {
@@ -241,20 +241,30 @@ void SteppingClock::advance(double ms, double stepMs)
             QAnimationDriver::advance();
         }
         fireDueTimers();
-        deliverPosted();
+        deliverPosted(2);
         if (now >= end) {
             break;
         }
     }
 }
 
-void SteppingClock::deliverPosted()
+void SteppingClock::animationStarted()
 {
-    // Qt starts an animation two turns of the event loop after start() (it is queued, then its
-    // timer is, then this driver), so those turns run before time moves on.
-    for (int turn = 0; turn < 3; ++turn) {
+    ++animationStarts;
+}
+
+void SteppingClock::deliverPosted(int turns)
+{
+    // Qt starts an animation two turns of the event loop after start() (the start is queued, then
+    // the start of its timer, which starts this driver): after a turn in which an animation was
+    // started, two more run before time moves on.
+    int quiet = animationStarts != startsDelivered ? 0 : 2;
+    for (int turn = 0; (turn < turns || quiet < 2) && turn < 16; ++turn) {
+        const auto before = animationStarts;
         QCoreApplication::sendPostedEvents();
+        quiet = animationStarts != before ? 0 : quiet + 1;
     }
+    startsDelivered = animationStarts;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -60,6 +60,8 @@ public:
     ~SteppingClock() override;
 
     static SteppingClock* current();
+    // Told by the platform's animations when they start one.
+    static void animationStarted();
 
     void install();
     void uninstall();
@@ -85,8 +87,10 @@ private:
     void addTimer(Timer* timer);
     void removeTimer(Timer* timer);
     void fireDueTimers();
-    void deliverPosted();
+    void deliverPosted(int turns);
 
+    static inline unsigned long animationStarts = 0;
+    unsigned long startsDelivered = 0;
     double now = 0;  // milliseconds
     double startedAt = 0;
     std::multimap<double, QPointer<Timer>> timers;

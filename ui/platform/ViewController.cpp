@@ -1,6 +1,7 @@
 #include "ui/platform/ViewController.h"
 
 #include "ui/platform/Animation.h"
+#include "ui/platform/Clock.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -217,6 +218,7 @@ void PercentDrivenInteractiveTransition::driveTo(double target, bool finishing)
     });
     connect(drive, &QAbstractAnimation::finished, this, settle);
     drive->start(QAbstractAnimation::DeleteWhenStopped);
+    SteppingClock::animationStarted();
 }
 
 // ---- ViewController --------------------------------------------------------------------------
