@@ -26,7 +26,6 @@ void NotificationCenter::addObserver(const QObject* owner, const QString& name, 
 {
     std::lock_guard guard(lock);
     auto entry = std::make_shared<Entry>();
-    entry->id = nextId++;
     entry->owner = owner;
     entry->ownerGuard = owner;
     entry->name = name;
@@ -61,11 +60,7 @@ void NotificationCenter::removeObserver(const QObject* owner, const QString& nam
 
 void NotificationCenter::post(const QString& name, const QObject* sender, const QVariantMap& userInfo)
 {
-    post(Notification{name, sender, userInfo});
-}
-
-void NotificationCenter::post(const Notification& notification)
-{
+    const Notification notification{name, sender, userInfo};
     // Handlers run outside the lock on a snapshot, so they may add or remove observers (or post)
     // themselves; an entry removed by an earlier handler of the same post is skipped.
     std::vector<std::shared_ptr<Entry>> targets;

@@ -57,14 +57,12 @@ public:
     void removeObserver(const QObject* owner, const QString& name);
 
     void post(const QString& name, const QObject* sender = nullptr, const QVariantMap& userInfo = {});
-    void post(const Notification& notification);
 
     // Number of live registrations for name (tests).
     int observerCount(const QString& name) const;
 
 private:
     struct Entry {
-        std::uint64_t id;
         const QObject* owner;
         QPointer<const QObject> ownerGuard;
         QString name;
@@ -77,7 +75,6 @@ private:
 
     mutable std::recursive_mutex lock;
     std::vector<std::shared_ptr<Entry>> entries;
-    std::uint64_t nextId = 1;
 };
 
 }  // namespace ui::platform
