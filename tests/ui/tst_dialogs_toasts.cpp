@@ -163,6 +163,24 @@ private slots:
         QCOMPARE(longText.x(), (w - longText.width()) / 2);
     }
 
+    // A window made larger or smaller moves the toast on screen to its place in the new size.
+    void followsTheWindowsNewSize()
+    {
+        auto t = toast(QStringLiteral("resized"), 3.0);
+        t->show();
+        waitUntilShown(t);
+        fixture.advance(100);
+        Screen::main()->resize(500, 700);
+        fixture.advance(1);
+        const ToastView* view = t->view();
+        QCOMPARE(view->y(), 700 - (100 + view->height()));
+        QCOMPARE(view->x(), (500 - view->width()) / 2);
+        Screen::main()->resize(390, 844);
+        fixture.advance(1);
+        QCOMPARE(view->y(), 844 - (100 + view->height()));
+        fixture.settle();
+    }
+
     void offsetsByIdiom_data()
     {
         QTest::addColumn<int>("idiom");

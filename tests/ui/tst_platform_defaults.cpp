@@ -44,11 +44,13 @@ struct NoticeProbe : QObject {
     {
         NotificationCenter::defaultCenter().addObserver(
             this, notifications::userDefaultsDidChange,
-            [this](const Notification&) {
+            [this](const Notification& notice) {
+                if (notice.sender != from) {
+                    return;  // another defaults object's change
+                }
                 seenValues << from->stringForKey(watchedKey);
                 threads << QThread::currentThread();
-            },
-            &defaults);
+            });
     }
 };
 

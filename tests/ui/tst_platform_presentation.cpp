@@ -1,7 +1,8 @@
-// The platform's animations, stepping clock and modal presentation.
+// The platform's animations, stepping clock, filling views and modal presentation.
 
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Animation.h"
+#include "ui/platform/Autoresize.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/Presenter.h"
@@ -133,6 +134,38 @@ private slots:
         QVERIFY(finished);
     }
 
+    // An animation's time begins when it is started, whether by a test, by a timer that fires
+    // during a step, or after a stretch of time in which nothing ran.
+    void animationTimeBeginsAtItsStart_data()
+    {
+        QTest::addColumn<bool>("fromTimer");
+        QTest::newRow("after an idle stretch") << false;
+        QTest::newRow("from a timer") << true;
+    }
+    void animationTimeBeginsAtItsStart()
+    {
+        QFETCH(bool, fromTimer);
+        View view(Screen::main()->applicationWindow());
+        Layer* layer = view.layer();
+        performWithoutAnimation([&] { layer->setOpacity(0.0); });
+        animate(0.1, 0, CurveLinear, [&] { layer->setOpacity(0.5); });
+        fixture.settle();
+        fixture.advance(300);  // nothing runs meanwhile
+        const auto fadeIn = [&] { animate(0.2, 0, CurveLinear, [&] { layer->setOpacity(1.0); }); };
+        QObject context;
+        if (fromTimer) {
+            Timer::scheduled(0.05, false, &context, [&](Timer*) { fadeIn(); });
+            fixture.advance(50);
+        } else {
+            fadeIn();
+        }
+        fixture.advance(100);
+        QVERIFY2(std::fabs(layer->presentationOpacity() - 0.75) < 0.005,
+                 qPrintable(QString::number(layer->presentationOpacity())));
+        fixture.advance(100);
+        QCOMPARE(layer->presentationOpacity(), 1.0);
+    }
+
     void delayKeepsTheOldValueUntilItEnds()
     {
         View view(Screen::main()->applicationWindow());
@@ -143,6 +176,27 @@ private slots:
         QCOMPARE(layer->presentationOpacity(), 0.0);
         fixture.advance(350);
         QVERIFY(std::fabs(layer->presentationOpacity() - 0.5) < 0.05);
+    }
+
+    // Filling views follow their parent's size at once: one set while the parent was hidden when
+    // it is shown, and every later one; two of them in one parent both take the whole of it.
+    void fillingViewsFollowTheirParent()
+    {
+        View parent(Screen::main()->applicationWindow());
+        parent.setGeometry(10, 20, 200, 100);
+        auto* first = new View(&parent);
+        auto* second = new View(&parent);
+        fillParent(first);
+        fillParent(second);
+        QCOMPARE(first->geometry(), QRect(0, 0, 200, 100));
+        parent.resize(300, 150);
+        parent.show();
+        QCOMPARE(first->geometry(), QRect(0, 0, 300, 150));
+        QCOMPARE(second->geometry(), QRect(0, 0, 300, 150));
+        parent.resize(120, 80);
+        QCOMPARE(first->geometry(), QRect(0, 0, 120, 80));
+        QCOMPARE(second->geometry(), QRect(0, 0, 120, 80));
+        QCOMPARE(parent.geometry(), QRect(10, 20, 120, 80));  // the parent's own size stays free
     }
 
     void timersFireOnTheSteppingClock()

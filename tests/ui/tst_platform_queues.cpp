@@ -1,8 +1,7 @@
-// The main queue, the global queue and the operation queue: which thread runs what, in which
-// order, and when the next operation may start.
+// The main queue and the operation queue: which thread runs what, in which order, and when the
+// next operation may start.
 
 #include "tests/ui/support/UiTest.h"
-#include "ui/platform/GlobalQueue.h"
 #include "ui/platform/MainQueue.h"
 #include "ui/platform/OperationQueue.h"
 
@@ -153,37 +152,6 @@ private slots:
         worker.join();
         QVERIFY(ranOnGui.load());
         QVERIFY(seenAfterReturn.load());
-    }
-
-    void mainQueueAfterWaitsOnThePlatformClock()
-    {
-        int fired = 0;
-        MainQueue::after(0.5, [&] { ++fired; });
-        std::thread worker([&] { MainQueue::after(0.25, [&] { fired += 10; }); });
-        worker.join();
-        QCoreApplication::sendPostedEvents();  // the worker's timer is armed on the GUI thread
-        fixture.advance(249);
-        QCOMPARE(fired, 0);
-        fixture.advance(1);
-        QCOMPARE(fired, 10);
-        fixture.advance(249);
-        QCOMPARE(fired, 10);
-        fixture.advance(1);
-        QCOMPARE(fired, 11);
-    }
-
-    void globalQueueRunsOffTheGuiThread()
-    {
-        std::atomic<bool> offGui{false};
-        std::atomic<bool> current{false};
-        GlobalQueue::highPriority().async([&] {
-            offGui = !MainQueue::isCurrent();
-            current = GlobalQueue::highPriority().isCurrent();
-        });
-        GlobalQueue::highPriority().waitUntilIdle();
-        QVERIFY(offGui.load());
-        QVERIFY(current.load());
-        QVERIFY(!GlobalQueue::highPriority().isCurrent());
     }
 
     void serialQueueRunsOneAtATimeInOrderOnWorkers()

@@ -337,15 +337,23 @@ private slots:
         QCoreApplication::processEvents();
     }
 
-    void oneLifecycleNoticePerChange()
+    void oneLifecycleCallPerChange()
     {
-        int resigned = 0;
-        int active = 0;
+        struct Counting : ApplicationDelegate {
+            int resigned = 0;
+            int active = 0;
+            void willResignActive() override { ++resigned; }
+            void didBecomeActive() override { ++active; }
+        } delegate;
+        int activeNotices = 0;
         QObject owner;
-        auto& center = NotificationCenter::defaultCenter();
-        center.addObserver(&owner, notifications::applicationWillResignActive, [&](const Notification&) { ++resigned; });
-        center.addObserver(&owner, notifications::applicationDidBecomeActive, [&](const Notification&) { ++active; });
+        NotificationCenter::defaultCenter().addObserver(&owner, notifications::applicationDidBecomeActive,
+                                                        [&](const Notification&) { ++activeNotices; });
         Application& app = Application::shared();
+        ApplicationDelegate* previous = app.delegate();
+        app.setDelegate(&delegate);
+        const auto& resigned = delegate.resigned;
+        const auto& active = delegate.active;
         app.launch();
         app.changeState(Application::State::Active);
         // The file dialog is a window of this application: it keeps the application active.
@@ -364,6 +372,8 @@ private slots:
         app.changeState(Application::State::Active);
         app.changeState(Application::State::Active);
         QCOMPARE(active, 1);
+        QCOMPARE(activeNotices, 1);
+        app.setDelegate(previous);
     }
 };
 

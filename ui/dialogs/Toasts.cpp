@@ -425,14 +425,22 @@ void ToastWindow::applyOrientation(int)
     if (!all.isEmpty()) {
         setGeometry(QRect(QPoint(0, 0), all.first()->size()));
     }
-    QMetaObject::invokeMethod(
-        this,
-        [] {
-            if (auto toast = ToastCenter::defaultCenter().activeToast(); toast && toast->view()) {
-                toast->view()->layoutSubviews();
-            }
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ToastWindow::layOutActiveToast, Qt::QueuedConnection);
+}
+
+void ToastWindow::resizeEvent(QResizeEvent* event)
+{
+    Window::resizeEvent(event);
+    // The desktop's window is resized where a phone would rotate (which posts no notice here):
+    // the toast on screen takes its place in the new size.
+    QMetaObject::invokeMethod(this, &ToastWindow::layOutActiveToast, Qt::QueuedConnection);
+}
+
+void ToastWindow::layOutActiveToast()
+{
+    if (auto toast = ToastCenter::defaultCenter().activeToast(); toast && toast->view()) {
+        toast->view()->layoutSubviews();
+    }
 }
 
 platform::ViewController* ToastWindow::rootViewController() const

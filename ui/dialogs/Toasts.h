@@ -146,8 +146,12 @@ public:
 
     bool isStatusBarOrientationChanging() const { return orientationChanging; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     ToastWindow(platform::Screen* screen, platform::Window* mainWindow);
+    static void layOutActiveToast();
     platform::Window* hostWindow() const;
     void moveToHost();
     void moveHome();

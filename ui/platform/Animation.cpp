@@ -2,37 +2,146 @@
 
 #include "ui/platform/Clock.h"
 
-#include <QColor>
 #include <QCoreApplication>
-#include <QPointF>
-#include <QRect>
-#include <QRectF>
-#include <QSizeF>
-#include <QTransform>
-#include <QAbstractAnimation>
+#include <QVariantAnimation>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <utility>
 
 namespace ui::platform {
 
 // ---- curves ------------------------------------------------------------------------------------
+//
+// The cubic Beziers and the spring are QEasingCurve custom curves. Qt 6.4's BezierSpline would be
+// the natural home of the Beziers, but its solver for x is approximate: ease-in at half time comes
+// out as 0.315162 where the curve gives 0.315357 (errors up to 2.6e-4 on ease-in and ease-out, and
+// no better when the curve is cut into more segments), so the curves are evaluated here exactly.
+
+namespace {
+
+struct Shape {
+    enum class Kind { Bezier, Spring };
+    Kind kind = Kind::Bezier;
+    // Bezier: x1, y1, x2, y2. Spring: damping ratio, initial velocity in whole distances per
+    // animation duration.
+    std::array<double, 4> p{};
+    bool operator==(const Shape&) const = default;
+};
+
+double bezierComponent(double t, double a, double b)
+{
+    // One coordinate of a cubic Bezier from (0,0) to (1,1) with control values a, b.
+    const double u = 1.0 - t;
+    return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
+}
+
+double bezierSlope(double t, double a, double b)
+{
+    const double u = 1.0 - t;
+    return 3 * u * u * a + 6 * u * t * (b - a) + 3 * t * t * (1.0 - b);
+}
+
+double bezierValue(const std::array<double, 4>& p, double t)
+{
+    if (t <= 0.0 || t >= 1.0) {
+        return t;
+    }
+    // Solve x(s) = t for s (Newton, then bisection where the slope vanishes), return y(s).
+    double s = t;
+    for (int i = 0; i < 8; ++i) {
+        const double x = bezierComponent(s, p[0], p[2]) - t;
+        const double d = bezierSlope(s, p[0], p[2]);
+        if (std::fabs(x) < 1e-9 || std::fabs(d) < 1e-6) {
+            break;
+        }
+        s = std::clamp(s - x / d, 0.0, 1.0);
+    }
+    if (std::fabs(bezierComponent(s, p[0], p[2]) - t) > 1e-7) {
+        double lo = 0.0;
+        double hi = 1.0;
+        s = t;
+        for (int i = 0; i < 60; ++i) {
+            const double x = bezierComponent(s, p[0], p[2]);
+            if (std::fabs(x - t) < 1e-10) {
+                break;
+            }
+            (x < t ? lo : hi) = s;
+            s = (lo + hi) / 2;
+        }
+    }
+    return bezierComponent(s, p[1], p[3]);
+}
+
+double springValue(const std::array<double, 4>& p, double t)
+{
+    if (t >= 1.0) {
+        return 1.0;
+    }
+    // Damped harmonic motion toward 1 in the animation's own time (t from 0 to 1), its natural
+    // frequency chosen so that the envelope has decayed to 0.1 % by the end.
+    const double zeta = p[0];
+    const double v0 = p[1];  // the displacement starts at -1; a positive velocity moves toward 1
+    const double omega = std::log(1000.0) / zeta;
+    if (zeta >= 0.999) {
+        return 1.0 + (-1.0 + (v0 - omega) * t) * std::exp(-omega * t);
+    }
+    const double omegaD = omega * std::sqrt(1.0 - zeta * zeta);
+    const double b = (v0 - zeta * omega) / omegaD;
+    return 1.0 + std::exp(-zeta * omega * t) * (-std::cos(omegaD * t) + b * std::sin(omegaD * t));
+}
+
+// QEasingCurve takes a custom curve as a plain function, with no room for parameters: each
+// distinct curve (control points, or a spring's damping and speed) is kept in one of these slots,
+// which its function reads. The screens use a handful; past the last slot the oldest is reused.
+constexpr std::size_t slotCount = 32;
+std::array<Shape, slotCount> shapes;
+std::size_t slotsTaken = 0;
+std::mutex shapeLock;
+
+template <std::size_t N>
+qreal shapedCurve(qreal t)
+{
+    const Shape& shape = shapes[N];
+    return shape.kind == Shape::Kind::Bezier ? bezierValue(shape.p, t) : springValue(shape.p, t);
+}
+
+template <std::size_t... N>
+constexpr std::array<QEasingCurve::EasingFunction, sizeof...(N)> slotFunctions(std::index_sequence<N...>)
+{
+    return {&shapedCurve<N>...};
+}
+
+constexpr auto curveFunctions = slotFunctions(std::make_index_sequence<slotCount>{});
+
+QEasingCurve customCurve(const Shape& shape)
+{
+    std::lock_guard guard(shapeLock);
+    const std::size_t filled = std::min(slotsTaken, slotCount);
+    std::size_t slot = std::find(shapes.begin(), shapes.begin() + filled, shape) - shapes.begin();
+    if (slot == filled) {
+        slot = slotsTaken % slotCount;
+        shapes[slot] = shape;
+        ++slotsTaken;
+    }
+    QEasingCurve curve;
+    curve.setCustomType(curveFunctions[slot]);
+    return curve;
+}
+
+}  // namespace
 
 Curve Curve::linear()
 {
-    return Curve{};
+    return Curve(QEasingCurve(QEasingCurve::Linear));
 }
 
 Curve Curve::bezier(double x1, double y1, double x2, double y2)
 {
-    Curve c;
-    c.kind = Kind::Bezier;
-    c.p[0] = std::clamp(x1, 0.0, 1.0);
-    c.p[1] = y1;
-    c.p[2] = std::clamp(x2, 0.0, 1.0);
-    c.p[3] = y2;
-    return c;
+    return Curve(customCurve(Shape{Shape::Kind::Bezier, {std::clamp(x1, 0.0, 1.0), y1, std::clamp(x2, 0.0, 1.0), y2}}));
 }
 
 Curve Curve::easeInOut()
@@ -52,12 +161,8 @@ Curve Curve::easeOut()
 
 Curve Curve::spring(double damping, double velocity, double duration)
 {
-    Curve c;
-    c.kind = Kind::Spring;
-    c.p[0] = std::clamp(damping, 0.01, 1.0);
-    c.p[1] = velocity;
-    c.p[2] = std::max(duration, 1e-3);
-    return c;
+    const double seconds = std::max(duration, 1e-3);
+    return Curve(customCurve(Shape{Shape::Kind::Spring, {std::clamp(damping, 0.01, 1.0), velocity * seconds, 0, 0}}));
 }
 
 Curve Curve::fromOptions(AnimationOptions options)
@@ -74,255 +179,264 @@ Curve Curve::fromOptions(AnimationOptions options)
     }
 }
 
+// ---- the parts of a block ----------------------------------------------------------------------
+
 namespace {
-double bezierComponent(double t, double a, double b)
+int liveBlocks = 0;
+
+int milliseconds(double seconds)
 {
-    // One coordinate of a cubic Bezier from (0,0) to (1,1) with control values a, b.
-    const double u = 1.0 - t;
-    return 3 * u * u * t * a + 3 * u * t * t * b + t * t * t;
+    return seconds > 0 ? static_cast<int>(std::lround(seconds * 1000.0)) : 0;
 }
 
-double bezierSlope(double t, double a, double b)
+// The block's delay, in which nothing changes. Not a QPauseAnimation: while only pauses run, Qt
+// stops its animation driver and times them by the wall clock, which a test's stepping clock
+// would never move.
+class Wait : public QAbstractAnimation {
+public:
+    explicit Wait(int ms) : ms(ms) {}
+    int duration() const override { return ms; }
+
+protected:
+    void updateCurrentTime(int) override {}
+
+private:
+    int ms;
+};
+
+void adoptShownValues(QObject* target)
 {
-    const double u = 1.0 - t;
-    return 3 * u * u * a + 6 * u * t * (b - a) + 3 * t * t * (1.0 - b);
+    // Targets that keep a model value beside what they show (layers) take the shown one.
+    if (target->metaObject()->indexOfMethod("adoptPresentationValues()") >= 0) {
+        QMetaObject::invokeMethod(target, "adoptPresentationValues", Qt::DirectConnection);
+    }
 }
 }  // namespace
 
-double Curve::valueAt(double t) const
-{
-    t = std::clamp(t, 0.0, 1.0);
-    switch (kind) {
-    case Kind::Linear:
-        return t;
-    case Kind::Bezier: {
-        if (t <= 0.0 || t >= 1.0) {
-            return t;
-        }
-        // Solve x(s) = t for s (Newton, then bisection where the slope vanishes), return y(s).
-        double s = t;
-        for (int i = 0; i < 8; ++i) {
-            const double x = bezierComponent(s, p[0], p[2]) - t;
-            const double d = bezierSlope(s, p[0], p[2]);
-            if (std::fabs(x) < 1e-9) {
-                break;
-            }
-            if (std::fabs(d) < 1e-6) {
-                break;
-            }
-            s = std::clamp(s - x / d, 0.0, 1.0);
-        }
-        if (std::fabs(bezierComponent(s, p[0], p[2]) - t) > 1e-7) {
-            double lo = 0.0;
-            double hi = 1.0;
-            s = t;
-            for (int i = 0; i < 60; ++i) {
-                const double x = bezierComponent(s, p[0], p[2]);
-                if (std::fabs(x - t) < 1e-10) {
-                    break;
-                }
-                (x < t ? lo : hi) = s;
-                s = (lo + hi) / 2;
-            }
-        }
-        return bezierComponent(s, p[1], p[3]);
-    }
-    case Kind::Spring: {
-        if (t >= 1.0) {
-            return 1.0;
-        }
-        // Damped harmonic motion x(τ) toward 1, with its natural frequency chosen so that the
-        // envelope has decayed to 0.1 % by the end of the animation.
-        const double zeta = p[0];
-        const double duration = p[2];
-        const double tau = t * duration;
-        const double omega = std::log(1000.0) / (zeta * duration);
-        const double v0 = -p[1];  // displacement starts at -1; a positive velocity moves toward 1
-        if (zeta >= 0.999) {
-            const double displacement = (-1.0 + (v0 - omega) * tau) * std::exp(-omega * tau);
-            return 1.0 + displacement;
-        }
-        const double omegaD = omega * std::sqrt(1.0 - zeta * zeta);
-        const double a = -1.0;
-        const double b = (v0 + zeta * omega * a) / omegaD;
-        const double displacement =
-            std::exp(-zeta * omega * tau) * (a * std::cos(omegaD * tau) + b * std::sin(omegaD * tau));
-        return 1.0 + displacement;
-    }
-    }
-    return t;
-}
+// One property's animation. Not a QPropertyAnimation: a property that a newer block takes over must
+// stop being written at once while the rest of its group runs on, and a running property animation
+// cannot let go of its target.
+class BlockAnimation::Part : public QVariantAnimation {
+public:
+    Part(QObject* target, QByteArray property) : target(target), property(std::move(property)) {}
 
-// ---- interpolation -----------------------------------------------------------------------------
+    QPointer<QObject> target;
+    QByteArray property;
+    bool live = true;
 
-QVariant interpolateValue(const QVariant& from, const QVariant& to, double t)
-{
-    const auto lerp = [t](double a, double b) { return a + (b - a) * t; };
-    switch (to.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return lerp(from.toDouble(), to.toDouble());
-    case QMetaType::Int:
-        return static_cast<int>(std::lround(lerp(from.toInt(), to.toInt())));
-    case QMetaType::QPointF: {
-        const QPointF a = from.toPointF();
-        const QPointF b = to.toPointF();
-        return QPointF(lerp(a.x(), b.x()), lerp(a.y(), b.y()));
+protected:
+    void updateCurrentValue(const QVariant& value) override
+    {
+        // Qt computes a value as soon as the key values are set; only a started part writes.
+        if (live && target && state() != QAbstractAnimation::Stopped) {
+            target->setProperty(property.constData(), value);
+        }
     }
-    case QMetaType::QSizeF: {
-        const QSizeF a = from.toSizeF();
-        const QSizeF b = to.toSizeF();
-        return QSizeF(lerp(a.width(), b.width()), lerp(a.height(), b.height()));
-    }
-    case QMetaType::QRectF: {
-        const QRectF a = from.toRectF();
-        const QRectF b = to.toRectF();
-        return QRectF(lerp(a.x(), b.x()), lerp(a.y(), b.y()), lerp(a.width(), b.width()),
-                      lerp(a.height(), b.height()));
-    }
-    case QMetaType::QRect: {
-        const QRect a = from.toRect();
-        const QRect b = to.toRect();
-        return QRect(static_cast<int>(std::lround(lerp(a.x(), b.x()))),
-                     static_cast<int>(std::lround(lerp(a.y(), b.y()))),
-                     static_cast<int>(std::lround(lerp(a.width(), b.width()))),
-                     static_cast<int>(std::lround(lerp(a.height(), b.height()))));
-    }
-    case QMetaType::QColor: {
-        const QColor a = from.value<QColor>().toRgb();
-        const QColor b = to.value<QColor>().toRgb();
-        const auto channel = [&](double x, double y) { return std::clamp(lerp(x, y), 0.0, 1.0); };
-        return QColor::fromRgbF(static_cast<float>(channel(a.redF(), b.redF())),
-                                static_cast<float>(channel(a.greenF(), b.greenF())),
-                                static_cast<float>(channel(a.blueF(), b.blueF())),
-                                static_cast<float>(channel(a.alphaF(), b.alphaF())));
-    }
-    case QMetaType::QTransform: {
-        const QTransform a = from.value<QTransform>();
-        const QTransform b = to.value<QTransform>();
-        return QTransform(lerp(a.m11(), b.m11()), lerp(a.m12(), b.m12()), lerp(a.m13(), b.m13()),
-                          lerp(a.m21(), b.m21()), lerp(a.m22(), b.m22()), lerp(a.m23(), b.m23()),
-                          lerp(a.m31(), b.m31()), lerp(a.m32(), b.m32()), lerp(a.m33(), b.m33()));
-    }
-    default:
-        return t < 1.0 ? from : to;
-    }
-}
 
-// ---- blocks and the registry of running properties ---------------------------------------------
-
-namespace {
-struct Block {
-    double duration;
-    double delay;
-    Curve curve;
-    std::vector<AnimationRun::Part> parts;
-    bool disabled;
+    QVariant interpolated(const QVariant& from, const QVariant& to, qreal progress) const override
+    {
+        // The end value lands as it was given: Qt blends colours in 8-bit channels, which would
+        // round a colour of finer precision.
+        if (progress == 1.0) {
+            return to;
+        }
+        // Qt interpolates numbers, points, sizes, rectangles and colours; any other type changes
+        // at the end.
+        QVariant value = QVariantAnimation::interpolated(from, to, progress);
+        if (!value.isValid()) {
+            return progress < 1.0 ? from : to;
+        }
+        return value;
+    }
 };
 
-std::vector<Block>& blocks()
-{
-    static std::vector<Block> stack;
-    return stack;
-}
+// ---- blocks being recorded, and the properties being animated ----------------------------------
 
-AnimationCapture*& innermostCapture()
-{
-    static AnimationCapture* capture = nullptr;
-    return capture;
-}
+struct BlockControl {
+    struct Recorded {
+        QPointer<QObject> target;
+        QByteArray property;
+        QVariant from;
+        QVariant to;
+    };
+    struct Recording {
+        double duration;
+        double delay;
+        Curve curve;
+        std::vector<Recorded> parts;
+        bool disabled;
+    };
+    using Key = std::pair<const QObject*, QByteArray>;
+    struct Running {
+        QPointer<BlockAnimation> block;
+        BlockAnimation::Part* part;
+    };
 
-using Key = std::pair<const QObject*, QByteArray>;
-struct Running {
-    QPointer<AnimationRun> run;
-    std::size_t part;
-};
-
-std::map<Key, Running>& registry()
-{
-    static std::map<Key, Running> map;
-    return map;
-}
-
-void unregisterKey(const Key& key, const AnimationRun* run)
-{
-    auto& map = registry();
-    auto it = map.find(key);
-    if (it != map.end() && (it->second.run.isNull() || it->second.run.data() == run)) {
-        map.erase(it);
+    static std::vector<Recording>& recordings()
+    {
+        static std::vector<Recording> stack;
+        return stack;
     }
-}
 
-void runBlock(double duration, double delay, const Curve& curve, const std::function<void()>& changes,
-              std::function<void(bool)> completion, bool disabled)
-{
-    blocks().push_back(Block{duration, delay, curve, {}, disabled});
-    if (changes) {
-        changes();
+    static std::map<Key, Running>& registry()
+    {
+        static std::map<Key, Running> map;
+        return map;
     }
-    Block block = std::move(blocks().back());
-    blocks().pop_back();
 
-    if (block.parts.empty()) {
-        if (completion) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [completion = std::move(completion)] { completion(true); },
-                Qt::QueuedConnection);
+    static AnimationCapture*& innermostCapture()
+    {
+        static AnimationCapture* capture = nullptr;
+        return capture;
+    }
+
+    static void unregister(BlockAnimation* block)
+    {
+        auto& map = registry();
+        for (auto it = map.begin(); it != map.end();) {
+            if (it->second.block.isNull() || it->second.block.data() == block) {
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
         }
-        return;
     }
-    auto* run = new AnimationRun(duration, delay, curve, std::move(completion));
-    run->parts = std::move(block.parts);
-    for (std::size_t i = 0; i < run->parts.size(); ++i) {
-        const auto& part = run->parts[i];
-        removeAnimations(part.target.data(), part.property.constData());
-        registry()[Key(part.target.data(), part.property)] = Running{run, i};
+
+    static void run(double duration, double delay, const Curve& curve, const std::function<void()>& changes,
+                    std::function<void(bool)> completion, bool disabled)
+    {
+        recordings().push_back(Recording{duration, delay, curve, {}, disabled});
+        if (changes) {
+            changes();
+        }
+        Recording recording = std::move(recordings().back());
+        recordings().pop_back();
+        if (disabled) {
+            return;
+        }
+        if (recording.parts.empty()) {
+            if (completion) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [completion = std::move(completion)] { completion(true); },
+                    Qt::QueuedConnection);
+            }
+            return;
+        }
+        auto* block = new BlockAnimation(milliseconds(delay), std::move(completion));
+        const int durationMs = milliseconds(duration);
+        for (const auto& part : recording.parts) {
+            if (part.target.isNull()) {
+                continue;
+            }
+            takeOver(part.target.data(), part.property.constData());
+            BlockAnimation::Part* animation = block->addPart(part.target.data(), part.property, part.from, part.to,
+                                                             durationMs, recording.curve.easingCurve());
+            registry()[Key(part.target.data(), part.property)] = Running{block, animation};
+        }
+        bool paused = false;
+        if (AnimationCapture* capture = innermostCapture()) {
+            capture->runs.emplace_back(block);
+            paused = capture->startPaused;
+        }
+        block->begin(paused);
     }
-    bool paused = false;
-    if (AnimationCapture* capture = innermostCapture()) {
-        capture->runs.emplace_back(run);
-        paused = capture->startPaused;
+
+    static void record(QObject* target, const char* property, const QVariant& value)
+    {
+        Recording& recording = recordings().back();
+        const QByteArray name(property);
+        auto& parts = recording.parts;
+        auto same = std::find_if(parts.begin(), parts.end(),
+                                 [&](const auto& p) { return p.target == target && p.property == name; });
+        if (same != parts.end()) {
+            same->to = converted(value, same->from);
+            return;
+        }
+        const QVariant current = target->property(property);
+        const QVariant to = converted(value, current);
+        if (!current.isValid() || to.metaType() != current.metaType()) {
+            // Nothing on screen to start from, or a value of another kind: no animation.
+            takeOver(target, property);
+            target->setProperty(property, value);
+            return;
+        }
+        // An animation already heading for this value goes on; a value already on screen with
+        // nothing running needs no animation.
+        auto it = registry().find(Key(target, name));
+        if (it != registry().end() && it->second.block && !it->second.block->done) {
+            if (it->second.part->live && it->second.part->endValue() == to) {
+                return;
+            }
+        } else if (current == to) {
+            return;
+        }
+        parts.push_back(Recorded{target, name, current, to});
     }
-    run->start(paused);
-}
-}  // namespace
+
+    // The animations of target's property (or of all its properties) end where they are.
+    static void takeOver(const QObject* target, const char* property)
+    {
+        auto& map = registry();
+        std::vector<Running> taken;
+        for (auto it = map.begin(); it != map.end();) {
+            if (it->first.first == target && (property == nullptr || it->first.second == property)) {
+                taken.push_back(it->second);
+                it = map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto& running : taken) {
+            if (running.block) {
+                running.block->partTakenOver(running.part);
+            }
+        }
+    }
+
+    // value in the type of the property's current value, where it converts.
+    static QVariant converted(const QVariant& value, const QVariant& current)
+    {
+        if (!current.isValid() || value.metaType() == current.metaType()) {
+            return value;
+        }
+        QVariant copy = value;
+        return copy.convert(current.metaType()) ? copy : value;
+    }
+};
 
 bool insideAnimationBlock()
 {
-    return !blocks().empty() && !blocks().back().disabled;
+    const auto& stack = BlockControl::recordings();
+    return !stack.empty() && !stack.back().disabled;
 }
 
 void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
              std::function<void(bool)> completion)
 {
-    runBlock(duration, delay, Curve::fromOptions(options), changes, std::move(completion), false);
+    BlockControl::run(duration, delay, Curve::fromOptions(options), changes, std::move(completion), false);
 }
 
 void animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion)
 {
-    runBlock(duration, 0, Curve::easeInOut(), changes, std::move(completion), false);
+    BlockControl::run(duration, 0, Curve::easeInOut(), changes, std::move(completion), false);
 }
 
 void animateWithCurve(double duration, double delay, const Curve& curve, AnimationOptions,
                       const std::function<void()>& changes, std::function<void(bool)> completion)
 {
-    runBlock(duration, delay, curve, changes, std::move(completion), false);
+    BlockControl::run(duration, delay, curve, changes, std::move(completion), false);
 }
 
 void animateWithSpring(double duration, double delay, double damping, double velocity, AnimationOptions,
                        const std::function<void()>& changes, std::function<void(bool)> completion)
 {
-    runBlock(duration, delay, Curve::spring(damping, velocity, duration), changes, std::move(completion),
-             false);
+    BlockControl::run(duration, delay, Curve::spring(damping, velocity, duration), changes, std::move(completion),
+                      false);
 }
 
 void performWithoutAnimation(const std::function<void()>& changes)
 {
-    blocks().push_back(Block{0, 0, Curve::linear(), {}, true});
-    if (changes) {
-        changes();
-    }
-    blocks().pop_back();
+    BlockControl::run(0, 0, Curve::linear(), changes, {}, true);
 }
 
 void animateProperty(QObject* target, const char* property, const QVariant& value)
@@ -331,28 +445,7 @@ void animateProperty(QObject* target, const char* property, const QVariant& valu
         return;
     }
     if (insideAnimationBlock()) {
-        Block& block = blocks().back();
-        const QByteArray name(property);
-        const QVariant current = target->property(property);
-        auto& parts = block.parts;
-        auto same = std::find_if(parts.begin(), parts.end(),
-                                 [&](const auto& p) { return p.target == target && p.property == name; });
-        if (same != parts.end()) {
-            same->to = value;
-            return;
-        }
-        // An animation already heading for this value goes on; a value already on screen with
-        // nothing running needs no animation.
-        auto it = registry().find(Key(target, name));
-        if (it != registry().end() && it->second.run) {
-            const auto& running = it->second.run->parts[it->second.part];
-            if (running.live && running.to == value) {
-                return;
-            }
-        } else if (current == value) {
-            return;
-        }
-        parts.push_back(AnimationRun::Part{target, name, current, value, true});
+        BlockControl::record(target, property, value);
         return;
     }
     removeAnimations(target, property);
@@ -361,28 +454,14 @@ void animateProperty(QObject* target, const char* property, const QVariant& valu
 
 void removeAnimations(QObject* target, const char* property)
 {
-    auto& map = registry();
-    std::vector<std::pair<QPointer<AnimationRun>, std::size_t>> taken;
-    for (auto it = map.begin(); it != map.end();) {
-        if (it->first.first == target && (property == nullptr || it->first.second == property)) {
-            taken.emplace_back(it->second.run, it->second.part);
-            it = map.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto& [run, part] : taken) {
-        if (run) {
-            run->partTakenOver(part);
-        }
-    }
+    BlockControl::takeOver(target, property);
 }
 
 bool isAnimating(const QObject* target, const char* property)
 {
-    for (const auto& [key, running] : registry()) {
-        if (key.first == target && (property == nullptr || key.second == property) && running.run &&
-            !running.run->isFinished()) {
+    for (const auto& [key, running] : BlockControl::registry()) {
+        if (key.first == target && (property == nullptr || key.second == property) && running.block &&
+            !running.block->isDone()) {
             return true;
         }
     }
@@ -391,239 +470,139 @@ bool isAnimating(const QObject* target, const char* property)
 
 // ---- capture -----------------------------------------------------------------------------------
 
-AnimationCapture::AnimationCapture(bool startPaused) : startPaused(startPaused), outer(innermostCapture())
+AnimationCapture::AnimationCapture(bool startPaused)
+    : startPaused(startPaused), outer(BlockControl::innermostCapture())
 {
-    innermostCapture() = this;
+    BlockControl::innermostCapture() = this;
 }
 
 AnimationCapture::~AnimationCapture()
 {
-    innermostCapture() = outer;
+    BlockControl::innermostCapture() = outer;
 }
 
-// ---- runs --------------------------------------------------------------------------------------
+// ---- BlockAnimation ----------------------------------------------------------------------------
 
-namespace {
-int liveRuns = 0;
-
-std::vector<QPointer<AnimationRun>>& liveRunList()
+int BlockAnimation::liveCount()
 {
-    static std::vector<QPointer<AnimationRun>> list;
-    return list;
+    return liveBlocks;
 }
 
-// One endless Qt animation gives the frame ticks while any run is live; values are computed from
-// clockNow(), so a stepped clock reads them at exact times.
-class FrameTicker : public QAbstractAnimation {
-public:
-    FrameTicker() : QAbstractAnimation(QCoreApplication::instance()) {}
-    int duration() const override { return -1; }
-
-protected:
-    void updateCurrentTime(int) override { AnimationRun::tickAll(); }
-};
-
-FrameTicker* ticker()
+BlockAnimation::BlockAnimation(int delayMs, std::function<void(bool)> completion)
+    : QSequentialAnimationGroup(QCoreApplication::instance()), parts(new QParallelAnimationGroup),
+      completion(std::move(completion))
 {
-    static QPointer<FrameTicker> instance;
-    if (instance.isNull()) {
-        instance = new FrameTicker;
+    ++liveBlocks;
+    if (delayMs > 0) {
+        addAnimation(new Wait(delayMs));
     }
-    return instance.data();
+    addAnimation(parts);
+    connect(this, &QAbstractAnimation::finished, this, [this] { end(true); });
 }
 
-void ensureTicking()
-{
-    FrameTicker* t = ticker();
-    if (t->state() != QAbstractAnimation::Running) {
-        t->start();
-    }
-}
-}  // namespace
-
-int AnimationRun::liveCount()
-{
-    return liveRuns;
-}
-
-void AnimationRun::tickAll()
-{
-    const double now = clockNow();
-    auto& list = liveRunList();
-    const auto snapshot = list;
-    for (const auto& run : snapshot) {
-        if (run && !run->done && !run->paused && run->started) {
-            run->tick(now);
-        }
-    }
-    std::erase_if(list, [](const QPointer<AnimationRun>& r) { return r.isNull() || r->done; });
-    if (list.empty() && ticker()->state() == QAbstractAnimation::Running) {
-        ticker()->stop();
-    }
-}
-
-AnimationRun::AnimationRun(double duration, double delay, Curve curve, std::function<void(bool)> completion)
-    : QObject(QCoreApplication::instance()), durationSeconds(std::max(0.0, duration)),
-      delaySeconds(std::max(0.0, delay)), curve(curve), completion(std::move(completion))
-{
-    ++liveRuns;
-}
-
-AnimationRun::~AnimationRun()
+BlockAnimation::~BlockAnimation()
 {
     if (!done) {
-        --liveRuns;
+        --liveBlocks;
     }
-    for (const auto& part : parts) {
-        unregisterKey(Key(part.target.data(), part.property), this);
-    }
+    BlockControl::unregister(this);
 }
 
-void AnimationRun::start(bool startPaused)
+BlockAnimation::Part* BlockAnimation::addPart(QObject* target, const QByteArray& property, const QVariant& from,
+                                              const QVariant& to, int durationMs, const QEasingCurve& curve)
 {
-    started = true;
-    startClock = clockNow();
-    paused = startPaused;
-    scrubbedTime = 0;
-    liveRunList().emplace_back(this);
-    if (!paused) {
-        if (durationSeconds <= 0 && delaySeconds <= 0) {
-            // Nothing to animate over: the values land at once, the completion follows.
-            applyProgress(1.0);
-            QPointer<AnimationRun> self(this);
-            QMetaObject::invokeMethod(
-                this,
-                [self] {
-                    if (self) {
-                        self->end(true);
-                    }
-                },
-                Qt::QueuedConnection);
-            return;
-        }
-        ensureTicking();
-    }
+    auto* part = new Part(target, property);
+    part->setDuration(durationMs);
+    part->setEasingCurve(curve);
+    part->setStartValue(from);
+    part->setEndValue(to);
+    parts->addAnimation(part);
+    return part;
 }
 
-void AnimationRun::tick(double now)
+void BlockAnimation::begin(bool paused)
 {
-    const double t = now - startClock;
-    if (t < delaySeconds) {
-        return;  // the values on screen stay as they are during the delay
-    }
-    const double fraction = durationSeconds > 0 ? (t - delaySeconds) / durationSeconds : 1.0;
-    if (fraction >= 1.0 - 1e-9) {
-        applyProgress(1.0);
-        end(true);
+    if (totalDuration() <= 0) {
+        // Nothing to animate over: the values land at once, the completion follows.
+        land(true);
+        QPointer<BlockAnimation> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self) {
+                    self->end(true);
+                }
+            },
+            Qt::QueuedConnection);
         return;
     }
-    applyProgress(fraction);
-}
-
-void AnimationRun::pause()
-{
-    if (!paused && !done) {
-        scrubbedTime = clockNow() - startClock;
-        paused = true;
+    start();
+    SteppingClock::animationStarted();
+    if (paused && state() == QAbstractAnimation::Running) {
+        pause();
     }
 }
 
-void AnimationRun::resume()
-{
-    if (paused && !done) {
-        paused = false;
-        startClock = clockNow() - scrubbedTime;
-        ensureTicking();
-    }
-}
-
-void AnimationRun::setTime(double seconds)
+void BlockAnimation::finishNow()
 {
     if (done) {
         return;
     }
-    if (seconds >= totalDuration()) {
-        finishNow();
-        return;
+    if (state() == QAbstractAnimation::Stopped) {
+        land(true);
+    } else {
+        // Qt moves every part to its end value, stops the group and reports it finished.
+        setCurrentTime(totalDuration());
     }
-    paused = true;
-    scrubbedTime = std::max(0.0, seconds);
-    const double intoRun = scrubbedTime - delaySeconds;
-    applyProgress(intoRun <= 0 ? 0.0 : intoRun / std::max(durationSeconds, 1e-9));
-}
-
-double AnimationRun::time() const
-{
-    if (paused || done) {
-        return scrubbedTime;
-    }
-    return clockNow() - startClock;
-}
-
-void AnimationRun::finishNow()
-{
-    if (done) {
-        return;
-    }
-    applyProgress(1.0);
     end(true);
 }
 
-void AnimationRun::cancel()
+void BlockAnimation::cancelToStart()
 {
     if (done) {
         return;
+    }
+    land(false);
+    for (auto* animation : parts->findChildren<Part*>()) {
+        if (animation->live && animation->target) {
+            adoptShownValues(animation->target.data());
+        }
     }
     end(false);
 }
 
-void AnimationRun::revertToStart()
+void BlockAnimation::land(bool atEnd)
 {
-    if (done) {
-        return;
-    }
-    applyProgress(0.0);
-    for (auto& part : parts) {
-        if (part.live && part.target) {
-            // Targets that keep a model value beside what they show (layers) take the shown one.
-            QMetaObject::invokeMethod(part.target.data(), "adoptPresentationValues", Qt::DirectConnection);
+    for (auto* animation : parts->findChildren<Part*>()) {
+        if (animation->live && animation->target) {
+            animation->target->setProperty(animation->property.constData(),
+                                           atEnd ? animation->endValue() : animation->startValue());
         }
     }
 }
 
-void AnimationRun::applyProgress(double fraction)
+void BlockAnimation::partTakenOver(Part* part)
 {
-    if (done) {
+    if (done || !part->live) {
         return;
     }
-    const double t = curve.valueAt(fraction);
-    for (auto& part : parts) {
-        if (part.live && part.target) {
-            part.target->setProperty(part.property.constData(), interpolateValue(part.from, part.to, t));
-        }
-    }
-}
-
-void AnimationRun::partTakenOver(std::size_t index)
-{
-    if (index >= parts.size() || !parts[index].live) {
-        return;
-    }
-    parts[index].live = false;
-    if (std::none_of(parts.begin(), parts.end(), [](const auto& p) { return p.live; })) {
+    part->live = false;
+    const auto all = parts->findChildren<Part*>();
+    if (std::none_of(all.begin(), all.end(), [](const Part* p) { return p->live; })) {
         end(false);
     }
 }
 
-void AnimationRun::end(bool finished)
+void BlockAnimation::end(bool finished)
 {
     if (done) {
         return;
     }
     done = true;
-    --liveRuns;
-    for (const auto& part : parts) {
-        unregisterKey(Key(part.target.data(), part.property), this);
+    --liveBlocks;
+    BlockControl::unregister(this);
+    if (state() != QAbstractAnimation::Stopped) {
+        stop();  // mid-way: Qt reports no finish for a stop before the end
     }
     auto callback = std::move(completion);
     completion = nullptr;

@@ -1,21 +1,23 @@
 #pragma once
-// Block animations in the manner of a phone's view animations:
+// Block animations in the manner of a phone's view animations, on Qt's animation framework:
 //
 //   animate(0.3, 0, BeginFromCurrentState, [&] { Layer::of(card)->setOpacity(1); }, done);
 //
 // Inside the block, animatable setters (Layer's, or animateProperty for any QObject property)
-// record the value on screen and the new value; afterwards one timeline animates all of them with
-// the chosen curve, after the delay. A property set again later (animated or not) leaves the older
-// animation; a run whose properties were all taken over finishes with finished = false.
+// record the value on screen and the new value. The block then runs as a BlockAnimation: one
+// QVariantAnimation per recorded property, from the value on screen to the new one with the block's
+// QEasingCurve and Qt's interpolation, together in a QParallelAnimationGroup, after the delay. A
+// property set again later (animated or not) leaves the older animation; a block whose properties
+// were all taken over ends with finished = false.
 
-#include <QObject>
+#include <QEasingCurve>
+#include <QParallelAnimationGroup>
 #include <QPointer>
+#include <QSequentialAnimationGroup>
 #include <QVariant>
 
 #include <functional>
-#include <memory>
 #include <vector>
-
 
 namespace ui::platform {
 
@@ -32,7 +34,7 @@ enum AnimationOption : unsigned {
 using AnimationOptions = unsigned;
 
 // A timing curve: maps the elapsed fraction of an animation (0..1) to its progress; a spring may
-// go past 1 before it settles.
+// go past 1 before it settles. It is a QEasingCurve, which the block's animations run on.
 class Curve {
 public:
     static Curve linear();
@@ -41,19 +43,18 @@ public:
     static Curve easeOut();    // (0, 0) (0.58, 1)
     static Curve bezier(double x1, double y1, double x2, double y2);
     // A damped spring that comes to rest by the end of the animation; damping is the damping ratio
-    // (1: no overshoot), velocity the initial speed in units of the whole distance per second.
+    // (1: no overshoot), velocity the initial speed toward the end value, in units of the whole
+    // distance per second.
     static Curve spring(double damping, double velocity, double duration);
     static Curve fromOptions(AnimationOptions options);
 
-    double valueAt(double t) const;
+    double valueAt(double t) const { return easing.valueForProgress(t); }
+    const QEasingCurve& easingCurve() const { return easing; }
 
 private:
-    enum class Kind { Linear, Bezier, Spring };
-    Kind kind = Kind::Linear;
-    double p[4] = {0, 0, 1, 1};  // Bezier control points, or spring parameters
+    explicit Curve(const QEasingCurve& easing) : easing(easing) {}
+    QEasingCurve easing;
 };
-
-class AnimationRun;
 
 // Runs changes inside an animation block. completion(finished) runs on the main thread when the
 // animation ends, or at the next turn of the event loop when the block changed nothing.
@@ -76,7 +77,9 @@ void animateProperty(QObject* target, const char* property, const QVariant& valu
 void removeAnimations(QObject* target, const char* property = nullptr);
 bool isAnimating(const QObject* target, const char* property = nullptr);
 
-// Collects the runs started while it is alive, so a transition can jump them to their end or
+class BlockAnimation;
+
+// Collects the blocks started while it is alive, so a transition can jump them to their end or
 // scrub them (interactive transitions). Nests: the innermost capture collects.
 class AnimationCapture {
 public:
@@ -85,76 +88,46 @@ public:
     AnimationCapture(const AnimationCapture&) = delete;
     AnimationCapture& operator=(const AnimationCapture&) = delete;
 
-    std::vector<QPointer<AnimationRun>> runs;
+    std::vector<QPointer<BlockAnimation>> runs;
     bool startPaused;
 
 private:
     AnimationCapture* outer;
 };
 
-// One block's timeline. Public for transitions, which pause, scrub and finish them.
-class AnimationRun : public QObject {
+// One block: a wait for its delay (when it has one), then the QParallelAnimationGroup of its
+// property animations. It lives from the end of the block until it ends, and deletes itself
+// then. Transitions pause it and scrub it with setCurrentTime (milliseconds, delay included).
+class BlockAnimation : public QSequentialAnimationGroup {
     Q_OBJECT
 public:
-    struct Part {
-        QPointer<QObject> target;
-        QByteArray property;
-        QVariant from;
-        QVariant to;
-        bool live = true;
-    };
-
-    AnimationRun(double duration, double delay, Curve curve, std::function<void(bool)> completion);
-    ~AnimationRun() override;
-
-    // Runs started and not yet ended.
+    // Blocks started and not yet ended, paused ones included.
     static int liveCount();
-    // Moves every running run to the present time (called on each frame, and by the test clock).
-    static void tickAll();
 
-    double duration() const { return durationSeconds; }
-    double delay() const { return delaySeconds; }
-    double totalDuration() const { return durationSeconds + delaySeconds; }
-    bool isFinished() const { return done; }
-
-    void start(bool paused);
-    void pause();
-    void resume();
-    // Puts the run at the given time from its start (delay included), applying the values.
-    void setTime(double seconds);
-    double time() const;
+    bool isDone() const { return done; }
     // Runs to the end at once (finished = true).
     void finishNow();
-    // Ends the run where it is: finished = false.
-    void cancel();
-    // Puts every value back where the run started, the targets' model values too (a cancelled
-    // interactive transition).
-    void revertToStart();
-
-    std::vector<Part> parts;
+    // Puts every value back where the block started, the targets' model values too, and ends the
+    // block with finished = false (a cancelled interactive transition).
+    void cancelToStart();
 
 private:
-    friend void animateProperty(QObject*, const char*, const QVariant&);
-    friend void removeAnimations(QObject*, const char*);
-    void applyProgress(double fraction);
-    void partTakenOver(std::size_t index);
+    friend struct BlockControl;
+    class Part;
+
+    BlockAnimation(int delayMs, std::function<void(bool)> completion);
+    ~BlockAnimation() override;
+    Part* addPart(QObject* target, const QByteArray& property, const QVariant& from, const QVariant& to,
+                 int durationMs, const QEasingCurve& curve);
+    void begin(bool paused);
+    // Writes every live part's start or end value at once.
+    void land(bool atEnd);
+    void partTakenOver(Part* part);
     void end(bool finished);
 
-    double durationSeconds;
-    double delaySeconds;
-    Curve curve;
+    QParallelAnimationGroup* parts;
     std::function<void(bool)> completion;
-    void tick(double now);
-
-    double startClock = 0;   // clockNow() when the run started (its delay begins)
-    double scrubbedTime = 0; // the time set by setTime while paused
-    bool paused = false;
     bool done = false;
-    bool started = false;
 };
-
-// Linear interpolation of the value types the layer animates (double, QPointF, QSizeF, QRect(F),
-// QColor, QTransform); t may lie outside 0..1 for springs.
-QVariant interpolateValue(const QVariant& from, const QVariant& to, double t);
 
 }  // namespace ui::platform

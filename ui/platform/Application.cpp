@@ -58,35 +58,31 @@ void Application::changeState(State state)
         return;
     }
     const State previous = current;
-    auto& center = NotificationCenter::defaultCenter();
     if (previous == State::Active) {
         // Leaving the active state: one resign notice, whatever comes after it.
         current = State::Inactive;
         if (appDelegate != nullptr) {
             appDelegate->willResignActive();
         }
-        center.post(notifications::applicationWillResignActive, this);
     }
     if (state == State::Background && previous != State::Background) {
         current = State::Background;
         if (appDelegate != nullptr) {
             appDelegate->didEnterBackground();
         }
-        center.post(notifications::applicationDidEnterBackground, this);
     }
     if (state != State::Background && previous == State::Background) {
         current = State::Inactive;
         if (appDelegate != nullptr) {
             appDelegate->willEnterForeground();
         }
-        center.post(notifications::applicationWillEnterForeground, this);
     }
     if (state == State::Active) {
         current = State::Active;
         if (appDelegate != nullptr) {
             appDelegate->didBecomeActive();
         }
-        center.post(notifications::applicationDidBecomeActive, this);
+        NotificationCenter::defaultCenter().post(notifications::applicationDidBecomeActive, this);
     }
     current = state;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The application's life as a phone reports it: active, inactive (resigned: another window has
-// the focus, or the window is minimised) and back, with one notice and one delegate call per
-// change. The file dialog and our own dialogs are Qt windows of this application, so the
-// application stays active while they have the focus.
+// the focus, or the window is minimised) and back, with one delegate call per change, and the
+// did-become-active notice on the way back. The file dialog and our own dialogs are Qt windows of
+// this application, so the application stays active while they have the focus.
 
 #include <QObject>
 #include <QPointer>

@@ -1,57 +1,45 @@
 #include "ui/platform/Autoresize.h"
 
-#include <QEvent>
-#include <QPointer>
+#include <QGridLayout>
 
 namespace ui::platform {
 
 namespace {
-// Found among the child's objects by name (it has no meta-object of its own to be found by type).
-constexpr const char* name = "_veiltext_fill_parent";
-
-class FillFilter : public QObject {
-public:
-    FillFilter(QWidget* child) : QObject(child), child(child)
-    {
-        setObjectName(QLatin1String(name));
-        if (QWidget* parent = child->parentWidget()) {
-            watched = parent;
-            parent->installEventFilter(this);
-            child->setGeometry(parent->rect());
-        }
-        child->installEventFilter(this);
-    }
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (object == child && event->type() == QEvent::ParentChange) {
-            if (watched) {
-                watched->removeEventFilter(this);
-            }
-            watched = child->parentWidget();
-            if (watched) {
-                watched->installEventFilter(this);
-                child->setGeometry(watched->rect());
-            }
-        } else if (object == child && event->type() == QEvent::Show && watched) {
-            child->setGeometry(watched->rect());
-        } else if (object == watched && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-            // A size set while hidden arrives as a resize only when the parent is shown.
-            child->setGeometry(watched->rect());
-        }
-        return false;
-    }
-
-private:
-    QWidget* child;
-    QPointer<QWidget> watched;
-};
-}  // namespace
+constexpr const char* layoutName = "_veiltext_fill_parent";
+}
 
 void fillParent(QWidget* child)
 {
-    if (child->findChild<QObject*>(QLatin1String(name), Qt::FindDirectChildrenOnly) == nullptr) {
-        new FillFilter(child);
+    QWidget* parent = child->parentWidget();
+    if (parent == nullptr) {
+        return;
     }
+    // One zero-margin grid on the parent: every filling child sits in its one cell, so each takes
+    // the parent's whole rect, and the parent's own size stays free.
+    auto* grid = qobject_cast<QGridLayout*>(parent->layout());
+    if (grid == nullptr || grid->objectName() != QLatin1String(layoutName)) {
+        if (parent->layout() != nullptr) {
+            // A parent laid out by its own layout keeps it; the child takes its rect once.
+            child->setGeometry(parent->rect());
+            return;
+        }
+        grid = new QGridLayout(parent);
+        grid->setObjectName(QLatin1String(layoutName));
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+    }
+    if (grid->indexOf(child) < 0) {
+        // Laid out while hidden too, so that a view shown later already has its frame (a layout
+        // would place it only at the next turn of the event loop after show()).
+        QSizePolicy policy = child->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        child->setSizePolicy(policy);
+        grid->addWidget(child, 0, 0);
+    }
+    // Laid out now, not at the next turn of the event loop; from here on the grid follows every
+    // resize of the parent as it happens.
+    grid->activate();
+    child->setGeometry(parent->rect());
 }
 
 }  // namespace ui::platform

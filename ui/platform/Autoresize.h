@@ -1,12 +1,12 @@
 #pragma once
-// A view that keeps filling its parent (a phone view with flexible width and height): its frame
-// follows every resize of the parent.
+// A view that keeps filling its parent (a phone view with flexible width and height): the parent
+// lays it out over its whole rect with a zero-margin layout.
 
-#include <QObject>
 #include <QWidget>
 
 namespace ui::platform {
 
+// child must have its parent already.
 void fillParent(QWidget* child);
 
 }  // namespace ui::platform

@@ -112,24 +112,6 @@ void Timer::fire()
     }
 }
 
-void dispatchAfter(double seconds, QObject* context, std::function<void()> fn)
-{
-    QPointer<QObject> guard(context);
-    const bool hasContext = context != nullptr;
-    auto call = [guard, hasContext, fn = std::move(fn)] {
-        if (hasContext && guard.isNull()) {
-            return;
-        }
-        fn();
-    };
-    if (seconds <= 0) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
-        return;
-    }
-    Timer::scheduled(seconds, false, context != nullptr ? context : QCoreApplication::instance(),
-                     [call = std::move(call)](Timer*) { call(); });
-}
-
 // ---- SteppingClock ---------------------------------------------------------------------------
 
 SteppingClock::SteppingClock() = default;
@@ -182,7 +164,7 @@ void SteppingClock::start()
 
 bool SteppingClock::anyAnimationRunning()
 {
-    if (AnimationRun::liveCount() > 0) {
+    if (BlockAnimation::liveCount() > 0) {
         return true;
     }
     const auto running = [](const QObject* owner) {
@@ -244,23 +226,46 @@ void SteppingClock::advance(double ms, double stepMs)
 {
     const double end = now + std::max(0.0, ms);
     stepMs = std::max(0.001, stepMs);
-    QCoreApplication::sendPostedEvents();
+    deliverPosted(1);
     while (true) {
         double next = std::min(end, now + stepMs);
         if (!timers.empty()) {
             next = std::min(next, std::max(now, timers.begin()->first));
         }
         now = next;
+        // Animations first: Qt counts a new animation's time from the driver's last tick, so one
+        // that a timer starts now begins at this very moment. A driver that Qt has not started is
+        // left alone: advancing it would start it with no animation, on a time base that the next
+        // animation would inherit.
+        if (isRunning()) {
+            QAnimationDriver::advance();
+        }
         fireDueTimers();
-        QCoreApplication::sendPostedEvents();
-        QAnimationDriver::advance();
-        AnimationRun::tickAll();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        deliverPosted(2);
         if (now >= end) {
             break;
         }
     }
+}
+
+void SteppingClock::animationStarted()
+{
+    ++animationStarts;
+}
+
+void SteppingClock::deliverPosted(int turns)
+{
+    // Qt starts an animation two turns of the event loop after start() (the start is queued, then
+    // the start of its timer, which starts this driver): after a turn in which an animation was
+    // started, two more run before time moves on.
+    int quiet = animationStarts != startsDelivered ? 0 : 2;
+    for (int turn = 0; (turn < turns || quiet < 2) && turn < 16; ++turn) {
+        const auto before = animationStarts;
+        QCoreApplication::sendPostedEvents();
+        quiet = animationStarts != before ? 0 : quiet + 1;
+    }
+    startsDelivered = animationStarts;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void SteppingClock::settle(double limitMs)

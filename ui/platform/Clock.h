@@ -1,7 +1,7 @@
 #pragma once
-// Time for the user interface: a monotonic clock, timers and delayed main-thread calls. In tests a
-// SteppingClock replaces real time, so that timers fire and animations advance only when a test
-// steps the clock, and an animation can be read at an exact moment.
+// Time for the user interface: a monotonic clock and timers. In tests a SteppingClock replaces real
+// time, so that timers fire and animations advance only when a test steps the clock, and an
+// animation can be read at an exact moment.
 
 #include <QAnimationDriver>
 #include <QObject>
@@ -51,10 +51,6 @@ private:
     QTimer* realTimer = nullptr;
 };
 
-// Runs fn on the main thread after the given delay (0: at the next turn of the event loop),
-// unless context is gone by then.
-void dispatchAfter(double seconds, QObject* context, std::function<void()> fn);
-
 // The test clock. While installed it drives Qt's animations (as their animation driver) and the
 // platform's timers; time moves only by advance().
 class SteppingClock : public QAnimationDriver {
@@ -64,6 +60,8 @@ public:
     ~SteppingClock() override;
 
     static SteppingClock* current();
+    // Told by the platform's animations when they start one.
+    static void animationStarted();
 
     void install();
     void uninstall();
@@ -89,7 +87,10 @@ private:
     void addTimer(Timer* timer);
     void removeTimer(Timer* timer);
     void fireDueTimers();
+    void deliverPosted(int turns);
 
+    static inline unsigned long animationStarts = 0;
+    unsigned long startsDelivered = 0;
     double now = 0;  // milliseconds
     double startedAt = 0;
     std::multimap<double, QPointer<Timer>> timers;

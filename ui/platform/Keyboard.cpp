@@ -46,7 +46,6 @@ void Keyboard::postShow(const QRectF& end, const QRectF& begin)
     const QVariantMap info{{notifications::keyboardFrameBegin, begin}, {notifications::keyboardFrameEnd, end}};
     center.post(notifications::keyboardWillChangeFrame, nullptr, info);
     center.post(notifications::keyboardWillShow, nullptr, info);
-    center.post(notifications::keyboardDidShow, nullptr, info);
 }
 
 void Keyboard::postHide(const QRectF& begin)

@@ -2,6 +2,12 @@
 // The one graphics effect a layered widget carries: it draws the widget (with its children) at the
 // layer's presentation opacity, translation and scale, cut to the layer's rounded bounds or mask,
 // above the layer's blurred shadow.
+//
+// QGraphicsDropShadowEffect cannot serve for the shadow: Qt gives a widget one graphics effect, and
+// a layer that casts a shadow may also fade, move, scale or be cut to its rounded bounds, which
+// only an effect of its own can do in the same pass; and a layer's shadow follows the layer's
+// outline (its shadow path, such as the popover's arrow, or its rounded bounds) and stays outside
+// a mask, where the drop shadow effect can only shade the pixels that the widget has painted.
 
 #include <QGraphicsEffect>
 #include <QImage>

@@ -1,7 +1,5 @@
 #include "ui/platform/MainQueue.h"
 
-#include "ui/platform/Clock.h"
-
 #include <QCoreApplication>
 #include <QThread>
 
@@ -25,16 +23,6 @@ void MainQueue::sync(const std::function<void()>& work)
         return;
     }
     QMetaObject::invokeMethod(QCoreApplication::instance(), [&work] { work(); }, Qt::BlockingQueuedConnection);
-}
-
-void MainQueue::after(double seconds, std::function<void()> work)
-{
-    if (isCurrent()) {
-        dispatchAfter(seconds, nullptr, std::move(work));
-        return;
-    }
-    // Timers belong to the GUI thread: arm this one there.
-    async([seconds, work = std::move(work)]() mutable { dispatchAfter(seconds, nullptr, std::move(work)); });
 }
 
 }  // namespace ui::platform

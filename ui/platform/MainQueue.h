@@ -17,9 +17,6 @@ public:
     // work at once: waiting for itself would never end. A worker must not call it while the GUI
     // thread waits for that worker.
     static void sync(const std::function<void()>& work);
-    // Runs work on the GUI thread after the given seconds, on the platform's timers (so a test's
-    // stepping clock decides when).
-    static void after(double seconds, std::function<void()> work);
 
     MainQueue() = delete;
 };

@@ -22,16 +22,13 @@ void NotificationCenter::watch(const QObject* owner)
     QObject::connect(mutableOwner, &QObject::destroyed, [this, owner] { removeObserver(owner); });
 }
 
-void NotificationCenter::addObserver(const QObject* owner, const QString& name, Handler handler,
-                                     const QObject* sender)
+void NotificationCenter::addObserver(const QObject* owner, const QString& name, Handler handler)
 {
     std::lock_guard guard(lock);
     auto entry = std::make_shared<Entry>();
-    entry->id = nextId++;
     entry->owner = owner;
     entry->ownerGuard = owner;
     entry->name = name;
-    entry->sender = sender;
     entry->handler = std::make_shared<Handler>(std::move(handler));
     entries.push_back(std::move(entry));
     if (owner != nullptr) {
@@ -63,19 +60,14 @@ void NotificationCenter::removeObserver(const QObject* owner, const QString& nam
 
 void NotificationCenter::post(const QString& name, const QObject* sender, const QVariantMap& userInfo)
 {
-    post(Notification{name, sender, userInfo});
-}
-
-void NotificationCenter::post(const Notification& notification)
-{
+    const Notification notification{name, sender, userInfo};
     // Handlers run outside the lock on a snapshot, so they may add or remove observers (or post)
     // themselves; an entry removed by an earlier handler of the same post is skipped.
     std::vector<std::shared_ptr<Entry>> targets;
     {
         std::lock_guard guard(lock);
         for (const auto& entry : entries) {
-            if (entry->name == notification.name &&
-                (entry->sender == nullptr || entry->sender == notification.sender)) {
+            if (entry->name == notification.name) {
                 targets.push_back(entry);
             }
         }

@@ -1,6 +1,6 @@
 #pragma once
-// A process-wide notification centre: observers register for a name (and optionally a sender) and
-// are called synchronously, on the posting thread, in the order they registered.
+// A process-wide notification centre: observers register for a name and are called synchronously,
+// on the posting thread, in the order they registered.
 
 #include <QObject>
 #include <QPointer>
@@ -20,10 +20,10 @@ struct Notification {
     QVariantMap userInfo;
 };
 
-// Names posted by the platform layer.
+// The names of the notices. The keyboard's come from the input method (Keyboard), the others from
+// the platform class named beside them.
 namespace notifications {
 inline const QString keyboardWillShow = QStringLiteral("KeyboardWillShow");
-inline const QString keyboardDidShow = QStringLiteral("KeyboardDidShow");
 inline const QString keyboardWillHide = QStringLiteral("KeyboardWillHide");
 inline const QString keyboardDidHide = QStringLiteral("KeyboardDidHide");
 inline const QString keyboardWillChangeFrame = QStringLiteral("KeyboardWillChangeFrame");
@@ -31,18 +31,16 @@ inline const QString keyboardWillChangeFrame = QStringLiteral("KeyboardWillChang
 inline const QString keyboardFrameBegin = QStringLiteral("FrameBegin");
 inline const QString keyboardFrameEnd = QStringLiteral("FrameEnd");
 
-inline const QString applicationWillResignActive = QStringLiteral("ApplicationWillResignActive");
-inline const QString applicationDidBecomeActive = QStringLiteral("ApplicationDidBecomeActive");
-inline const QString applicationDidEnterBackground = QStringLiteral("ApplicationDidEnterBackground");
-inline const QString applicationWillEnterForeground = QStringLiteral("ApplicationWillEnterForeground");
+inline const QString applicationDidBecomeActive = QStringLiteral("ApplicationDidBecomeActive");  // Application
+inline const QString userDefaultsDidChange = QStringLiteral("UserDefaultsDidChange");            // UserDefaults
+inline const QString textFieldTextDidChange = QStringLiteral("TextFieldTextDidChange");          // TextField
 
+// A desktop has no rotation, no status bar and no memory warnings: nothing posts these, but the
+// screens observe them as they would on a phone.
 inline const QString deviceOrientationDidChange = QStringLiteral("DeviceOrientationDidChange");
 inline const QString statusBarOrientationWillChange = QStringLiteral("StatusBarOrientationWillChange");
 inline const QString statusBarOrientationDidChange = QStringLiteral("StatusBarOrientationDidChange");
 inline const QString statusBarFrameDidChange = QStringLiteral("StatusBarFrameDidChange");
-
-inline const QString userDefaultsDidChange = QStringLiteral("UserDefaultsDidChange");
-inline const QString textFieldTextDidChange = QStringLiteral("TextFieldTextDidChange");
 inline const QString memoryWarning = QStringLiteral("MemoryWarning");
 }  // namespace notifications
 
@@ -52,26 +50,22 @@ public:
 
     static NotificationCenter& defaultCenter();
 
-    // Registers handler for name; with a sender, only that sender's posts arrive. The
-    // registration ends when owner is destroyed or removeObserver(owner) is called.
-    void addObserver(const QObject* owner, const QString& name, Handler handler,
-                     const QObject* sender = nullptr);
+    // Registers handler for name, whoever posts it. The registration ends when owner is destroyed
+    // or removeObserver(owner) is called.
+    void addObserver(const QObject* owner, const QString& name, Handler handler);
     void removeObserver(const QObject* owner);
     void removeObserver(const QObject* owner, const QString& name);
 
     void post(const QString& name, const QObject* sender = nullptr, const QVariantMap& userInfo = {});
-    void post(const Notification& notification);
 
     // Number of live registrations for name (tests).
     int observerCount(const QString& name) const;
 
 private:
     struct Entry {
-        std::uint64_t id;
         const QObject* owner;
         QPointer<const QObject> ownerGuard;
         QString name;
-        const QObject* sender;
         std::shared_ptr<Handler> handler;
         bool alive = true;
     };
@@ -81,7 +75,6 @@ private:
 
     mutable std::recursive_mutex lock;
     std::vector<std::shared_ptr<Entry>> entries;
-    std::uint64_t nextId = 1;
 };
 
 }  // namespace ui::platform

@@ -9,24 +9,6 @@
 
 namespace ui::platform {
 
-namespace {
-
-class BlockOperation : public Operation {
-public:
-    explicit BlockOperation(std::function<void()> work) : work(std::move(work)) {}
-    void main() override
-    {
-        if (work) {
-            work();
-        }
-    }
-
-private:
-    std::function<void()> work;
-};
-
-}  // namespace
-
 struct OperationQueue::State : std::enable_shared_from_this<State> {
     struct Entry {
         std::shared_ptr<Operation> operation;
@@ -65,7 +47,6 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
                     toStart.push_back(entry.operation);
                 }
             }
-            pool->setMaxThreadCount(std::max(pool->maxThreadCount(), limit()));
             for (const auto& operation : toStart) {
                 pool->start([operation] { operation->start(); });
             }
@@ -117,21 +98,6 @@ OperationQueue::~OperationQueue()
     state->pool.reset();
 }
 
-int OperationQueue::maxConcurrentOperationCount() const
-{
-    std::lock_guard guard(state->lock);
-    return state->maxConcurrent;
-}
-
-void OperationQueue::setMaxConcurrentOperationCount(int count)
-{
-    {
-        std::lock_guard guard(state->lock);
-        state->maxConcurrent = count;
-    }
-    state->schedule();
-}
-
 void OperationQueue::addOperation(std::shared_ptr<Operation> operation)
 {
     if (!operation || operation->isFinished()) {
@@ -165,11 +131,6 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation)
         return;
     }
     state->schedule();
-}
-
-void OperationQueue::addOperation(std::function<void()> work)
-{
-    addOperation(std::make_shared<BlockOperation>(std::move(work)));
 }
 
 void OperationQueue::cancelAllOperations()

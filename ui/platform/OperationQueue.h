@@ -6,7 +6,6 @@
 
 #include "ui/platform/Operation.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,14 +22,9 @@ public:
     OperationQueue(const OperationQueue&) = delete;
     OperationQueue& operator=(const OperationQueue&) = delete;
 
-    int maxConcurrentOperationCount() const;
-    void setMaxConcurrentOperationCount(int count);
-
     // Adds an operation that is not finished yet; one added again while still here is ignored. An
     // operation belongs to one queue at a time.
     void addOperation(std::shared_ptr<Operation> operation);
-    // Adds an operation whose main() runs work.
-    void addOperation(std::function<void()> work);
     // Cancels every operation in the queue, the running ones included; each leaves the queue when
     // it announces that it is finished.
     void cancelAllOperations();

@@ -85,7 +85,7 @@ private:
     std::vector<Entry> stack;
     std::deque<Request> queue;
     QPointer<TransitionContext> running;
-    std::vector<QPointer<AnimationRun>> runningRuns;
+    std::vector<QPointer<BlockAnimation>> runningRuns;
     QPointer<ViewController> runningController;
     bool runningIsPresent = false;
     bool pumping = false;

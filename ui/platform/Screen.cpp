@@ -1,6 +1,5 @@
 #include "ui/platform/Screen.h"
 
-#include "ui/platform/NotificationCenter.h"
 #include "ui/platform/ViewController.h"
 
 #include <QCoreApplication>
@@ -182,11 +181,6 @@ double Screen::scale() const
     return windowHandle() != nullptr ? windowHandle()->devicePixelRatio() : devicePixelRatioF();
 }
 
-int Screen::deviceOrientation() const
-{
-    return height() >= width() ? 1 : 4;
-}
-
 void Screen::addWindow(Window* window)
 {
     layers.append(window);
@@ -216,19 +210,10 @@ void Screen::restack()
 void Screen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    auto& center = NotificationCenter::defaultCenter();
-    center.post(notifications::statusBarOrientationWillChange, this);
     for (const auto& w : layers) {
         if (w) {
             w->setGeometry(rect());
         }
-    }
-    center.post(notifications::statusBarOrientationDidChange, this);
-    center.post(notifications::statusBarFrameDidChange, this);
-    const int orientation = deviceOrientation();
-    if (orientation != lastDeviceOrientation || event->oldSize().isValid()) {
-        lastDeviceOrientation = orientation;
-        center.post(notifications::deviceOrientationDidChange, this);
     }
 }
 

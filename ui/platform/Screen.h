@@ -1,7 +1,7 @@
 #pragma once
 // The phone's screen on the desktop: the one top-level widget. Its "windows" are level-ordered
 // layers that fill it: the application window at level 0, the toast window on top. A resize of
-// the screen posts the orientation and status-bar notices that a rotation posts on a phone.
+// the screen resizes its windows; it is no rotation, so it posts no orientation notice.
 
 #include <QList>
 #include <QPointer>
@@ -79,8 +79,6 @@ public:
     // The interface stays in portrait: this application's screens allow portrait only on a phone,
     // and the desktop has no rotation. Raw values as on a phone (1 portrait).
     int interfaceOrientation() const { return 1; }
-    // Portrait (1) while the window is at least as tall as wide, else landscape left (4).
-    int deviceOrientation() const;
 
 signals:
     // The top-level window was minimised or restored.
@@ -101,7 +99,6 @@ private:
     QList<QPointer<Window>> layers;
     QPointer<Window> key;
     Window* appWindow = nullptr;
-    int lastDeviceOrientation = 1;
 };
 
 }  // namespace ui::platform

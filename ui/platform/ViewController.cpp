@@ -1,6 +1,7 @@
 #include "ui/platform/ViewController.h"
 
 #include "ui/platform/Animation.h"
+#include "ui/platform/Clock.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -10,8 +11,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui::platform {
 
@@ -144,10 +147,16 @@ void PercentDrivenInteractiveTransition::update(double value)
         return;
     }
     context->updateInteractiveTransition(percent);
-    const double t = percent * duration();
-    for (auto& run : runs) {
-        if (run) {
-            run->setTime(std::min(t, run->totalDuration() - 1e-3));
+    scrub(runs, percent * duration());
+}
+
+void PercentDrivenInteractiveTransition::scrub(const std::vector<QPointer<BlockAnimation>>& blocks, double seconds)
+{
+    // The blocks stay paused; a time just short of a block's end keeps it from finishing.
+    const int ms = static_cast<int>(std::lround(seconds * 1000.0));
+    for (const auto& block : blocks) {
+        if (block && !block->isDone()) {
+            block->setCurrentTime(std::clamp(ms, 0, std::max(0, block->totalDuration() - 1)));
         }
     }
 }
@@ -170,64 +179,46 @@ void PercentDrivenInteractiveTransition::cancel()
     driveTo(0.0, false);
 }
 
-namespace {
-// Carries the scrubbed fraction as an animatable property, so finishing and cancelling run on the
-// platform's animation clock.
-class ScrubDriver : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(double percent READ percent WRITE setPercent)
-public:
-    ScrubDriver(double start, std::function<void(double)> apply) : value(start), apply(std::move(apply)) {}
-    double percent() const { return value; }
-    void setPercent(double p)
-    {
-        value = p;
-        apply(p);
-    }
-
-private:
-    double value;
-    std::function<void(double)> apply;
-};
-}  // namespace
-
 void PercentDrivenInteractiveTransition::driveTo(double target, bool finishing)
 {
-    const double span = std::fabs(target - percent) * duration() / speed;
+    // The rest of the way runs at the completion speed: a linear animation of the fraction moves
+    // the paused blocks along, then they finish (or go back to where they started).
     const auto localRuns = runs;
     const double total = duration();
-    auto* driver = new ScrubDriver(percent, [this, localRuns, total](double p) {
-        percent = p;
+    const auto settle = [this, localRuns, finishing] {
         for (const auto& run : localRuns) {
-            if (run) {
-                run->setTime(std::min(p * total, run->totalDuration() - 1e-3));
+            if (!run) {
+                continue;
+            }
+            if (finishing) {
+                run->finishNow();
+            } else {
+                run->cancelToStart();
             }
         }
+        if (context && !context->completed) {
+            // Animators complete from their animations' completions; one without any completes here.
+            context->completeTransition(finishing);
+        }
+        runs.clear();
+        context = nullptr;
+    };
+    const int spanMs = static_cast<int>(std::lround(std::fabs(target - percent) * total / speed * 1000.0));
+    if (spanMs <= 0) {
+        QMetaObject::invokeMethod(this, settle, Qt::QueuedConnection);
+        return;
+    }
+    auto* drive = new QVariantAnimation(this);
+    drive->setStartValue(percent);
+    drive->setEndValue(target);
+    drive->setDuration(spanMs);
+    connect(drive, &QVariantAnimation::valueChanged, this, [this, localRuns, total](const QVariant& value) {
+        percent = value.toDouble();
+        scrub(localRuns, percent * total);
     });
-    driver->setParent(this);
-    animateWithCurve(
-        span, 0, Curve::linear(), 0, [&] { animateProperty(driver, "percent", target); },
-        [this, localRuns, finishing, driver](bool) {
-            driver->deleteLater();
-            for (const auto& run : localRuns) {
-                if (!run) {
-                    continue;
-                }
-                if (finishing) {
-                    run->finishNow();
-                } else {
-                    run->setTime(0);
-                    run->revertToStart();
-                    run->cancel();
-                }
-            }
-            if (context && !context->completed) {
-                // Animators complete from their animations' completions; one without any completes here.
-                context->completeTransition(finishing);
-            }
-            runs.clear();
-            context = nullptr;
-        });
+    connect(drive, &QAbstractAnimation::finished, this, settle);
+    drive->start(QAbstractAnimation::DeleteWhenStopped);
+    SteppingClock::animationStarted();
 }
 
 // ---- ViewController --------------------------------------------------------------------------
@@ -562,4 +553,3 @@ bool ScreenFactory::has(const QString& identifier)
 
 }  // namespace ui::platform
 
-#include "ViewController.moc"

@@ -22,7 +22,7 @@ class QPushButton;
 
 namespace ui::platform {
 
-class AnimationRun;
+class BlockAnimation;
 class NavigationController;
 class PresentationController;
 class Presenter;
@@ -144,7 +144,8 @@ private:
     QPointer<QWidget> container;
 };
 
-// Scrubs a transition's animations by a fraction, then finishes or cancels them at a speed.
+// Scrubs a transition's animations by a fraction (paused, at a set time), then finishes or cancels
+// them at a speed.
 class PercentDrivenInteractiveTransition : public QObject, public InteractiveTransitioning {
     Q_OBJECT
 public:
@@ -161,9 +162,10 @@ public:
 
 private:
     void driveTo(double target, bool finishing);
+    static void scrub(const std::vector<QPointer<BlockAnimation>>& blocks, double seconds);
 
     QPointer<TransitionContext> context;
-    std::vector<QPointer<AnimationRun>> runs;
+    std::vector<QPointer<BlockAnimation>> runs;
     double percent = 0;
     double speed = 1.0;
     bool pendingUpdate = false;
