@@ -233,10 +233,22 @@ template <bool kTwoByte, typename Flush>
     char16_t chunk[kChunk];
     std::size_t o = 0;
     std::size_t i = 0;
+    // The chunk holds a piece of the decoded text (a plain text, when the bytes were one): the
+    // part used, with the sixteen units a store may reach beyond it, is wiped on every way out,
+    // so no thread's stack keeps it after the call.
+    std::size_t used = 0;
+    struct WipeOnExit {
+        char16_t* units;
+        std::size_t capacity;
+        const std::size_t& used;
+        ~WipeOnExit() { secureWipe(units, std::min(capacity, used + 16) * sizeof(char16_t)); }
+    } wipe{chunk, kChunk, used};
     while (i < n) {
+        used = std::max(used, o);
         // Room for sixteen units stored at once.
         if (kChunk - o < 16) {
             flush(chunk, o);
+            used = kChunk;
             o = 0;
         }
 #if defined(__SSE2__)
@@ -275,6 +287,7 @@ template <bool kTwoByte, typename Flush>
         }
         i += decodeSequence(bytes, i, chunk, o);
     }
+    used = std::max(used, o);
     flush(chunk, o);
 }
 
@@ -511,10 +524,20 @@ void Strings::appendUTF8(std::u16string_view string, ByteArray& out) {
     // once, with no zero fill before. A piece never ends between the two units of a pair.
     constexpr std::size_t kPiece = 2048;
     std::int8_t buffer[3 * kPiece];
+    // The buffer holds a piece of the text (a plain text's UTF-8 form, when it is one): what a
+    // piece may have written is wiped on every way out, so no thread's stack keeps it.
+    std::size_t used = 0;
+    struct WipeOnExit {
+        std::int8_t* bytes;
+        const std::size_t& used;
+        ~WipeOnExit() { secureWipe(bytes, used); }
+    } wipe{buffer, used};
     std::size_t at = 0;
     while (at < string.size()) {
         std::size_t piece = std::min(kPiece, string.size() - at);
         if (at + piece < string.size() && (string[at + piece - 1] & 0xFC00) == 0xD800) --piece;
+        // At most three bytes a unit (a pair's four are two units' six).
+        used = std::max(used, 3 * piece);
         std::int8_t* end = writeUTF8(string.substr(at, piece), buffer);
         out.insert(out.end(), +buffer, end);
         at += piece;

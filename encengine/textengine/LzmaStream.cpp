@@ -8,6 +8,7 @@
 #include <string>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/Types.h"
 
 // The SDK's headers define macros (True, False, RINOK) that must not reach the engine's own.
 #include "LzmaDec.h"
@@ -88,6 +89,14 @@ public:
     CLzmaDec state;
 };
 
+// The encoder's C code keeps pieces of its input in its own stack frames, which it leaves
+// as they are: the frames below the caller's are zero-filled once it has returned, so no
+// thread's stack keeps a plain text after a compression.
+[[gnu::noinline]] void wipeStackBelow() {
+    volatile std::int8_t frames[64 * 1024];
+    secureWipe(const_cast<std::int8_t*>(frames), sizeof frames);
+}
+
 [[noreturn]] void badStream() {
     throw DataFormatError("Error in data stream");
 }
@@ -130,6 +139,7 @@ ByteArray LzmaStream::compress(const ByteArray& data) {
     MemoryOut sink{{&MemoryOut::write}, &out, nullptr};
     const SRes result =
         LzmaEnc_Encode(encoder.handle, &sink.vt, &in.vt, nullptr, &heapAlloc, &heapAlloc);
+    wipeStackBelow();
     if (sink.failure) std::rethrow_exception(sink.failure);
     if (result != SZ_OK)
         throw IOError("LZMA compression failed (code " + std::to_string(result) + ")");

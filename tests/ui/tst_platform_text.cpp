@@ -257,6 +257,52 @@ private slots:
         QCOMPARE(TextView::longestParagraph(QStringLiteral("ab\ncdef\u2029g")), 4);
     }
 
+    // Focus by the keyboard holds the area without editing: moving and selecting ask nothing,
+    // the first change asks, and a refused change is dropped with the focus kept. Tab leaves.
+    void keyboardFocusBeginsEditingWithTheFirstChange_data()
+    {
+        QTest::addColumn<bool>("allow");
+        QTest::newRow("allowed") << true;
+        QTest::newRow("refused") << false;
+    }
+    void keyboardFocusBeginsEditingWithTheFirstChange()
+    {
+        QFETCH(bool, allow);
+        TextView before(Screen::main()->applicationWindow());
+        TextView view(Screen::main()->applicationWindow());
+        before.setGeometry(10, 10, 200, 60);
+        view.setGeometry(10, 80, 300, 200);
+        before.show();
+        view.show();
+        view.setText(QStringLiteral("abc"));
+        Recorder r;
+        r.allowBegin = allow;
+        view.setDelegate(&r);
+        before.setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(&before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &view);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(r.log.isEmpty());
+        QVERIFY(!view.isEditing());
+        view.moveCursor(QTextCursor::End);
+        QTest::keyClick(&view, Qt::Key_D);
+        QCOMPARE(QApplication::focusWidget(), &view);
+        if (allow) {
+            QCOMPARE(r.log, (QStringList{"shouldBegin", "begin", "didChange"}));
+            QCOMPARE(view.text(), QStringLiteral("abcd"));
+        } else {
+            QCOMPARE(r.log, QStringList{"shouldBegin"});
+            QCOMPARE(view.text(), QStringLiteral("abc"));
+        }
+        // Tab goes on (back to the first area); Ctrl+Tab would have typed a tab.
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), &before);
+        QCOMPARE(view.isEditing(), false);
+    }
+
+
     void refusedBeginHandsTheFocusBack()
     {
         TextView first(Screen::main()->applicationWindow());

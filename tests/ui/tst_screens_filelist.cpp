@@ -16,6 +16,7 @@
 
 #include "encengine/textengine/Helpers.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -430,6 +431,63 @@ private slots:
         QCOMPARE(receiver.calls[0].message, (QStringList{name, kind}));
         QCOMPARE(receiver.calls[0].listPresented, beforeDismissal);
         QVERIFY(!guard || !Presenter::shared().isPresented(guard));
+    }
+
+    // The list from the keyboard: it takes the keys when it opens, the arrows move a selection a
+    // person sees (over headings, stopping at both ends), Return loads as a click does, Delete
+    // asks the delete question about the selected file, Escape closes.
+    void keyboard()
+    {
+        const QDir dir(directory(QStringLiteral("E")));
+        for (const char* name : {"alpha.txt", "apple.txt", "berry.txt", "cherry.txt"}) {
+            writeFile(dir.filePath(QString::fromLatin1(name)));
+        }
+        LoadFileViewController* list = open(QStringLiteral("E"));
+        QCOMPARE(QApplication::focusWidget(), list->tableView.data());
+        const auto selected = [list] {
+            const QList<QTreeWidgetItem*> items = list->tableView->selectedItems();
+            return items.size() == 1 ? items.first()->text(0) : QString();
+        };
+        QCOMPARE(selected(), QStringLiteral("alpha.txt"));
+        const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        key(Qt::Key_Up);
+        QCOMPARE(selected(), QStringLiteral("alpha.txt"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);  // past the heading "B"
+        QCOMPARE(selected(), QStringLiteral("berry.txt"));
+        key(Qt::Key_End);
+        QCOMPARE(selected(), QStringLiteral("cherry.txt"));
+        key(Qt::Key_Down);
+        QCOMPARE(selected(), QStringLiteral("cherry.txt"));
+        key(Qt::Key_Up);
+        // The selection is seen: the row is drawn in the highlight colour.
+        QTreeWidgetItem* berry = list->tableView->selectedItems().first();
+        const QPoint inside = list->tableView->visualItemRect(berry).topLeft() + QPoint(4, 4);
+        const QImage rows = list->tableView->viewport()->grab().toImage();
+        QCOMPARE(rows.pixelColor(inside), list->tableView->palette().color(QPalette::Highlight));
+        // Delete asks about the selected file; Escape answers Cancel and keeps it.
+        key(Qt::Key_Delete);
+        fixture.advance(400);
+        Alert* alert = topAlert();
+        QVERIFY(alert != nullptr);
+        QCOMPARE(alert->message(), QStringLiteral("Do you want to delete file berry.txt?"));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Screen::main(), Qt::Key_Escape);
+        fixture.settle();
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("berry.txt"))));
+        QCOMPARE(Presenter::shared().topController(), list);
+        QCOMPARE(QApplication::focusWidget(), list->tableView.data());
+        // Return loads it, as a click does.
+        key(Qt::Key_Return);
+        fixture.settle();
+        QCOMPARE(receiver.calls.size(), 1);
+        QCOMPARE(receiver.calls[0].message, (QStringList{QStringLiteral("berry.txt"), QStringLiteral("E")}));
+        QCOMPARE(Presenter::shared().topController(), root);
+        // Escape closes a list without choosing.
+        open(QStringLiteral("E"));
+        key(Qt::Key_Escape);
+        fixture.settle();
+        QCOMPARE(Presenter::shared().topController(), root);
+        QCOMPARE(receiver.calls.size(), 1);
     }
 
     void headingsAreNotChosen()

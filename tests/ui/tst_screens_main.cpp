@@ -11,6 +11,7 @@
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/Pasteboard.h"
 #include "ui/platform/Presenter.h"
+#include "ui/platform/JobRunner.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/AppDelegate.h"
@@ -26,10 +27,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QTest>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 using namespace ui::platform;
 using namespace ui::screens;
@@ -129,6 +132,16 @@ class ScreensMainTest : public QObject {
         fixture.settle();
         QCOMPARE(Presenter::shared().topController(), screen);
     }
+    // Holds the screen's job queue until the semaphore is released: the next text job waits.
+    std::shared_ptr<QSemaphore> heldJobs;
+    std::shared_ptr<QSemaphore> holdJobs()
+    {
+        auto gate = std::make_shared<QSemaphore>();
+        heldJobs = gate;
+        ui::platform::runThenCallback(
+            screen->jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+        return gate;
+    }
 
 private slots:
     void initTestCase()
@@ -148,6 +161,18 @@ private slots:
     }
     void cleanup()
     {
+        if (heldJobs) {
+            heldJobs->release(100);  // a test that failed while it held the jobs
+            heldJobs.reset();
+        }
+        if (screen != nullptr) {
+            screen->jobs().waitUntilIdle();
+        }
+        if (!Screen::main()->isVisible()) {  // a test closed the window
+            Screen::main()->show();
+            QApplication::setActiveWindow(Screen::main());
+            QVERIFY(QTest::qWaitForWindowActive(Screen::main()));
+        }
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         fixture.tearDownTest();
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
@@ -512,6 +537,206 @@ private slots:
         Pasteboard::general().setString(QStringLiteral(" \t "));
         click(screen->pasteDecButton);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("warning_clipboardEmpty")), 5000);
+        fixture.settle();
+    }
+
+    // The session's keys gone under a text operation: the engine's fatal error ends as the
+    // operation's message, and the program goes on.
+    void fatalEngineErrorEndsAsAMessage_data()
+    {
+        QTest::addColumn<bool>("encrypt");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("encrypt") << true << "Encryption Failed";
+        QTest::newRow("decrypt") << false << "Incorrect password or corrupted data";
+    }
+    void fatalEngineErrorEndsAsAMessage()
+    {
+        QFETCH(bool, encrypt);
+        QFETCH(QString, toast);
+        start();
+        setSession();
+        screen->decryptedTextView->setText(QStringLiteral("plain"));
+        screen->encryptedTextView->setText(QString::fromStdU16String(screen->session->encryptString(u"plain", 0, 0)));
+        screen->session->wipeMasterKeys();
+        click(encrypt ? screen->encryptButton : screen->decryptButton);
+        waitForTextOperation();
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), toast, 5000);
+        QCOMPARE(screen->plainText(), QStringLiteral("plain"));
+        QCOMPARE(screen->lastDecryptionFailed, !encrypt);
+        QVERIFY(screen->encryptButton->isEnabled());
+    }
+
+    // While a text job runs, nothing that would change its inputs acts; the busy cursor shows
+    // after half a second; the result lands on the pair that was on screen.
+    void textJobLocksItsInputs()
+    {
+        start();
+        setSession();
+        Pasteboard::general().setString(QStringLiteral("pasted"));
+        screen->decryptedTextView->setText(QStringLiteral("the pair on screen"));
+        Placeholder::presented.clear();
+        auto gate = holdJobs();
+        click(screen->encryptButton);
+        QVERIFY(screen->isTextOperationRunning());
+        for (TextView* area : {screen->decryptedTextView, screen->encryptedTextView}) {
+            QVERIFY(area->isReadOnly());
+        }
+        screen->decryptedTextView->setFocus(Qt::TabFocusReason);
+        screen->decryptedTextView->moveCursor(QTextCursor::End);
+        QTest::keyClicks(screen->decryptedTextView, QStringLiteral(" edited"));
+        QTest::keyClick(screen->decryptedTextView, Qt::Key_V, Qt::ControlModifier);
+        screen->hideKeyboard();
+        const QList<QAbstractButton*> inert{screen->cleanButton,    screen->passwordButton, screen->loadDecButton,
+                                            screen->loadEncButton,  screen->pasteDecButton, screen->pasteEncButton,
+                                            screen->moreButton,     screen->bottomTabBar->buttonForTag(1),
+                                            screen->bottomTabBar->buttonForTag(2)};
+        for (QAbstractButton* b : inert) {
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        fixture.advance(100);
+        QVERIFY(Placeholder::presented.isEmpty());
+        QCOMPARE(screen->plainText(), QStringLiteral("the pair on screen"));
+        QVERIFY(screen->session);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        fixture.advance(500);
+        QVERIFY(QApplication::overrideCursor() != nullptr);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+        auto* spinner = screen->view()->findChild<ActivityIndicator*>(QStringLiteral("textJobIndicator"));
+        QVERIFY(spinner != nullptr && spinner->isVisible() && spinner->isAnimating());
+        gate->release();
+        waitForTextOperation();
+        fixture.settle();
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        QVERIFY(!spinner->isVisible());
+        for (QAbstractButton* b : inert) {
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        }
+        QVERIFY(!screen->decryptedTextView->isReadOnly());
+        QVERIFY(!screen->encryptedTextView->isReadOnly());
+        // The result is the pair's: it decrypts to the text that was on screen, and is blue.
+        QCOMPARE(encryptedColour(), namedColor(QStringLiteral("TextEncryptedBlue")));
+        QCOMPARE(screen->session->decryptString(screen->encryptedText().toStdU16String()), u"the pair on screen");
+    }
+
+    // Editing that ends while a job runs leaves the job's inputs locked.
+    void editingEndedUnderAJobKeepsTheLock()
+    {
+        start();
+        setSession();
+        screen->decryptedTextView->setText(QStringLiteral("x"));
+        screen->decryptedTextView->setFocus(Qt::MouseFocusReason);
+        QVERIFY(screen->decryptedTextView->isEditing());
+        auto gate = holdJobs();
+        screen->encryptOnButtonPressed();
+        screen->hideKeyboard();
+        fixture.settle();
+        QVERIFY(!screen->cleanButton->isEnabled());
+        QVERIFY(!screen->loadDecButton->isEnabled());
+        gate->release();
+        waitForTextOperation();
+        fixture.settle();
+        QVERIFY(screen->cleanButton->isEnabled());
+        QVERIFY(screen->loadDecButton->isEnabled());
+    }
+
+    // Closing the window under a text job: the window stays with its texts until the result is
+    // in, then closes.
+    void closingWaitsForTheJob()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        start();
+        setSession();
+        screen->decryptedTextView->setText(QStringLiteral("keep me"));
+        auto gate = holdJobs();
+        click(screen->encryptButton);
+        QVERIFY(!Screen::main()->close());
+        QVERIFY(Screen::main()->isCloseHeld());
+        QCoreApplication::processEvents();
+        QVERIFY(Screen::main()->isVisible());
+        QCOMPARE(screen->plainText(), QStringLiteral("keep me"));
+        gate->release();
+        waitForTextOperation();
+        QTRY_VERIFY_WITH_TIMEOUT(!Screen::main()->isVisible(), 5000);
+        QVERIFY(!screen->encryptedText().isEmpty());
+        QCOMPARE(screen->plainText(), QStringLiteral("keep me"));
+        // Without a job a close goes through at once.
+        Screen::main()->show();
+        QVERIFY(Screen::main()->close());
+        QApplication::setQuitOnLastWindowClosed(true);
+    }
+
+    // Tab and Shift+Tab leave both text areas; Ctrl+Tab types a tab; Escape puts the keyboard
+    // away and goes on to the next stop.
+    void keyboardLeavesTheTextAreas_data()
+    {
+        QTest::addColumn<bool>("encrypted");
+        QTest::newRow("plain") << false;
+        QTest::newRow("encrypted") << true;
+    }
+    void keyboardLeavesTheTextAreas()
+    {
+        QFETCH(bool, encrypted);
+        start();
+        TextView* area = encrypted ? screen->encryptedTextView : screen->decryptedTextView;
+        const auto enter = [&] {
+            screen->encryptedEditConfirmed = encrypted;
+            area->setFocus(Qt::MouseFocusReason);
+            QVERIFY(area->isEditing());
+        };
+        enter();
+        QTest::keyClicks(area, QStringLiteral("ab"));
+        QTest::keyClick(area, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(area->text(), QStringLiteral("ab\t"));
+        QTest::keyClick(area, Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != area);
+        QVERIFY(qobject_cast<QAbstractButton*>(QApplication::focusWidget()) != nullptr);
+        QVERIFY(!area->isEditing());
+        QCOMPARE(area->text(), QStringLiteral("ab\t"));
+        enter();
+        QTest::keyClick(area, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(QApplication::focusWidget() != area);
+        QVERIFY(!area->isEditing());
+        enter();
+        QTest::keyClick(area, Qt::Key_Escape);
+        QVERIFY(!area->isEditing());
+        QVERIFY(QApplication::focusWidget() != nullptr && QApplication::focusWidget() != area);
+        QCOMPARE(area->text(), QStringLiteral("ab\t"));
+        fixture.settle();
+    }
+
+    // Return and Enter press the focused button, as Space does.
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+    void returnPressesTheFocusedButton()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        start();
+        screen->decryptedTextView->setText(QStringLiteral("to the clipboard"));
+        Pasteboard::general().setString(QString());
+        screen->shareDecButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->shareDecButton, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(Pasteboard::general().string(), QStringLiteral("to the clipboard"));
+        // A disabled button is not pressed; a modified Return is no press.
+        screen->moreButton->setFocus(Qt::TabFocusReason);
+        if (key != Qt::Key_Space) {
+            QTest::keyClick(screen->moreButton, Qt::Key(key), Qt::KeyboardModifiers(modifiers) | Qt::ControlModifier);
+            QVERIFY(screen->bottomTabBar->isHidden());
+        }
+        QTest::keyClick(screen->moreButton, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!screen->bottomTabBar->isHidden());
+        // The tool bar's items too.
+        QAbstractButton* close = screen->bottomTabBar->buttonForTag(5);
+        close->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(close, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(screen->bottomTabBar->isHidden());
         fixture.settle();
     }
 

@@ -659,6 +659,94 @@ private slots:
         QCOMPARE(recorder.passwords.size(), 1);
     }
 
+    // Tab goes round the screen's own stops, in order, and every stop shows that it has the
+    // focus: its pixels differ from the same place without the focus.
+    void tabGoesRoundStopsThatShowTheFocus()
+    {
+        plainRoot();
+        Recorder recorder;
+        PasswordViewController* screen = openPasswordScreen(&recorder, {QStringLiteral("4")});
+        const QList<QWidget*> stops{screen->passwordATextField->textField, screen->passwordBTextField->textField,
+                                    screen->showHideSwitch, screen->setButton, screen->cancelButton,
+                                    screen->removeCurrentPasswordButton};
+        QCOMPARE(QApplication::focusWidget(), stops[0]);
+        for (int i = 1; i <= stops.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), stops[i % stops.size()]);
+        }
+        for (int i = stops.size() - 1; i >= 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), stops[i]);
+        }
+        QWidget* column = screen->passwordViewContainer;
+        for (int i = 0; i < stops.size(); ++i) {
+            QWidget* stop = stops[i];
+            const QRect place = QRect(stop->mapTo(column, QPoint(0, 0)), stop->size()).adjusted(-2, -2, 2, 2);
+            stops[(i + 2) % stops.size()]->setFocus(Qt::TabFocusReason);
+            fixture.advance(600);  // past a text cursor's blink
+            const QImage without = column->grab(place).toImage();
+            stop->setFocus(Qt::TabFocusReason);
+            fixture.advance(600);
+            const QImage with = column->grab(place).toImage();
+            QVERIFY2(with != without, qPrintable(stop->objectName()));
+        }
+    }
+
+    // Escape does what Cancel does, wherever the focus is.
+    void escapeCancelsFromEveryStop_data()
+    {
+        QTest::addColumn<QString>("stop");
+        for (const char* name : {"passwordATextField", "passwordBTextField", "showHideSwitch", "setButton",
+                                 "cancelButton", "removeCurrentPasswordButton", ""}) {
+            QTest::newRow(*name ? name : "nothing") << QString::fromLatin1(name);
+        }
+    }
+    void escapeCancelsFromEveryStop()
+    {
+        QFETCH(QString, stop);
+        plainRoot();
+        Recorder recorder;
+        PasswordViewController* screen = openPasswordScreen(&recorder, {QStringLiteral("4")});
+        type(screen->passwordATextField, QStringLiteral("typed"));
+        if (stop.isEmpty()) {
+            QApplication::focusWidget()->clearFocus();
+        } else {
+            QWidget* w = screen->view()->findChild<QWidget*>(stop);
+            if (auto* field = qobject_cast<QmSecureTextField*>(w)) {
+                w = field->textField;
+            }
+            w->setFocus(Qt::TabFocusReason);
+        }
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Screen::main();
+        QTest::keyClick(target, Qt::Key_Escape);
+        fixture.settle();
+        QCOMPARE(Presenter::shared().topController(), root.data());
+        QVERIFY(recorder.passwords.isEmpty());
+        QVERIFY(recorder.removals.isEmpty());
+    }
+
+    // Return presses the focused button: Cancel leaves, Set sets, the switch switches.
+    void returnPressesTheFocusedButton()
+    {
+        plainRoot();
+        Recorder recorder;
+        PasswordViewController* screen = openPasswordScreen(&recorder);
+        type(screen->passwordATextField, QStringLiteral("both"));
+        screen->showHideSwitch->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->showHideSwitch, Qt::Key_Return);
+        QVERIFY(!screen->showHideSwitch->isOn());
+        screen->setButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->setButton, Qt::Key_Return);
+        fixture.settle();
+        QCOMPARE(recorder.passwords, QStringList{QStringLiteral("both")});
+        screen = openPasswordScreen(&recorder);
+        screen->cancelButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(screen->cancelButton, Qt::Key_Enter, Qt::KeypadModifier);
+        fixture.settle();
+        QCOMPARE(Presenter::shared().topController(), root.data());
+        QCOMPARE(recorder.passwords.size(), 1);
+    }
+
     void removeKeepsTheScreenOpen()
     {
         plainRoot();

@@ -158,7 +158,7 @@ class ScreensSteganogramTest : public QObject {
     void waitForJob()
     {
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isSteganogramRunning(), 120000);
-        screen->workerPool().waitForDone();
+        screen->jobs().waitUntilIdle();
         fixture.settle();
     }
     // The engine replaced: the export records what it is given and writes a stand-in file (so
@@ -240,6 +240,11 @@ private slots:
     void cleanup()
     {
         held->release(100);
+        if (!Screen::main()->isVisible()) {  // a test closed the window
+            Screen::main()->show();
+            QApplication::setActiveWindow(Screen::main());
+            QVERIFY(QTest::qWaitForWindowActive(Screen::main()));
+        }
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         while (Presenter::shared().topController() != screen && Presenter::shared().topController() != nullptr) {
             Presenter::shared().topController()->dismiss(false);
@@ -754,6 +759,44 @@ private slots:
         lock->dismiss(false);
         fixture.settle();
         QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
+    }
+
+    // A steganogram job holds the same inputs as a text job: the wait dialog is over the whole
+    // screen, no key or click reaches the texts, the session or the tool bar beneath it, and a
+    // close of the window waits for the job.
+    void heldJobKeepsItsInputs()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        auto h = held;
+        recordEngine([h] { h->acquire(); });
+        writeImage(plainFile(QStringLiteral("c.png")), picture(20, 10), "png");
+        screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
+        QTRY_COMPARE_WITH_TIMEOUT(calls->exports.load(), 1, 60000);
+        fixture.settle();
+        QVERIFY(screen->waitDialog);
+        QCOMPARE(Presenter::shared().topController(), static_cast<ViewController*>(screen->waitDialog.data()));
+        const std::shared_ptr<encengine::Encryptor> before = screen->session;
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(screen->cleanButton),
+                                   static_cast<QAbstractButton*>(screen->passwordButton),
+                                   static_cast<QAbstractButton*>(screen->pasteDecButton),
+                                   static_cast<QAbstractButton*>(screen->moreButton)}) {
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QTest::keyClicks(screen->decryptedTextView, QStringLiteral("typed"));
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space}) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Screen::main(), key);
+        }
+        fixture.settle();
+        QCOMPARE(screen->plainText(), QStringLiteral("secret"));
+        QCOMPARE(screen->session, before);
+        QVERIFY(screen->waitDialog);
+        QVERIFY(!Screen::main()->close());
+        QVERIFY(Screen::main()->isVisible());
+        held->release();
+        waitForJob();
+        QTRY_VERIFY_WITH_TIMEOUT(!Screen::main()->isVisible(), 5000);
+        Screen::main()->show();
+        QApplication::setQuitOnLastWindowClosed(true);
     }
 
     void screenDestroyedMidJob()

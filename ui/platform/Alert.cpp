@@ -193,6 +193,14 @@ void Alert::loadView()
         connect(button, &QPushButton::clicked, this, [this, i] { pressed(i, true); });
         buttons.append(button);
     }
+    // The keyboard starts on the last button, the one Return presses when nothing else is
+    // focused, and goes on from the first: Tab then Return picks any other.
+    if (buttons.size() > 1) {
+        QWidget::setTabOrder(buttons.last(), buttons.first());
+        for (qsizetype i = 0; i + 2 < buttons.size(); ++i) {
+            QWidget::setTabOrder(buttons[i], buttons[i + 1]);
+        }
+    }
     setView(root);
     layoutCard();
 }

@@ -4,6 +4,7 @@
 #include "ui/platform/Layer.h"
 #include "ui/platform/Screen.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -58,6 +59,57 @@ Presenter::Presenter() : QObject(QCoreApplication::instance())
 {
     QCoreApplication::instance()->installEventFilter(this);
     connect(this, &QObject::destroyed, [] { sharedPresenter = nullptr; });
+    // A screen that moves its own focus while the one presented over it is still coming in (a
+    // text area giving the focus back after a refused click) is remembered where it ends up.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto follow = [old, now](QPointer<QWidget>& last, const QWidget* container) {
+            if (old == nullptr || last.data() != old) {
+                return;
+            }
+            if (now == nullptr) {
+                // Cleared, unless the window merely went inactive: it gets its focus back on return.
+                if (QApplication::activeWindow() != nullptr) {
+                    last = nullptr;
+                }
+            } else if (container != nullptr && container != now && container->isAncestorOf(now)) {
+                last = now;
+            }
+        };
+        for (auto& e : stack) {
+            follow(e.lastFocus, e.container.data());
+        }
+        if (old != nullptr && rootLastFocus.data() == old) {
+            ViewController* root = window()->rootViewController();
+            follow(rootLastFocus, root != nullptr && root->isViewLoaded() ? root->view() : nullptr);
+        }
+    });
+}
+
+void Presenter::rememberFocus()
+{
+    // Taken as a screen is presented over the top one, before the new screen takes the focus.
+    QWidget* top = topContainer();
+    QWidget* focused = QApplication::focusWidget();
+    if (top == nullptr || focused == nullptr || focused == top || !top->isAncestorOf(focused)) {
+        return;
+    }
+    for (auto& e : stack) {
+        if (e.container == top) {
+            e.lastFocus = focused;
+            return;
+        }
+    }
+    rootLastFocus = focused;
+}
+
+QWidget* Presenter::rememberedFocus(QWidget* top) const
+{
+    for (const auto& e : stack) {
+        if (e.container == top) {
+            return e.lastFocus.data();
+        }
+    }
+    return rootLastFocus.data();
 }
 
 Window* Presenter::window() const
@@ -270,6 +322,7 @@ void Presenter::runPresent(Request request)
         return;
     }
     Window* win = window();
+    rememberFocus();
 
     Entry entry;
     entry.controller = controller;
@@ -636,12 +689,33 @@ void Presenter::focusTop()
     if (top == nullptr || !top->isVisible()) {
         return;
     }
+    // The container itself holds the focus only for a screen without stops (or for a moment,
+    // after a screen above it that had the focus was hidden).
+    const auto takesFocus = [top](QWidget* w) {
+        return w != nullptr && w != top && top->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+               w->isVisibleTo(top) && w->isEnabled();
+    };
+    // The widget that had the focus in the top screen before something covered it (a dialog,
+    // the privacy cover of an inactive window): it gets it back, wherever Qt passed the focus
+    // while the screen above went.
     QWidget* focused = QApplication::focusWidget();
-    if (focused != nullptr && (focused == top || top->isAncestorOf(focused))) {
+    if (QWidget* remembered = rememberedFocus(top); takesFocus(remembered)) {
+        if (focused != remembered) {
+            remembered->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
-    for (QWidget* w : top->findChildren<QWidget*>()) {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(top) && w->isEnabled()) {
+    if (focused != nullptr && focused != top && top->isAncestorOf(focused)) {
+        return;
+    }
+    // The widget given the focus while the window was inactive, else the first stop of the
+    // screen's Tab order.
+    if (QWidget* given = top->focusWidget(); takesFocus(given)) {
+        given->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (QWidget* w = top->nextInFocusChain(); w != nullptr && w != top; w = w->nextInFocusChain()) {
+        if (takesFocus(w)) {
             w->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -727,6 +801,51 @@ void Presenter::layoutContainers()
     }
 }
 
+bool Presenter::activatesFocusedButton(QKeyEvent* event, QWidget* focused)
+{
+    // Return and Enter press the focused button, as Space does, on every screen and dialog: a
+    // desktop user moves to a button with Tab and confirms it with Return.
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) || modifiers != Qt::NoModifier || event->isAutoRepeat()) {
+        return false;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(focused);
+    if (button == nullptr || !button->isEnabled() || !button->isVisible()) {
+        return false;
+    }
+    button->click();
+    return true;
+}
+
+bool Presenter::movesFocusWithin(QKeyEvent* event, QWidget* top)
+{
+    // Tab and Shift+Tab go round the stops of the screen on top only: the window's focus chain
+    // also runs through the screens beneath it (and the container), which take no keys.
+    const int key = event->key();
+    if ((key != Qt::Key_Tab && key != Qt::Key_Backtab) ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        return false;
+    }
+    const bool forward = key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    const auto isStop = [top](QWidget* w) {
+        return w != top && top->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(top) &&
+               w->isEnabled() && w->focusProxy() == nullptr;
+    };
+    QWidget* from = QApplication::focusWidget();
+    if (from == nullptr || !(from == top || top->isAncestorOf(from))) {
+        from = top;
+    }
+    for (QWidget* w = forward ? from->nextInFocusChain() : from->previousInFocusChain(); w != nullptr && w != from;
+         w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isStop(w)) {
+            w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;  // no stop but the one that has the focus: it keeps it
+}
+
 bool Presenter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -752,6 +871,22 @@ bool Presenter::eventFilter(QObject* watched, QEvent* event)
     }
     if (widget == nullptr || widget->window() != screen) {
         return false;  // another top-level window (the file dialog, a menu) or no widget at all
+    }
+    if (widget == screen && type == QEvent::KeyPress && QApplication::focusWidget() == nullptr) {
+        // No widget has the focus: the key reaches the window itself, and the screen on top hears
+        // it (Escape still cancels, Tab finds the screen's first stop).
+        if (running) {
+            return true;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* top = topContainer();
+        const bool presented =
+            std::any_of(stack.begin(), stack.end(), [](const Entry& e) { return !e.container.isNull(); });
+        if (presented && top != nullptr && movesFocusWithin(key, top)) {
+            return true;
+        }
+        ViewController* controller = topController();
+        return controller != nullptr && controller->handleKey(key);
     }
     Window* win = Window::of(widget);
     if (win == nullptr) {
@@ -785,6 +920,13 @@ bool Presenter::eventFilter(QObject* watched, QEvent* event)
         // A key event travels up from the focused widget; the controller hears it once, at its
         // first receiver.
         QWidget* focused = QApplication::focusWidget();
+        if (watched == focused && activatesFocusedButton(static_cast<QKeyEvent*>(event), focused)) {
+            return true;
+        }
+        if (presenting && (watched == focused || (focused == nullptr && watched == top)) &&
+            movesFocusWithin(static_cast<QKeyEvent*>(event), top)) {
+            return true;
+        }
         if (watched == focused || (focused == nullptr && watched == top)) {
             if (ViewController* controller = topController()) {
                 if (controller->handleKey(static_cast<QKeyEvent*>(event))) {

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
+
 namespace ui::platform {
 
 class Presenter : public QObject {
@@ -47,6 +49,10 @@ public:
 
 private:
     Presenter();
+    // Return or Enter on a focused button presses it; true when it did.
+    static bool activatesFocusedButton(QKeyEvent* event, QWidget* focused);
+    // Tab or Shift+Tab moves the focus to the next or previous stop inside top; true when taken.
+    static bool movesFocusWithin(QKeyEvent* event, QWidget* top);
 
     struct Entry {
         QPointer<ViewController> controller;
@@ -57,6 +63,7 @@ private:
         bool guardScreen = false;
         bool fullScreen = false;
         bool settled = false;  // its presentation transition has completed
+        QPointer<QWidget> lastFocus;  // the focus inside when a screen was presented over it
     };
     struct Request {
         bool presenting;
@@ -65,6 +72,11 @@ private:
         bool animated;
         std::function<void()> completion;
     };
+
+    // The widget that had the focus in top (a container, or the root's view) when a screen was
+    // last presented over it; rememberFocus notes it for the top screen now.
+    QWidget* rememberedFocus(QWidget* top) const;
+    void rememberFocus();
 
     void enqueue(Request request);
     void pump();
@@ -83,6 +95,7 @@ private:
     void controllerDestroyed(QObject* controller);
 
     std::vector<Entry> stack;
+    QPointer<QWidget> rootLastFocus;
     std::deque<Request> queue;
     QPointer<TransitionContext> running;
     std::vector<QPointer<BlockAnimation>> runningRuns;

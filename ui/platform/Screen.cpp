@@ -1,7 +1,9 @@
 #include "ui/platform/Screen.h"
 
+#include "ui/platform/JobRunner.h"
 #include "ui/platform/ViewController.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QResizeEvent>
@@ -94,9 +96,11 @@ void Window::makeKeyWindow()
 void Window::makeKeyAndVisible()
 {
     makeKeyWindow();
-    const bool wasVisible = isVisible();
     show();
-    if (!wasVisible && root) {
+    // The root appears with the window, once. Whether the window was visible before says
+    // nothing here: a child of a screen that is already shown counts as visible the moment its
+    // root is set, and a root set while the screen was hidden has not been told that it appears.
+    if (root && !root->isAppeared() && root->presentedViewController() == nullptr && isVisible()) {
         root->beginAppearance(true, false);
         root->endAppearance();
     }
@@ -222,6 +226,27 @@ void Screen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         emit windowStateChanged();
+    }
+}
+
+void Screen::closeEvent(QCloseEvent* event)
+{
+    JobMonitor& jobs = JobMonitor::shared();
+    if (jobs.unfinishedJobs() == 0) {
+        closeHeld = false;
+        QWidget::closeEvent(event);
+        return;
+    }
+    // Closing now would end the program under a job that still reads the texts or writes a
+    // file: the window waits for the results, then closes as asked.
+    event->ignore();
+    if (!closeHeld) {
+        closeHeld = true;
+        connect(&jobs, &JobMonitor::allJobsEnded, this, [this] {
+            if (closeHeld) {
+                close();
+            }
+        }, Qt::SingleShotConnection);
     }
 }
 

@@ -80,6 +80,10 @@ public:
     // and the desktop has no rotation. Raw values as on a phone (1 portrait).
     int interfaceOrientation() const { return 1; }
 
+    // A close asked for while jobs are unfinished waits for their results (the window stays,
+    // with its texts), then goes ahead.
+    bool isCloseHeld() const { return closeHeld; }
+
 signals:
     // The top-level window was minimised or restored.
     void windowStateChanged();
@@ -87,6 +91,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     Screen();
@@ -99,6 +104,7 @@ private:
     QList<QPointer<Window>> layers;
     QPointer<Window> key;
     Window* appWindow = nullptr;
+    bool closeHeld = false;
 };
 
 }  // namespace ui::platform

@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <utility>
 
 namespace ui::platform {
 
@@ -59,6 +63,8 @@ void TextView::wrapAnywhere(bool anywhere)
 
 TextView::TextView(QWidget* parent) : QPlainTextEdit(parent)
 {
+    // The keyboard must be able to leave the area for the buttons around it.
+    setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChange, this, &TextView::contentsChanged);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (now == this && old != this) {
@@ -78,7 +84,19 @@ void TextView::setText(const QString& text)
     fromCode = true;
     setPlainText(text);
     fromCode = false;
+    // The copy kept to report changes goes wiped: the area may hold a secret that is cleared.
+    wipeShadow();
     shadow = this->text();
+}
+
+void TextView::wipeShadow()
+{
+    if (!shadow.isEmpty() && shadow.isDetached()) {
+        std::fill(shadow.begin(), shadow.end(), QChar(u'\0'));
+        // The fill must not be dropped as a dead store before the release.
+        asm volatile("" : : "r"(shadow.constData()) : "memory");
+    }
+    shadow = QString();
 }
 
 void TextView::setUserInteractionEnabled(bool enabled)
@@ -88,8 +106,95 @@ void TextView::setUserInteractionEnabled(bool enabled)
     setFocusPolicy(enabled ? Qt::StrongFocus : Qt::NoFocus);
 }
 
+bool TextView::changesText(const QKeyEvent* e)
+{
+    for (QKeySequence::StandardKey key :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
+          QKeySequence::InsertLineSeparator}) {
+        if (e->matches(key)) {
+            return true;
+        }
+    }
+    const Qt::KeyboardModifiers modifiers = e->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    case Qt::Key_Tab:
+        return modifiers == Qt::ControlModifier;
+    default:
+        break;
+    }
+    const QString typed = e->text();
+    return !typed.isEmpty() && typed.at(0).isPrint() && !(modifiers & (Qt::ControlModifier | Qt::MetaModifier));
+}
+
+bool TextView::beginEditing(bool handFocusBack)
+{
+    if (editing) {
+        return true;
+    }
+    if (viewDelegate != nullptr && !viewDelegate->textViewShouldBeginEditing(this)) {
+        if (handFocusBack) {
+            // Refused: the focus goes back where it came from.
+            QPointer<TextView> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (!self || !self->hasFocus() || self->editing) {
+                        return;
+                    }
+                    QWidget* back = self->previousFocus.data();
+                    if (back != nullptr && back->isVisible() && back->isEnabled() && back->window() == self->window()) {
+                        back->setFocus(Qt::OtherFocusReason);
+                    } else {
+                        self->clearFocus();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    editing = true;
+    shadow = text();
+    if (viewDelegate != nullptr) {
+        viewDelegate->textViewDidBeginEditing(this);
+    }
+    return true;
+}
+
 bool TextView::event(QEvent* e)
 {
+    // Focus held without editing: the first change, or a click, begins it (and is dropped when
+    // the delegate refuses).
+    if (!editing && hasFocus() && !isReadOnly()) {
+        bool begins = false;
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            begins = changesText(static_cast<QKeyEvent*>(e));
+            break;
+        case QEvent::InputMethod:
+            begins = !static_cast<QInputMethodEvent*>(e)->commitString().isEmpty();
+            break;
+        case QEvent::MouseButtonPress:
+            if (std::exchange(clickRefused, false)) {
+                e->accept();  // the click that was just refused: asked once is enough
+                return true;
+            }
+            begins = true;
+            break;
+        default:
+            break;
+        }
+        if (begins && !beginEditing(false)) {
+            e->accept();
+            return true;
+        }
+    }
     switch (e->type()) {
     case QEvent::KeyPress:
     case QEvent::InputMethod:
@@ -111,8 +216,24 @@ bool TextView::event(QEvent* e)
     }
 }
 
+void TextView::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Tab && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+        // Tab goes to the focus chain; Ctrl+Tab is how a tab character is typed here.
+        if (!isReadOnly()) {
+            insertPlainText(QStringLiteral("\t"));
+        }
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
 void TextView::insertFromMimeData(const QMimeData* source)
 {
+    if (!editing && !beginEditing(false)) {
+        return;
+    }
     // Pastes and drops, whatever started them (a menu action runs outside any input event).
     if ((maxPasteLength > 0 || maxPasteParagraph > 0) && source != nullptr && source->hasText()) {
         const QString inserted = source->text();
@@ -175,38 +296,20 @@ void TextView::focusInEvent(QFocusEvent* e)
 {
     const Qt::FocusReason reason = e->reason();
     QPlainTextEdit::focusInEvent(e);
+    const bool requested = std::exchange(beginRequested, false);
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || editing) {
         return;
     }
-    if (viewDelegate != nullptr && !viewDelegate->textViewShouldBeginEditing(this)) {
-        // Refused: the focus goes back where it came from.
-        QPointer<TextView> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self] {
-                if (!self || !self->hasFocus() || self->editing) {
-                    return;
-                }
-                QWidget* back = self->previousFocus.data();
-                if (back != nullptr && back->isVisible() && back->isEnabled() && back->window() == self->window()) {
-                    back->setFocus(Qt::OtherFocusReason);
-                } else {
-                    self->clearFocus();
-                }
-            },
-            Qt::QueuedConnection);
-        return;
+    if (reason != Qt::MouseFocusReason && !requested) {
+        return;  // the keyboard arrived, or the focus came back: editing waits for a change
     }
-    editing = true;
-    shadow = text();
-    if (viewDelegate != nullptr) {
-        viewDelegate->textViewDidBeginEditing(this);
-    }
+    clickRefused = !beginEditing(true) && reason == Qt::MouseFocusReason;
 }
 
 void TextView::focusOutEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusOutEvent(e);
+    clickRefused = false;
     const Qt::FocusReason reason = e->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
         return;
@@ -221,7 +324,12 @@ void TextView::focusOutEvent(QFocusEvent* e)
 
 bool TextView::becomeFirstResponder()
 {
+    if (hasFocus()) {
+        return beginEditing(false);
+    }
+    beginRequested = true;
     setFocus(Qt::OtherFocusReason);
+    beginRequested = false;
     return editing;
 }
 

@@ -3,7 +3,13 @@
 // (focus by the mouse or the keyboard), may a change be made, and tells it when editing began and
 // ended and when the user changed the text. Focus that leaves with the window or for a context
 // menu neither begins nor ends editing. text() reads the text exactly as typed: a no-break space
-// stays one and U+2028 stays a line separator (only paragraph breaks read as "\n").
+// stays one and U+2028 stays a line separator (only paragraph breaks read as "\n"). Tab and
+// Shift+Tab move the focus on, as in every other control; Ctrl+Tab types a tab character.
+//
+// Focus that arrives by the keyboard (Tab, Shift+Tab) or is handed back after a dialog does not
+// begin editing yet: the text can be read, selected and copied, and the keyboard can pass on.
+// Editing begins (and the delegate is asked) with the first change: a typed character, a
+// deletion, a paste, or a click. A click, and becomeFirstResponder, begin it at once.
 //
 // Lines wrap at word boundaries, unless the text holds a run of more than longRun characters
 // without a blank (an envelope, a pasted blob): Qt then searches the rest of such a run for a
@@ -44,6 +50,7 @@ public:
     // Sets the text from code: not asked about, not an edit.
     void setText(const QString& text);
 
+
     // A tag, as a phone's view carries one.
     int tag() const { return viewTag; }
     void setTag(int tag) { viewTag = tag; }
@@ -79,11 +86,18 @@ protected:
     bool event(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
     void contentsChanged(int position, int removed, int added);
     void wrapAnywhere(bool anywhere);
+    void wipeShadow();
+    // Asks the delegate and begins editing; false when it refused. A refused begin from a click
+    // that brought the focus hands the focus back where it came from.
+    bool beginEditing(bool handFocusBack);
+    // The key would change the text (as opposed to moving, selecting or copying).
+    static bool changesText(const QKeyEvent* event);
 
     TextViewDelegate* viewDelegate = nullptr;
     QPointer<QWidget> previousFocus;  // where the focus came from when it last arrived here
@@ -92,6 +106,8 @@ private:
     bool fromCode = false;
     bool reverting = false;
     bool editing = false;
+    bool beginRequested = false;  // becomeFirstResponder: the focus it gives begins editing
+    bool clickRefused = false;    // the click that brought the focus was refused editing
     int viewTag = 0;
     qsizetype maxPasteLength = 0;
     qsizetype maxPasteParagraph = 0;

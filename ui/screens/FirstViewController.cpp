@@ -34,7 +34,6 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace ui::screens {
 
@@ -58,11 +57,15 @@ std::u16string toEngine(const QString& text)
     return text.toStdU16String();
 }
 
-// The outcome of a text operation on the worker: the engine's result or its failure's message.
-struct TextOutcome {
-    std::optional<std::u16string> result;
-    QString error;
-};
+// Wipes a working copy of a text before it is freed; a string still shared (with a text area,
+// say) is only let go.
+void wipeCopy(QString& text)
+{
+    if (!text.isEmpty() && text.isDetached()) {
+        encengine::secureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    }
+    text = QString();
+}
 
 // The palette background of a text area, as an animatable value (the blink).
 class AreaBackground : public QObject {
@@ -111,14 +114,13 @@ QPointer<platform::Alert>& FirstViewController::currentAlertView()
 FirstViewController::FirstViewController(QObject* parent) : ViewController(parent)
 {
     setObjectName(QStringLiteral("FirstViewController"));
-    // Text operations and steganograms run one at a time, off the window's thread.
-    pool.setMaxThreadCount(1);
+    // Text operations and steganograms run one at a time (jobQueue), off the window's thread.
 }
 
 FirstViewController::~FirstViewController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
-    pool.waitForDone();
+    jobQueue.waitUntilIdle();
 }
 
 // ---- layout --------------------------------------------------------------------------------------
@@ -164,6 +166,10 @@ void FirstViewController::buildLayout()
         counter->setMinimumWidth(34);
         done = makeButton(parent, names[5], localized(QStringLiteral("Done")));
         done->hide();
+        // No Tab stop: it shows only while its area is edited, and leaving the area (Tab,
+        // Shift+Tab, Escape) does what it does; a stop that hides as it takes the focus would
+        // throw the focus back into the area.
+        done->setFocusPolicy(Qt::NoFocus);
         for (ScreenButton* b : {load, save, share, paste}) {
             b->setMinimumWidth(50);
             row->addWidget(b, 0, 0);
@@ -260,6 +266,11 @@ void FirstViewController::buildLayout()
         statusLines[i] = line;
     }
     bottomStatusBar->installEventFilter(this);
+    textJobIndicator = new platform::ActivityIndicator(platform::ActivityIndicator::Style::White, bottomStatusBar);
+    textJobIndicator->setObjectName(QStringLiteral("textJobIndicator"));
+    connect(&textJobCursor, &platform::BusyCursor::shownChanged, textJobIndicator, [this](bool shown) {
+        shown ? textJobIndicator->startAnimating() : textJobIndicator->stopAnimating();
+    });
 
     // Wiring.
     connect(encryptButton, &QAbstractButton::clicked, this, &FirstViewController::encryptOnButtonPressed);
@@ -374,6 +385,8 @@ bool FirstViewController::eventFilter(QObject* watched, QEvent* event)
     if (watched == bottomStatusBar && event->type() == QEvent::Resize) {
         statusLines[0]->setGeometry(0, 0, bottomStatusBar->width(), 1);
         statusLines[1]->setGeometry(0, bottomStatusBar->height() - 1, bottomStatusBar->width(), 1);
+        const int side = bottomStatusBar->height() - 4;
+        textJobIndicator->setGeometry(bottomStatusBar->width() - side - 4, 2, side, side);
     }
     return ViewController::eventFilter(watched, event);
 }
@@ -532,42 +545,41 @@ void FirstViewController::encryptOnButtonPressed()
         return;
     }
     const QString plain = plainText();
-    std::shared_ptr<encengine::Encryptor> s = session;
     const int encoding = settings.finalEncoding;
     const int spacing = settings.spacing;
     const bool compress = settings.compression == 1;
-    textOperationRunning = true;
-    auto* watcher = new QFutureWatcher<TextOutcome>(this);
-    connect(watcher, &QFutureWatcher<TextOutcome>::finished, this, [this, watcher, plain] {
-        watcher->deleteLater();
-        textOperationRunning = false;
-        const TextOutcome outcome = watcher->result();  // anything but the engine's family rethrows here
-        encryptionFinished(plain, outcome.result, outcome.error);
-        emit textOperationFinished();
-    });
-    watcher->setFuture(QtConcurrent::run(&pool, [s, text = toEngine(plain), encoding, spacing, compress] {
-        TextOutcome outcome;
-        try {
-            outcome.result = s->encryptString(text, encoding, spacing, compress);
-        } catch (const encengine::Exception& e) {
-            outcome.error = QString::fromStdString(e.getMessage());
-        }
-        return outcome;
-    }));
+    beginTextJob();
+    platform::runThenCallback(
+        jobQueue,
+        [s = session, text = toEngine(plain), encoding, spacing, compress]() mutable {
+            TextJobValue value{s->encryptString(text, encoding, spacing, compress), s->getEncryptAlgorithmComment()};
+            encengine::secureWipe(text);
+            return value;
+        },
+        this,
+        [this, plain = QString(plain)](platform::JobResult<TextJobValue> outcome) mutable {
+            endTextJob();
+            encryptionFinished(plain, outcome);
+            // This copy of the plain text goes wiped (the text area keeps its own).
+            wipeCopy(plain);
+            emit textOperationFinished();
+        });
 }
 
-void FirstViewController::encryptionFinished(const QString& plain, const std::optional<std::u16string>& result,
-                                             const QString&)
+void FirstViewController::encryptionFinished(const QString& plain, platform::JobResult<TextJobValue>& outcome)
 {
-    if (!result) {
+    // Any failure, whatever the job threw, ends as the one message.
+    if (!outcome.succeeded()) {
         showErrorToast(localized(QStringLiteral("Encryption Failed")));
         return;
     }
     try {
         printStatusTextWithTime(localized(QStringLiteral("Encrypted using ")) +
-                                fromEngine(session ? session->getEncryptAlgorithmComment() : std::u16string()));
-        encryptedTextView->setText(fromEngine(*result));
-        stateComparator->setLastProcessed(toEngine(plain), toEngine(encryptedText()));
+                                fromEngine(outcome.value().algorithmComment));
+        encryptedTextView->setText(fromEngine(outcome.value().text));
+        std::u16string plainForEngine = toEngine(plain);
+        stateComparator->setLastProcessed(plainForEngine, toEngine(encryptedText()));
+        encengine::secureWipe(plainForEngine);
         encryptedTextIsFresh = true;
         setEncTextColorBlackOrBlue();
         encCounterLabel->setText(QString::number(encryptedText().size()));
@@ -589,32 +601,24 @@ void FirstViewController::decryptOnButtonPressed()
         return;
     }
     const QString encrypted = encryptedText();
-    std::shared_ptr<encengine::Encryptor> s = session;
-    textOperationRunning = true;
-    auto* watcher = new QFutureWatcher<TextOutcome>(this);
-    connect(watcher, &QFutureWatcher<TextOutcome>::finished, this, [this, watcher, encrypted] {
-        watcher->deleteLater();
-        textOperationRunning = false;
-        const TextOutcome outcome = watcher->result();
-        decryptionFinished(encrypted, outcome.result, outcome.error);
-        emit textOperationFinished();
-    });
-    watcher->setFuture(QtConcurrent::run(&pool, [s, text = toEngine(encrypted)] {
-        TextOutcome outcome;
-        try {
-            outcome.result = s->decryptString(text);
-        } catch (const encengine::Exception& e) {
-            outcome.error = QString::fromStdString(e.getMessage());
-            if (outcome.error.isEmpty()) {
-                outcome.error = QStringLiteral(" ");
+    beginTextJob();
+    platform::runThenCallback(
+        jobQueue,
+        [s = session, text = toEngine(encrypted)] {
+            return TextJobValue{s->decryptString(text), s->getDecryptAlgorithmComment()};
+        },
+        this,
+        [this, encrypted](platform::JobResult<TextJobValue> outcome) {
+            endTextJob();
+            decryptionFinished(encrypted, outcome);
+            if (outcome.succeeded()) {
+                encengine::secureWipe(outcome.value().text);
             }
-        }
-        return outcome;
-    }));
+            emit textOperationFinished();
+        });
 }
 
-void FirstViewController::decryptionFinished(const QString& encrypted, const std::optional<std::u16string>& result,
-                                             const QString& error)
+void FirstViewController::decryptionFinished(const QString& encrypted, platform::JobResult<TextJobValue>& outcome)
 {
     const auto failed = [this](const QString& message) {
         QString text = localized(QStringLiteral("Incorrect password or corrupted data"));
@@ -624,21 +628,65 @@ void FirstViewController::decryptionFinished(const QString& encrypted, const std
         showErrorToast(text);
         lastDecryptionFailed = true;
     };
-    if (!result) {
-        failed(error);
+    if (!outcome.succeeded()) {
+        failed(QString::fromStdString(outcome.failure().message));
         return;
     }
+    // The plain text is made once here and every working copy of it is wiped before it is
+    // freed: only the text area keeps it.
+    QString plain;
+    std::u16string plainForEngine;
+    const auto wipeCopies = [&plain, &plainForEngine] {
+        wipeCopy(plain);
+        encengine::secureWipe(plainForEngine);
+    };
     try {
         printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) +
-                                fromEngine(session ? session->getDecryptAlgorithmComment() : std::u16string()));
-        decryptedTextView->setText(convertWindowsBreaklines(fromEngine(*result)));
-        stateComparator->setLastProcessed(toEngine(plainText()), toEngine(encrypted));
+                                fromEngine(outcome.value().algorithmComment));
+        plain = convertWindowsBreaklines(fromEngine(outcome.value().text));
+        decryptedTextView->setText(plain);
+        plainForEngine = toEngine(plain);
+        stateComparator->setLastProcessed(plainForEngine, toEngine(encrypted));
         setEncTextColorBlackOrBlue();
         ++decryptionCounter;
         lastDecryptionFailed = false;
-        unencCounterLabel->setText(QString::number(plainText().size()));
+        unencCounterLabel->setText(QString::number(plain.size()));
     } catch (const encengine::Exception& e) {
         failed(QString::fromStdString(e.getMessage()));
+    }
+    wipeCopies();
+}
+
+void FirstViewController::beginTextJob()
+{
+    textOperationRunning = true;
+    lockTextJobInputs(true);
+    textJobCursor.begin();
+}
+
+void FirstViewController::endTextJob()
+{
+    textOperationRunning = false;
+    textJobCursor.end();
+    lockTextJobInputs(false);
+    // Editing went on meanwhile (a click into a read-only area): its own state comes back.
+    if (decryptedTextView->isEditing() || encryptedTextView->isEditing()) {
+        disableItems();
+    }
+}
+
+void FirstViewController::lockTextJobInputs(bool locked)
+{
+    // What the synchronous screen could not reach while Encrypt or Decrypt ran: the texts, the
+    // session, the settings and the other roads to either (Load, Paste, the steganograms).
+    decryptedTextView->setReadOnly(locked);
+    encryptedTextView->setReadOnly(locked);
+    for (ScreenButton* b : {cleanButton, passwordButton, loadDecButton, loadEncButton, pasteDecButton, pasteEncButton,
+                            moreButton}) {
+        b->setEnabled(!locked);
+    }
+    if (bottomTabBar) {
+        bottomTabBar->setEnabled(!locked);
     }
 }
 
@@ -819,7 +867,12 @@ void FirstViewController::printStatusTextWithTime(const QString& text)
 
 bool FirstViewController::checkUnencryptedField()
 {
-    if (!Tools::trimString(plainText()).isEmpty()) {
+    QString text = plainText();
+    QString trimmed = Tools::trimString(text);
+    const bool blank = trimmed.isEmpty();
+    wipeCopy(trimmed);
+    wipeCopy(text);
+    if (!blank) {
         return true;
     }
     showErrorToast(localized(QStringLiteral("Unencrypted Text Field is empty")));
@@ -1269,13 +1322,17 @@ void FirstViewController::enableItems()
     platform::Layer* layer = platform::Layer::of(cleanButton);
     platform::performWithoutAnimation([&] { layer->setOpacity(0.95); });
     cleanButton->show();
-    QPointer<ScreenButton> clean = cleanButton;
+    QPointer<FirstViewController> self(this);
     platform::animate(0.4, 0, platform::AnimationOptionNone, [&] { layer->setOpacity(1.0); },
-                      [clean](bool finished) {
-                          if (clean) {
-                              clean->setEnabled(finished);
+                      [self](bool finished) {
+                          if (self) {
+                              self->cleanButton->setEnabled(finished && !self->textOperationRunning);
                           }
                       });
+    // Editing ended while a text job runs: its inputs stay locked.
+    if (textOperationRunning) {
+        lockTextJobInputs(true);
+    }
 }
 
 void FirstViewController::didReceiveMemoryWarning()
@@ -1285,8 +1342,35 @@ void FirstViewController::didReceiveMemoryWarning()
     toast->showOnView(view(), 10.0f);
 }
 
-bool FirstViewController::handleKey(QKeyEvent*)
+bool FirstViewController::handleKey(QKeyEvent* event)
 {
+    // Tab, Shift+Tab and Escape leave a text area. Editing ends first, so the stops it hid (the
+    // key button, Clean) are back before the focus moves on: Tab from the plain text reaches the
+    // key button, then Encrypt. Escape does what Done does and goes on as Tab would.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool tab = (key == Qt::Key_Tab && modifiers == Qt::NoModifier) || key == Qt::Key_Backtab ||
+                     (key == Qt::Key_Tab && modifiers == Qt::ShiftModifier);
+    const bool escape = key == Qt::Key_Escape && modifiers == Qt::NoModifier;
+    if (!tab && !escape) {
+        return false;
+    }
+    for (platform::TextView* area : {decryptedTextView, encryptedTextView}) {
+        if (!area->hasFocus()) {
+            continue;
+        }
+        const bool forward = escape || (key == Qt::Key_Tab && modifiers == Qt::NoModifier);
+        hideKeyboard();
+        for (QWidget* w = forward ? area->nextInFocusChain() : area->previousInFocusChain(); w != nullptr && w != area;
+             w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (w != rootView && rootView->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+                w->isVisibleTo(rootView) && w->isEnabled()) {
+                w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                break;
+            }
+        }
+        return true;
+    }
     return false;
 }
 

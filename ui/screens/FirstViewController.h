@@ -12,6 +12,8 @@
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
 #include "ui/platform/Alert.h"
+#include "ui/platform/BusyCursor.h"
+#include "ui/platform/JobRunner.h"
 #include "ui/platform/TextView.h"
 #include "ui/platform/ImagePicker.h"
 #include "ui/platform/ViewController.h"
@@ -23,11 +25,9 @@
 #include "encengine/textengine/NativeStateComparator.h"
 #include "encengine/foundation/Types.h"
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <filesystem>
 #include <functional>
@@ -248,10 +248,13 @@ public:
     QString plainText() const;
     QString encryptedText() const;
 
-    // A text operation (encrypt or decrypt) is running on the worker.
+    // A text operation (encrypt or decrypt) is running on the worker. Meanwhile nothing that
+    // would change its inputs acts: the text areas are read-only, Clean, the key button, Load,
+    // Paste, the tool bar and its items are disabled, and after a moment the busy cursor shows.
     bool isTextOperationRunning() const { return textOperationRunning; }
-    // The session's text operations, replaceable in tests.
-    QThreadPool& workerPool() { return pool; }
+    // The screen's jobs (text operations and steganograms) run one at a time on this queue.
+    platform::JobQueue& jobs() { return jobQueue; }
+    const platform::BusyCursor& busyCursor() const { return textJobCursor; }
 
     // --- text view delegate -------------------------------------------------------------------
     bool textViewShouldBeginEditing(platform::TextView* view) override;
@@ -306,9 +309,17 @@ private:
     void styleControls();
     void applyShareButtons();
     void applyTextSizes();
-    void encryptionFinished(const QString& plain, const std::optional<std::u16string>& result, const QString& error);
-    void decryptionFinished(const QString& encrypted, const std::optional<std::u16string>& result,
-                            const QString& error);
+    // What a text job hands back: the engine's text and the comment of the algorithm it used.
+    struct TextJobValue {
+        std::u16string text;
+        std::u16string algorithmComment;
+    };
+    void encryptionFinished(const QString& plain, platform::JobResult<TextJobValue>& outcome);
+    void decryptionFinished(const QString& encrypted, platform::JobResult<TextJobValue>& outcome);
+    void beginTextJob();
+    void endTextJob();
+    // Makes what would change a text job's inputs inert (locked) or live again.
+    void lockTextJobInputs(bool locked);
     void blink(platform::TextView* area);
     void showEditAlert();
     void showConfirmation(const QString& messageKey, std::function<void()> onContinue);
@@ -323,12 +334,16 @@ private:
     // Loads a text file chosen in the file list into one area, off the window's thread.
     void loadTextFileInto(const QString& name, const QString& directory, bool encrypted);
 
-    QThreadPool pool;
     bool textOperationRunning = false;
     bool textFileLoading = false;
+    platform::BusyCursor textJobCursor;
+    // Spins at the status line's end while the busy cursor shows, for a pointer elsewhere.
+    platform::ActivityIndicator* textJobIndicator = nullptr;
     int steganogramJobs = 0;
     platform::View* rootView = nullptr;
     QWidget* statusLines[2] = {nullptr, nullptr};
+    // Last: destroyed first, it waits for the jobs while everything else is still there.
+    platform::JobQueue jobQueue;
 };
 
 }  // namespace ui::screens

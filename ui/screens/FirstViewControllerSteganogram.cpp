@@ -1,8 +1,8 @@
 // The main screen's steganogram flows: the plain text, encrypted with the session, hidden in a
 // JPEG made from a photograph (picked from the albums, or a picture of the plain-text directory),
-// and such a JPEG read back. The session's work runs as a job on the screen's one-thread pool, so
-// the window stays live and jobs never overlap; each job owns copies of all it reads, and a
-// QFutureWatcher brings its results back to the GUI thread.
+// and such a JPEG read back. The session's work runs as a job on the screen's job queue, so the
+// window stays live and jobs never overlap; each job owns copies of all it reads, and the job
+// runner brings its result, or its failure, back to the GUI thread.
 
 #include "ui/screens/FirstViewController.h"
 
@@ -29,7 +29,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -678,12 +677,19 @@ void FirstViewController::makeSteganogram(const QString& path, double scale, int
     job.invalidFileText = localized(QStringLiteral("Invalid file"));
     job.encryptionFailedText = localized(QStringLiteral("Encryption Failed"));
     beginSteganogramWork();
-    auto* watcher = new QFutureWatcher<MakeOutcome>(this);
     const QString album = moveToAlbum ? settings.albumName : QStringLiteral("---");
     std::shared_ptr<encengine::Encryptor> s = session;
-    connect(watcher, &QFutureWatcher<MakeOutcome>::finished, this, [this, watcher, album, s] {
-        watcher->deleteLater();
-        const MakeOutcome outcome = watcher->result();
+    const QString failedText = job.encryptionFailedText;
+    const auto finished = [this, album, s, failedText](platform::JobResult<MakeOutcome> result) {
+        MakeOutcome outcome;
+        if (result.succeeded()) {
+            outcome = std::move(result.value());
+        } else {
+            // Whatever escaped the job's own handlers.
+            const platform::JobFailure& failure = result.failure();
+            outcome.failureText = failure.message.empty() ? failedText : QString::fromStdString(failure.message);
+            outcome.lowMemory = failure.kind == platform::JobFailure::Kind::OutOfMemory;
+        }
         if (outcome.lowMemory) {
             std::unique_ptr<Toast> toast = Toast::toastWithMessage(localized(QStringLiteral("warning_lowMemory")));
             toast->setToastType(3);
@@ -714,8 +720,9 @@ void FirstViewController::makeSteganogram(const QString& path, double scale, int
                 showErrorDialog(localized(QStringLiteral("steganography_error_insufficientCapacity")));
             }
         });
-    });
-    watcher->setFuture(QtConcurrent::run(&pool, runMake, std::move(job)));
+    };
+    platform::runThenCallback(
+        jobQueue, [job = std::move(job)]() mutable { return runMake(std::move(job)); }, this, finished);
 }
 
 void FirstViewController::decrypSteganogram(const QString& path, bool deleteSource,
@@ -723,10 +730,9 @@ void FirstViewController::decrypSteganogram(const QString& path, bool deleteSour
 {
     beginSteganogramWork();
     std::shared_ptr<encengine::Encryptor> s = session;
-    auto* watcher = new QFutureWatcher<ReadOutcome>(this);
-    connect(watcher, &QFutureWatcher<ReadOutcome>::finished, this, [this, watcher, s] {
-        watcher->deleteLater();
-        const ReadOutcome outcome = watcher->result();
+    const auto finished = [this, s](platform::JobResult<ReadOutcome> result) {
+        // A job that failed outside its own handlers reads as the one import error.
+        const ReadOutcome outcome = result.succeeded() ? std::move(result.value()) : ReadOutcome{};
         endSteganogramWork([this, outcome, s] {
             if (!outcome.text) {
                 showErrorDialog(localized(QStringLiteral("steganography_error_incorrectImport")));
@@ -740,9 +746,13 @@ void FirstViewController::decrypSteganogram(const QString& path, bool deleteSour
                                     QString::fromStdU16String(s->getDecryptAlgorithmComment()) +
                                     QStringLiteral(" + F5 : ") + outcome.name + QStringLiteral(" : OK"));
         });
-    });
-    watcher->setFuture(
-        QtConcurrent::run(&pool, runRead, path, deleteSource, originalFileName, s, steganogramOperations));
+    };
+    platform::runThenCallback(
+        jobQueue,
+        [path, deleteSource, originalFileName, s, operations = steganogramOperations] {
+            return runRead(path, deleteSource, originalFileName, s, operations);
+        },
+        this, finished);
 }
 
 }  // namespace ui::screens

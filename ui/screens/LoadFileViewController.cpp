@@ -11,6 +11,7 @@
 
 #include "encengine/textengine/Helpers.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QDateTime>
 #include <QDir>
@@ -336,6 +337,7 @@ void LoadFileViewController::buildLayout()
     tableView->setFrameShape(QFrame::NoFrame);
     tableView->setItemDelegate(new FileRowDelegate(tableView));
     tableView->viewport()->installEventFilter(this);
+    tableView->installEventFilter(this);
     connect(tableView->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &LoadFileViewController::layoutAccessoryButtons);
     connect(tableView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { itemChosen(item); });
@@ -397,6 +399,12 @@ bool LoadFileViewController::eventFilter(QObject* watched, QEvent* event)
                (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
         layoutAccessoryButtons();
         emptyLabel->setGeometry(tableView->viewport()->rect().adjusted(16, 0, -16, 0));
+    } else if (tableView && watched == tableView && event->type() == QEvent::FocusIn && selectedFile() == nullptr) {
+        // The keyboard arrives at the list: a row is selected, so the focus shows where it is.
+        const QList<QTreeWidgetItem*> rows = fileRows();
+        if (!rows.isEmpty()) {
+            selectFile(rows.first());
+        }
     }
     return ViewController::eventFilter(watched, event);
 }
@@ -669,16 +677,103 @@ void LoadFileViewController::didSelectRowAtIndexPath(int section, int row)
     });
 }
 
+void LoadFileViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    // The keyboard starts in the list when there is something to choose.
+    if (!fileRows().isEmpty() && !tableView->hasFocus()) {
+        tableView->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QList<QTreeWidgetItem*> LoadFileViewController::fileRows() const
+{
+    QList<QTreeWidgetItem*> rows;
+    for (int s = 0; s < tableView->topLevelItemCount(); ++s) {
+        QTreeWidgetItem* header = tableView->topLevelItem(s);
+        for (int r = 0; r < header->childCount(); ++r) {
+            rows.append(header->child(r));
+        }
+    }
+    return rows;
+}
+
+QTreeWidgetItem* LoadFileViewController::selectedFile() const
+{
+    QTreeWidgetItem* item = tableView->currentItem();
+    return item != nullptr && item->parent() != nullptr && item->isSelected() ? item : nullptr;
+}
+
+void LoadFileViewController::selectFile(QTreeWidgetItem* item)
+{
+    tableView->setCurrentItem(item);
+    item->setSelected(true);
+    tableView->scrollToItem(item);
+    layoutAccessoryButtons();
+}
+
+void LoadFileViewController::moveSelection(int step)
+{
+    const QList<QTreeWidgetItem*> rows = fileRows();
+    if (rows.isEmpty()) {
+        return;
+    }
+    const qsizetype at = rows.indexOf(selectedFile());
+    const qsizetype next = at < 0 ? (step > 0 ? 0 : rows.size() - 1)
+                                  : std::clamp<qsizetype>(at + step, 0, rows.size() - 1);
+    selectFile(rows.at(next));
+}
+
 bool LoadFileViewController::handleKey(QKeyEvent* event)
 {
+    const bool inList = QApplication::focusWidget() == tableView.data();
+    const int page = std::max(1, tableView->viewport()->height() / fileRowHeight - 1);
     switch (event->key()) {
     case Qt::Key_Escape:
         goBackToView();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (QTreeWidgetItem* item = tableView->currentItem(); item != nullptr && item->parent() != nullptr) {
+        if (QTreeWidgetItem* item = selectedFile()) {
             itemChosen(item);
+            return true;
+        }
+        return false;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (!inList) {
+            return false;
+        }
+        switch (event->key()) {
+        case Qt::Key_Up:
+            moveSelection(-1);
+            break;
+        case Qt::Key_Down:
+            moveSelection(1);
+            break;
+        case Qt::Key_PageUp:
+            moveSelection(-page);
+            break;
+        case Qt::Key_PageDown:
+            moveSelection(page);
+            break;
+        case Qt::Key_Home:
+            moveSelection(-static_cast<int>(fileNamesArray.size()));
+            break;
+        default:
+            moveSelection(static_cast<int>(fileNamesArray.size()));
+            break;
+        }
+        return true;
+    case Qt::Key_Delete:
+        // The question the row's delete button asks, about the selected file.
+        if (QTreeWidgetItem* item = inList ? selectedFile() : nullptr) {
+            tableView->scrollToItem(item);
+            accessoryButtonTapped(nullptr, tableView->visualItemRect(item).center());
             return true;
         }
         return false;

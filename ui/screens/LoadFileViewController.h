@@ -142,6 +142,7 @@ public:
 protected:
     void loadView() override;
     void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
     bool handleKey(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -152,6 +153,12 @@ private:
     void layoutAccessoryButtons();
     void itemChosen(QTreeWidgetItem* item);
     void scrollToSection(int section);
+    // The keyboard: the file rows in display order, the selected one, moving the selection.
+    QList<QTreeWidgetItem*> fileRows() const;
+    QTreeWidgetItem* selectedFile() const;
+    void selectFile(QTreeWidgetItem* item);
+    // Moves the selection by step file rows (headings are passed over), staying within the list.
+    void moveSelection(int step);
 
     QPointer<QObject> delegateHolder;
     QString dirPath;

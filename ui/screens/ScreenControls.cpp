@@ -150,7 +150,10 @@ void ScreenButton::paintEvent(QPaintEvent*)
     }
     if (!background.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Faded while disabled, as the title is.
+        p.setOpacity(isEnabled() ? 1.0 : 0.45);
         p.drawImage(rect(), background);
+        p.setOpacity(1.0);
     }
     if (isDown()) {
         p.fillRect(rect(), QColor(128, 128, 128, 60));

@@ -4,14 +4,19 @@
 
 #include "tests/ui/scenes/Scene.h"
 #include "ui/platform/Localization.h"
+#include "ui/platform/JobRunner.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/screens/FirstViewController.h"
+#include "ui/screens/Program.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QSemaphore>
 #include <QTest>
 #include <QTextCursor>
+
+#include <memory>
 
 using namespace ui::platform;
 using ui::screens::FirstViewController;
@@ -31,17 +36,28 @@ void dismissAll(ui::scenes::SceneContext& ctx, FirstViewController* screen)
 }
 }  // namespace
 
+// The program started afresh as main() starts it, on fresh roots: the window shown, then its first
+// appearance, which opens the password screen by itself.
+VEILTEXT_SCENE("first-launch")
+{
+    Window* window = Screen::main()->applicationWindow();
+    ViewController* previous = window->rootViewController();
+    Screen::main()->hide();
+    window->setRootViewController(nullptr);
+    delete previous;
+    ui::screens::startApplication();
+    QApplication::setActiveWindow(Screen::main());
+    ctx.settle();
+    ctx.shot();
+}
+
 VEILTEXT_SCENE("main-flow")
 {
     FirstViewController* screen = mainScreen();
     if (screen == nullptr) {
         return;
     }
-    // What the first launch shows: the password screen over the empty main screen (the runner
-    // clears presentations before each scene, so it is asked for again here).
-    screen->goToPasswordView();
-    ctx.settle();
-    ctx.shot(QStringLiteral("first-launch"));
+    // The first launch has its own scene ("first-launch"); this one goes on from a session.
     dismissAll(ctx, screen);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     // Typed, as a person does, so the counters and colours follow.
@@ -74,5 +90,34 @@ VEILTEXT_SCENE("main-flow")
     ctx.advance(400);
     ctx.shot(QStringLiteral("wait-dialog"));
     screen->dismissWaitDialog();
+    ctx.settle();
+}
+
+// A text job that takes a while: the texts read-only, Clean, the key button, Load, Paste and the
+// tool bar disabled, the spinner at the status line's end (and the busy cursor, which a grab does
+// not show).
+VEILTEXT_SCENE("text-job-busy")
+{
+    FirstViewController* screen = mainScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    dismissAll(ctx, screen);
+    screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+    screen->decryptedTextView->setText(QStringLiteral("Meet at the north gate at 7."));
+    auto gate = std::make_shared<QSemaphore>();
+    ui::platform::runThenCallback(
+        screen->jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+    screen->encryptButton->setFocus(Qt::TabFocusReason);
+    screen->encryptButton->click();
+    ctx.advance(700);
+    ctx.shot();
+    gate->release();
+    screen->jobs().waitUntilIdle();
+    QElapsedTimer waited;
+    waited.start();
+    while (screen->isTextOperationRunning() && waited.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     ctx.settle();
 }

@@ -9,6 +9,7 @@
 #include "ui/screens/LockScreenViewController.h"
 #include "ui/screens/PasswordViewController.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace ui::platform;
@@ -90,5 +91,25 @@ VEILTEXT_SCENE("lock")
     QTest::keyClick(lock->passwordATextField->textField, Qt::Key_Return);
     ctx.settle();
     UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), false);
+    main->sendRemovePassword(nullptr, true);
+}
+
+// Every Tab stop of the password screen (with a session, so Remove is there too), one picture each:
+// each shows where the keyboard is.
+VEILTEXT_SCENE("password-focus")
+{
+    FirstViewController* main = AppDelegate::shared().firsViewController.data();
+    main->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+    PasswordViewController* screen = openPasswordScreen(ctx);
+    if (screen == nullptr) {
+        return;
+    }
+    QTest::keyClicks(screen->passwordATextField->textField, QStringLiteral("Tr0ub4dor&3"));
+    ctx.advance(1100);
+    for (int stop = 0; stop < 7; ++stop) {
+        ctx.shot(QStringLiteral("stop%1").arg(stop));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ctx.advance(600);
+    }
     main->sendRemovePassword(nullptr, true);
 }

@@ -13,11 +13,13 @@
 #include "ui/screens/SettingsViewController.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 
 using namespace ui::platform;
 using namespace ui::screens;
@@ -112,6 +114,22 @@ VEILTEXT_SCENE("file-list-empty")
 {
     openList(ctx, QStringLiteral("E"), {});
     ctx.shot();
+}
+
+// The list from the keyboard: it opens with the first file selected, three presses of Down later,
+// then Delete's question about the selected file.
+VEILTEXT_SCENE("file-list-keyboard")
+{
+    openList(ctx, QStringLiteral("E"), someFiles);
+    ctx.shot(QStringLiteral("opened"));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    ctx.settle();
+    ctx.shot(QStringLiteral("down"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    ctx.settle();
+    ctx.shot(QStringLiteral("delete"));
 }
 
 VEILTEXT_SCENE("file-list-delete")

@@ -54,7 +54,7 @@ void waitForJob(ui::scenes::SceneContext& ctx, FirstViewController* screen)
         QTest::qWait(20);
         ctx.advance(20);
     }
-    screen->workerPool().waitForDone();
+    screen->jobs().waitUntilIdle();
     ctx.settle();
 }
 

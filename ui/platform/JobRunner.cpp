@@ -1,0 +1,145 @@
+#include "ui/platform/JobRunner.h"
+
+#include "ui/platform/GlobalQueue.h"
+#include "ui/platform/MainQueue.h"
+
+#include <QCoreApplication>
+
+#include <new>
+
+namespace ui::platform {
+
+JobFailure JobFailure::fromCurrentException() noexcept
+{
+    JobFailure failure;
+    try {
+        try {
+            throw;
+        } catch (const std::bad_alloc& e) {
+            failure.kind = Kind::OutOfMemory;
+            failure.message = e.what();
+        } catch (const std::exception& e) {
+            failure.kind = Kind::Error;
+            failure.message = e.what();
+        } catch (...) {
+            failure.kind = Kind::Unknown;
+        }
+    } catch (...) {
+        // Copying the message ran out of memory: the kind is all there is to tell.
+        failure.kind = Kind::OutOfMemory;
+        failure.message.clear();
+    }
+    return failure;
+}
+
+// ---- JobQueue --------------------------------------------------------------------------------
+
+struct JobQueue::State {
+    mutable std::mutex lock;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> pending;
+    bool draining = false;
+};
+
+namespace {
+// Runs the queue's jobs one after another on one thread of the global queue, until none is left.
+void drain(const std::shared_ptr<JobQueue::State>& state);
+}  // namespace
+
+JobQueue::JobQueue() : state(std::make_shared<State>())
+{
+    // Made first, so the global queue outlives every job queue, the standard one included.
+    GlobalQueue::highPriority();
+}
+
+JobQueue::~JobQueue()
+{
+    waitUntilIdle();
+}
+
+JobQueue& JobQueue::standard()
+{
+    static JobQueue queue;
+    return queue;
+}
+
+void JobQueue::enqueue(std::function<void()> work)
+{
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->pending.push_back(std::move(work));
+        start = !std::exchange(state->draining, true);
+    }
+    if (start) {
+        GlobalQueue::highPriority().async([s = state] { drain(s); });
+    }
+}
+
+namespace {
+void drain(const std::shared_ptr<JobQueue::State>& state)
+{
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard<std::mutex> guard(state->lock);
+            if (state->pending.empty()) {
+                state->draining = false;
+                state->idle.notify_all();
+                return;
+            }
+            next = std::move(state->pending.front());
+            state->pending.pop_front();
+        }
+        try {
+            next();
+        } catch (...) {
+            // A job's own wrapper catches everything; nothing may end the queue's thread.
+        }
+    }
+}
+}  // namespace
+
+void JobQueue::waitUntilIdle()
+{
+    std::unique_lock<std::mutex> guard(state->lock);
+    state->idle.wait(guard, [this] { return !state->draining && state->pending.empty(); });
+}
+
+bool JobQueue::isIdle() const
+{
+    std::lock_guard<std::mutex> guard(state->lock);
+    return !state->draining && state->pending.empty();
+}
+
+// ---- JobMonitor ------------------------------------------------------------------------------
+
+JobMonitor& JobMonitor::shared()
+{
+    // Never destroyed: jobs may end while the program winds down.
+    static JobMonitor* monitor = new JobMonitor;
+    return *monitor;
+}
+
+JobMonitor::JobMonitor() = default;
+
+void JobMonitor::jobStarted()
+{
+    ++unfinished;
+}
+
+void JobMonitor::jobEnded()
+{
+    if (unfinished > 0 && --unfinished == 0) {
+        emit allJobsEnded();
+    }
+}
+
+namespace detail {
+void postToGuiThread(std::function<void()> deliver)
+{
+    MainQueue::async(std::move(deliver));
+}
+}  // namespace detail
+
+}  // namespace ui::platform
