@@ -451,15 +451,22 @@ private slots:
         auto* list = new LoadFileViewController;
         list->setProperty("message", QStringList{folder, QStringLiteral("E")});
         show(list);
-        const QImage shot = screenPixels();
-        // The detail line: drawn below the title of the first row.
+        // The detail line, drawn below the title of the first row, on a plain row and on the
+        // selected one (the keyboard selects the first row when the list takes the focus).
         QTreeWidgetItem* row = list->itemAt(0, 0);
         QVERIFY(row != nullptr);
         const QRect rowRect = list->tableView->visualItemRect(row);
-        const QColor base =
-            mostFrequent(shot, QRect(list->tableView->viewport()->mapTo(Screen::main(), rowRect.topLeft()), rowRect.size()));
+        const QRect onScreen(list->tableView->viewport()->mapTo(Screen::main(), rowRect.topLeft()), rowRect.size());
+        list->tableView->clearSelection();
+        QCoreApplication::processEvents();
+        QColor base = mostFrequent(screenPixels(), onScreen);
         VERIFY_CONTRAST(NamedColors::namedColor(QStringLiteral("SecondaryText"), dark), base, textRatio);
         VERIFY_CONTRAST(list->tableView->palette().color(QPalette::Text), base, textRatio);
+        row->setSelected(true);
+        QCoreApplication::processEvents();
+        base = mostFrequent(screenPixels(), onScreen);
+        QCOMPARE(base, NamedColors::namedColor(QStringLiteral("TintButton"), dark));
+        VERIFY_CONTRAST(QColor(Qt::white), base, textRatio);
         VERIFY_CONTRAST(list->sectionIndex->palette().color(QPalette::WindowText),
                         list->sectionIndex->palette().color(QPalette::Window), textRatio);
         VERIFY_CONTRAST(list->emptyLabel->palette().color(list->emptyLabel->foregroundRole()),

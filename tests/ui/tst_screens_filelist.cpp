@@ -460,11 +460,11 @@ private slots:
         key(Qt::Key_Down);
         QCOMPARE(selected(), QStringLiteral("cherry.txt"));
         key(Qt::Key_Up);
-        // The selection is seen: the row is drawn in the highlight colour.
+        // The selection is seen: the row is drawn in the filled buttons' colour.
         QTreeWidgetItem* berry = list->tableView->selectedItems().first();
         const QPoint inside = list->tableView->visualItemRect(berry).topLeft() + QPoint(4, 4);
         const QImage rows = list->tableView->viewport()->grab().toImage();
-        QCOMPARE(rows.pixelColor(inside), list->tableView->palette().color(QPalette::Highlight));
+        QCOMPARE(rows.pixelColor(inside), namedColor(QStringLiteral("TintButton")));
         // Delete asks about the selected file; Escape answers Cancel and keeps it.
         key(Qt::Key_Delete);
         fixture.advance(400);

@@ -193,14 +193,6 @@ void Alert::loadView()
         connect(button, &QPushButton::clicked, this, [this, i] { pressed(i, true); });
         buttons.append(button);
     }
-    // The keyboard starts on the last button, the one Return presses when nothing else is
-    // focused, and goes on from the first: Tab then Return picks any other.
-    if (buttons.size() > 1) {
-        QWidget::setTabOrder(buttons.last(), buttons.first());
-        for (qsizetype i = 0; i + 2 < buttons.size(); ++i) {
-            QWidget::setTabOrder(buttons[i], buttons[i + 1]);
-        }
-    }
     setView(root);
     layoutCard();
 }
@@ -303,6 +295,15 @@ void Alert::show(bool animated)
     view();
     layoutCard();
     top->present(this, animated);
+}
+
+void Alert::viewDidAppear(bool)
+{
+    // The keyboard starts on the last button, the one Return presses when nothing else is
+    // focused: Tab then Return picks any other.
+    if (!buttons.isEmpty() && buttons.last()->isEnabled()) {
+        buttons.last()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool Alert::isVisible() const

@@ -64,6 +64,7 @@ public:
 
 protected:
     void loadView() override;
+    void viewDidAppear(bool animated) override;
 
 private:
     void pressed(int index, bool animated);

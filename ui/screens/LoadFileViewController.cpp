@@ -94,22 +94,24 @@ public:
             return;
         }
         const bool selected = (option.state & QStyle::State_Selected) != 0;
+        // The selected row in the program's own filled-button colours: the desktop theme's
+        // highlight does not always carry small white text.
+        const QColor selectedText = Qt::white;
         if (selected) {
-            painter->fillRect(r, palette.color(QPalette::Highlight));
+            painter->fillRect(r, platform::namedColor(QStringLiteral("TintButton")));
         }
         const QRect text = r.adjusted(12, 6, -(LoadFileViewController::accessoryWidth + 2 * accessoryMargin), -6);
         const QFont titleFont = platform::systemFont(16);
         const QFont detailFont = platform::systemFont(12);
         const int titleHeight = QFontMetrics(titleFont).height();
         painter->setFont(titleFont);
-        painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setPen(selected ? selectedText : palette.color(QPalette::Text));
         const QString title = QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(),
                                                                  Qt::ElideMiddle, text.width());
         painter->drawText(QRect(text.left(), text.top(), text.width(), titleHeight),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
         painter->setFont(detailFont);
-        painter->setPen(selected ? palette.color(QPalette::HighlightedText)
-                                 : platform::namedColor(QStringLiteral("SecondaryText")));
+        painter->setPen(selected ? selectedText : platform::namedColor(QStringLiteral("SecondaryText")));
         painter->drawText(QRect(text.left(), text.top() + titleHeight, text.width(), text.height() - titleHeight),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           index.data(detailRole).toString());
