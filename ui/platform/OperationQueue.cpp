@@ -21,6 +21,9 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
     int maxConcurrent = defaultMaxConcurrentOperationCount;
     int running = 0;
     bool closed = false;
+    // While cancelAllOperations() goes through the list, nothing starts: cancelling a running
+    // operation frees its place, and the next one must not start before it is cancelled too.
+    int holds = 0;
     std::unique_ptr<QThreadPool> pool = std::make_unique<QThreadPool>();
 
     int limit() const
@@ -34,7 +37,7 @@ struct OperationQueue::State : std::enable_shared_from_this<State> {
         std::vector<std::shared_ptr<Operation>> toStart;
         {
             std::lock_guard guard(lock);
-            if (closed) {
+            if (closed || holds > 0) {
                 return;
             }
             for (auto& entry : entries) {
@@ -136,9 +139,18 @@ void OperationQueue::addOperation(std::shared_ptr<Operation> operation)
 void OperationQueue::cancelAllOperations()
 {
     // cancel() may announce that the operation finished, which takes the lock again.
+    {
+        std::lock_guard guard(state->lock);
+        ++state->holds;
+    }
     for (const auto& operation : operations()) {
         operation->cancel();
     }
+    {
+        std::lock_guard guard(state->lock);
+        --state->holds;
+    }
+    state->schedule();
 }
 
 std::vector<std::shared_ptr<Operation>> OperationQueue::operations() const
