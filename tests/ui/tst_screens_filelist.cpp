@@ -465,6 +465,16 @@ private slots:
         const QPoint inside = list->tableView->visualItemRect(berry).topLeft() + QPoint(4, 4);
         const QImage rows = list->tableView->viewport()->grab().toImage();
         QCOMPARE(rows.pixelColor(inside), namedColor(QStringLiteral("TintButton")));
+        // Its delete button is drawn in white there, and only there.
+        const QRect berryRect = list->tableView->visualItemRect(berry);
+        for (QAbstractButton* button : list->tableView->viewport()->findChildren<QAbstractButton*>(QStringLiteral("deleteButton"))) {
+            if (!button->isVisible()) {
+                continue;
+            }
+            auto* accessory = qobject_cast<AccessoryButton*>(button);
+            QVERIFY(accessory != nullptr);
+            QCOMPARE(accessory->isOnSelectedRow(), berryRect.contains(button->geometry().center()));
+        }
         // Delete asks about the selected file; Escape answers Cancel and keeps it.
         key(Qt::Key_Delete);
         fixture.advance(400);

@@ -256,7 +256,26 @@ void AccessoryButton::paintEvent(QPaintEvent*)
     }
     const QSize size = iconSize();
     const QRect place(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-    icon().paint(&p, place, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+    if (!onSelectedRow) {
+        icon().paint(&p, place, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        return;
+    }
+    // The icon's shape in white: its grey does not read on the selected row's blue.
+    QPixmap shape = icon().pixmap(size, devicePixelRatioF());
+    {
+        QPainter tint(&shape);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(shape.rect(), Qt::white);
+    }
+    p.drawPixmap(place, shape);
+}
+
+void AccessoryButton::setOnSelectedRow(bool selected)
+{
+    if (onSelectedRow != selected) {
+        onSelectedRow = selected;
+        update();
+    }
 }
 
 // ---- LoadFileViewController --------------------------------------------------------------------------
@@ -343,6 +362,7 @@ void LoadFileViewController::buildLayout()
     connect(tableView->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &LoadFileViewController::layoutAccessoryButtons);
     connect(tableView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { itemChosen(item); });
+    connect(tableView, &QTreeWidget::itemSelectionChanged, this, &LoadFileViewController::layoutAccessoryButtons);
     // On a wide window the list keeps a phone's width in the middle, its delete buttons beside
     // the names.
     tableView->setMaximumWidth(platform::widestColumn - 22);  // the letter index is 22 wide
@@ -611,6 +631,7 @@ void LoadFileViewController::layoutAccessoryButtons()
         }
         AccessoryButton* button = accessoryPool[used++];
         button->move(x, r.center().y() - accessoryHeight / 2 + 1);
+        button->setOnSelectedRow(item->isSelected());
         button->show();
     }
     for (std::size_t i = used; i < accessoryPool.size(); ++i) {

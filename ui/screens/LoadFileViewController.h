@@ -60,9 +60,15 @@ class AccessoryButton : public QToolButton {
     Q_OBJECT
 public:
     explicit AccessoryButton(QWidget* parent = nullptr);
+    // On the selected row the icon is drawn in the row's white text colour.
+    void setOnSelectedRow(bool selected);
+    bool isOnSelectedRow() const { return onSelectedRow; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool onSelectedRow = false;
 };
 
 class LoadFileViewController : public platform::ViewController {
