@@ -119,11 +119,29 @@ class ScreensLabelFitTest : public QObject {
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 texts do not fit").arg(problems.size())));
     }
 
+    // Every language at both widths; VEILTEXT_LABEL_FIT_SHARD="k/n" keeps only the k-th of every
+    // n languages, so that ctest can run the languages side by side in n programs.
     void everyLanguageAndWidth()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("width");
-        for (const QString& code : Localization::supportedLanguages()) {
+        int shard = 0;
+        int shards = 1;
+        if (const QString spec = qEnvironmentVariable("VEILTEXT_LABEL_FIT_SHARD"); !spec.isEmpty()) {
+            const QStringList parts = spec.split(QLatin1Char('/'));
+            bool shardOk = false;
+            bool shardsOk = false;
+            if (parts.size() == 2) {
+                shard = parts[0].toInt(&shardOk);
+                shards = parts[1].toInt(&shardsOk);
+            }
+            if (!shardOk || !shardsOk || shards < 1 || shard < 0 || shard >= shards) {
+                qFatal("VEILTEXT_LABEL_FIT_SHARD must be k/n with 0 <= k < n, not %s", qPrintable(spec));
+            }
+        }
+        const QStringList languages = Localization::supportedLanguages();
+        for (qsizetype i = shard; i < languages.size(); i += shards) {
+            const QString& code = languages[i];
             for (int width : {320, 390}) {
                 QTest::addRow("%s-%d", qPrintable(code), width) << code << width;
             }
@@ -325,7 +343,7 @@ private slots:
         sheet->dismissAnimated(false);
         fixture.settle();
         // The steganogram's parameters, with the warning a large portrait picture gets.
-        auto* parameters = new ui::dialogs::SteganogramDialog(photo(3024, 4032), 0, 3, false);
+        auto* parameters = new ui::dialogs::SteganogramDialog(photo(1512, 2016), 0, 3, false);
         parameters->addButtons(
             {new ui::dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
              new ui::dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
