@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
 #include "encengine/steganography/RawImage.h"
@@ -254,12 +255,35 @@ inline long minorFaultsOfSelf() {
     return usage.ru_minflt;
 }
 
-// One comparison of our operation with a peer's command.
+// One comparison of our operation with a peer's: a command run as a process, or, when
+// `peerCall` is set, a call in this process (a library such as libjpeg).
 struct PairedCase {
     std::string name;
     std::function<void()> ours;
     std::vector<std::string> peer;
+    std::function<void()> peerCall = {};
 };
+
+// Runs the peer of a case once; a call is measured like a child, without faults or CPU split.
+inline ChildRun runPeer(const PairedCase& c) {
+    if (!c.peerCall) return runProcessTimed(c.peer);
+    ChildRun run;
+    const long faults = minorFaultsOfSelf();
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    const auto start = std::chrono::steady_clock::now();
+    c.peerCall();
+    run.wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    run.systemMs = ms(after.ru_stime) - ms(before.ru_stime);
+    run.cpuMs = ms(after.ru_utime) - ms(before.ru_utime) + run.systemMs;
+    run.faults = minorFaultsOfSelf() - faults;
+    run.status = 0;
+    return run;
+}
 
 // Runs each case `warmups` times both ways untimed, then `rounds` rounds of one run each way,
 // ours first in even rounds and the peer first in odd ones, with the fresh-page probe between,
@@ -268,13 +292,13 @@ inline bool runPaired(const std::vector<PairedCase>& cases, int warmups, int rou
     std::printf("\nPaired rounds: cores %s, load average %s before; %d warm-up runs each way, "
                 "then %d rounds (order alternating); medians\n",
                 coreSet().c_str(), loadAverage().c_str(), warmups, rounds);
-    std::printf("%-8s %10s %10s %8s %14s %12s %12s %14s\n", "case", "ours ms", "peer ms",
+    std::printf("%-12s %10s %10s %8s %14s %12s %12s %14s\n", "case", "ours ms", "peer ms",
                 "ratio", "peer CPU (sys)", "peer faults", "ours faults", "fresh page us");
     bool ok = true;
     for (const PairedCase& c : cases) {
         for (int w = 0; w < warmups; ++w) {
             c.ours();
-            ok = runProcessTimed(c.peer).status == 0 && ok;
+            ok = runPeer(c).status == 0 && ok;
         }
         std::vector<double> oursMs, peerMs, ratios, peerCpu, peerSys, peerFaults, oursFaults,
             probe;
@@ -291,7 +315,7 @@ inline bool runPaired(const std::vector<PairedCase>& cases, int warmups, int rou
                 oursFaults.push_back(static_cast<double>(minorFaultsOfSelf() - faults));
             };
             if (r % 2 == 0) runOurs();
-            theirs = runProcessTimed(c.peer);
+            theirs = runPeer(c);
             if (r % 2 != 0) runOurs();
             ok = theirs.status == 0 && ok;
             probe.push_back(freshPageMicroseconds());
@@ -304,10 +328,10 @@ inline bool runPaired(const std::vector<PairedCase>& cases, int warmups, int rou
         }
         char cpu[32];
         std::snprintf(cpu, sizeof cpu, "%.1f (%.1f)", median(peerCpu), median(peerSys));
-        std::printf("%-8s %10.1f %10.1f %8.2f %14s %12.0f %12.0f %14.2f\n", c.name.c_str(),
+        std::printf("%-12s %10.1f %10.1f %8.2f %14s %12.0f %12.0f %14.2f\n", c.name.c_str(),
                     median(oursMs), median(peerMs), median(ratios), cpu, median(peerFaults),
                     median(oursFaults), median(probe));
-        std::printf("%-8s spread: ours %.1f-%.1f ms, peer %.1f-%.1f ms, ratio %.2f-%.2f\n", "",
+        std::printf("%-12s spread: ours %.1f-%.1f ms, peer %.1f-%.1f ms, ratio %.2f-%.2f\n", "",
                     *std::min_element(oursMs.begin(), oursMs.end()),
                     *std::max_element(oursMs.begin(), oursMs.end()),
                     *std::min_element(peerMs.begin(), peerMs.end()),
@@ -318,6 +342,62 @@ inline bool runPaired(const std::vector<PairedCase>& cases, int warmups, int rou
     std::printf("load average after: %s\n\n", loadAverage().c_str());
     std::fflush(stdout);
     return ok;
+}
+
+// The main of a program with paired rounds and then benchmarks of the library. Options of its
+// own, taken out before the benchmark library sees the rest:
+//   --cores=LIST   pin this process, and so its peers' processes, to these cores (else as
+//                  started, e.g. by taskset);
+//   --rounds=N     paired rounds (default 11);  --warmups=N  untimed runs before (default 2);
+//   --paired-only  no benchmarks after them;    --no-paired  the benchmarks alone.
+// `reporter`, when given, reports the benchmarks.
+inline int pairedMain(int argc, char** argv, const std::function<bool(int, int)>& paired,
+                      benchmark::BenchmarkReporter* reporter = nullptr) {
+    int rounds = 11;
+    int warmups = 2;
+    bool runPairs = true;
+    bool runBenchmarks = true;
+    std::vector<char*> rest{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const auto value = [&arg](const std::string& option) {
+            return arg.rfind(option, 0) == 0 ? arg.substr(option.size()) : std::string();
+        };
+        if (!value("--cores=").empty()) {
+            if (!pinToCores(value("--cores="))) {
+                std::fprintf(stderr, "cannot pin to cores %s\n", value("--cores=").c_str());
+                return 1;
+            }
+        } else if (!value("--rounds=").empty()) {
+            rounds = std::max(1, std::atoi(value("--rounds=").c_str()));
+        } else if (!value("--warmups=").empty()) {
+            warmups = std::max(0, std::atoi(value("--warmups=").c_str()));
+        } else if (arg == "--paired-only") {
+            runBenchmarks = false;
+        } else if (arg == "--no-paired") {
+            runPairs = false;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    const bool ok = !runPairs || paired(warmups, rounds);
+    int result = ok ? 0 : 1;
+    if (runBenchmarks && ok) {
+        int count = static_cast<int>(rest.size());
+        benchmark::Initialize(&count, rest.data());
+        if (benchmark::ReportUnrecognizedArguments(count, rest.data())) {
+            result = 1;
+        } else {
+            if (reporter != nullptr) {
+                benchmark::RunSpecifiedBenchmarks(reporter);
+            } else {
+                benchmark::RunSpecifiedBenchmarks();
+            }
+        }
+        benchmark::Shutdown();
+    }
+    removeWorkDirectory();
+    return result;
 }
 
 }  // namespace encengine::bench

@@ -14,10 +14,7 @@
 #include <argon2.h>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -219,49 +216,6 @@ BENCHMARK(BM_Step_Decrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-// Options of its own, taken out before the benchmark library sees the rest:
-//   --cores=LIST   pin this process, and so steghide, to these cores (else as started);
-//   --rounds=N     paired rounds of the export and import beside steghide (default 11);
-//   --warmups=N    untimed runs of each before them (default 2);
-//   --paired-only  no step benchmarks after them;  --no-paired  the steps alone.
 int main(int argc, char** argv) {
-    int rounds = 11;
-    int warmups = 2;
-    bool paired = true;
-    bool steps = true;
-    std::vector<char*> rest{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const auto value = [&arg](const char* option) {
-            return arg.rfind(option, 0) == 0 ? arg.substr(std::strlen(option)) : std::string();
-        };
-        if (!value("--cores=").empty()) {
-            if (!bench::pinToCores(value("--cores="))) {
-                std::fprintf(stderr, "cannot pin to cores %s\n", value("--cores=").c_str());
-                return 1;
-            }
-        } else if (!value("--rounds=").empty()) {
-            rounds = std::max(1, std::atoi(value("--rounds=").c_str()));
-        } else if (!value("--warmups=").empty()) {
-            warmups = std::max(0, std::atoi(value("--warmups=").c_str()));
-        } else if (arg == "--paired-only") {
-            steps = false;
-        } else if (arg == "--no-paired") {
-            paired = false;
-        } else {
-            rest.push_back(argv[i]);
-        }
-    }
-    bool ok = true;
-    if (paired) ok = comparePaired(warmups, rounds);
-    int result = ok ? 0 : 1;
-    if (steps && ok) {
-        int restCount = static_cast<int>(rest.size());
-        benchmark::Initialize(&restCount, rest.data());
-        if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-    }
-    bench::removeWorkDirectory();
-    return result;
+    return bench::pairedMain(argc, argv, comparePaired);
 }
