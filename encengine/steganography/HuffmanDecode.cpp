@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "encengine/foundation/Exceptions.h"
@@ -269,6 +270,25 @@ int HuffmanDecode::NextBit() {
 }
 
 void HuffmanDecode::fill() {
+    // The bytes the loop below would load, at once when the next eight hold no 0xFF (neither
+    // stuffing nor a marker).
+    if (!stopped && bits <= 56 && dis.available() >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, dis.next(), 8);
+        const std::uint64_t inverse = ~word;  // a 0xFF byte is a zero byte here
+        constexpr std::uint64_t kLow = 0x0101010101010101;
+        constexpr std::uint64_t kHigh = 0x8080808080808080;
+        if (((inverse - kLow) & ~inverse & kHigh) == 0) {
+            const int n = (56 - bits) / 8 + 1;  // 1 ... 8
+            // The first byte at the top, as the loop shifts it in; only the n bytes taken.
+            const std::uint64_t taken = __builtin_bswap64(word) & (~std::uint64_t{0} << (64 - 8 * n));
+            acc |= taken >> bits;
+            bits += 8 * n;
+            stuffed <<= n;
+            dis.skip(static_cast<std::size_t>(n));
+            return;
+        }
+    }
     while (bits <= 56 && !stopped) {
         const std::size_t at = dis.position();
         const int b = dis.read();
