@@ -108,22 +108,30 @@ void Huffman::initHuf() {
 namespace {
 
 // The bit writer of the block coder: pending bits in a 64-bit accumulator, bytes (with 0xFF
-// stuffing) written to `out`. After each symbol the whole bytes leave the accumulator in one
-// unaligned 8-byte store (its surplus bytes are overwritten by the next), so the only branch is
-// on a 0xFF byte among them, which is rare and well predicted. The coder keeps this state in a
-// local copy, in registers: byte stores may alias anything in memory.
+// stuffing) written to `out`. The accumulator is emptied only when the next code would not fit:
+// its whole bytes leave in one unaligned 8-byte store (surplus bytes are overwritten by the
+// next), so the only branch is on a 0xFF byte among them, which is rare and well predicted.
+// The coder keeps this state in a local copy, in registers: byte stores may alias anything in
+// memory.
 struct Bits {
-    std::uint64_t pending;  // the pending bits are its low `count` bits
+    std::uint64_t pending;  // the pending bits are its low `count` bits (0 ... 64)
     int count;
     std::uint8_t* out;
 
-    // `code` holds exactly `size` bits, 1 to 27; fewer than 8 bits are pending between calls.
+    // `code` holds exactly `size` bits, 1 to 27.
     [[gnu::always_inline]] void put(std::uint32_t code, int size) {
+        if (count + size > 64) flush();
         pending = (pending << size) | code;
         count += size;
-        const int whole = count >> 3;                        // 0 to 4
-        const std::uint64_t word = pending << (64 - count);  // left-aligned; count >= 1
-        const std::uint64_t top = word & ~(~std::uint64_t{0} >> (8 * whole));
+    }
+
+    // Writes the whole bytes of the pending bits; fewer than 8 stay.
+    void flush() {
+        if (count < 8) return;
+        const int whole = count >> 3;                        // 1 to 8
+        const std::uint64_t word = pending << (64 - count);  // left-aligned
+        const std::uint64_t top =
+            whole == 8 ? word : word & ~(~std::uint64_t{0} >> (8 * whole));
         // A byte of `top` is 0xFF when the same byte of its complement is zero.
         const std::uint64_t inverse = ~top;
         if (((inverse - 0x0101010101010101u) & ~inverse & 0x8080808080808080u) != 0) {
@@ -154,11 +162,11 @@ public:
                 windowBits, begin};
     }
 
-    // A block adds at most 1662 bits to the 7 pending ones (DC: code and value up to 9 + 11,
+    // A block adds at most 1662 bits to the 64 pending ones (DC: code and value up to 9 + 11,
     // 63 AC symbols of up to 16 + 10, the end of block up to 4; zero runs only replace AC
-    // symbols by shorter ones): 209 bytes, 418 with a stuffed zero after each, and the 8 bytes
+    // symbols by shorter ones): 216 bytes, 432 with a stuffed zero after each, and the 8 bytes
     // of the last store.
-    static constexpr std::size_t MAX_BLOCK_BYTES = 432;
+    static constexpr std::size_t MAX_BLOCK_BYTES = 448;
     static constexpr std::size_t BUFFER_BYTES = 32 * 1024;
 
     // Hands the bytes to the stream when another block might not fit.
@@ -169,6 +177,7 @@ public:
 
     // Hands the bytes over and the pending bits (under 8) back in bufferIt's format.
     void finish(Bits& state, std::int32_t& window, std::int32_t& windowBits) {
+        state.flush();
         handOver(state);
         window = static_cast<std::int32_t>(
             (state.pending & ((std::uint64_t{1} << state.count) - 1u)) << (24 - state.count));
