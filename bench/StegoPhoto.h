@@ -289,19 +289,19 @@ inline ChildRun runPeer(const PairedCase& c) {
 // ours first in even rounds and the peer first in odd ones, with the fresh-page probe between,
 // and prints the medians. Returns false when the peer failed.
 inline bool runPaired(const std::vector<PairedCase>& cases, int warmups, int rounds) {
-    std::printf("\nPaired rounds: cores %s, load average %s before; %d warm-up runs each way, "
-                "then %d rounds (order alternating); medians\n",
-                coreSet().c_str(), loadAverage().c_str(), warmups, rounds);
-    std::printf("%-12s %10s %10s %8s %14s %12s %12s %14s\n", "case", "ours ms", "peer ms",
-                "ratio", "peer CPU (sys)", "peer faults", "ours faults", "fresh page us");
+    std::printf(
+        "\nPaired rounds: cores %s, load average %s before; %d warm-up runs each way, "
+        "then %d rounds (order alternating); medians\n",
+        coreSet().c_str(), loadAverage().c_str(), warmups, rounds);
+    std::printf("%-12s %10s %10s %8s %14s %12s %12s %14s\n", "case", "ours ms", "peer ms", "ratio",
+                "peer CPU (sys)", "peer faults", "ours faults", "fresh page us");
     bool ok = true;
     for (const PairedCase& c : cases) {
         for (int w = 0; w < warmups; ++w) {
             c.ours();
             ok = runPeer(c).status == 0 && ok;
         }
-        std::vector<double> oursMs, peerMs, ratios, peerCpu, peerSys, peerFaults, oursFaults,
-            probe;
+        std::vector<double> oursMs, peerMs, ratios, peerCpu, peerSys, peerFaults, oursFaults, probe;
         for (int r = 0; r < rounds; ++r) {
             double mine = 0;
             ChildRun theirs;

@@ -104,8 +104,8 @@ std::vector<std::string> steghideEmbedCommand() {
 }
 
 std::vector<std::string> steghideExtractCommand() {
-    return {"steghide", "extract", "-sf",  work("steghide.jpg"), "-p", kPassword, "-xf",
-            work("steghide.txt"), "-f", "-q"};
+    return {"steghide",           "extract", "-sf", work("steghide.jpg"), "-p", kPassword, "-xf",
+            work("steghide.txt"), "-f",      "-q"};
 }
 
 // The whole export and import beside steghide, in paired rounds (see bench/StegoPhoto.h).

@@ -130,8 +130,7 @@ struct Bits {
         if (count < 8) return;
         const int whole = count >> 3;                        // 1 to 8
         const std::uint64_t word = pending << (64 - count);  // left-aligned
-        const std::uint64_t top =
-            whole == 8 ? word : word & ~(~std::uint64_t{0} >> (8 * whole));
+        const std::uint64_t top = whole == 8 ? word : word & ~(~std::uint64_t{0} >> (8 * whole));
         // A byte of `top` is 0xFF when the same byte of its complement is zero.
         const std::uint64_t inverse = ~top;
         if (((inverse - 0x0101010101010101u) & ~inverse & 0x8080808080808080u) != 0) {
@@ -262,8 +261,7 @@ alignas(64) constexpr std::array<std::int16_t, 64> kZigzagIndex = [] {
         _mm512_store_si512(out[b].values.data(), z0);
         _mm512_store_si512(out[b].values.data() + 32, z1);
         const std::uint64_t mask = static_cast<std::uint64_t>(_mm512_test_epi16_mask(z0, z0)) |
-                                   static_cast<std::uint64_t>(_mm512_test_epi16_mask(z1, z1))
-                                       << 32;
+                                   static_cast<std::uint64_t>(_mm512_test_epi16_mask(z1, z1)) << 32;
         out[b].nonZero = mask & ~std::uint64_t{1};
     }
 }
@@ -367,9 +365,9 @@ void Huffman::encodeScan(OutputStream& out, const std::int16_t* blocks, std::siz
             const auto& ac = *AC_matrix[static_cast<std::size_t>(component.ACcode)];
             for (int b = 0; b < component.blocks; ++b, block += 64, ++inMcu) {
                 buffer.makeRoomForBlock(bits);
-                codeBlock(bits, block, lastDC[k], dc, ac,
-                          reorder != nullptr ? &reordered[static_cast<std::size_t>(inMcu)]
-                                             : nullptr);
+                codeBlock(
+                    bits, block, lastDC[k], dc, ac,
+                    reorder != nullptr ? &reordered[static_cast<std::size_t>(inMcu)] : nullptr);
                 lastDC[k] = block[0];
             }
         }

@@ -281,7 +281,8 @@ void HuffmanDecode::fill() {
         if (((inverse - kLow) & ~inverse & kHigh) == 0) {
             const int n = (56 - bits) / 8 + 1;  // 1 ... 8
             // The first byte at the top, as the loop shifts it in; only the n bytes taken.
-            const std::uint64_t taken = __builtin_bswap64(word) & (~std::uint64_t{0} << (64 - 8 * n));
+            const std::uint64_t taken =
+                __builtin_bswap64(word) & (~std::uint64_t{0} << (64 - 8 * n));
             acc |= taken >> bits;
             bits += 8 * n;
             stuffed <<= n;

@@ -418,7 +418,9 @@ TEST(JpegEncoder, ScanCoderWritesTheSymbolBySymbolBytes) {
         const auto value = [&](std::int32_t v, int size) {
             if (size > 0) h.bufferIt(out, v < 0 ? v - 1 : v, size);
         };
-        const auto bitsOf = [](std::int32_t v) { return std::bit_width(static_cast<unsigned>(std::abs(v))); };
+        const auto bitsOf = [](std::int32_t v) {
+            return std::bit_width(static_cast<unsigned>(std::abs(v)));
+        };
         for (int b = 0; b < kBlocks; ++b) {
             const int component = b % 6 < 4 ? 0 : b % 6 - 3;
             const auto& dc = component == 0 ? h.DC_matrix0 : h.DC_matrix1;
@@ -450,8 +452,7 @@ TEST(JpegEncoder, ScanCoderWritesTheSymbolBySymbolBytes) {
     const auto coded = [](const std::vector<std::int16_t>& blocks) {
         Huffman h(8, 8);
         ByteArrayOutputStream out;
-        const std::array<Huffman::ScanComponent, 3> components{
-            {{4, 0, 0}, {1, 1, 1}, {1, 1, 1}}};
+        const std::array<Huffman::ScanComponent, 3> components{{{4, 0, 0}, {1, 1, 1}, {1, 1, 1}}};
         h.encodeScan(out, blocks.data(), kMcus, components);
         h.flushBuffer(out);
         return test::toHex(out.toByteArray());
@@ -462,7 +463,8 @@ TEST(JpegEncoder, ScanCoderWritesTheSymbolBySymbolBytes) {
         for (std::size_t i = 0; i < blocks.size(); ++i) {
             const int bound = i % 64 == 0 ? dcLimit : limit;
             if (static_cast<int>(rng() % 100) < density)
-                blocks[i] = static_cast<std::int16_t>(static_cast<int>(rng() % (2 * bound + 1)) - bound);
+                blocks[i] =
+                    static_cast<std::int16_t>(static_cast<int>(rng() % (2 * bound + 1)) - bound);
         }
         return blocks;
     };
