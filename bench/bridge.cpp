@@ -1,14 +1,14 @@
 // Steganograms of texts through the session object, on a 2560 x 1600 photograph: the whole
 // export (encrypt, derive the F5 key, write the JPEG with F5, read it back and decrypt) and the
 // whole import (pixel size from the file, F5 key, extraction, decryption), beside steghide
-// embedding and extracting the same text as a file in the same run; then each step alone, so
-// the time of the whole can be broken down:
+// embedding and extracting the same text as a file in paired rounds on the same cores (warm-up
+// runs, then the two ways alternately, medians; see runPaired in bench/StegoPhoto.h); then each
+// step alone, so the time of the whole can be broken down:
 //   the envelope (salt, Argon2id, LZMA, EAX) and, inside it, Argon2id alone (libargon2 with the
 //   text engine's costs); the F5 key (scrypt); Embed::go without payload (the JPEG encoding
 //   alone) and with the envelope (encoding and embedding); the F5 key stream with the
 //   permutation it draws (the serial chain of digests both directions wait for); the
 //   frame-header read; the decoding of the scan alone; Extract::go; decryption of the envelope.
-// After the table the ratios ours / steghide are printed (medians when repetitions are asked for).
 //
 // Needs the photograph and steghide: run bench/stego-setup first.
 #include <argon2.h>
@@ -20,7 +20,6 @@
 #include <random>
 #include <string>
 
-#include "bench/RatioReporter.h"
 #include "bench/StegoPhoto.h"
 #include "encengine/foundation/Argon2Params.h"
 #include "encengine/foundation/Platform.h"
@@ -37,6 +36,7 @@ using namespace encengine;
 using bench::image;
 using bench::photoPath;
 using bench::runProcess;
+namespace bench = encengine::bench;
 using bench::work;
 
 constexpr int kQuality = 80;
@@ -87,49 +87,40 @@ void check(bool ok, const char* what) {
     }
 }
 
-void BM_Export_Ours(benchmark::State& state) {
-    image();
-    text();
-    // Into a new file each time, as the application exports (a file that is replaced is
-    // first flushed to the disk, which costs milliseconds more).
-    for (auto _ : state) {
-        std::filesystem::remove(work("export.jpg"));
-        session().exportTextToSteganogram(text(), image(), work("export.jpg"), kQuality);
-    }
+// Into a new file each time, as the application exports (a file that is replaced is first
+// flushed to the disk, which costs milliseconds more).
+void exportOnce() {
+    std::filesystem::remove(work("export.jpg"));
+    session().exportTextToSteganogram(text(), image(), work("export.jpg"), kQuality);
 }
-BENCHMARK(BM_Export_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void importOnce() {
+    check(session().importTextFromSteganogram(steganogram(), -1, -1) == text(), "the import");
+}
 
 std::vector<std::string> steghideEmbedCommand() {
     return {"steghide",           "embed", "-cf",     photoPath(), "-ef", work("text.txt"), "-sf",
             work("steghide.jpg"), "-p",    kPassword, "-f",        "-q"};
 }
 
-void BM_Export_Steghide(benchmark::State& state) {
-    text();
-    for (auto _ : state) {
-        if (runProcess(steghideEmbedCommand()) != 0) state.SkipWithError("steghide embed failed");
-    }
+std::vector<std::string> steghideExtractCommand() {
+    return {"steghide",           "extract", "-sf", work("steghide.jpg"), "-p", kPassword, "-xf",
+            work("steghide.txt"), "-f",      "-q"};
 }
-BENCHMARK(BM_Export_Steghide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Import_Ours(benchmark::State& state) {
-    const std::string& path = steganogram();
-    for (auto _ : state)
-        check(session().importTextFromSteganogram(path, -1, -1) == text(), "the import");
-}
-BENCHMARK(BM_Import_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Import_Steghide(benchmark::State& state) {
+// The whole export and import beside steghide, in paired rounds (see bench/StegoPhoto.h).
+bool comparePaired(int warmups, int rounds) {
+    image();
     text();
-    runProcess(steghideEmbedCommand());
-    const std::vector<std::string> extract = {"steghide", "extract", "-sf", work("steghide.jpg"),
-                                              "-p",       kPassword, "-xf", work("steghide.txt"),
-                                              "-f",       "-q"};
-    for (auto _ : state) {
-        if (runProcess(extract) != 0) state.SkipWithError("steghide extract failed");
+    steganogram();
+    if (runProcess(steghideEmbedCommand()) != 0) {
+        std::fprintf(stderr, "steghide embed failed: run bench/stego-setup\n");
+        return false;
     }
+    return bench::runPaired({{"export", exportOnce, steghideEmbedCommand()},
+                             {"import", importOnce, steghideExtractCommand()}},
+                            warmups, rounds);
 }
-BENCHMARK(BM_Import_Steghide)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportGivenSize(benchmark::State& state) {
     const std::string& path = steganogram();
@@ -226,10 +217,5 @@ BENCHMARK(BM_Step_Decrypt)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-    encengine::bench::RatioReporter reporter(
-        {"_Ours"}, {"_Steghide"}, encengine::bench::RatioReporter::Clock::real,
-        "ratio ours/steghide (wall time; below 1: ours is faster)");
-    const int result = encengine::bench::runWithRatios(argc, argv, reporter);
-    encengine::bench::removeWorkDirectory();
-    return result;
+    return bench::pairedMain(argc, argv, comparePaired);
 }

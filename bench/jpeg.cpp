@@ -262,10 +262,14 @@ void reportPeak(benchmark::State& state, const std::string& operation, int size)
     state.counters["extra_MiB"] = peak - idle;
 }
 
+// Our writes go into a new file each time, as libjpeg's and steghide's do: a file that is
+// replaced is first flushed to the disk, which neither peer does.
 void encodeOurs(benchmark::State& state, int size) {
     const RawImage& picture = image(size);
-    for (auto _ : state)
+    for (auto _ : state) {
+        std::filesystem::remove(work("ours.jpg"));
         encengine::Embed::go(key(), nullptr, picture, work("ours.jpg"), kQuality);
+    }
 }
 
 void encodeLibjpeg(benchmark::State& state, int size) {
@@ -276,16 +280,20 @@ void encodeLibjpeg(benchmark::State& state, int size) {
 
 void embedOurs(benchmark::State& state, int size) {
     const RawImage& picture = image(size);
-    for (auto _ : state)
+    for (auto _ : state) {
+        std::filesystem::remove(work("embedded.jpg"));
         encengine::Embed::go(key(), payload(), picture, work("embedded.jpg"), kQuality);
+    }
     reportPeak(state, "embed", size);
 }
 
 void exportOurs(benchmark::State& state, int size) {
     encengine::Encryptor session(u"correct horse battery staple", 0, 2, true);
     const RawImage& picture = image(size);
-    for (auto _ : state)
+    for (auto _ : state) {
+        std::filesystem::remove(work("exported.jpg"));
         session.exportTextToSteganogram(text(), picture, work("exported.jpg"), kQuality);
+    }
     reportPeak(state, "export", size);
 }
 
@@ -313,6 +321,32 @@ void registerAll() {
     }
 }
 
+// Paired rounds (see bench/StegoPhoto.h): the encoding beside libjpeg's in this process, and
+// the embedding at 3840 x 2400 beside steghide's.
+bool comparePaired(int warmups, int rounds) {
+    std::vector<encengine::bench::PairedCase> cases;
+    for (int size = 0; size < 2; ++size) {
+        image(size);
+        cases.push_back({std::string("encode ") + kSizes[size].name,
+                         [size] {
+                             std::filesystem::remove(work("ours.jpg"));
+                             encengine::Embed::go(key(), nullptr, image(size), work("ours.jpg"),
+                                                  kQuality);
+                         },
+                         {},
+                         [size] { writeWithLibjpeg(photo(size), work("libjpeg.jpg"), kQuality); }});
+    }
+    payload();
+    cases.push_back({"embed 3840x2400",
+                     [] {
+                         std::filesystem::remove(work("embedded.jpg"));
+                         encengine::Embed::go(key(), payload(), image(1), work("embedded.jpg"),
+                                              kQuality);
+                     },
+                     steghideEmbedCommand(cover(1))});
+    return encengine::bench::runPaired(cases, warmups, rounds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -325,7 +359,5 @@ int main(int argc, char** argv) {
     encengine::bench::RatioReporter reporter(
         {"_Ours"}, {"_Cjpeg", "_Steghide"}, encengine::bench::RatioReporter::Clock::real,
         "ratio ours/peer (wall time; below 1: ours is faster)");
-    const int result = encengine::bench::runWithRatios(argc, argv, reporter);
-    encengine::bench::removeWorkDirectory();
-    return result;
+    return encengine::bench::pairedMain(argc, argv, comparePaired, &reporter);
 }

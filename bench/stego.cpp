@@ -69,7 +69,10 @@ const ByteArray& payload() {
     return data;
 }
 
+// Into a new file each time, as the peers write theirs: a file that is replaced is first
+// flushed to the disk, which neither libjpeg's writer nor steghide does.
 void embedOurs() {
+    std::filesystem::remove(work("ours.jpg"));
     encengine::Embed::go(key(), payload(), image(), work("ours.jpg"), kQuality);
 }
 

@@ -3,6 +3,8 @@
 //   make: the name dialog's Continue to the report (job on the screen's pool, results back on the
 //         GUI thread, album save) vs resizeImage + getRGBFromImage + the session's export;
 //   read: decrypSteganogram to the text on screen vs the session's import alone.
+// First paired rounds of both roads at 1000 px (flow and bare alternately, medians), then the
+// benchmarks.
 // The "stall_ms" counter is the longest gap seen between ticks of a 1 ms GUI timer during the
 // flow (how long the window could not answer); "peakRSS_MiB" the process's peak resident set so
 // far. The photograph: ENCENGINE_RESIZE_PHOTO, else Debian's Path wallpaper, filled to 4:3.
@@ -30,7 +32,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 using ui::screens::FirstViewController;
 
@@ -197,6 +203,84 @@ void BM_read_bare(benchmark::State& state, int side)
     state.counters["peakRSS_MiB"] = peakMiB();
 }
 
+double medianOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Paired rounds at a 1000-pixel side: in each round the flow and the bare work once each, the
+// flow first in even rounds and the bare work first in odd ones, so that whatever the machine
+// does meanwhile falls on both; medians of each and of the per-round ratios. Blocks of
+// repetitions one after the other (the benchmarks below) let a change of the machine's state
+// between the blocks go into the ratio.
+void comparePaired(int rounds)
+{
+    const QString readPath = steganogram(1000);
+    const QString makePath = QDir(ui::platform::Paths::documents()).filePath(QStringLiteral("bare.JPG"));
+    const auto timed = [](const std::function<void()>& run) {
+        QElapsedTimer clock;
+        clock.start();
+        run();
+        return double(clock.nsecsElapsed()) / 1e6;
+    };
+    const auto readFlow = [&] {
+        runFlow([&] { screen->decrypSteganogram(readPath, false, std::nullopt); });
+        closeReport();
+    };
+    const auto readBare = [&] {
+        const QSize size = QImageReader(readPath).size();
+        benchmark::DoNotOptimize(
+            screen->session->importTextFromSteganogram(readPath.toStdU16String(), size.width(), size.height()));
+    };
+    const auto makeFlow = [&] {
+        screen->decryptedTextView->setText(plainText());
+        screen->carrierImage = photo();
+        screen->steganogramScale = scaleFor(1000);
+        screen->steganogramQuality = quality;
+        runFlow([] { screen->steganogramFileNameEntered(QStringLiteral("bench")); });
+        closeReport();
+    };
+    const auto makeBare = [&] {
+        QImage resized = FirstViewController::resizeImage(photo(), scaleFor(1000));
+        const int w = resized.width();
+        const int h = resized.height();
+        encengine::IntArray pixels = FirstViewController::getRGBFromImage(resized);
+        resized = QImage();
+        const encengine::RawImage raw(std::move(pixels), w, h);
+        screen->session->exportTextToSteganogram(plainText().toStdU16String(), raw, makePath.toStdU16String(),
+                                                 quality);
+    };
+    std::printf("\nPaired rounds at 1000 px: %d rounds (order alternating), medians\n", rounds);
+    std::printf("%-6s %10s %10s %8s %14s\n", "road", "flow ms", "bare ms", "ratio", "ratio spread");
+    const std::pair<const char*, std::pair<std::function<void()>, std::function<void()>>> roads[] = {
+        {"read", {readFlow, readBare}}, {"make", {makeFlow, makeBare}}};
+    for (const auto& [name, ways] : roads) {
+        std::vector<double> flow, bare, ratio;
+        for (int r = 0; r < rounds; ++r) {
+            double f = 0;
+            double b = 0;
+            if (r % 2 == 0) {
+                f = timed(ways.first);
+                b = timed(ways.second);
+            } else {
+                b = timed(ways.second);
+                f = timed(ways.first);
+            }
+            flow.push_back(f);
+            bare.push_back(b);
+            ratio.push_back(f / b);
+        }
+        char spread[32];
+        std::snprintf(spread, sizeof spread, "%.2f-%.2f", *std::min_element(ratio.begin(), ratio.end()),
+                      *std::max_element(ratio.begin(), ratio.end()));
+        std::printf("%-6s %10.1f %10.1f %8.2f %14s\n", name, medianOf(flow), medianOf(bare), medianOf(ratio), spread);
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -223,6 +307,27 @@ int main(int argc, char** argv)
         closeReport();
     }
 
+    // --rounds=N: the paired rounds (default 11); --paired-only: nothing after them.
+    int rounds = 11;
+    bool benchmarks = true;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--rounds=", 0) == 0) {
+            rounds = std::max(1, std::atoi(arg.c_str() + 9));
+        } else if (arg == "--paired-only") {
+            benchmarks = false;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    comparePaired(rounds);
+    if (!benchmarks) {
+        ui::platform::Screen::main()->applicationWindow()->setRootViewController(nullptr);
+        delete screen;
+        return 0;
+    }
     for (const int side : {1000, 0}) {
         const std::string size = side == 0 ? "full" : "side1000";
         for (const char* way : {"flow", "bare"}) {

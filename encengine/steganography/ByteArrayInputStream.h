@@ -16,6 +16,13 @@ public:
         if (pos >= data.size()) return -1;
         return u8(data[pos++]);
     }
+    // The bytes not yet read (available() of them), for a reader that takes several at once
+    // and then skips them.
+    const std::uint8_t* next() const noexcept {
+        return reinterpret_cast<const std::uint8_t*>(data.data()) + pos;
+    }
+    // Passes over n <= available() bytes.
+    void skip(std::size_t n) noexcept { pos += n; }
     // Bytes not yet read.
     std::int64_t available() const noexcept { return static_cast<std::int64_t>(data.size() - pos); }
     std::size_t position() const noexcept { return pos; }

@@ -4,9 +4,18 @@
 #include <cstdlib>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+// GCC 12's AVX-512 intrinsics pass an undefined vector through, which its own warnings take
+// for an uninitialised read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#pragma GCC diagnostic pop
 #endif
 
+#include "encengine/foundation/CpuFeatures.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
 #include "encengine/steganography/JpegEncoder.h"
@@ -99,22 +108,29 @@ void Huffman::initHuf() {
 namespace {
 
 // The bit writer of the block coder: pending bits in a 64-bit accumulator, bytes (with 0xFF
-// stuffing) written to `out`. After each symbol the whole bytes leave the accumulator in one
-// unaligned 8-byte store (its surplus bytes are overwritten by the next), so the only branch is
-// on a 0xFF byte among them, which is rare and well predicted. The coder keeps this state in a
-// local copy, in registers: byte stores may alias anything in memory.
+// stuffing) written to `out`. The accumulator is emptied only when the next code would not fit:
+// its whole bytes leave in one unaligned 8-byte store (surplus bytes are overwritten by the
+// next), so the only branch is on a 0xFF byte among them, which is rare and well predicted.
+// The coder keeps this state in a local copy, in registers: byte stores may alias anything in
+// memory.
 struct Bits {
-    std::uint64_t pending;  // the pending bits are its low `count` bits
+    std::uint64_t pending;  // the pending bits are its low `count` bits (0 ... 64)
     int count;
     std::uint8_t* out;
 
-    // `code` holds exactly `size` bits, 1 to 27; fewer than 8 bits are pending between calls.
+    // `code` holds exactly `size` bits, 1 to 27.
     [[gnu::always_inline]] void put(std::uint32_t code, int size) {
+        if (count + size > 64) flush();
         pending = (pending << size) | code;
         count += size;
-        const int whole = count >> 3;                        // 0 to 4
-        const std::uint64_t word = pending << (64 - count);  // left-aligned; count >= 1
-        const std::uint64_t top = word & ~(~std::uint64_t{0} >> (8 * whole));
+    }
+
+    // Writes the whole bytes of the pending bits; fewer than 8 stay.
+    void flush() {
+        if (count < 8) return;
+        const int whole = count >> 3;                        // 1 to 8
+        const std::uint64_t word = pending << (64 - count);  // left-aligned
+        const std::uint64_t top = whole == 8 ? word : word & ~(~std::uint64_t{0} >> (8 * whole));
         // A byte of `top` is 0xFF when the same byte of its complement is zero.
         const std::uint64_t inverse = ~top;
         if (((inverse - 0x0101010101010101u) & ~inverse & 0x8080808080808080u) != 0) {
@@ -145,11 +161,11 @@ public:
                 windowBits, begin};
     }
 
-    // A block adds at most 1662 bits to the 7 pending ones (DC: code and value up to 9 + 11,
+    // A block adds at most 1662 bits to the 64 pending ones (DC: code and value up to 9 + 11,
     // 63 AC symbols of up to 16 + 10, the end of block up to 4; zero runs only replace AC
-    // symbols by shorter ones): 209 bytes, 418 with a stuffed zero after each, and the 8 bytes
+    // symbols by shorter ones): 216 bytes, 432 with a stuffed zero after each, and the 8 bytes
     // of the last store.
-    static constexpr std::size_t MAX_BLOCK_BYTES = 432;
+    static constexpr std::size_t MAX_BLOCK_BYTES = 448;
     static constexpr std::size_t BUFFER_BYTES = 32 * 1024;
 
     // Hands the bytes to the stream when another block might not fit.
@@ -160,6 +176,7 @@ public:
 
     // Hands the bytes over and the pending bits (under 8) back in bufferIt's format.
     void finish(Bits& state, std::int32_t& window, std::int32_t& windowBits) {
+        state.flush();
         handOver(state);
         window = static_cast<std::int32_t>(
             (state.pending & ((std::uint64_t{1} << state.count) - 1u)) << (24 - state.count));
@@ -210,11 +227,69 @@ inline std::uint64_t nonZeroAc(const std::int16_t* block) {
     return zigzag;
 }
 
-// T.81 F.1.2: one block against the previous DC value of its component.
+// A block in zig-zag order with the mask nonZeroAc gives for it.
+struct ZigzagBlock {
+    std::uint64_t nonZero;
+    alignas(64) std::array<std::int16_t, 64> values;
+};
+
+// Blocks of an MCU reordered at once (at most this many).
+constexpr int kMaxMcuBlocks = 10;
+
+#if defined(__x86_64__)
+// The zig-zag order as word indices into a block held in two 512-bit registers (32 words
+// each): the permutes take index & 31 from the first register or, with bit 5 set, the second.
+alignas(64) constexpr std::array<std::int16_t, 64> kZigzagIndex = [] {
+    std::array<std::int16_t, 64> index{};
+    for (int z = 0; z < 64; ++z)
+        index[static_cast<std::size_t>(z)] =
+            static_cast<std::int16_t>(JpegEncoder::jpegNaturalOrder[z]);
+    return index;
+}();
+
+// AVX-512 BW: each block by two two-register word permutes, its non-zero AC entries by two
+// mask tests.
+[[gnu::target("avx512f,avx512bw")]] void reorderAvx512(const std::int16_t* blocks, int count,
+                                                       ZigzagBlock* out) {
+    const __m512i first = _mm512_load_si512(kZigzagIndex.data());
+    const __m512i second = _mm512_load_si512(kZigzagIndex.data() + 32);
+    for (int b = 0; b < count; ++b, blocks += 64) {
+        const __m512i low = _mm512_loadu_si512(blocks);
+        const __m512i high = _mm512_loadu_si512(blocks + 32);
+        const __m512i z0 = _mm512_permutex2var_epi16(low, first, high);
+        const __m512i z1 = _mm512_permutex2var_epi16(low, second, high);
+        _mm512_store_si512(out[b].values.data(), z0);
+        _mm512_store_si512(out[b].values.data() + 32, z1);
+        const std::uint64_t mask = static_cast<std::uint64_t>(_mm512_test_epi16_mask(z0, z0)) |
+                                   static_cast<std::uint64_t>(_mm512_test_epi16_mask(z1, z1)) << 32;
+        out[b].nonZero = mask & ~std::uint64_t{1};
+    }
+}
+#endif
+
+using Reorder = void (*)(const std::int16_t*, int, ZigzagBlock*);
+
+// The MCU reordering, when the processor has the permutes that make it worth its stores; null
+// otherwise (the blocks are then coded from natural order directly).
+Reorder mcuReorder() {
+    static const Reorder chosen = []() -> Reorder {
+#if defined(__x86_64__)
+        // The AVX-512 paths of the engine follow its avx512vl choice, so that
+        // ENCENGINE_CPU_FEATURES turns this one off with them.
+        if (CpuFeatures::get().avx512vl && __builtin_cpu_supports("avx512bw")) return reorderAvx512;
+#endif
+        return nullptr;
+    }();
+    return chosen;
+}
+
+// T.81 F.1.2: one block against the previous DC value of its component. The AC values come
+// from `zigzag` when given (reordered), else from the natural-order block.
 [[gnu::always_inline]] inline void codeBlock(Bits& writer, const std::int16_t* block,
                                              std::int32_t prec,
                                              const std::array<Huffman::Code, 12>& dc,
-                                             const std::array<Huffman::Code, 255>& ac) {
+                                             const std::array<Huffman::Code, 255>& ac,
+                                             const ZigzagBlock* zigzag = nullptr) {
     const std::array<int, 64>& order = JpegEncoder::jpegNaturalOrder;
     const auto put = [&writer](const Huffman::Code& symbol) {
         writer.put(static_cast<std::uint32_t>(symbol.code), symbol.length);
@@ -239,9 +314,11 @@ inline std::uint64_t nonZeroAc(const std::int16_t* block) {
     // AC in zig-zag order: the non-zero ones are found from a bit mask, so the runs of zeros
     // between them cost nothing.
     int last = 0;  // zig-zag index of the last coded coefficient
-    for (std::uint64_t nonZero = nonZeroAc(block); nonZero != 0; nonZero &= nonZero - 1) {
+    const std::uint64_t mask = zigzag != nullptr ? zigzag->nonZero : nonZeroAc(block);
+    for (std::uint64_t nonZero = mask; nonZero != 0; nonZero &= nonZero - 1) {
         const int z = std::countr_zero(nonZero);
-        const std::int32_t v = block[order[static_cast<std::size_t>(z)]];
+        const std::int32_t v = zigzag != nullptr ? zigzag->values[static_cast<std::size_t>(z)]
+                                                 : block[order[static_cast<std::size_t>(z)]];
         int run = z - last - 1;
         for (; run > 15; run -= 16)
             put(ac[0xF0]);
@@ -271,15 +348,26 @@ void Huffman::encodeScan(OutputStream& out, const std::int16_t* blocks, std::siz
     ScanBuffer buffer(out, bufferPutBuffer, bufferPutBits, codedBytes);
     Bits bits = buffer.bits;
     std::vector<std::int32_t> lastDC(components.size(), 0);
+    int perMcu = 0;
+    for (const ScanComponent& component : components)
+        perMcu += component.blocks;
+    // Where the processor permutes words across a whole block, each MCU is first reordered
+    // into zig-zag order; the bits written are the same either way.
+    const Reorder reorder = perMcu <= kMaxMcuBlocks ? mcuReorder() : nullptr;
+    std::array<ZigzagBlock, kMaxMcuBlocks> reordered;
     const std::int16_t* block = blocks;
     for (std::size_t m = 0; m < mcus; ++m) {
+        if (reorder != nullptr) reorder(block, perMcu, reordered.data());
+        int inMcu = 0;
         for (std::size_t k = 0; k < components.size(); ++k) {
             const ScanComponent& component = components[k];
             const auto& dc = *DC_matrix[static_cast<std::size_t>(component.DCcode)];
             const auto& ac = *AC_matrix[static_cast<std::size_t>(component.ACcode)];
-            for (int b = 0; b < component.blocks; ++b, block += 64) {
+            for (int b = 0; b < component.blocks; ++b, block += 64, ++inMcu) {
                 buffer.makeRoomForBlock(bits);
-                codeBlock(bits, block, lastDC[k], dc, ac);
+                codeBlock(
+                    bits, block, lastDC[k], dc, ac,
+                    reorder != nullptr ? &reordered[static_cast<std::size_t>(inMcu)] : nullptr);
                 lastDC[k] = block[0];
             }
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "encengine/foundation/Exceptions.h"
@@ -269,6 +270,26 @@ int HuffmanDecode::NextBit() {
 }
 
 void HuffmanDecode::fill() {
+    // The bytes the loop below would load, at once when the next eight hold no 0xFF (neither
+    // stuffing nor a marker).
+    if (!stopped && bits <= 56 && dis.available() >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, dis.next(), 8);
+        const std::uint64_t inverse = ~word;  // a 0xFF byte is a zero byte here
+        constexpr std::uint64_t kLow = 0x0101010101010101;
+        constexpr std::uint64_t kHigh = 0x8080808080808080;
+        if (((inverse - kLow) & ~inverse & kHigh) == 0) {
+            const int n = (56 - bits) / 8 + 1;  // 1 ... 8
+            // The first byte at the top, as the loop shifts it in; only the n bytes taken.
+            const std::uint64_t taken =
+                __builtin_bswap64(word) & (~std::uint64_t{0} << (64 - 8 * n));
+            acc |= taken >> bits;
+            bits += 8 * n;
+            stuffed <<= n;
+            dis.skip(static_cast<std::size_t>(n));
+            return;
+        }
+    }
     while (bits <= 56 && !stopped) {
         const std::size_t at = dis.position();
         const int b = dis.read();
@@ -355,6 +376,10 @@ int HuffmanDecode::DECODE() {
             return entry & 0xFF;
         }
     }
+    return decodeBitByBit();
+}
+
+int HuffmanDecode::decodeBitByBit() {
     int i = 1;
     int code = NextBit();
     while (code > hftbl->MAXCODE[static_cast<std::size_t>(i)]) {
@@ -379,6 +404,10 @@ std::int32_t HuffmanDecode::RECEIVE(int s) {
             return v;
         }
     }
+    return receiveBitByBit(s);
+}
+
+std::int32_t HuffmanDecode::receiveBitByBit(int s) {
     std::uint32_t v = 0;
     for (int i = 0; i < s; ++i)
         v = (v << 1) | static_cast<std::uint32_t>(NextBit());
@@ -419,6 +448,52 @@ void HuffmanDecode::Decode_AC_coefficients() {
             return;
         }
     }
+}
+
+// The block as decodeBlock decodes it, kept only as the reader's two flag words (see
+// CoeffWrapper::packBlock): bit i of the first set while entry i is zero, bit i of the second
+// the F5 bit of a non-zero entry. Codes, values, checks and errors come in decodeBlock's order.
+void HuffmanDecode::decodeBlockFlags(int dcSlot, int acSlot, std::int32_t& pred,
+                                     std::uint64_t* pair) {
+    // The F5 bit of v != 0: its low bit, flipped for v < 0.
+    const auto f5Bit = [](std::int32_t v) {
+        const auto u = static_cast<std::uint32_t>(v);
+        return static_cast<std::uint64_t>((u ^ (u >> 31)) & 1u);
+    };
+    useSlot(dcSlot);
+    const int t = DECODE();
+    const std::int32_t diff = RECEIVE(t);
+    const std::int32_t dc = wrapAdd(EXTEND(diff, t), pred);
+    pred = dc;
+    std::uint64_t zero = ~std::uint64_t{0};
+    std::uint64_t bit = 0;
+    if (dc != 0) {
+        zero = ~std::uint64_t{1};
+        bit = f5Bit(dc);
+    }
+    useSlot(acSlot);
+    int K = 1;
+    for (;;) {
+        const int RS = DECODE();
+        const int R = RS >> 4;
+        const int S = RS & 0x0F;
+        if (S != 0) {
+            K += R;
+            if (K > 63) throw IndexError("AC coefficient run past position 63");
+            // S is 1 ... 15: EXTEND gives a non-zero value.
+            const std::int32_t v = EXTEND(RECEIVE(S), S);
+            zero &= ~(std::uint64_t{1} << K);
+            bit |= f5Bit(v) << K;
+            if (K == 63) break;
+            ++K;
+        } else if (R == 15) {
+            K += 16;
+        } else {
+            break;
+        }
+    }
+    pair[0] = zero;
+    pair[1] = bit;
 }
 
 void HuffmanDecode::decodeBlock(int dcSlot, int acSlot, std::int32_t& pred) {
@@ -547,10 +622,8 @@ void HuffmanDecode::decodeScan(Sink&& sink) {
             std::fill(pred.begin(), pred.end(), 0);
         }
         for (int k = 0; k < Nf; ++k) {
-            for (int b = 0; b < perMcu[k]; ++b) {
-                decodeBlock(2 * Td[k], 2 * Ta[k] + 1, pred[k]);
-                sink(ZZ);
-            }
+            for (int b = 0; b < perMcu[k]; ++b)
+                sink(2 * Td[k], 2 * Ta[k] + 1, pred[k]);
         }
     }
     dropToByteBoundary();
@@ -564,12 +637,13 @@ CoeffWrapper HuffmanDecode::decode(const std::function<void(std::int64_t)>& prog
     CoeffWrapper::Words words;
     words.reserve(static_cast<std::size_t>(prepareScan()) * 2);
     constexpr std::size_t kReport = 4096;  // blocks between two progress reports
-    decodeScan([&](const std::array<std::int32_t, 64>& zz) {
-        const std::size_t at = words.size();
-        words.resize(at + 2);
-        CoeffWrapper::packBlock(zz.data(), words.data() + at);
-        if (progress && (at / 2 + 1) % kReport == 0)
-            progress(static_cast<std::int64_t>(at / 2 + 1) * 64);
+    decodeScan([&](int dcSlot, int acSlot, std::int32_t& pred) {
+        std::uint64_t pair[2];
+        decodeBlockFlags(dcSlot, acSlot, pred, pair);
+        words.push_back(pair[0]);
+        words.push_back(pair[1]);
+        const std::size_t blocks = words.size() / 2;
+        if (progress && blocks % kReport == 0) progress(static_cast<std::int64_t>(blocks) * 64);
     });
     const std::size_t blocks = words.size() / 2;
     return CoeffWrapper(std::move(words), static_cast<int>(blocks * 64));
@@ -577,9 +651,10 @@ CoeffWrapper HuffmanDecode::decode(const std::function<void(std::int64_t)>& prog
 
 IntArray HuffmanDecode::decodeCoefficients() {
     IntArray out;
-    decodeScan([&](const std::array<std::int32_t, 64>& zz) {
+    decodeScan([&](int dcSlot, int acSlot, std::int32_t& pred) {
+        decodeBlock(dcSlot, acSlot, pred);
         if (out.empty()) out.reserve(static_cast<std::size_t>(getBlockCount()) * 64);
-        out.insert(out.end(), zz.begin(), zz.end());
+        out.insert(out.end(), ZZ.begin(), ZZ.end());
     });
     return out;
 }

@@ -99,8 +99,12 @@ private:
     // Drops the rest of the current byte and puts the bytes loaded ahead back into the stream,
     // which then stands where the byte-at-a-time reader of T.81 would stand.
     void dropToByteBoundary();
-    int DECODE();
-    std::int32_t RECEIVE(int SSSS);
+    // The lookup and the whole-value read inline; the bit-by-bit rest of the figures (codes
+    // longer than the lookup, values at the end of the loaded bits) out of line.
+    [[gnu::always_inline]] inline int DECODE();
+    int decodeBitByBit();
+    [[gnu::always_inline]] inline std::int32_t RECEIVE(int SSSS);
+    std::int32_t receiveBitByBit(int s);
     static std::int32_t EXTEND(std::int32_t V, int T);
     void Decode_AC_coefficients();
     void Decode_ZZ(int k);
@@ -111,6 +115,7 @@ private:
     void readRestartMarker();
     void checkEnd();
     void decodeBlock(int dcSlot, int acSlot, std::int32_t& pred);
+    void decodeBlockFlags(int dcSlot, int acSlot, std::int32_t& pred, std::uint64_t* pair);
 
     template <typename Sink>
     void decodeScan(Sink&& sink);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "encengine/foundation/Exceptions.h"
+#include "encengine/foundation/LargeBuffer.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/steganography/F5Embedding.h"
 #include "encengine/steganography/KeyedPermutation.h"
@@ -148,10 +149,12 @@ ShortArray JpegEncoder::quantizedCoefficients() {
     static_assert(JpegInfo::HsampFactor == std::array<int, 3>{2, 1, 1} &&
                   JpegInfo::VsampFactor == std::array<int, 3>{2, 1, 1});
     constexpr int kBlocksPerMcu = 6;
-    // Filled MCU by MCU: reserved, not zero-filled first, so every page is written once.
+    // Filled MCU by MCU: reserved, not zero-filled first, so every page is written once, and
+    // on huge pages where the system has them (one fault per 2 MiB instead of per 4 KiB).
     // JpegInfo::checkSize keeps the count within 32 bits.
     ShortArray coeff;
-    coeff.reserve(static_cast<std::size_t>(JpegInfo::coefficientCount(imageWidth, imageHeight)));
+    reserveFresh(coeff,
+                 static_cast<std::size_t>(JpegInfo::coefficientCount(imageWidth, imageHeight)));
 
     // One MCU row's samples at a time, in a band that stays in the cache; the edge rule is in
     // the band, so each block is a plain cut of it.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <typeinfo>
 
 #include "encengine/foundation/Arrays.h"
 #include "encengine/foundation/Exceptions.h"
@@ -304,10 +306,21 @@ TEST(HuffmanDecode, MalformedFilesEndInAClearError) {
         {"DQT past its segment", [] { return patched(sixteen(), 22, "0083"); },
          raises<DataFormatError>(), "Quantisation table runs past the end of its DQT segment"},
     };
+    // The flags of decode are made block by block apart from the coefficients of
+    // decodeCoefficients: both raise the same error at the same point.
+    const auto messageOf = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const Exception& e) {
+            return std::string(typeid(e).name()) + ": " + e.what();
+        }
+        return std::string("no error");
+    };
     for (const Malformed& c : cases) {
         SCOPED_TRACE(c.name);
         const ByteArray file = c.file();
         c.expectError([&file] { HuffmanDecode(file).decode(); });
+        c.expectError([&file] { HuffmanDecode(file).decodeCoefficients(); });
         if (c.message != nullptr) {
             try {
                 HuffmanDecode(file).decode();
@@ -315,6 +328,8 @@ TEST(HuffmanDecode, MalformedFilesEndInAClearError) {
                 EXPECT_STREQ(e.what(), c.message);
             }
         }
+        EXPECT_EQ(messageOf([&file] { HuffmanDecode(file).decode(); }),
+                  messageOf([&file] { HuffmanDecode(file).decodeCoefficients(); }));
     }
 }
 

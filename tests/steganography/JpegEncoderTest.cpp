@@ -2,7 +2,9 @@
 // warning to exactly the coefficients the encoder computed, with the tables cjpeg writes.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -400,6 +402,89 @@ TEST(JpegEncoder, BitWriterStuffsAndPadsWithOneBits) {
             huffman.bufferIt(out, code, size);
         huffman.flushBuffer(out);
         EXPECT_EQ(test::toHex(out.toByteArray()), c.bytes);
+    }
+}
+
+// The scan coder (blocks reordered by vector permutes where the processor has them, bits
+// gathered 64 at a time) writes exactly what T.81 F.1.2 gives symbol by symbol through the
+// one-code writer, for blocks of every density and extreme, on each code path ctest runs.
+TEST(JpegEncoder, ScanCoderWritesTheSymbolBySymbolBytes) {
+    constexpr int kMcus = 5;
+    constexpr int kBlocks = 6 * kMcus;
+    const auto model = [](const std::vector<std::int16_t>& blocks) {
+        Huffman h(8, 8);
+        ByteArrayOutputStream out;
+        std::int32_t pred[3] = {0, 0, 0};
+        const auto value = [&](std::int32_t v, int size) {
+            if (size > 0) h.bufferIt(out, v < 0 ? v - 1 : v, size);
+        };
+        const auto bitsOf = [](std::int32_t v) {
+            return std::bit_width(static_cast<unsigned>(std::abs(v)));
+        };
+        for (int b = 0; b < kBlocks; ++b) {
+            const int component = b % 6 < 4 ? 0 : b % 6 - 3;
+            const auto& dc = component == 0 ? h.DC_matrix0 : h.DC_matrix1;
+            const auto& ac = component == 0 ? h.AC_matrix0 : h.AC_matrix1;
+            const std::int16_t* block = blocks.data() + 64 * b;
+            const std::int32_t diff = block[0] - pred[component];
+            pred[component] = block[0];
+            h.bufferIt(out, dc[bitsOf(diff)].code, dc[bitsOf(diff)].length);
+            value(diff, bitsOf(diff));
+            int run = 0;
+            for (int z = 1; z < 64; ++z) {
+                const std::int32_t v = block[JpegEncoder::jpegNaturalOrder[z]];
+                if (v == 0) {
+                    ++run;
+                    continue;
+                }
+                for (; run > 15; run -= 16)
+                    h.bufferIt(out, ac[0xF0].code, ac[0xF0].length);
+                const auto& symbol = ac[16 * run + bitsOf(v)];
+                h.bufferIt(out, symbol.code, symbol.length);
+                value(v, bitsOf(v));
+                run = 0;
+            }
+            if (run > 0) h.bufferIt(out, ac[0x00].code, ac[0x00].length);
+        }
+        h.flushBuffer(out);
+        return test::toHex(out.toByteArray());
+    };
+    const auto coded = [](const std::vector<std::int16_t>& blocks) {
+        Huffman h(8, 8);
+        ByteArrayOutputStream out;
+        const std::array<Huffman::ScanComponent, 3> components{{{4, 0, 0}, {1, 1, 1}, {1, 1, 1}}};
+        h.encodeScan(out, blocks.data(), kMcus, components);
+        h.flushBuffer(out);
+        return test::toHex(out.toByteArray());
+    };
+    std::mt19937 rng(31);
+    const auto make = [&rng](int density, int limit, int dcLimit) {
+        std::vector<std::int16_t> blocks(64 * kBlocks, 0);
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const int bound = i % 64 == 0 ? dcLimit : limit;
+            if (static_cast<int>(rng() % 100) < density)
+                blocks[i] =
+                    static_cast<std::int16_t>(static_cast<int>(rng() % (2 * bound + 1)) - bound);
+        }
+        return blocks;
+    };
+    std::vector<std::pair<std::string, std::vector<std::int16_t>>> cases{
+        {"all zero", std::vector<std::int16_t>(64 * kBlocks, 0)},
+        {"dense, full range", make(100, 1023, 1023)},
+        {"half dense", make(50, 200, 1023)},
+        {"sparse", make(8, 1023, 300)},
+        {"ones", make(60, 1, 1)},
+        {"very sparse", make(2, 5, 2)}};
+    std::vector<std::int16_t> runs(64 * kBlocks, 0);
+    for (int b = 0; b < kBlocks; ++b) {
+        runs[64 * b] = static_cast<std::int16_t>(b % 2 == 0 ? 1023 : -1024);  // DC steps of 2047
+        for (const int z : {17, 34, 63})
+            runs[64 * b + JpegEncoder::jpegNaturalOrder[z]] = static_cast<std::int16_t>(b - 15);
+    }
+    cases.emplace_back("zero runs beyond 16, the last entry set", runs);
+    for (const auto& [name, blocks] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(coded(blocks), model(blocks));
     }
 }
 
