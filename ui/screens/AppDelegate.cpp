@@ -30,8 +30,9 @@ void AppDelegate::willResignActive()
     }
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     const qint64 stored = defaults.integerForKey(QStringLiteral("decCount"));
-    if (stored < firsViewController->decryptionCounter) {
-        defaults.setInteger(QStringLiteral("decCount"), firsViewController->decryptionCounter);
+    const qint64 decryptions = firsViewController->textSession().decryptionCounter();
+    if (stored < decryptions) {
+        defaults.setInteger(QStringLiteral("decCount"), decryptions);
         defaults.synchronize();
     }
     firsViewController->resolveOnLeave();

@@ -361,12 +361,12 @@ void PasswordViewController::showRequesReviewDialogIfRipe()
     // The persisted count, not the one in memory.
     const qint64 stored = defaults.integerForKey(QStringLiteral("decCount"));
     FirstViewController* screen = mainScreen();
-    const bool lastDecryptionFailed = screen != nullptr && screen->lastDecryptionFailed;
+    const bool lastDecryptionFailed = screen != nullptr && screen->textSession().lastDecryptionFailed();
     if (stored < 11 || lastDecryptionFailed) {
         return;
     }
     if (screen != nullptr) {
-        screen->decryptionCounter = 0;
+        screen->textSession().setDecryptionCounter(0);
     }
     defaults.setInteger(QStringLiteral("decCount"), 0);
     defaults.synchronize();
