@@ -413,65 +413,14 @@ void FirstViewController::viewDidAppear(bool animated)
 void FirstViewController::loadSettingsParameters()
 {
     UserDefaults& defaults = UserDefaults::standard();
-    // 1. Every value as text.
-    const QString algorithm = defaults.stringForKey(QStringLiteral("algorithm_key"));
-    const QString finalEncoding = defaults.stringForKey(QStringLiteral("finalenc_key"));
-    const QString compression = defaults.stringForKey(QStringLiteral("compression_key"));
-    const QString spacing = defaults.stringForKey(QStringLiteral("space_key"));
-    const QString album = defaults.stringForKey(QStringLiteral("albumname_key"));
-    const QString textSize = defaults.stringForKey(QStringLiteral("textsize_key"));
-    const QString lock = defaults.stringForKey(QStringLiteral("lockscreen_key"));
-    const QString prefill = defaults.stringForKey(QStringLiteral("prefillfilename_key"));
-    const QString share = defaults.stringForKey(QStringLiteral("sharebutton_key"));
-    // 2. Counters.
+    // The counters, then every setting through the table: absent keys keep the values in memory.
     session.setDecryptionCounter(static_cast<int>(
-        std::max<qint64>(session.decryptionCounter(), defaults.integerForKey(QStringLiteral("decCount")))));
-    steganographyNoteCounter = static_cast<int>(defaults.integerForKey(QStringLiteral("stegCount")));
-    // 3. The album's name is written back when absent or blank.
-    if (album.isNull() || dialogs::CommonHelpers::hasZeroTrimmedLength(album)) {
-        defaults.setString(QStringLiteral("albumname_key"), current.albumName);
-        defaults.synchronize();
-    } else {
-        current.albumName = album;
-    }
-    // 4. Booleans, then text size, algorithm, encoding, compression, spacing; absent keys keep
-    // the values in memory.
-    const auto integer = [](const QString& text) { return static_cast<int>(UserDefaults::integerFromText(text)); };
-    if (!lock.isNull()) {
-        current.lockScreen = UserDefaults::boolFromText(lock);
-    }
-    if (!prefill.isNull()) {
-        current.prefillFileName = UserDefaults::boolFromText(prefill);
-    }
-    if (!share.isNull()) {
-        current.shareButton = UserDefaults::boolFromText(share);
-    }
-    if (!textSize.isNull()) {
-        // An edited settings file may hold any number: one the settings screen does not offer
-        // would make every text unreadable (or no font at all), so it counts as the default.
-        const qint64 size = UserDefaults::integerFromText(textSize);
-        current.textSize = size >= minTextSize && size <= maxTextSize ? static_cast<int>(size) : defaultTextSize;
-    }
-    if (!algorithm.isNull()) {
-        // A code outside the catalogue (an edited settings file) would make every Encrypt
-        // fail: it keeps the value in memory.
-        const int code = integer(algorithm);
-        if (encengine::Encryptor::getAlgorithmBean(code)) {
-            current.algorithm = code;
-        }
-    }
-    if (!finalEncoding.isNull()) {
-        current.finalEncoding = integer(finalEncoding);
-    }
-    if (!compression.isNull()) {
-        current.compression = integer(compression);
-    }
-    if (!spacing.isNull()) {
-        current.spacing = integer(spacing);
-    }
-    // 5. A live session follows the algorithm setting.
+        std::max<qint64>(session.decryptionCounter(), defaults.integerForKey(counterKeys::decryptions))));
+    steganographyNoteCounter = static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote));
+    current = MainSettings::read(defaults, current);
+    // A live session follows the algorithm setting; the share buttons and the text sizes follow
+    // theirs.
     session.followAlgorithm(current.algorithm);
-    // 6-7. Share buttons and text sizes.
     applyShareButtons();
     applyTextSizes();
 }

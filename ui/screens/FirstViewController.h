@@ -21,6 +21,7 @@
 #include "ui/platform/ImagePicker.h"
 #include "ui/platform/ViewController.h"
 #include "ui/screens/KvActionSheetDelegate.h"
+#include "ui/screens/MainSettings.h"
 #include "ui/screens/ScreenControls.h"
 #include "ui/screens/StatusLine.h"
 #include "ui/screens/SteganogramPipeline.h"
@@ -97,17 +98,7 @@ public:
 
     // --- state --------------------------------------------------------------------------------
     bool firstAppearance = true;
-    struct Settings {
-        int algorithm = 6;
-        int finalEncoding = 0;
-        int compression = 1;
-        int spacing = 0;
-        QString albumName = QStringLiteral("Album Q.V.R.");
-        int textSize = 100;
-        bool lockScreen = false;
-        bool prefillFileName = true;
-        bool shareButton = false;
-    };
+    using Settings = MainSettings;
     // The settings as last read.
     const Settings& settings() const { return current; }
     int steganographyNoteCounter = 0;
@@ -140,11 +131,10 @@ public:
     static constexpr qint64 maxTextFileBytes = maxTextLength;
     // Whether the areas take text.
     static bool fitsTextAreas(QStringView text);
-    // The settings screen's text sizes (resources/settings/schema.json); a stored value outside
-    // them is the default's.
-    static constexpr int minTextSize = 50;
-    static constexpr int maxTextSize = 200;
-    static constexpr int defaultTextSize = 100;
+    // The settings screen's text sizes; a stored value outside them is the default's.
+    static constexpr int minTextSize = MainSettings::minTextSize;
+    static constexpr int maxTextSize = MainSettings::maxTextSize;
+    static constexpr int defaultTextSize = MainSettings::defaultTextSize;
 
     // The process-wide slot of the platform alert on screen.
     static QPointer<platform::Alert>& currentAlertView();

@@ -92,7 +92,7 @@ void FirstViewController::openSteganography()
                           }
                           self->steganographyNoteCounter = 1;
                           platform::UserDefaults& defaults = platform::UserDefaults::standard();
-                          defaults.setInteger(QStringLiteral("stegCount"), 1);
+                          defaults.setInteger(counterKeys::steganographyNote, 1);
                           defaults.synchronize();
                           self->openSteganogramActionSheet();
                       })});

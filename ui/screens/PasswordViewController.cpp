@@ -8,6 +8,7 @@
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/AppDelegate.h"
 #include "ui/screens/FirstViewController.h"
+#include "ui/screens/MainSettings.h"
 #include "ui/screens/Toast.h"
 #include "ui/screens/Tools.h"
 
@@ -359,7 +360,7 @@ void PasswordViewController::showRequesReviewDialogIfRipe()
 {
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     // The persisted count, not the one in memory.
-    const qint64 stored = defaults.integerForKey(QStringLiteral("decCount"));
+    const qint64 stored = defaults.integerForKey(counterKeys::decryptions);
     FirstViewController* screen = mainScreen();
     const bool lastDecryptionFailed = screen != nullptr && screen->textSession().lastDecryptionFailed();
     if (stored < 11 || lastDecryptionFailed) {
@@ -368,7 +369,7 @@ void PasswordViewController::showRequesReviewDialogIfRipe()
     if (screen != nullptr) {
         screen->textSession().setDecryptionCounter(0);
     }
-    defaults.setInteger(QStringLiteral("decCount"), 0);
+    defaults.setInteger(counterKeys::decryptions, 0);
     defaults.synchronize();
     showRequesReviewDialog();
 }
