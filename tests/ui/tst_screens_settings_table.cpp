@@ -29,8 +29,7 @@ struct SchemaItem {
 
 // The schema's items by key: a choice and a toggle with numeric on/off values are integers, any
 // other toggle a boolean, a text field a text.
-std::map<QString, SchemaItem> schemaItems()
-{
+std::map<QString, SchemaItem> schemaItems() {
     QFile file(QStringLiteral(":/settings/schema.json"));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
@@ -68,40 +67,50 @@ private slots:
     void init() { fixture.setUpTest(); }
     void cleanup() { fixture.tearDownTest(); }
 
-    void theSchemaAndTheTableAgree()
-    {
+    void theSchemaAndTheTableAgree() {
         const std::map<QString, SchemaItem> schema = schemaItems();
         QCOMPARE(schema.size(), mainSettingsTable().size());
         for (const SettingEntry& entry : mainSettingsTable()) {
             const QString key = entry.key;
             const auto found = schema.find(key);
-            QVERIFY2(found != schema.end(), qPrintable(key + QStringLiteral(" is not in the schema")));
+            QVERIFY2(found != schema.end(),
+                     qPrintable(key + QStringLiteral(" is not in the schema")));
             QCOMPARE(found->second.type, entry.type());
             QCOMPARE(found->second.defaultValue, entry.defaultValue());
         }
     }
 
     // Stored texts as an edited settings file may hold them, and the setting they give.
-    void readingThroughTheTable_data()
-    {
+    void readingThroughTheTable_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QVariant>("expected");
         // The value in memory before the read: algorithm 2, text size 150, album "Mine".
-        QTest::newRow("an algorithm of the catalogue") << "algorithm_key" << "9" << QVariant(9);
-        QTest::newRow("an algorithm outside it keeps memory's") << "algorithm_key" << "99" << QVariant(2);
-        QTest::newRow("a text size offered") << "textsize_key" << "75" << QVariant(75);
-        QTest::newRow("a text size too large is the default") << "textsize_key" << "300" << QVariant(100);
-        QTest::newRow("a text size too small is the default") << "textsize_key" << "10" << QVariant(100);
-        QTest::newRow("a number with leading words") << "space_key" << " 8 spaces" << QVariant(8);
-        QTest::newRow("compression off") << "compression_key" << "0" << QVariant(0);
-        QTest::newRow("a boolean as a word") << "lockscreen_key" << "Yes" << QVariant(true);
-        QTest::newRow("a boolean as zero") << "prefillfilename_key" << "0" << QVariant(false);
-        QTest::newRow("an album name") << "albumname_key" << "Holidays" << QVariant(QStringLiteral("Holidays"));
-        QTest::newRow("a blank album name keeps memory's") << "albumname_key" << " \t" << QVariant(QStringLiteral("Mine"));
+        QTest::newRow("an algorithm of the catalogue") << "algorithm_key"
+                                                       << "9" << QVariant(9);
+        QTest::newRow("an algorithm outside it keeps memory's") << "algorithm_key"
+                                                                << "99" << QVariant(2);
+        QTest::newRow("a text size offered") << "textsize_key"
+                                             << "75" << QVariant(75);
+        QTest::newRow("a text size too large is the default") << "textsize_key"
+                                                              << "300" << QVariant(100);
+        QTest::newRow("a text size too small is the default") << "textsize_key"
+                                                              << "10" << QVariant(100);
+        QTest::newRow("a number with leading words") << "space_key"
+                                                     << " 8 spaces" << QVariant(8);
+        QTest::newRow("compression off") << "compression_key"
+                                         << "0" << QVariant(0);
+        QTest::newRow("a boolean as a word") << "lockscreen_key"
+                                             << "Yes" << QVariant(true);
+        QTest::newRow("a boolean as zero") << "prefillfilename_key"
+                                           << "0" << QVariant(false);
+        QTest::newRow("an album name") << "albumname_key"
+                                       << "Holidays" << QVariant(QStringLiteral("Holidays"));
+        QTest::newRow("a blank album name keeps memory's")
+            << "albumname_key"
+            << " \t" << QVariant(QStringLiteral("Mine"));
     }
-    void readingThroughTheTable()
-    {
+    void readingThroughTheTable() {
         QFETCH(QString, key);
         QFETCH(QString, stored);
         QFETCH(QVariant, expected);
@@ -114,17 +123,18 @@ private slots:
         defaults.setString(key, stored);
         const MainSettings read = MainSettings::read(defaults, previous);
         for (const SettingEntry& entry : mainSettingsTable()) {
-            const QVariant got = std::visit([&read](auto member) { return QVariant::fromValue(read.*member); }, entry.field);
-            const QVariant before =
-                std::visit([&previous](auto member) { return QVariant::fromValue(previous.*member); }, entry.field);
+            const QVariant got = std::visit(
+                [&read](auto member) { return QVariant::fromValue(read.*member); }, entry.field);
+            const QVariant before = std::visit(
+                [&previous](auto member) { return QVariant::fromValue(previous.*member); },
+                entry.field);
             QCOMPARE(got, entry.key == key ? expected : before);
         }
         // A blank album name is written back as the one in use.
         QCOMPARE(defaults.stringForKey(QStringLiteral("albumname_key")), read.albumName);
     }
 
-    void absentKeysKeepTheValuesInMemory()
-    {
+    void absentKeysKeepTheValuesInMemory() {
         UserDefaults& defaults = UserDefaults::standard();
         MainSettings previous;
         previous.algorithm = 3;

@@ -26,12 +26,12 @@ namespace {
 constexpr int waitMs = 30000;
 
 // An envelope of format version 7, which this program does not read.
-QString futureEnvelope()
-{
+QString futureEnvelope() {
     encengine::Encryptor other(u"another password entirely", 6);
     encengine::ByteArray bytes = other.encryptStringToBytesVer3(u"text");
     bytes.back() = static_cast<std::int8_t>((bytes.back() & 0x8F) | (7 << 4));
-    return QString::fromStdU16String(encengine::Strings::fromByteArray(encengine::ZinBase64::encode(bytes))) +
+    return QString::fromStdU16String(
+               encengine::Strings::fromByteArray(encengine::ZinBase64::encode(bytes))) +
            QStringLiteral("!");
 }
 }  // namespace
@@ -45,8 +45,7 @@ private slots:
     void init() { fixture.setUpTest(); }
     void cleanup() { fixture.tearDownTest(); }
 
-    void passwordMakesAndForgetsTheEncryptor()
-    {
+    void passwordMakesAndForgetsTheEncryptor() {
         JobQueue jobs;
         TextSession session(jobs);
         QSignalSpy set(&session, &TextSession::passwordSet);
@@ -68,8 +67,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, kept->encryptString(u"after", 0, 0));
     }
 
-    void encryptThenDecryptComesBackAsTypedSignals()
-    {
+    void encryptThenDecryptComesBackAsTypedSignals() {
         JobQueue jobs;
         TextSession session(jobs);
         session.setPassword(QStringLiteral("correct horse battery staple"), 6);
@@ -78,7 +76,8 @@ private slots:
         QSignalSpy finished(&session, &TextSession::jobFinished);
         // The job has ended (isRunning false) by the time its result is signalled.
         bool runningAtResult = true;
-        connect(&session, &TextSession::encrypted, this, [&] { runningAtResult = session.isRunning(); });
+        connect(&session, &TextSession::encrypted, this,
+                [&] { runningAtResult = session.isRunning(); });
 
         const QString plain = QStringLiteral("meet at noon\nby the\u2028river");
         QVERIFY(session.encrypt(plain, {0, 0, true}));
@@ -104,8 +103,7 @@ private slots:
         QCOMPARE(JobMonitor::shared().unfinishedJobs(), 0);
     }
 
-    void noPasswordStartsNothing()
-    {
+    void noPasswordStartsNothing() {
         JobQueue jobs;
         TextSession session(jobs);
         QSignalSpy ended(&session, &TextSession::jobEnded);
@@ -117,19 +115,20 @@ private slots:
         QVERIFY(jobs.isIdle());
     }
 
-    void decryptionFailuresAreReadIntoTheirKind_data()
-    {
+    void decryptionFailuresAreReadIntoTheirKind_data() {
         QTest::addColumn<QString>("envelope");
         QTest::addColumn<EngineMessage::Kind>("kind");
         QTest::addColumn<QString>("detail");
         encengine::Encryptor other(u"another password entirely", 6);
-        QTest::newRow("another session") << QString::fromStdU16String(other.encryptString(u"text", 0, 0))
-                                         << EngineMessage::Kind::Other << "";
-        QTest::newRow("no envelope at all") << "not an envelope" << EngineMessage::Kind::Other << "";
-        QTest::newRow("format version 7") << futureEnvelope() << EngineMessage::Kind::UnsupportedFormatVersion << "7";
+        QTest::newRow("another session")
+            << QString::fromStdU16String(other.encryptString(u"text", 0, 0))
+            << EngineMessage::Kind::Other << "";
+        QTest::newRow("no envelope at all")
+            << "not an envelope" << EngineMessage::Kind::Other << "";
+        QTest::newRow("format version 7")
+            << futureEnvelope() << EngineMessage::Kind::UnsupportedFormatVersion << "7";
     }
-    void decryptionFailuresAreReadIntoTheirKind()
-    {
+    void decryptionFailuresAreReadIntoTheirKind() {
         QFETCH(QString, envelope);
         QFETCH(EngineMessage::Kind, kind);
         QFETCH(QString, detail);
@@ -154,8 +153,7 @@ private slots:
         }
     }
 
-    void decryptionsAreCounted()
-    {
+    void decryptionsAreCounted() {
         JobQueue jobs;
         TextSession session(jobs);
         QCOMPARE(session.decryptionCounter(), 0);
@@ -170,12 +168,12 @@ private slots:
         QVERIFY(!session.lastDecryptionFailed());
     }
 
-    void aSessionGoneTakesItsResultWithIt()
-    {
+    void aSessionGoneTakesItsResultWithIt() {
         JobQueue jobs;
         auto gate = std::make_shared<QSemaphore>();
         // Holds the queue, so the session's job waits behind it.
-        runThenCallback(jobs, [gate] { gate->acquire(); }, this, [](JobResult<std::monostate>) {});
+        runThenCallback(
+            jobs, [gate] { gate->acquire(); }, this, [](JobResult<std::monostate>) {});
         int delivered = 0;
         {
             TextSession session(jobs);
@@ -189,25 +187,26 @@ private slots:
         QCOMPARE(delivered, 0);
     }
 
-    void engineMessagesAreReadInOnePlace_data()
-    {
+    void engineMessagesAreReadInOnePlace_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<EngineMessage::Kind>("kind");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("incomplete steganogram") << "1000::Incomplete file: only 3 of 9 bytes"
-                                                << EngineMessage::Kind::IncompleteSteganogram
-                                                << "Incomplete file: only 3 of 9 bytes";
-        QTest::newRow("verification") << "2000:: Verification Failed" << EngineMessage::Kind::VerificationFailed
-                                      << " Verification Failed";
-        QTest::newRow("format version") << "3000::12" << EngineMessage::Kind::UnsupportedFormatVersion << "12";
+        QTest::newRow("incomplete steganogram")
+            << "1000::Incomplete file: only 3 of 9 bytes"
+            << EngineMessage::Kind::IncompleteSteganogram << "Incomplete file: only 3 of 9 bytes";
+        QTest::newRow("verification")
+            << "2000:: Verification Failed" << EngineMessage::Kind::VerificationFailed
+            << " Verification Failed";
+        QTest::newRow("format version")
+            << "3000::12" << EngineMessage::Kind::UnsupportedFormatVersion << "12";
         QTest::newRow("a code alone") << "1000" << EngineMessage::Kind::IncompleteSteganogram << "";
         QTest::newRow("a longer code") << "10000::x" << EngineMessage::Kind::Other << "10000::x";
-        QTest::newRow("a code later in the text") << "error 1000::x" << EngineMessage::Kind::Other << "error 1000::x";
+        QTest::newRow("a code later in the text")
+            << "error 1000::x" << EngineMessage::Kind::Other << "error 1000::x";
         QTest::newRow("another code") << "4000::x" << EngineMessage::Kind::Other << "4000::x";
         QTest::newRow("empty") << "" << EngineMessage::Kind::Other << "";
     }
-    void engineMessagesAreReadInOnePlace()
-    {
+    void engineMessagesAreReadInOnePlace() {
         QFETCH(QString, message);
         QFETCH(EngineMessage::Kind, kind);
         QFETCH(QString, detail);

@@ -5,8 +5,7 @@
 
 namespace ui::screens {
 
-EngineMessage EngineMessage::read(const QString& message)
-{
+EngineMessage EngineMessage::read(const QString& message) {
     static constexpr std::array<std::pair<QLatin1String, Kind>, 3> codes{{
         {QLatin1String("1000"), Kind::IncompleteSteganogram},
         {QLatin1String("2000"), Kind::VerificationFailed},
@@ -17,7 +16,8 @@ EngineMessage EngineMessage::read(const QString& message)
     out.detail = message;
     // The code is what comes before the first "::", or the whole message without one.
     const qsizetype separator = message.indexOf(QLatin1String("::"));
-    const QStringView code = separator < 0 ? QStringView(message) : QStringView(message).left(separator);
+    const QStringView code =
+        separator < 0 ? QStringView(message) : QStringView(message).left(separator);
     for (const auto& [known, kind] : codes) {
         if (code == known) {
             out.kind = kind;
@@ -28,8 +28,7 @@ EngineMessage EngineMessage::read(const QString& message)
     return out;
 }
 
-EngineMessage EngineMessage::read(std::string_view message)
-{
+EngineMessage EngineMessage::read(std::string_view message) {
     return read(QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())));
 }
 

@@ -37,6 +37,8 @@
 
 namespace ui::screens {
 
+using dialogs::OvercardButtonAlignment;
+using dialogs::OvercardTransitionStyle;
 using platform::localized;
 using platform::namedColor;
 using platform::UserDefaults;
@@ -251,11 +253,12 @@ void FirstViewController::buildLayout()
 
     bottomTabBar = new TabBar(rootView);
     bottomTabBar->setFixedHeight(52);
-    bottomTabBar->setItems({{1, localized(QStringLiteral("Settings")), QStringLiteral("TabSettings.png")},
-                            {2, localized(QStringLiteral("Steganography")), QStringLiteral("TabSteganography.png")},
-                            {3, localized(QStringLiteral("Help")), QStringLiteral("TabHelp.png")},
-                            {4, localized(QStringLiteral("About")), QStringLiteral("TabAbout.png")},
-                            {5, localized(QStringLiteral("Close")), QStringLiteral("TabClose.png")}});
+    bottomTabBar->setItems(
+        {{settingsTab, localized(QStringLiteral("Settings")), QStringLiteral("TabSettings.png")},
+         {steganographyTab, localized(QStringLiteral("Steganography")), QStringLiteral("TabSteganography.png")},
+         {helpTab, localized(QStringLiteral("Help")), QStringLiteral("TabHelp.png")},
+         {aboutTab, localized(QStringLiteral("About")), QStringLiteral("TabAbout.png")},
+         {closeTab, localized(QStringLiteral("Close")), QStringLiteral("TabClose.png")}});
     bottomTabBar->didSelectItem = [this](int tag) { tabBarDidSelectItem(tag); };
     bottomTabBar->hide();
     outer->addWidget(bottomTabBar);
@@ -284,8 +287,8 @@ void FirstViewController::buildLayout()
     connect(pasteDecButton, &QAbstractButton::clicked, this, &FirstViewController::pasteDecFromSystemPasteboard);
     connect(saveDecButton, &QAbstractButton::clicked, this, &FirstViewController::saveDecryptedToFileButton);
     connect(saveEncButton, &QAbstractButton::clicked, this, &FirstViewController::saveEncryptedToFileButton);
-    loadDecButton->setTag(1);
-    loadEncButton->setTag(2);
+    loadDecButton->setTag(loadUnencryptedTag);
+    loadEncButton->setTag(loadEncryptedTag);
     connect(loadDecButton, &QAbstractButton::clicked, this, [this] { goToLoadFileView(loadDecButton); });
     connect(loadEncButton, &QAbstractButton::clicked, this, [this] { goToLoadFileView(loadEncButton); });
     connect(passwordButton, &QAbstractButton::clicked, this, &FirstViewController::goToPasswordView);
@@ -664,11 +667,12 @@ QString FirstViewController::encryptedText() const
 
 // ---- copy, share, paste --------------------------------------------------------------------------
 
-void FirstViewController::showConfirmation(const QString& messageKey, std::function<void()> onContinue)
-{
-    auto* dialog = new dialogs::ImageAlertDialog(localized(QStringLiteral("common_text_continue")), localized(messageKey),
-                                                 platform::namedImage(QStringLiteral("Question-Large.png")), 0, 3,
-                                                 false);
+void FirstViewController::showConfirmation(const QString& messageKey,
+                                           std::function<void()> onContinue) {
+    auto* dialog = new dialogs::ImageAlertDialog(
+        localized(QStringLiteral("common_text_continue")), localized(messageKey),
+        platform::namedImage(QStringLiteral("Question-Large.png")),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
     dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
                         new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1,
                                                    std::move(onContinue))});
@@ -824,18 +828,19 @@ void FirstViewController::showInfoToast(const QString& text, std::optional<float
     delay ? dialogs::CommonHelpers::showInfoToast(text, *delay) : dialogs::CommonHelpers::showInfoToast(text);
 }
 
-void FirstViewController::showErrorDialog(const QString& message)
-{
-    auto* dialog = new dialogs::ImageAlertDialog(localized(QStringLiteral("Error")), message,
-                                                 platform::namedImage(QStringLiteral("Cancel-Large.png")), 0, 3, false);
+void FirstViewController::showErrorDialog(const QString& message) {
+    auto* dialog = new dialogs::ImageAlertDialog(
+        localized(QStringLiteral("Error")), message,
+        platform::namedImage(QStringLiteral("Cancel-Large.png")),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
     dialog->addButton(new dialogs::DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
     presentOnTop(dialog, true);
 }
 
-void FirstViewController::showOKDialog(const QString& title, const QString& message)
-{
-    auto* dialog = new dialogs::ImageAlertDialog(title, message, platform::namedImage(QStringLiteral("OK-Large.png")),
-                                                 0, 3, false);
+void FirstViewController::showOKDialog(const QString& title, const QString& message) {
+    auto* dialog = new dialogs::ImageAlertDialog(
+        title, message, platform::namedImage(QStringLiteral("OK-Large.png")),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
     dialog->addButton(new dialogs::DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
     presentOnTop(dialog, true);
 }
@@ -975,11 +980,11 @@ void FirstViewController::showBottomToolbar()
 void FirstViewController::tabBarDidSelectItem(int tag)
 {
     switch (tag) {
-    case 1:
+    case settingsTab:
         bottomTabBar->hide();
         goToSettingsViewImpl();
         break;
-    case 2:
+    case steganographyTab:
         if (!session.hasPassword()) {
             goToPasswordViewImpl();
         } else {
@@ -987,13 +992,13 @@ void FirstViewController::tabBarDidSelectItem(int tag)
             openSteganography();
         }
         break;
-    case 3:
+    case helpTab:
         goTohtmlViewImpl(QStringLiteral("help"));
         break;
-    case 4:
+    case aboutTab:
         goTohtmlViewImpl(QStringLiteral("about"));
         break;
-    case 5:
+    case closeTab:
         bottomTabBar->hide();
         break;
     default:
@@ -1046,9 +1051,9 @@ void FirstViewController::goToLoadFileViewImpl(QObject* sender)
     }
     QStringList message;
     auto* button = qobject_cast<ScreenButton*>(sender);
-    if (button != nullptr && button->tag() == 1) {
+    if (button != nullptr && button->tag() == loadUnencryptedTag) {
         message = {unencryptedDirectory, QStringLiteral("U")};
-    } else if (button != nullptr && button->tag() == 2) {
+    } else if (button != nullptr && button->tag() == loadEncryptedTag) {
         message = {encryptedDirectory, QStringLiteral("E")};
     }
     screen->setProperty("delegate", QVariant::fromValue<QObject*>(this));
@@ -1155,7 +1160,7 @@ void FirstViewController::showEditAlert()
     auto* alert = new platform::Alert(localized(QStringLiteral("Edit Encrypted Text")),
                                       localized(QStringLiteral("Are you sure you want to edit the Encrypted Text Area?")),
                                       localized(QStringLiteral("No")), {localized(QStringLiteral("Yes"))});
-    alert->setTag(101);
+    alert->setTag(editAlertTag);
     QPointer<FirstViewController> self(this);
     alert->onButton = [self](platform::Alert* a, int index) {
         if (!self) {
@@ -1165,7 +1170,7 @@ void FirstViewController::showEditAlert()
             self->editAlertShowing = false;
             return;
         }
-        if (a->tag() == 101) {
+        if (a->tag() == editAlertTag) {
             self->encryptedEditConfirmed = true;
             self->encryptedTextView->becomeFirstResponder();
             self->editAlertShowing = false;
@@ -1258,7 +1263,7 @@ void FirstViewController::enableItems()
 void FirstViewController::didReceiveMemoryWarning()
 {
     auto toast = Toast::toastWithMessage(localized(QStringLiteral("warning_lowMemory")));
-    toast->setToastType(3);
+    toast->setToastType(ToastType::Warning);
     toast->showOnView(view(), 10.0f);
 }
 

@@ -96,6 +96,16 @@ public:
     QPointer<platform::View> statusBarHelper;
     QPointer<platform::Alert> waitDialog;
 
+    // The tags of the dialogs whose answers come back to the screen, and of its other controls.
+    enum DialogTag : long long {
+        saveUnencryptedDialogTag = 1,
+        saveEncryptedDialogTag = 3,
+        steganogramNameDialogTag = 10,
+    };
+    static constexpr int editAlertTag = 101;
+    enum LoadButtonTag : int { loadUnencryptedTag = 1, loadEncryptedTag = 2 };
+    enum TabItem : int { settingsTab = 1, steganographyTab = 2, helpTab = 3, aboutTab = 4, closeTab = 5 };
+
     // --- state --------------------------------------------------------------------------------
     bool firstAppearance = true;
     using Settings = MainSettings;

@@ -25,6 +25,8 @@
 namespace ui::screens {
 
 using dialogs::CommonHelpers;
+using dialogs::OvercardButtonAlignment;
+using dialogs::OvercardTransitionStyle;
 using platform::localized;
 
 namespace {
@@ -39,7 +41,7 @@ void FirstViewController::saveDecryptedToFileButton()
     if (!checkUnencryptedField()) {
         return;
     }
-    openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
+    openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), saveUnencryptedDialogTag);
 }
 
 void FirstViewController::saveEncryptedToFileButton()
@@ -64,13 +66,13 @@ void FirstViewController::saveEncryptedToFileButton()
 
 void FirstViewController::saveEncryptedToFileButtonExe()
 {
-    openFileNameDialog(localized(QStringLiteral("Save Encrypted Text to File")), 3);
+    openFileNameDialog(localized(QStringLiteral("Save Encrypted Text to File")), saveEncryptedDialogTag);
 }
 
-void FirstViewController::openFileNameDialog(const QString& title, long long tag)
-{
-    auto* dialog = new dialogs::ImageAlertDialog(title, localized(QStringLiteral("common_text_enterFilename")), QImage(),
-                                                 0, 3, false, true);
+void FirstViewController::openFileNameDialog(const QString& title, long long tag) {
+    auto* dialog = new dialogs::ImageAlertDialog(
+        title, localized(QStringLiteral("common_text_enterFilename")), QImage(),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
     dialog->setObjectName(QStringLiteral("fileNameDialog"));
     if (!lastFileName.isEmpty() && current.prefillFileName) {
         dialog->setTextFieldText(lastFileName);
@@ -85,17 +87,16 @@ void FirstViewController::openFileNameDialog(const QString& title, long long tag
 
 void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlertDialog*, QVariantList data)
 {
-    const long long tag = data.value(0).toLongLong();
-    const QString typed = data.value(1).toString();
-    if (tag == 10) {
-        steganogramFileNameEntered(typed);
+    const dialogs::ImageAlertDialogData answer = dialogs::ImageAlertDialogData::fromList(data);
+    if (answer.tag == steganogramNameDialogTag) {
+        steganogramFileNameEntered(answer.text);
         return;
     }
-    if (tag != 1 && tag != 3) {
+    if (answer.tag != saveUnencryptedDialogTag && answer.tag != saveEncryptedDialogTag) {
         return;
     }
-    const bool encrypted = tag == 3;
-    pendingFileName = Tools::trimString(typed) + QStringLiteral(".txt");
+    const bool encrypted = answer.tag == saveEncryptedDialogTag;
+    pendingFileName = Tools::trimString(answer.text) + QStringLiteral(".txt");
     const QString directory = encrypted ? encryptedDirectory : unencryptedDirectory;
     const QString name = pendingFileName;
     QPointer<FirstViewController> self(this);
@@ -119,9 +120,10 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
         // The name goes into the dialog's HTML once, escaped.
         QString message = localized(QStringLiteral("warning_fileAlreadyExists"));
         message.replace(QLatin1String("{0}"), CommonHelpers::htmlEscaped(name));
-        auto* dialog = new dialogs::ImageAlertDialog(localized(QStringLiteral("Replace File")), message,
-                                                     platform::namedImage(QStringLiteral("Question-Large.png")), 0, 3,
-                                                     false);
+        auto* dialog = new dialogs::ImageAlertDialog(
+            localized(QStringLiteral("Replace File")), message,
+            platform::namedImage(QStringLiteral("Question-Large.png")),
+            OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
         dialog->setObjectName(QStringLiteral("replaceDialog"));
         dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
                             new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1,

@@ -31,6 +31,8 @@
 namespace ui::screens {
 
 using dialogs::CommonHelpers;
+using dialogs::OvercardButtonAlignment;
+using dialogs::OvercardTransitionStyle;
 using platform::localized;
 
 namespace {
@@ -80,9 +82,11 @@ void FirstViewController::openSteganography()
         openSteganogramActionSheet();
         return;
     }
-    auto* note = new dialogs::ImageAlertDialog(localized(QStringLiteral("steganography_importantNote_Title")),
-                                               localized(QStringLiteral("steganography_importantNote_message")),
-                                               platform::namedImage(QStringLiteral("Info-Red-Large.png")), 0, 3, false);
+    auto* note = new dialogs::ImageAlertDialog(
+        localized(QStringLiteral("steganography_importantNote_Title")),
+        localized(QStringLiteral("steganography_importantNote_message")),
+        platform::namedImage(QStringLiteral("Info-Red-Large.png")),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
     note->setObjectName(QStringLiteral("steganographyNote"));
     QPointer<FirstViewController> self(this);
     note->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
@@ -183,7 +187,8 @@ void FirstViewController::makeFromPhotoLibrary(const QList<platform::PickedAsset
         showErrorToast(localized(QStringLiteral("Invalid file")));
         return;
     }
-    auto* dialog = new dialogs::SteganogramDialog(image, 0, 3, false);
+    auto* dialog = new dialogs::SteganogramDialog(image, OvercardButtonAlignment::SideBySide,
+                                                  OvercardTransitionStyle::Fade, false);
     dialog->setObjectName(QStringLiteral("steganogramDialog"));
     dialog->setImageURI(asset.filePath.isEmpty() ? std::nullopt
                                                  : std::optional<QString>(QUrl::fromLocalFile(asset.filePath).toString()));
@@ -196,22 +201,21 @@ void FirstViewController::makeFromPhotoLibrary(const QList<platform::PickedAsset
 
 void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
 {
-    steganogramScale = data.value(0).toDouble();
-    steganogramQuality = data.value(1).toInt();
-    carrierImage = data.value(4).value<QImage>();
-    carrierFile.clear();
+    dialogs::SteganogramDialogData answer = dialogs::SteganogramDialogData::fromList(data);
+    setCarrierImage(std::move(answer.photo), answer.scale, answer.quality);
     steganogramFileName.clear();
-    if (current.prefillFileName && data.value(3).isValid()) {
-        steganogramFileName = Tools::withoutExtension(data.value(3).toString());
+    if (current.prefillFileName && answer.originalFileName) {
+        steganogramFileName = Tools::withoutExtension(*answer.originalFileName);
     }
-    auto* dialog = new dialogs::ImageAlertDialog(localized(QStringLiteral("steganography_title_parameters")),
-                                                 localized(QStringLiteral("common_text_enterFilename")), QImage(), 0, 3,
-                                                 false, true);
+    auto* dialog = new dialogs::ImageAlertDialog(
+        localized(QStringLiteral("steganography_title_parameters")),
+        localized(QStringLiteral("common_text_enterFilename")), QImage(),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
     dialog->setObjectName(QStringLiteral("steganogramNameDialog"));
     dialog->setTextFieldText(steganogramFileName);
     dialog->setTextFieldFilterWithChars(QStringLiteral("?:\"*|/\\<>"), false);
     dialog->setDelegate(this);
-    dialog->setTag(10);
+    dialog->setTag(steganogramNameDialogTag);
     QPointer<FirstViewController> self(this);
     dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0,
                                                   [self] {
@@ -381,7 +385,7 @@ void FirstViewController::steganogramMade(const SteganogramPipeline::MakeReport&
 {
     if (report.lowMemory) {
         std::unique_ptr<Toast> toast = Toast::toastWithMessage(localized(QStringLiteral("warning_lowMemory")));
-        toast->setToastType(3);
+        toast->setToastType(ToastType::Warning);
         toast->showOnView(view());
     }
     const QString album = report.album.value_or(QStringLiteral("---"));

@@ -13,16 +13,15 @@ using platform::UserDefaults;
 
 namespace {
 
-std::optional<int> knownAlgorithm(qint64 stored)
-{
+std::optional<int> knownAlgorithm(qint64 stored) {
     const int code = static_cast<int>(stored);
     return encengine::Encryptor::getAlgorithmBean(code) ? std::optional<int>(code) : std::nullopt;
 }
 
-std::optional<int> offeredTextSize(qint64 size)
-{
-    return size >= MainSettings::minTextSize && size <= MainSettings::maxTextSize ? static_cast<int>(size)
-                                                                                  : MainSettings::defaultTextSize;
+std::optional<int> offeredTextSize(qint64 size) {
+    return size >= MainSettings::minTextSize && size <= MainSettings::maxTextSize
+               ? static_cast<int>(size)
+               : MainSettings::defaultTextSize;
 }
 
 const std::array<SettingEntry, 9> table{{
@@ -39,19 +38,16 @@ const std::array<SettingEntry, 9> table{{
 
 }  // namespace
 
-std::span<const SettingEntry> mainSettingsTable()
-{
+std::span<const SettingEntry> mainSettingsTable() {
     return table;
 }
 
-QVariant SettingEntry::defaultValue() const
-{
+QVariant SettingEntry::defaultValue() const {
     static const MainSettings builtIn;
     return std::visit([](auto member) { return QVariant::fromValue(builtIn.*member); }, field);
 }
 
-MainSettings MainSettings::read(UserDefaults& defaults, const MainSettings& previous)
-{
+MainSettings MainSettings::read(UserDefaults& defaults, const MainSettings& previous) {
     MainSettings out = previous;
     for (const SettingEntry& entry : table) {
         const QString key = entry.key;

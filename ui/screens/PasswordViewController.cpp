@@ -346,12 +346,12 @@ void PasswordViewController::goBackToView()
 
 void PasswordViewController::showErrorToast(const QString& text)
 {
-    Toast::show(view(), text, 1);
+    Toast::show(view(), text, ToastType::Error);
 }
 
 void PasswordViewController::showInfoToast(const QString& text)
 {
-    Toast::show(view(), text, 2);
+    Toast::show(view(), text, ToastType::Information);
 }
 
 // ---- review request ------------------------------------------------------------------------------

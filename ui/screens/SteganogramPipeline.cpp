@@ -23,20 +23,17 @@ namespace ui::screens {
 
 using platform::localized;
 
-SteganogramOperations SteganogramOperations::session()
-{
-    return {[](encengine::Encryptor& s, const std::u16string& text, const encengine::RawImage& image,
-               const std::filesystem::path& file,
+SteganogramOperations SteganogramOperations::session() {
+    return {[](encengine::Encryptor& s, const std::u16string& text,
+               const encengine::RawImage& image, const std::filesystem::path& file,
                std::int32_t quality) { s.exportTextToSteganogram(text, image, file, quality); },
-            [](encengine::Encryptor& s, const std::filesystem::path& file, std::int32_t width, std::int32_t height) {
-                return s.importTextFromSteganogram(file, width, height);
-            }};
+            [](encengine::Encryptor& s, const std::filesystem::path& file, std::int32_t width,
+               std::int32_t height) { return s.importTextFromSteganogram(file, width, height); }};
 }
 
 namespace {
 
-std::filesystem::path toPath(const QString& path)
-{
+std::filesystem::path toPath(const QString& path) {
     return std::filesystem::path(path.toStdU16String());
 }
 
@@ -49,8 +46,7 @@ struct MakeJob {
     QString encryptionFailedText;
 };
 
-SteganogramPipeline::MakeReport runMake(MakeJob job)
-{
+SteganogramPipeline::MakeReport runMake(MakeJob job) {
     SteganogramPipeline::MakeRequest& request = job.request;
     SteganogramPipeline::MakeReport report;
     report.outputName = QFileInfo(request.path).fileName();
@@ -68,15 +64,16 @@ SteganogramPipeline::MakeReport runMake(MakeJob job)
             encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(carrier);
             carrier = QImage();  // only the pixels are needed from here on
             const encengine::RawImage raw(std::move(pixels), w, h);
-            job.operations.exportText(*request.session, request.text.toStdU16String(), raw, toPath(request.path),
-                                      request.quality);
+            job.operations.exportText(*request.session, request.text.toStdU16String(), raw,
+                                      toPath(request.path), request.quality);
             report.succeeded = true;
         }
     } catch (const encengine::IndexError&) {
         // The carrier is too small for the message: the capacity report.
     } catch (const encengine::Exception& e) {
         // An incomplete read-back is the capacity report too; everything else is said as it is.
-        if (EngineMessage::read(e.getMessage()).kind != EngineMessage::Kind::IncompleteSteganogram) {
+        if (EngineMessage::read(e.getMessage()).kind !=
+            EngineMessage::Kind::IncompleteSteganogram) {
             report.failureText = QString::fromStdString(e.getMessage());
         }
     } catch (const encengine::FatalError& e) {
@@ -98,8 +95,7 @@ SteganogramPipeline::MakeReport runMake(MakeJob job)
 SteganogramPipeline::ReadReport runRead(const QString& path, bool deleteSource,
                                         const std::optional<QString>& originalFileName,
                                         const std::shared_ptr<encengine::Encryptor>& session,
-                                        const SteganogramOperations& operations)
-{
+                                        const SteganogramOperations& operations) {
     SteganogramPipeline::ReadReport report;
     // The frame's size as stored: the hidden text is keyed by it, whatever the EXIF orientation.
     // Only a regular file is opened, and never waited on.
@@ -113,8 +109,8 @@ SteganogramPipeline::ReadReport runRead(const QString& path, bool deleteSource,
     report.name = originalFileName.value_or(QFileInfo(path).fileName());
     if (size.width() >= 1 && size.height() >= 1 && session) {
         try {
-            report.text = QString::fromStdU16String(operations.importText(*session, toPath(path), size.width(),
-                                                                           size.height()));
+            report.text = QString::fromStdU16String(
+                operations.importText(*session, toPath(path), size.width(), size.height()));
         } catch (...) {
             // Every kind of failure reads as one import error.
         }
@@ -127,8 +123,8 @@ SteganogramPipeline::ReadReport runRead(const QString& path, bool deleteSource,
 
 }  // namespace
 
-SteganogramPipeline::SteganogramPipeline(platform::JobQueue& jobs, QObject* parent) : QObject(parent), jobs(jobs)
-{
+SteganogramPipeline::SteganogramPipeline(platform::JobQueue& jobs, QObject* parent)
+    : QObject(parent), jobs(jobs) {
     setObjectName(QStringLiteral("steganogramPipeline"));
 }
 
@@ -136,8 +132,7 @@ SteganogramPipeline::~SteganogramPipeline() = default;
 
 // ---- images ----------------------------------------------------------------------------------
 
-QImage SteganogramPipeline::decodeImage(QIODevice* device)
-{
+QImage SteganogramPipeline::decodeImage(QIODevice* device) {
     QImageReader reader(device);
     // Upright as the camera meant it, so that nothing later has to turn it; as large as the
     // bound allows (the reader's own limit is lower), at four bytes a pixel.
@@ -148,14 +143,14 @@ QImage SteganogramPipeline::decodeImage(QIODevice* device)
         return {};
     }
     QImage image = reader.read();
-    if (!image.isNull() && image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
+    if (!image.isNull() && image.colorSpace().isValid() &&
+        image.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
         image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
     }
     return image;
 }
 
-QImage SteganogramPipeline::decodeImage(const QString& path)
-{
+QImage SteganogramPipeline::decodeImage(const QString& path) {
     QFile file;
     if (!platform::LocalFiles::openRegularFile(file, path)) {
         return {};  // a link to a device or a pipe is no picture, and is never waited on
@@ -163,8 +158,7 @@ QImage SteganogramPipeline::decodeImage(const QString& path)
     return decodeImage(&file);
 }
 
-QSize SteganogramPipeline::uprightSizeOf(const QString& path)
-{
+QSize SteganogramPipeline::uprightSizeOf(const QString& path) {
     // A link to a device or a pipe would never end or never answer: only a regular file.
     QFile file;
     if (!platform::LocalFiles::openRegularFile(file, path)) {
@@ -179,8 +173,7 @@ QSize SteganogramPipeline::uprightSizeOf(const QString& path)
     return size;
 }
 
-QImage SteganogramPipeline::resizeImage(const QImage& image, double scale)
-{
+QImage SteganogramPipeline::resizeImage(const QImage& image, double scale) {
     if (scale == 1.0) {
         return image;
     }
@@ -189,7 +182,9 @@ QImage SteganogramPipeline::resizeImage(const QImage& image, double scale)
         return *scaled;
     }
     // A redraw at smooth quality.
-    const auto side = [scale](int length) { return static_cast<int>(std::llround(double(length) * scale)); };
+    const auto side = [scale](int length) {
+        return static_cast<int>(std::llround(double(length) * scale));
+    };
     QImage out(side(image.width()), side(image.height()), QImage::Format_ARGB32_Premultiplied);
     if (out.isNull()) {
         return out;
@@ -201,8 +196,7 @@ QImage SteganogramPipeline::resizeImage(const QImage& image, double scale)
     return out;
 }
 
-encengine::IntArray SteganogramPipeline::getRGBFromImage(const QImage& image)
-{
+encengine::IntArray SteganogramPipeline::getRGBFromImage(const QImage& image) {
     const int w = image.width();
     const int h = image.height();
     encengine::IntArray pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
@@ -226,14 +220,14 @@ encengine::IntArray SteganogramPipeline::getRGBFromImage(const QImage& image)
     for (int y = 0; y < h; ++y) {
         const uchar* p = rgba.constScanLine(y);
         for (int x = 0; x < w; ++x, p += 4) {
-            pixels[i++] = static_cast<std::int32_t>((std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2]);
+            pixels[i++] = static_cast<std::int32_t>((std::uint32_t(p[0]) << 16) |
+                                                    (std::uint32_t(p[1]) << 8) | p[2]);
         }
     }
     return pixels;
 }
 
-std::pair<qint64, int> SteganogramPipeline::steganogramParameters(const QString& text)
-{
+std::pair<qint64, int> SteganogramPipeline::steganogramParameters(const QString& text) {
     QStringList pieces;
     QString piece;
     for (const QChar c : text) {
@@ -271,12 +265,12 @@ std::pair<qint64, int> SteganogramPipeline::steganogramParameters(const QString&
         return {1000, 90};
     }
     const qint64 n = std::max<qint64>(number(pieces[0]), 8);
-    const int q = pieces.size() < 2 ? 90 : static_cast<int>(std::clamp<qint64>(number(pieces[1]), 50, 100));
+    const int q =
+        pieces.size() < 2 ? 90 : static_cast<int>(std::clamp<qint64>(number(pieces[1]), 50, 100));
     return {n, q};
 }
 
-bool SteganogramPipeline::withinBound(QSizeF size, double scale)
-{
+bool SteganogramPipeline::withinBound(QSizeF size, double scale) {
     const double w = std::round(size.width() * scale);
     const double h = std::round(size.height() * scale);
     return w * h <= double(maxPixels);
@@ -284,8 +278,7 @@ bool SteganogramPipeline::withinBound(QSizeF size, double scale)
 
 // ---- the jobs ----------------------------------------------------------------------------------
 
-void SteganogramPipeline::make(MakeRequest request)
-{
+void SteganogramPipeline::make(MakeRequest request) {
     const std::optional<QString> album = request.album;
     const QString path = request.path;
     std::shared_ptr<encengine::Encryptor> session = request.session;
@@ -301,12 +294,14 @@ void SteganogramPipeline::make(MakeRequest request)
             } else {
                 // Whatever escaped the job's own handlers.
                 const platform::JobFailure& failure = result.failure();
-                report.failureText = failure.message.empty() ? failedText : QString::fromStdString(failure.message);
+                report.failureText =
+                    failure.message.empty() ? failedText : QString::fromStdString(failure.message);
                 report.lowMemory = failure.kind == platform::JobFailure::Kind::OutOfMemory;
             }
             report.album = album;
             if (report.succeeded && session) {
-                report.algorithmComment = QString::fromStdU16String(session->getEncryptAlgorithmComment());
+                report.algorithmComment =
+                    QString::fromStdU16String(session->getEncryptAlgorithmComment());
             }
             if (report.succeeded && album) {
                 moveToAlbum(path, *album, std::move(report));
@@ -316,23 +311,25 @@ void SteganogramPipeline::make(MakeRequest request)
         });
 }
 
-void SteganogramPipeline::moveToAlbum(const QString& path, const QString& album, MakeReport report)
-{
+void SteganogramPipeline::moveToAlbum(const QString& path, const QString& album,
+                                      MakeReport report) {
     using Saved = std::pair<std::optional<platform::PhotoAsset>, std::optional<QString>>;
     // The saver completes on the photo library's thread; no job waits for it meanwhile.
     platform::runThenCallback(
         platform::Completing<Saved>{[path, album](std::function<void(Saved)> done) {
             dialogs::ImageSaver::saveImageWithImagePath(
-                path, album, [done = std::move(done)](std::optional<platform::PhotoAsset> asset,
-                                                      std::optional<QString> error) {
+                path, album,
+                [done = std::move(done)](std::optional<platform::PhotoAsset> asset,
+                                         std::optional<QString> error) {
                     done(Saved{std::move(asset), std::move(error)});
                 });
         }},
-        this,
-        [this, path, report = std::move(report)](platform::JobResult<Saved> result) mutable {
+        this, [this, path, report = std::move(report)](platform::JobResult<Saved> result) mutable {
             const auto [asset, error] =
-                result.succeeded() ? std::move(result.value())
-                                   : Saved{std::nullopt, dialogs::ImageSaver::fileCannotBeSavedText + QLatin1Char('\n') + path};
+                result.succeeded()
+                    ? std::move(result.value())
+                    : Saved{std::nullopt,
+                            dialogs::ImageSaver::fileCannotBeSavedText + QLatin1Char('\n') + path};
             if (error) {
                 report.succeeded = false;
                 if (QFileInfo(path).isFile()) {
@@ -348,9 +345,9 @@ void SteganogramPipeline::moveToAlbum(const QString& path, const QString& album,
         });
 }
 
-void SteganogramPipeline::read(const QString& path, bool deleteSource, const std::optional<QString>& originalFileName,
-                               std::shared_ptr<encengine::Encryptor> session)
-{
+void SteganogramPipeline::read(const QString& path, bool deleteSource,
+                               const std::optional<QString>& originalFileName,
+                               std::shared_ptr<encengine::Encryptor> session) {
     platform::runThenCallback(
         jobs,
         [path, deleteSource, originalFileName, session, operations = ops] {
@@ -361,7 +358,8 @@ void SteganogramPipeline::read(const QString& path, bool deleteSource, const std
             // A job that failed outside its own handlers reads as the one import error.
             ReadReport report = result.succeeded() ? std::move(result.value()) : ReadReport{};
             if (report.text && session) {
-                report.algorithmComment = QString::fromStdU16String(session->getDecryptAlgorithmComment());
+                report.algorithmComment =
+                    QString::fromStdU16String(session->getDecryptAlgorithmComment());
             }
             emit readFinished(report);
         });

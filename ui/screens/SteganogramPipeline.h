@@ -29,11 +29,12 @@ namespace ui::screens {
 // The session's two steganogram operations, as the jobs call them. Tests replace them to make an
 // operation fail in a chosen way, or wait.
 struct SteganogramOperations {
-    std::function<void(encengine::Encryptor& session, const std::u16string& text, const encengine::RawImage& image,
-                       const std::filesystem::path& file, std::int32_t quality)>
+    std::function<void(encengine::Encryptor& session, const std::u16string& text,
+                       const encengine::RawImage& image, const std::filesystem::path& file,
+                       std::int32_t quality)>
         exportText;
-    std::function<std::u16string(encengine::Encryptor& session, const std::filesystem::path& file, std::int32_t width,
-                                 std::int32_t height)>
+    std::function<std::u16string(encengine::Encryptor& session, const std::filesystem::path& file,
+                                 std::int32_t width, std::int32_t height)>
         importText;
     // Both straight to the session.
     static SteganogramOperations session();
@@ -106,7 +107,8 @@ public:
     };
     // Starts a read job of the steganogram at path (removed afterwards when deleteSource),
     // reported under originalFileName or else its file name; ends with read.
-    void read(const QString& path, bool deleteSource, const std::optional<QString>& originalFileName,
+    void read(const QString& path, bool deleteSource,
+              const std::optional<QString>& originalFileName,
               std::shared_ptr<encengine::Encryptor> session);
 
 signals:

@@ -12,8 +12,7 @@ namespace {
 
 // Wipes a working copy of a text before it is freed; a string still shared (with a text area,
 // say) is only let go.
-void wipeCopy(QString& text)
-{
+void wipeCopy(QString& text) {
     if (!text.isEmpty() && text.isDetached()) {
         encengine::secureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
     }
@@ -22,15 +21,13 @@ void wipeCopy(QString& text)
 
 }  // namespace
 
-TextSession::TextSession(platform::JobQueue& jobs, QObject* parent) : QObject(parent), jobs(jobs)
-{
+TextSession::TextSession(platform::JobQueue& jobs, QObject* parent) : QObject(parent), jobs(jobs) {
     setObjectName(QStringLiteral("textSession"));
 }
 
 TextSession::~TextSession() = default;
 
-void TextSession::setPassword(const QString& password, int algorithm)
-{
+void TextSession::setPassword(const QString& password, int algorithm) {
     std::u16string secret = password.toStdU16String();
     session = std::make_shared<encengine::Encryptor>(secret, algorithm, 2, true);
     const int weight = encengine::NativeHelpers::checkPasswordStrengthWeight(secret);
@@ -38,8 +35,7 @@ void TextSession::setPassword(const QString& password, int algorithm)
     emit passwordSet(weight);
 }
 
-void TextSession::removePassword()
-{
+void TextSession::removePassword() {
     if (session) {
         session->wipeMasterKeys();
     }
@@ -47,28 +43,24 @@ void TextSession::removePassword()
     emit passwordRemoved();
 }
 
-void TextSession::adoptEncryptor(std::shared_ptr<encengine::Encryptor> encryptor)
-{
+void TextSession::adoptEncryptor(std::shared_ptr<encengine::Encryptor> encryptor) {
     session = std::move(encryptor);
 }
 
-void TextSession::followAlgorithm(int algorithm)
-{
+void TextSession::followAlgorithm(int algorithm) {
     if (session && session->getEncryptAlgorithmCode() != algorithm) {
         session->changeCurrentAlgorithm(algorithm);
     }
 }
 
-void TextSession::countDecryption(bool succeeded)
-{
+void TextSession::countDecryption(bool succeeded) {
     if (succeeded) {
         ++decryptions;
     }
     lastFailed = !succeeded;
 }
 
-bool TextSession::encrypt(const QString& plain, EncryptionOptions options)
-{
+bool TextSession::encrypt(const QString& plain, EncryptionOptions options) {
     if (running || !session) {
         return false;
     }
@@ -76,8 +68,9 @@ bool TextSession::encrypt(const QString& plain, EncryptionOptions options)
     platform::runThenCallback(
         jobs,
         [s = session, text = plain.toStdU16String(), options]() mutable {
-            JobValue value{s->encryptString(text, options.finalEncoding, options.spacing, options.compress),
-                           s->getEncryptAlgorithmComment()};
+            JobValue value{
+                s->encryptString(text, options.finalEncoding, options.spacing, options.compress),
+                s->getEncryptAlgorithmComment()};
             encengine::secureWipe(text);
             return value;
         },
@@ -99,8 +92,7 @@ bool TextSession::encrypt(const QString& plain, EncryptionOptions options)
     return true;
 }
 
-bool TextSession::decrypt(const QString& encrypted)
-{
+bool TextSession::decrypt(const QString& encrypted) {
     if (running || !session) {
         return false;
     }
@@ -118,7 +110,8 @@ bool TextSession::decrypt(const QString& encrypted)
                 // Made once here, wiped once the screen has taken its own.
                 QString plain = QString::fromStdU16String(outcome.value().text);
                 encengine::secureWipe(outcome.value().text);
-                emit decrypted(encrypted, plain, QString::fromStdU16String(outcome.value().algorithmComment));
+                emit decrypted(encrypted, plain,
+                               QString::fromStdU16String(outcome.value().algorithmComment));
                 wipeCopy(plain);
             } else {
                 emit decryptionFailed(EngineMessage::read(outcome.failure().message));

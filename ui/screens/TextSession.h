@@ -66,11 +66,13 @@ signals:
     // A text job ended; its result signal follows.
     void jobEnded();
     // The engine's text for plain, and the comment of the algorithm that made it.
-    void encrypted(const QString& plain, const QString& encryptedText, const QString& algorithmComment);
+    void encrypted(const QString& plain, const QString& encryptedText,
+                   const QString& algorithmComment);
     // Every encryption failure is the same to the person at the window.
     void encryptionFailed();
     // The engine's plain text for encryptedText, exactly as it came out.
-    void decrypted(const QString& encryptedText, const QString& plain, const QString& algorithmComment);
+    void decrypted(const QString& encryptedText, const QString& plain,
+                   const QString& algorithmComment);
     void decryptionFailed(const ui::screens::EngineMessage& message);
     // The result of a text job has been handled.
     void jobFinished();
