@@ -352,11 +352,11 @@ void FirstViewController::styleControls()
 
 void FirstViewController::viewDidLoad()
 {
-    // 1. Register with the application delegate.
+    // The application delegate tells this screen when the application leaves and comes back.
     AppDelegate::shared().firsViewController = this;
-    // 2. The encrypted area's font size as laid out.
+    // The text size setting scales the encrypted area's font size as laid out.
     baseTextSize = static_cast<float>(platform::pointsOf(encryptedTextView->font()));
-    // 3-5. Settings, their changes, the keyboard.
+    // The settings now and whenever they change, the keyboard's height, the memory warnings.
     loadSettingsParameters();
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, notice::userDefaultsDidChange, [this](const platform::Notification&) {
@@ -370,15 +370,15 @@ void FirstViewController::viewDidLoad()
     center.addObserver(this, notice::keyboardWillShow,
                        [this](const platform::Notification& n) { keyboardWillShow(n.userInfo); });
     center.addObserver(this, notice::memoryWarning, [this](const platform::Notification&) { didReceiveMemoryWarning(); });
-    // 6. Looks.
+    // Colours, borders and corners of the controls.
     styleControls();
-    // 7. The document directories.
+    // The directories of the text files and steganograms, made when missing.
     documentsDirectory = platform::Paths::documents();
     createDirectory(QStringLiteral("unencrypted"), documentsDirectory);
     createDirectory(QStringLiteral("encrypted"), documentsDirectory);
     unencryptedDirectory = QDir(documentsDirectory).filePath(QStringLiteral("unencrypted"));
     encryptedDirectory = QDir(documentsDirectory).filePath(QStringLiteral("encrypted"));
-    // 9. Nothing processed yet.
+    // Nothing encrypted or decrypted yet: both counters at 0, the encrypted text in its usual colour.
     stateComparator = std::make_unique<encengine::NativeStateComparator>();
     unencCounterLabel->setText(QStringLiteral("0"));
     encCounterLabel->setText(QStringLiteral("0"));
