@@ -89,9 +89,9 @@ void EncryptClick_bare(benchmark::State& state)
     auto& screen = mainScreen();
     const std::u16string text = plainSample().toStdU16String();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(screen.session->encryptString(text, screen.settings.finalEncoding,
-                                                               screen.settings.spacing,
-                                                               screen.settings.compression == 1));
+        benchmark::DoNotOptimize(screen.textSession().encryptor()->encryptString(text, screen.settings().finalEncoding,
+                                                               screen.settings().spacing,
+                                                               screen.settings().compression == 1));
     }
 }
 BENCHMARK(EncryptClick_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -99,8 +99,8 @@ BENCHMARK(EncryptClick_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 void DecryptClick_ours(benchmark::State& state)
 {
     auto& screen = mainScreen();
-    const QString envelope = QString::fromStdU16String(screen.session->encryptString(
-        plainSample().toStdU16String(), screen.settings.finalEncoding, screen.settings.spacing, false));
+    const QString envelope = QString::fromStdU16String(screen.textSession().encryptor()->encryptString(
+        plainSample().toStdU16String(), screen.settings().finalEncoding, screen.settings().spacing, false));
     for (auto _ : state) {
         state.PauseTiming();
         setText(screen.decryptedTextView, QString());
@@ -117,10 +117,10 @@ BENCHMARK(DecryptClick_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 void DecryptClick_bare(benchmark::State& state)
 {
     auto& screen = mainScreen();
-    const std::u16string envelope = screen.session->encryptString(
-        plainSample().toStdU16String(), screen.settings.finalEncoding, screen.settings.spacing, false);
+    const std::u16string envelope = screen.textSession().encryptor()->encryptString(
+        plainSample().toStdU16String(), screen.settings().finalEncoding, screen.settings().spacing, false);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(screen.session->decryptString(envelope));
+        benchmark::DoNotOptimize(screen.textSession().encryptor()->decryptString(envelope));
     }
 }
 BENCHMARK(DecryptClick_bare)->Unit(benchmark::kMillisecond)->UseRealTime();

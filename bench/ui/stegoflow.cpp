@@ -39,6 +39,7 @@
 #include <vector>
 
 using ui::screens::FirstViewController;
+using ui::screens::SteganogramPipeline;
 
 namespace {
 
@@ -135,9 +136,7 @@ void BM_make_flow(benchmark::State& state, int side)
     double stall = 0;
     for (auto _ : state) {
         screen->decryptedTextView->setText(plainText());
-        screen->carrierImage = photo();
-        screen->steganogramScale = scaleFor(side);
-        screen->steganogramQuality = quality;
+        screen->setCarrierImage(photo(), scaleFor(side), quality);
         stall = std::max(stall, runFlow([] { screen->steganogramFileNameEntered(QStringLiteral("bench")); }));
         state.PauseTiming();
         closeReport();
@@ -151,13 +150,13 @@ void BM_make_bare(benchmark::State& state, int side)
 {
     const QString path = QDir(ui::platform::Paths::documents()).filePath(QStringLiteral("bare.JPG"));
     for (auto _ : state) {
-        QImage resized = FirstViewController::resizeImage(photo(), scaleFor(side));
+        QImage resized = SteganogramPipeline::resizeImage(photo(), scaleFor(side));
         const int w = resized.width();
         const int h = resized.height();
-        encengine::IntArray pixels = FirstViewController::getRGBFromImage(resized);
+        encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(resized);
         resized = QImage();
         const encengine::RawImage raw(std::move(pixels), w, h);
-        screen->session->exportTextToSteganogram(plainText().toStdU16String(), raw, path.toStdU16String(), quality);
+        screen->textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw, path.toStdU16String(), quality);
     }
     state.counters["peakRSS_MiB"] = peakMiB();
 }
@@ -168,9 +167,9 @@ QString steganogram(int side)
     const QString path =
         QDir(ui::platform::Paths::documents()).filePath(QStringLiteral("read-%1.jpg").arg(side == 0 ? photoWidth : side));
     if (!QFileInfo::exists(path)) {
-        const QImage resized = FirstViewController::resizeImage(photo(), scaleFor(side));
-        const encengine::RawImage raw(FirstViewController::getRGBFromImage(resized), resized.width(), resized.height());
-        screen->session->exportTextToSteganogram(plainText().toStdU16String(), raw, path.toStdU16String(), quality);
+        const QImage resized = SteganogramPipeline::resizeImage(photo(), scaleFor(side));
+        const encengine::RawImage raw(SteganogramPipeline::getRGBFromImage(resized), resized.width(), resized.height());
+        screen->textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw, path.toStdU16String(), quality);
     }
     return path;
 }
@@ -198,7 +197,7 @@ void BM_read_bare(benchmark::State& state, int side)
     for (auto _ : state) {
         const QSize size = QImageReader(path).size();
         benchmark::DoNotOptimize(
-            screen->session->importTextFromSteganogram(path.toStdU16String(), size.width(), size.height()));
+            screen->textSession().encryptor()->importTextFromSteganogram(path.toStdU16String(), size.width(), size.height()));
     }
     state.counters["peakRSS_MiB"] = peakMiB();
 }
@@ -298,9 +297,7 @@ int main(int argc, char** argv)
     // One make and one read first: the first dialogs of a process build fonts and styles.
     {
         screen->decryptedTextView->setText(plainText());
-        screen->carrierImage = photo();
-        screen->steganogramScale = scaleFor(1000);
-        screen->steganogramQuality = quality;
+        screen->setCarrierImage(photo(), scaleFor(1000), quality);
         runFlow([] { screen->steganogramFileNameEntered(QStringLiteral("warm-up")); });
         closeReport();
         runFlow([] { screen->decrypSteganogram(steganogram(1000), false, std::nullopt); });

@@ -15,6 +15,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -175,6 +177,68 @@ private slots:
         runThenCallback([] { return 2; }, &context, [&](JobResult<int>) { events << "second"; });
         QTRY_COMPARE_WITH_TIMEOUT(events.size(), 3, waitMs);
         QCOMPARE(events, (QStringList{"first", "second", "all ended"}));
+    }
+
+    // Work that completes on a thread of its own: its value comes back on the GUI thread, once,
+    // and a start that throws or a done that is never called ends as a failure; no thread waits.
+    void completingWorkComesBackOnce()
+    {
+        QObject context;
+        std::vector<std::optional<int>> values;
+        bool onGui = false;
+        std::thread other;
+        runThenCallback(
+            Completing<int>{[&other](std::function<void(int)> done) {
+                other = std::thread([done = std::move(done)] {
+                    done(5);
+                    done(6);  // only the first counts
+                });
+            }},
+            &context,
+            [&](JobResult<int> r) {
+                onGui = MainQueue::isCurrent();
+                values.push_back(r.succeeded() ? std::optional<int>(r.value()) : std::nullopt);
+            });
+        QCOMPARE(JobMonitor::shared().unfinishedJobs(), 1);
+        other.join();
+        QTRY_COMPARE_WITH_TIMEOUT(JobMonitor::shared().unfinishedJobs(), 0, waitMs);
+        QCOMPARE(values, (std::vector<std::optional<int>>{5}));
+        QVERIFY(onGui);
+    }
+
+    void completingWorkThatNeverCompletesFails()
+    {
+        QObject context;
+        std::optional<JobFailure> dropped;
+        std::optional<JobFailure> thrown;
+        runThenCallback(Completing<int>{[](std::function<void(int)>) {}}, &context, [&](JobResult<int> r) {
+            if (!r.succeeded()) {
+                dropped = r.failure();
+            }
+        });
+        runThenCallback(
+            Completing<int>{[](std::function<void(int)>) { throw std::runtime_error("no album"); }}, &context,
+            [&](JobResult<int> r) {
+                if (!r.succeeded()) {
+                    thrown = r.failure();
+                }
+            });
+        QTRY_COMPARE_WITH_TIMEOUT(JobMonitor::shared().unfinishedJobs(), 0, waitMs);
+        QVERIFY(dropped && thrown);
+        QCOMPARE(dropped->kind, JobFailure::Kind::Unknown);
+        QCOMPARE(thrown->kind, JobFailure::Kind::Error);
+        QCOMPARE(QString::fromStdString(thrown->message), QStringLiteral("no album"));
+        // A context gone before the value arrives drops it.
+        auto* gone = new QObject;
+        std::function<void(int)> later;
+        bool called = false;
+        runThenCallback(Completing<int>{[&later](std::function<void(int)> done) { later = std::move(done); }}, gone,
+                        [&](JobResult<int>) { called = true; });
+        delete gone;
+        later(1);
+        later = nullptr;
+        QTRY_COMPARE_WITH_TIMEOUT(JobMonitor::shared().unfinishedJobs(), 0, waitMs);
+        QVERIFY(!called);
     }
 
     void busyCursorAfterHalfASecond()

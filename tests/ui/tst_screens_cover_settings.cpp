@@ -481,7 +481,7 @@ private slots:
     {
         useMainScreen();
         mainScreen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
-        QCOMPARE(mainScreen->session->getEncryptAlgorithmCode(), 6);
+        QCOMPARE(mainScreen->textSession().encryptor()->getEncryptAlgorithmCode(), 6);
         mainScreen->tabBarDidSelectItem(1);
         fixture.settle();
         SettingsViewController* settings = topSettings();
@@ -490,8 +490,8 @@ private slots:
         QVERIFY(settings->neverShowPrivacySettings());
         QVERIFY(!settings->privacyEntry()->isVisible());
         choose(control<QComboBox>(settings, "algorithm_key"), QStringLiteral("Tessaly C4 (2048 bit)"));
-        QCOMPARE(mainScreen->session->getEncryptAlgorithmCode(), 9);
-        QCOMPARE(mainScreen->settings.algorithm, 9);
+        QCOMPARE(mainScreen->textSession().encryptor()->getEncryptAlgorithmCode(), 9);
+        QCOMPARE(mainScreen->settings().algorithm, 9);
         settings->done();
         fixture.settle();
         QCOMPARE(Presenter::shared().topController(), mainScreen);

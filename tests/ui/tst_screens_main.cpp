@@ -217,8 +217,8 @@ private slots:
     {
         UserDefaults::standard().setInteger(QStringLiteral("decCount"), 7);
         start();
-        QCOMPARE(screen->decryptionCounter, 7);
-        screen->decryptionCounter = 9;
+        QCOMPARE(screen->textSession().decryptionCounter(), 7);
+        screen->textSession().setDecryptionCounter(9);
         Application::shared().changeState(Application::State::Active);
         Application::shared().changeState(Application::State::Inactive);
         QCOMPARE(UserDefaults::standard().integerForKey(QStringLiteral("decCount")), 9);
@@ -230,13 +230,13 @@ private slots:
     {
         start();
         setSession();
-        QCOMPARE(screen->session->getEncryptAlgorithmCode(), 6);
+        QCOMPARE(screen->textSession().encryptor()->getEncryptAlgorithmCode(), 6);
         UserDefaults::standard().setString(QStringLiteral("algorithm_key"), QStringLiteral("2"));
-        QCOMPARE(screen->session->getEncryptAlgorithmCode(), 2);
+        QCOMPARE(screen->textSession().encryptor()->getEncryptAlgorithmCode(), 2);
         // A code outside the catalogue keeps the value in memory.
         UserDefaults::standard().setString(QStringLiteral("algorithm_key"), QStringLiteral("12"));
-        QCOMPARE(screen->settings.algorithm, 2);
-        QCOMPARE(screen->session->getEncryptAlgorithmCode(), 2);
+        QCOMPARE(screen->settings().algorithm, 2);
+        QCOMPARE(screen->textSession().encryptor()->getEncryptAlgorithmCode(), 2);
     }
 
     void shareTitlesByLanguage_data()
@@ -297,7 +297,7 @@ private slots:
         QFETCH(int, size);
         UserDefaults::standard().setString(QStringLiteral("textsize_key"), stored);
         start();
-        QCOMPARE(screen->settings.textSize, size);
+        QCOMPARE(screen->settings().textSize, size);
         const double points = 0.75 * 15.0 * size / 100.0;
         QCOMPARE(screen->encryptedTextView->font().pointSizeF(), points);
         QCOMPARE(screen->decryptedTextView->font().pointSizeF(), points);
@@ -455,7 +455,7 @@ private slots:
         waitForTextOperation();
         QCOMPARE(screen->plainText(), QStringLiteral("hello there"));
         QCOMPARE(encryptedColour(), label);
-        QCOMPARE(screen->decryptionCounter, 1);
+        QCOMPARE(screen->textSession().decryptionCounter(), 1);
         // Blank plain text: copying a changed pair asks nothing.
         screen->decryptedTextView->setText(QStringLiteral(" \n "));
         click(screen->shareEncButton);
@@ -519,7 +519,7 @@ private slots:
         click(screen->decryptButton);
         waitForTextOperation();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), toast, 5000);
-        QVERIFY(screen->lastDecryptionFailed);
+        QVERIFY(screen->textSession().lastDecryptionFailed());
     }
 
     void emptyAreasBlinkAndWarn()
@@ -556,13 +556,13 @@ private slots:
         start();
         setSession();
         screen->decryptedTextView->setText(QStringLiteral("plain"));
-        screen->encryptedTextView->setText(QString::fromStdU16String(screen->session->encryptString(u"plain", 0, 0)));
-        screen->session->wipeMasterKeys();
+        screen->encryptedTextView->setText(QString::fromStdU16String(screen->textSession().encryptor()->encryptString(u"plain", 0, 0)));
+        screen->textSession().encryptor()->wipeMasterKeys();
         click(encrypt ? screen->encryptButton : screen->decryptButton);
         waitForTextOperation();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), toast, 5000);
         QCOMPARE(screen->plainText(), QStringLiteral("plain"));
-        QCOMPARE(screen->lastDecryptionFailed, !encrypt);
+        QCOMPARE(screen->textSession().lastDecryptionFailed(), !encrypt);
         QVERIFY(screen->encryptButton->isEnabled());
     }
 
@@ -597,7 +597,7 @@ private slots:
         fixture.advance(100);
         QVERIFY(Placeholder::presented.isEmpty());
         QCOMPARE(screen->plainText(), QStringLiteral("the pair on screen"));
-        QVERIFY(screen->session);
+        QVERIFY(screen->textSession().encryptor());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         fixture.advance(500);
         QVERIFY(QApplication::overrideCursor() != nullptr);
@@ -616,7 +616,7 @@ private slots:
         QVERIFY(!screen->encryptedTextView->isReadOnly());
         // The result is the pair's: it decrypts to the text that was on screen, and is blue.
         QCOMPARE(encryptedColour(), namedColor(QStringLiteral("TextEncryptedBlue")));
-        QCOMPARE(screen->session->decryptString(screen->encryptedText().toStdU16String()), u"the pair on screen");
+        QCOMPARE(screen->textSession().encryptor()->decryptString(screen->encryptedText().toStdU16String()), u"the pair on screen");
     }
 
     // Editing that ends while a job runs leaves the job's inputs locked.
@@ -766,7 +766,7 @@ private slots:
         QCOMPARE(Presenter::shared().presentedControllers().size(), 1);
         ViewController* lock = Presenter::shared().topController();
         QCOMPARE(static_cast<Placeholder*>(lock)->name, QStringLiteral("LockScreenView"));
-        QCOMPARE(lock->property("keyHash").toString(), QString::fromStdU16String(screen->session->getCurrentKeyHash()));
+        QCOMPARE(lock->property("keyHash").toString(), QString::fromStdU16String(screen->textSession().encryptor()->getCurrentKeyHash()));
         screen->resolveOnComeBack();  // the lock stays until it is unlocked
         QCOMPARE(Presenter::shared().topController(), lock);
     }

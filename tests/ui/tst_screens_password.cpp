@@ -190,7 +190,7 @@ class ScreensPasswordTest : public QObject {
         commit(screen->passwordBTextField, password);
         QTest::mouseClick(screen->setButton, Qt::LeftButton);
         fixture.settle();
-        QVERIFY(main()->session != nullptr);
+        QVERIFY(main()->textSession().encryptor() != nullptr);
     }
     LockScreenViewController* leave()
     {
@@ -534,7 +534,7 @@ private slots:
         QTest::mouseClick(screen->removeCurrentPasswordButton, Qt::LeftButton);
         QCOMPARE(first->passwordButton->backgroundImageName(), QStringLiteral("BlankButton.png"));
         QVERIFY(!first->passwordButton->backgroundImage().isNull());
-        QVERIFY(first->session == nullptr);
+        QVERIFY(first->textSession().encryptor() == nullptr);
     }
 
     void switchMirrorsAndRestores()
@@ -782,14 +782,14 @@ private slots:
         QFETCH(int, inMemoryAfter);
         UserDefaults::standard().setInteger(QStringLiteral("decCount"), stored);
         auto* first = new FirstViewController;
-        first->decryptionCounter = inMemory;
-        first->lastDecryptionFailed = lastFailed;
+        first->textSession().setDecryptionCounter(inMemory);
+        first->textSession().setLastDecryptionFailed(lastFailed);
         root = first;
         Screen::main()->applicationWindow()->setRootViewController(first);
         fixture.settle();
         QVERIFY(topPasswordScreen() != nullptr);  // opened by the first appearance
         QCOMPARE(UserDefaults::standard().integerForKey(QStringLiteral("decCount")), storedAfter);
-        QCOMPARE(first->decryptionCounter, inMemoryAfter);
+        QCOMPARE(first->textSession().decryptionCounter(), inMemoryAfter);
         // The reset is written to the settings file at once.
         QCOMPARE(UserDefaults(UserDefaults::standard().fileName()).integerForKey(QStringLiteral("decCount")),
                  storedAfter);
@@ -804,7 +804,7 @@ private slots:
         LockScreenViewController* lock = leave();
         QVERIFY(lock != nullptr);
         QVERIFY(lock->isGuard());
-        QCOMPARE(lock->keyHash, QString::fromStdU16String(main()->session->getCurrentKeyHash()));
+        QCOMPARE(lock->keyHash, QString::fromStdU16String(main()->textSession().encryptor()->getCurrentKeyHash()));
         QmSecureTextField* field = lock->passwordATextField;
         QVERIFY(field->textField->hasFocus());
         QCOMPARE(field->textField->placeholderText(), localized(QStringLiteral("password")));

@@ -123,7 +123,7 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("correct horse battery"));
         press(Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(Presenter::shared().topController(), static_cast<ViewController*>(screen), 5000);
-        QVERIFY(screen->session);
+        QVERIFY(screen->textSession().encryptor());
 
         // A text, encrypted and copied.
         QVERIFY(tabTo(screen->decryptedTextView));
@@ -132,7 +132,7 @@ private slots:
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isTextOperationRunning(), 60000);
         QVERIFY(!screen->encryptedText().isEmpty());
-        QCOMPARE(screen->session->decryptString(screen->encryptedText().toStdU16String()), u"meet at noon");
+        QCOMPARE(screen->textSession().encryptor()->decryptString(screen->encryptedText().toStdU16String()), u"meet at noon");
         QVERIFY(tabTo(screen->shareEncButton));
         press(Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), screen->encryptedText(), 5000);

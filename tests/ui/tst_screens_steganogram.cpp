@@ -166,7 +166,7 @@ class ScreensSteganogramTest : public QObject {
     void recordEngine(std::function<void()> fail = {})
     {
         auto c = calls;
-        screen->steganogramOperations.exportText = [c, fail](encengine::Encryptor&, const std::u16string& text,
+        screen->steganograms().operations().exportText = [c, fail](encengine::Encryptor&, const std::u16string& text,
                                                              const encengine::RawImage& image,
                                                              const std::filesystem::path& file, std::int32_t quality) {
             c->width = image.getWidth();
@@ -184,7 +184,7 @@ class ScreensSteganogramTest : public QObject {
                 out.write(jpegBytes(picture(image.getWidth(), image.getHeight())));
             }
         };
-        screen->steganogramOperations.importText = [c](encengine::Encryptor&, const std::filesystem::path&,
+        screen->steganograms().operations().importText = [c](encengine::Encryptor&, const std::filesystem::path&,
                                                        std::int32_t w, std::int32_t h) {
             ++c->imports;
             c->width = w;
@@ -194,7 +194,7 @@ class ScreensSteganogramTest : public QObject {
     }
     // One session for the whole program: making one derives its keys, slow in the sanitizer build.
     std::shared_ptr<encengine::Encryptor> sharedSession;
-    void session() { screen->session = sharedSession; }
+    void session() { screen->textSession().adoptEncryptor(sharedSession); }
     QString plainFile(const QString& name) { return QDir(screen->unencryptedDirectory).filePath(name); }
     QString encryptedFile(const QString& name) { return QDir(screen->encryptedDirectory).filePath(name); }
     QString albumDir() { return QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R.")); }
@@ -280,7 +280,7 @@ private slots:
         QFETCH(QString, area);
         QFETCH(qint64, size);
         QFETCH(int, quality);
-        QCOMPARE(FirstViewController::steganogramParameters(area), std::make_pair(size, quality));
+        QCOMPARE(SteganogramPipeline::steganogramParameters(area), std::make_pair(size, quality));
     }
 
     // Making from the file list, the engine replaced: names, sizes, refusals, the report.
@@ -350,7 +350,7 @@ private slots:
         }
         if (raw == carrierSize) {
             // Used as it is: the pixels as decoded, not resampled.
-            QCOMPARE(calls->pixels, FirstViewController::getRGBFromImage(FirstViewController::decodeImage(plainFile(carrier))));
+            QCOMPARE(calls->pixels, SteganogramPipeline::getRGBFromImage(SteganogramPipeline::decodeImage(plainFile(carrier))));
         }
         // The areas and the pair of the last operation stay as they were.
         QCOMPARE(screen->plainText(), QStringLiteral("secret"));
@@ -369,7 +369,7 @@ private slots:
         QFETCH(QString, marker);
         QFETCH(QString, name);
         recordEngine();
-        screen->session.reset();
+        screen->textSession().adoptEncryptor(nullptr);
         screen->addItemViewController(nullptr, {name, marker});
         QCOMPARE(activeToastText(), localized(QStringLiteral("warning_enterPassword")));
         QVERIFY(!screen->isSteganogramRunning());
@@ -640,7 +640,7 @@ private slots:
 
         // The temporary copy, as the engine's import sees it.
         int tempMode = -1;
-        screen->steganogramOperations.importText = [&tempMode](encengine::Encryptor&, const std::filesystem::path& file,
+        screen->steganograms().operations().importText = [&tempMode](encengine::Encryptor&, const std::filesystem::path& file,
                                                                std::int32_t, std::int32_t) {
             tempMode = modeOf(QString::fromStdU16String(file.u16string()));
             return std::u16string(u"hidden");
@@ -656,7 +656,7 @@ private slots:
         QCOMPARE(tempMode, 0600);
 
         // The real engine's export into the encrypted directory.
-        screen->steganogramOperations = SteganogramOperations::session();
+        screen->steganograms().operations() = SteganogramOperations::session();
         screen->decryptedTextView->setText(QStringLiteral("secret"));
         writeImage(plainFile(QStringLiteral("garden.png")), photograph().scaled(400, 300), "png");
         screen->encryptedTextView->setText(QStringLiteral("400 90"));
@@ -690,7 +690,7 @@ private slots:
     {
         QFETCH(QImage, image);
         QFETCH(QList<int>, expected);
-        const encengine::IntArray got = FirstViewController::getRGBFromImage(image);
+        const encengine::IntArray got = SteganogramPipeline::getRGBFromImage(image);
         QCOMPARE(QList<int>(got.begin(), got.end()), expected);
     }
 
@@ -709,7 +709,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(withExifOrientation6(jpegBytes(stored, 100)));
         f.close();
-        const QImage upright = FirstViewController::resizeImage(FirstViewController::decodeImage(path), 1.0);
+        const QImage upright = SteganogramPipeline::resizeImage(SteganogramPipeline::decodeImage(path), 1.0);
         QCOMPARE(upright.size(), QSize(20, 30));
         QVERIFY(qRed(upright.pixel(17, 3)) > 200 && qBlue(upright.pixel(17, 3)) < 60);
         QVERIFY(qBlue(upright.pixel(3, 3)) > 200);
@@ -775,7 +775,7 @@ private slots:
         fixture.settle();
         QVERIFY(screen->waitDialog);
         QCOMPARE(Presenter::shared().topController(), static_cast<ViewController*>(screen->waitDialog.data()));
-        const std::shared_ptr<encengine::Encryptor> before = screen->session;
+        const std::shared_ptr<encengine::Encryptor> before = screen->textSession().encryptor();
         for (QAbstractButton* b : {static_cast<QAbstractButton*>(screen->cleanButton),
                                    static_cast<QAbstractButton*>(screen->passwordButton),
                                    static_cast<QAbstractButton*>(screen->pasteDecButton),
@@ -788,7 +788,7 @@ private slots:
         }
         fixture.settle();
         QCOMPARE(screen->plainText(), QStringLiteral("secret"));
-        QCOMPARE(screen->session, before);
+        QCOMPARE(screen->textSession().encryptor(), before);
         QVERIFY(screen->waitDialog);
         QVERIFY(!Screen::main()->close());
         QVERIFY(Screen::main()->isVisible());
@@ -849,7 +849,7 @@ private slots:
         name->setTextFieldText(QStringLiteral("holiday"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         fixture.settle();
-        QVERIFY(!screen->carrierImage);
+        QVERIFY(!screen->hasCarrierImage());
         waitForJob();
         QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
         QVERIFY2(topMessage().endsWith(QStringLiteral("Album: Album Q.V.R.")), qPrintable(topMessage()));
@@ -911,7 +911,7 @@ private slots:
         fixture.settle();
         QVERIFY(!screen->isSteganogramRunning());
         QVERIFY(topMessage().startsWith(QStringLiteral("The picture to make would be larger than 100 megapixels")));
-        QVERIFY(!screen->carrierImage);
+        QVERIFY(!screen->hasCarrierImage());
         QCOMPARE(calls->exports.load(), 0);
     }
 
@@ -931,11 +931,11 @@ private slots:
         screen->didRecieveSteganogramDataWithData(
             {0.5, 80, QVariant(), QStringLiteral("trip.png"), QVariant::fromValue(picture(40, 30))});
         fixture.settle();
-        QVERIFY(screen->carrierImage);
+        QVERIFY(screen->hasCarrierImage());
         QCOMPARE(topDialog()->getTextFieldText(), QStringLiteral("trip"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         fixture.settle();
-        QVERIFY(!screen->carrierImage);
+        QVERIFY(!screen->hasCarrierImage());
         QVERIFY(screen->steganogramFileName.isEmpty());
     }
 };

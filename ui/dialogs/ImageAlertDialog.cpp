@@ -422,6 +422,14 @@ ImageAlertDialog::ImageAlertDialog(const QString& title, const QString& message,
 }
 
 ImageAlertDialog::ImageAlertDialog(const QString& title, const QString& message, const QImage& image,
+                                   OvercardButtonAlignment buttonAlignment, OvercardTransitionStyle transitionStyle,
+                                   bool gestureDismissal, bool withTextField, std::function<void()> completion)
+    : ImageAlertDialog(title, message, image, static_cast<int>(buttonAlignment),
+                       static_cast<long long>(transitionStyle), gestureDismissal, withTextField, std::move(completion))
+{
+}
+
+ImageAlertDialog::ImageAlertDialog(const QString& title, const QString& message, const QImage& image,
                                    int buttonAlignment, long long transitionStyle, bool gestureDismissal,
                                    bool withTextField, std::function<void()> completion)
     : OvercardDialog(makeContent(title, message, image, withTextField), buttonAlignment, transitionStyle,

@@ -6,6 +6,7 @@
 
 #include "ui/dialogs/HtmlDocument.h"
 #include "ui/dialogs/OvercardDialog.h"
+#include "ui/dialogs/OvercardTransitionStyle.h"
 #include "ui/platform/TextField.h"
 #include "ui/platform/View.h"
 
@@ -23,8 +24,19 @@ class ImageAlertDialog;
 class ImageAlertDialogDelegate {
 public:
     virtual ~ImageAlertDialogDelegate() = default;
-    // data: [tag (qlonglong), text (QString)].
+    // data: [tag (qlonglong), text (QString)] (ImageAlertDialogData reads it).
     virtual void didRecieveDataFromDialogWithDialog(ImageAlertDialog* dialog, QVariantList data) = 0;
+};
+
+// What a dialog with a text field hands its delegate, read from the data list.
+struct ImageAlertDialogData {
+    long long tag = 0;
+    QString text;
+
+    static ImageAlertDialogData fromList(const QVariantList& data)
+    {
+        return {data.value(0).toLongLong(), data.value(1).toString()};
+    }
 };
 
 // Paints a message document at the width it is given; its height follows the text.
@@ -156,6 +168,10 @@ public:
     ImageAlertDialog(const QString& title, const QString& message, const QImage& image, int buttonAlignment,
                      long long transitionStyle, bool gestureDismissal, bool withTextField,
                      std::function<void()> completion = {});
+    // The same with the alignment and the style named.
+    ImageAlertDialog(const QString& title, const QString& message, const QImage& image,
+                     OvercardButtonAlignment buttonAlignment, OvercardTransitionStyle transitionStyle,
+                     bool gestureDismissal, bool withTextField = false, std::function<void()> completion = {});
 
     long long tag() const { return dialogTag; }
     void setTag(long long tag) { dialogTag = tag; }

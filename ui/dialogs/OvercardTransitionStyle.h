@@ -1,5 +1,6 @@
 #pragma once
-// The transition styles of a dialog, by raw value, and the direction of an animator.
+// The transition styles and button alignments of a dialog, by raw value, and the direction of an
+// animator.
 
 #include <optional>
 
@@ -17,5 +18,8 @@ inline std::optional<OvercardTransitionStyle> overcardTransitionStyle(long long 
 }
 
 enum class AnimationDirection { In = 0, Out = 1 };
+
+// How a dialog lays out its buttons.
+enum class OvercardButtonAlignment { SideBySide = 0, Stacked = 1 };
 
 }  // namespace ui::dialogs

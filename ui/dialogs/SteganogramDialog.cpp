@@ -443,6 +443,14 @@ SteganogramDialogViewController* makeContent(const QImage& image)
 }
 }  // namespace
 
+SteganogramDialog::SteganogramDialog(const QImage& image, OvercardButtonAlignment buttonAlignment,
+                                     OvercardTransitionStyle transitionStyle, bool gestureDismissal,
+                                     std::function<void()> completion)
+    : SteganogramDialog(image, static_cast<int>(buttonAlignment), static_cast<long long>(transitionStyle),
+                        gestureDismissal, std::move(completion))
+{
+}
+
 SteganogramDialog::SteganogramDialog(const QImage& image, int buttonAlignment, long long transitionStyle,
                                      bool gestureDismissal, std::function<void()> completion)
     : OvercardDialog(makeContent(image), buttonAlignment, transitionStyle, gestureDismissal, std::move(completion)),

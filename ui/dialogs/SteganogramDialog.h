@@ -5,6 +5,7 @@
 // original file name, photo] to the delegate once the dialog has gone.
 
 #include "ui/dialogs/OvercardDialog.h"
+#include "ui/dialogs/OvercardTransitionStyle.h"
 #include "ui/platform/TextField.h"
 #include "ui/platform/View.h"
 
@@ -23,8 +24,25 @@ class SteganogramDialogDelegate {
 public:
     virtual ~SteganogramDialogDelegate() = default;
     // [scale (double), quality (int), image URI (QString or invalid), original file name
-    // (QString or invalid), photo (QImage)].
+    // (QString or invalid), photo (QImage)] (SteganogramDialogData reads it).
     virtual void didRecieveSteganogramDataWithData(QVariantList data) = 0;
+};
+
+// What the steganogram dialog hands its delegate, read from the data list.
+struct SteganogramDialogData {
+    double scale = 1;
+    int quality = 90;
+    std::optional<QString> imageURI;
+    std::optional<QString> originalFileName;
+    QImage photo;
+
+    static SteganogramDialogData fromList(const QVariantList& data)
+    {
+        const auto text = [&data](int i) {
+            return data.value(i).isValid() ? std::optional<QString>(data.value(i).toString()) : std::nullopt;
+        };
+        return {data.value(0).toDouble(), data.value(1).toInt(), text(2), text(3), data.value(4).value<QImage>()};
+    }
 };
 
 // The preview: the picture fitted into the view, centred, cut to the view.
@@ -141,6 +159,10 @@ class SteganogramDialog : public OvercardDialog {
     Q_OBJECT
 public:
     SteganogramDialog(const QImage& image, int buttonAlignment, long long transitionStyle, bool gestureDismissal,
+                      std::function<void()> completion = {});
+    // The same with the alignment and the style named.
+    SteganogramDialog(const QImage& image, OvercardButtonAlignment buttonAlignment,
+                      OvercardTransitionStyle transitionStyle, bool gestureDismissal,
                       std::function<void()> completion = {});
 
     void setImageURI(const std::optional<QString>& uri) { imageURIi = uri; }

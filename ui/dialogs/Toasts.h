@@ -21,12 +21,6 @@
 
 namespace ui::dialogs {
 
-// Two stay times; nothing in the application uses them.
-struct ToastDelay {
-    static constexpr double Short = 2.0;
-    static constexpr double Long = 3.5;
-};
-
 class ToastView : public platform::View {
     Q_OBJECT
 public:

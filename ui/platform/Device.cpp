@@ -28,16 +28,6 @@ void Device::clearIdiomForTesting()
     idiomOverride.store(noOverride);
 }
 
-QString Device::model()
-{
-    return QStringLiteral("Desktop");
-}
-
-int Device::systemVersion()
-{
-    return 13;
-}
-
 bool Device::isDarkStyle()
 {
     if (qGuiApp == nullptr) {

@@ -1,7 +1,6 @@
 #pragma once
 // The device the screens run on, as the phone describes it: the user-interface idiom (raw values:
-// 0 phone, 1 pad, 2 tv, 3 carPlay, 5 mac), a model name, a system version and whether the
-// interface is dark. The desktop window is a phone; tests may pretend to be any idiom.
+// 0 phone, 1 pad, 2 tv, 3 carPlay, 5 mac) and whether the interface is dark. The desktop window is a phone; tests may pretend to be any idiom.
 
 #include <QString>
 
@@ -16,11 +15,6 @@ public:
     static int userInterfaceIdiom();
     static void setIdiomForTesting(int idiom);
     static void clearIdiomForTesting();
-
-    // "Desktop": no tablet, whose model names contain "iPad".
-    static QString model();
-    // The major version of the platform whose behaviour the screens follow.
-    static int systemVersion();
 
     // The application palette is dark: its window colour has a lightness below 128.
     static bool isDarkStyle();

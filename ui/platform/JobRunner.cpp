@@ -1,9 +1,10 @@
 #include "ui/platform/JobRunner.h"
 
-#include "ui/platform/GlobalQueue.h"
 #include "ui/platform/MainQueue.h"
 
 #include <QCoreApplication>
+#include <QThread>
+#include <QThreadPool>
 
 #include <new>
 
@@ -42,14 +43,29 @@ struct JobQueue::State {
 };
 
 namespace {
-// Runs the queue's jobs one after another on one thread of the global queue, until none is left.
+// The threads the queues drain on, at high priority: a queue holds at most one of them at a
+// time, so jobs of different queues run side by side. Never destroyed before the queues: every
+// queue's constructor makes it first, and a queue waits for its jobs when it is destroyed.
+QThreadPool& lanes()
+{
+    static QThreadPool pool;
+    static const bool configured = [] {
+        pool.setObjectName(QStringLiteral("JobQueue.lanes"));
+        pool.setThreadPriority(QThread::HighPriority);
+        return true;
+    }();
+    (void)configured;
+    return pool;
+}
+
+// Runs the queue's jobs one after another on one lane, until none is left.
 void drain(const std::shared_ptr<JobQueue::State>& state);
 }  // namespace
 
 JobQueue::JobQueue() : state(std::make_shared<State>())
 {
-    // Made first, so the global queue outlives every job queue, the standard one included.
-    GlobalQueue::highPriority();
+    // Made first, so the lanes outlive every job queue, the standard one included.
+    lanes();
 }
 
 JobQueue::~JobQueue()
@@ -72,7 +88,7 @@ void JobQueue::enqueue(std::function<void()> work)
         start = !std::exchange(state->draining, true);
     }
     if (start) {
-        GlobalQueue::highPriority().async([s = state] { drain(s); });
+        lanes().start([s = state] { drain(s); });
     }
 }
 

@@ -3,7 +3,7 @@
 //
 //     runThenCallback(task, context, callback);
 //
-// runs task() on a job queue (a serial lane of the platform's high-priority global queue) and
+// runs task() on a job queue (a serial lane on one of the job runner's high-priority threads) and
 // then calls callback(JobResult<T>) on the context's thread (the GUI thread): the task's value, or
 // its failure. Whatever the task throws, the engine's fatal error, std::bad_alloc, any
 // std::exception or anything else, ends as a JobFailure that the callback reads; no exception
@@ -11,12 +11,18 @@
 // is dropped (and with it the result). The task and what it captured are destroyed on the worker
 // once it has run, so a job's copies of large texts go with the job.
 //
+// Work that completes on a thread of its own (the photo library's) takes the same road as
+// Completing<T>: its start runs on the GUI thread and is handed a done(T) that any thread may
+// call; the callback then gets that value, or a failure when start threw or done was never
+// called, and no thread waits meanwhile.
+//
 // Contexts live on the GUI thread. JobMonitor counts the jobs whose callbacks have not run yet,
 // so the window can hold its close until they have.
 
 #include <QObject>
 #include <QPointer>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -62,8 +68,8 @@ private:
     std::variant<T, JobFailure> state;
 };
 
-// Jobs given to one queue run one after another, in the order given, on the threads of the
-// platform's high-priority global queue; different queues run side by side.
+// Jobs given to one queue run one after another, in the order given, on the job runner's
+// high-priority threads; different queues run side by side.
 class JobQueue {
 public:
     JobQueue();
@@ -164,6 +170,63 @@ template <class Task, class Callback>
 void runThenCallback(Task task, QObject* context, Callback callback)
 {
     runThenCallback(JobQueue::standard(), std::move(task), context, std::move(callback));
+}
+
+// Work that ends elsewhere: start(done) runs at once on the GUI thread; done(value) may be called
+// from any thread, and only its first call counts.
+template <class T>
+struct Completing {
+    std::function<void(std::function<void(T)> done)> start;
+};
+
+template <class T, class Callback>
+void runThenCallback(Completing<T> task, QObject* context, Callback callback)
+{
+    struct Delivery {
+        QPointer<QObject> context;
+        Callback callback;
+    };
+    // Delivers exactly once: the first done(), or a failure once every copy of done() is gone
+    // uncalled.
+    class Pending {
+    public:
+        explicit Pending(std::shared_ptr<Delivery> delivery) : delivery(std::move(delivery)) {}
+        Pending(const Pending&) = delete;
+        Pending& operator=(const Pending&) = delete;
+        ~Pending()
+        {
+            JobFailure never;
+            never.kind = JobFailure::Kind::Unknown;
+            deliver(JobResult<T>(std::move(never)));
+        }
+        void deliver(JobResult<T> result)
+        {
+            if (delivered.exchange(true)) {
+                return;
+            }
+            auto r = std::make_shared<std::optional<JobResult<T>>>(std::move(result));
+            detail::postToGuiThread([d = delivery, r] {
+                if (d->context && *r) {
+                    d->callback(std::move(**r));
+                }
+                r->reset();
+                JobMonitor::shared().jobEnded();
+            });
+        }
+
+    private:
+        std::shared_ptr<Delivery> delivery;
+        std::atomic<bool> delivered{false};
+    };
+    auto pending = std::make_shared<Pending>(
+        std::make_shared<Delivery>(Delivery{QPointer<QObject>(context), std::move(callback)}));
+    JobMonitor::shared().jobStarted();
+    std::function<void(T)> done = [pending](T value) { pending->deliver(JobResult<T>(std::move(value))); };
+    try {
+        task.start(std::move(done));
+    } catch (...) {
+        pending->deliver(JobResult<T>(JobFailure::fromCurrentException()));
+    }
 }
 
 }  // namespace ui::platform

@@ -496,29 +496,6 @@ void NavigationController::showTop()
     }
 }
 
-void NavigationController::pushViewController(ViewController* controller, bool)
-{
-    if (controller == nullptr) {
-        return;
-    }
-    stack.append(controller);
-    addChildViewController(controller);
-    showTop();
-}
-
-void NavigationController::popViewController(bool)
-{
-    if (stack.size() <= 1) {
-        return;
-    }
-    QPointer<ViewController> top = stack.takeLast();
-    if (top) {
-        top->removeFromParentViewController();
-        top->deleteLater();
-    }
-    showTop();
-}
-
 void NavigationController::setRightBarButton(const QString& text, std::function<void()> action)
 {
     view();

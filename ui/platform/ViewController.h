@@ -256,8 +256,6 @@ public:
     ViewController* topViewController() const;
     ViewController* visibleViewController() const { return topViewController(); }
     QList<ViewController*> viewControllers() const;
-    void pushViewController(ViewController* controller, bool animated);
-    void popViewController(bool animated);
 
     // The bar's right button; no text hides it.
     void setRightBarButton(const QString& text, std::function<void()> action);

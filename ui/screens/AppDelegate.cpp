@@ -3,6 +3,7 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/FirstViewController.h"
+#include "ui/screens/MainSettings.h"
 
 #include <QCoreApplication>
 
@@ -29,9 +30,10 @@ void AppDelegate::willResignActive()
         return;
     }
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
-    const qint64 stored = defaults.integerForKey(QStringLiteral("decCount"));
-    if (stored < firsViewController->decryptionCounter) {
-        defaults.setInteger(QStringLiteral("decCount"), firsViewController->decryptionCounter);
+    const qint64 stored = defaults.integerForKey(counterKeys::decryptions);
+    const qint64 decryptions = firsViewController->textSession().decryptionCounter();
+    if (stored < decryptions) {
+        defaults.setInteger(counterKeys::decryptions, decryptions);
         defaults.synchronize();
     }
     firsViewController->resolveOnLeave();

@@ -37,6 +37,8 @@
 
 namespace ui::screens {
 
+using dialogs::OvercardButtonAlignment;
+using dialogs::OvercardTransitionStyle;
 using platform::localized;
 using platform::namedColor;
 using platform::UserDefaults;
@@ -115,6 +117,8 @@ FirstViewController::FirstViewController(QObject* parent) : ViewController(paren
 {
     setObjectName(QStringLiteral("FirstViewController"));
     // Text operations and steganograms run one at a time (jobQueue), off the window's thread.
+    connectSession();
+    connectPipeline();
 }
 
 FirstViewController::~FirstViewController()
@@ -249,11 +253,12 @@ void FirstViewController::buildLayout()
 
     bottomTabBar = new TabBar(rootView);
     bottomTabBar->setFixedHeight(52);
-    bottomTabBar->setItems({{1, localized(QStringLiteral("Settings")), QStringLiteral("TabSettings.png")},
-                            {2, localized(QStringLiteral("Steganography")), QStringLiteral("TabSteganography.png")},
-                            {3, localized(QStringLiteral("Help")), QStringLiteral("TabHelp.png")},
-                            {4, localized(QStringLiteral("About")), QStringLiteral("TabAbout.png")},
-                            {5, localized(QStringLiteral("Close")), QStringLiteral("TabClose.png")}});
+    bottomTabBar->setItems(
+        {{settingsTab, localized(QStringLiteral("Settings")), QStringLiteral("TabSettings.png")},
+         {steganographyTab, localized(QStringLiteral("Steganography")), QStringLiteral("TabSteganography.png")},
+         {helpTab, localized(QStringLiteral("Help")), QStringLiteral("TabHelp.png")},
+         {aboutTab, localized(QStringLiteral("About")), QStringLiteral("TabAbout.png")},
+         {closeTab, localized(QStringLiteral("Close")), QStringLiteral("TabClose.png")}});
     bottomTabBar->didSelectItem = [this](int tag) { tabBarDidSelectItem(tag); };
     bottomTabBar->hide();
     outer->addWidget(bottomTabBar);
@@ -282,8 +287,8 @@ void FirstViewController::buildLayout()
     connect(pasteDecButton, &QAbstractButton::clicked, this, &FirstViewController::pasteDecFromSystemPasteboard);
     connect(saveDecButton, &QAbstractButton::clicked, this, &FirstViewController::saveDecryptedToFileButton);
     connect(saveEncButton, &QAbstractButton::clicked, this, &FirstViewController::saveEncryptedToFileButton);
-    loadDecButton->setTag(1);
-    loadEncButton->setTag(2);
+    loadDecButton->setTag(loadUnencryptedTag);
+    loadEncButton->setTag(loadEncryptedTag);
     connect(loadDecButton, &QAbstractButton::clicked, this, [this] { goToLoadFileView(loadDecButton); });
     connect(loadEncButton, &QAbstractButton::clicked, this, [this] { goToLoadFileView(loadEncButton); });
     connect(passwordButton, &QAbstractButton::clicked, this, &FirstViewController::goToPasswordView);
@@ -347,11 +352,11 @@ void FirstViewController::styleControls()
 
 void FirstViewController::viewDidLoad()
 {
-    // 1. Register with the application delegate.
+    // The application delegate tells this screen when the application leaves and comes back.
     AppDelegate::shared().firsViewController = this;
-    // 2. The encrypted area's font size as laid out.
+    // The text size setting scales the encrypted area's font size as laid out.
     baseTextSize = static_cast<float>(platform::pointsOf(encryptedTextView->font()));
-    // 3-5. Settings, their changes, the keyboard.
+    // The settings now and whenever they change, the keyboard's height, the memory warnings.
     loadSettingsParameters();
     auto& center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, notice::userDefaultsDidChange, [this](const platform::Notification&) {
@@ -365,15 +370,15 @@ void FirstViewController::viewDidLoad()
     center.addObserver(this, notice::keyboardWillShow,
                        [this](const platform::Notification& n) { keyboardWillShow(n.userInfo); });
     center.addObserver(this, notice::memoryWarning, [this](const platform::Notification&) { didReceiveMemoryWarning(); });
-    // 6. Looks.
+    // Colours, borders and corners of the controls.
     styleControls();
-    // 7. The document directories.
+    // The directories of the text files and steganograms, made when missing.
     documentsDirectory = platform::Paths::documents();
     createDirectory(QStringLiteral("unencrypted"), documentsDirectory);
     createDirectory(QStringLiteral("encrypted"), documentsDirectory);
     unencryptedDirectory = QDir(documentsDirectory).filePath(QStringLiteral("unencrypted"));
     encryptedDirectory = QDir(documentsDirectory).filePath(QStringLiteral("encrypted"));
-    // 9. Nothing processed yet.
+    // Nothing encrypted or decrypted yet: both counters at 0, the encrypted text in its usual colour.
     stateComparator = std::make_unique<encengine::NativeStateComparator>();
     unencCounterLabel->setText(QStringLiteral("0"));
     encCounterLabel->setText(QStringLiteral("0"));
@@ -394,7 +399,7 @@ bool FirstViewController::eventFilter(QObject* watched, QEvent* event)
 void FirstViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
-    if (!session && !firstAppearance) {
+    if (!session.hasPassword() && !firstAppearance) {
         printStatusTextRed(localized(QStringLiteral("Session Password is not Set")));
     }
 }
@@ -402,7 +407,7 @@ void FirstViewController::viewWillAppear(bool animated)
 void FirstViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
-    if (!session && firstAppearance) {
+    if (!session.hasPassword() && firstAppearance) {
         firstAppearance = false;
         goToPasswordViewImpl();
     }
@@ -411,66 +416,14 @@ void FirstViewController::viewDidAppear(bool animated)
 void FirstViewController::loadSettingsParameters()
 {
     UserDefaults& defaults = UserDefaults::standard();
-    // 1. Every value as text.
-    const QString algorithm = defaults.stringForKey(QStringLiteral("algorithm_key"));
-    const QString finalEncoding = defaults.stringForKey(QStringLiteral("finalenc_key"));
-    const QString compression = defaults.stringForKey(QStringLiteral("compression_key"));
-    const QString spacing = defaults.stringForKey(QStringLiteral("space_key"));
-    const QString album = defaults.stringForKey(QStringLiteral("albumname_key"));
-    const QString textSize = defaults.stringForKey(QStringLiteral("textsize_key"));
-    const QString lock = defaults.stringForKey(QStringLiteral("lockscreen_key"));
-    const QString prefill = defaults.stringForKey(QStringLiteral("prefillfilename_key"));
-    const QString share = defaults.stringForKey(QStringLiteral("sharebutton_key"));
-    // 2. Counters.
-    decryptionCounter = std::max<qint64>(decryptionCounter, defaults.integerForKey(QStringLiteral("decCount")));
-    steganographyNoteCounter = static_cast<int>(defaults.integerForKey(QStringLiteral("stegCount")));
-    // 3. The album's name is written back when absent or blank.
-    if (album.isNull() || dialogs::CommonHelpers::hasZeroTrimmedLength(album)) {
-        defaults.setString(QStringLiteral("albumname_key"), settings.albumName);
-        defaults.synchronize();
-    } else {
-        settings.albumName = album;
-    }
-    // 4. Booleans, then text size, algorithm, encoding, compression, spacing; absent keys keep
-    // the values in memory.
-    const auto integer = [](const QString& text) { return static_cast<int>(UserDefaults::integerFromText(text)); };
-    if (!lock.isNull()) {
-        settings.lockScreen = UserDefaults::boolFromText(lock);
-    }
-    if (!prefill.isNull()) {
-        settings.prefillFileName = UserDefaults::boolFromText(prefill);
-    }
-    if (!share.isNull()) {
-        settings.shareButton = UserDefaults::boolFromText(share);
-    }
-    if (!textSize.isNull()) {
-        // An edited settings file may hold any number: one the settings screen does not offer
-        // would make every text unreadable (or no font at all), so it counts as the default.
-        const qint64 size = UserDefaults::integerFromText(textSize);
-        settings.textSize = size >= minTextSize && size <= maxTextSize ? static_cast<int>(size) : defaultTextSize;
-    }
-    if (!algorithm.isNull()) {
-        // A code outside the catalogue (an edited settings file) would make every Encrypt
-        // fail: it keeps the value in memory.
-        const int code = integer(algorithm);
-        if (encengine::Encryptor::getAlgorithmBean(code)) {
-            settings.algorithm = code;
-        }
-    }
-    if (!finalEncoding.isNull()) {
-        settings.finalEncoding = integer(finalEncoding);
-    }
-    if (!compression.isNull()) {
-        settings.compression = integer(compression);
-    }
-    if (!spacing.isNull()) {
-        settings.spacing = integer(spacing);
-    }
-    // 5. A live session follows the algorithm setting.
-    if (session && session->getEncryptAlgorithmCode() != settings.algorithm) {
-        session->changeCurrentAlgorithm(settings.algorithm);
-    }
-    // 6-7. Share buttons and text sizes.
+    // The counters, then every setting through the table: absent keys keep the values in memory.
+    session.setDecryptionCounter(static_cast<int>(
+        std::max<qint64>(session.decryptionCounter(), defaults.integerForKey(counterKeys::decryptions))));
+    steganographyNoteCounter = static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote));
+    current = MainSettings::read(defaults, current);
+    // A live session follows the algorithm setting; the share buttons and the text sizes follow
+    // theirs.
+    session.followAlgorithm(current.algorithm);
     applyShareButtons();
     applyTextSizes();
 }
@@ -481,7 +434,7 @@ void FirstViewController::applyShareButtons()
     const bool spanish = language == QLatin1String("es");
     const bool portuguese = language == QLatin1String("pt");
     for (ScreenButton* b : {shareEncButton, shareDecButton}) {
-        if (settings.shareButton) {
+        if (current.shareButton) {
             // The long Spanish and Portuguese titles in a smaller font, never below the
             // smallest text size.
             if (spanish) {
@@ -502,81 +455,71 @@ void FirstViewController::applyShareButtons()
 void FirstViewController::applyTextSizes()
 {
     // In single precision, as the layout's sizes are.
-    const float size = baseTextSize * static_cast<float>(settings.textSize) / 100.0f;
+    const float size = baseTextSize * static_cast<float>(current.textSize) / 100.0f;
     encryptedTextView->setFont(platform::namedFont(QStringLiteral("Courier New"), size));
     decryptedTextView->setFont(platform::systemFont(size));
 }
 
 // ---- session -----------------------------------------------------------------------------------
 
+void FirstViewController::connectSession()
+{
+    connect(&session, &TextSession::passwordSet, this, &FirstViewController::passwordWasSet);
+    connect(&session, &TextSession::passwordRemoved, this,
+            [this] { passwordButton->setBackgroundImageName(QStringLiteral("BlankButton.png")); });
+    connect(&session, &TextSession::jobEnded, this, &FirstViewController::endTextJob);
+    connect(&session, &TextSession::encrypted, this, &FirstViewController::encryptionFinished);
+    connect(&session, &TextSession::encryptionFailed, this,
+            [this] { showErrorToast(localized(QStringLiteral("Encryption Failed"))); });
+    connect(&session, &TextSession::decrypted, this, &FirstViewController::decryptionFinished);
+    connect(&session, &TextSession::decryptionFailed, this, &FirstViewController::decryptionFailed);
+    connect(&session, &TextSession::jobFinished, this, &FirstViewController::textOperationFinished);
+}
+
 void FirstViewController::sendPassword(QObject*, const QString& password)
 {
-    session = std::make_shared<encengine::Encryptor>(toEngine(password), settings.algorithm, 2, true);
-    const int weight = encengine::NativeHelpers::checkPasswordStrengthWeight(toEngine(password));
-    const int image = weight >= 2 && weight <= 5 ? weight : 1;
+    session.setPassword(password, current.algorithm);
+}
+
+void FirstViewController::passwordWasSet(int strengthWeight)
+{
+    const int image = strengthWeight >= 2 && strengthWeight <= 5 ? strengthWeight : 1;
     passwordButton->setBackgroundImageName(QStringLiteral("PasswordButton_%1.png").arg(image));
     printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
 }
 
 void FirstViewController::sendRemovePassword(QObject*, bool flag)
 {
-    if (!flag) {
-        return;
+    if (flag) {
+        session.removePassword();
     }
-    if (session) {
-        session->wipeMasterKeys();
-    }
-    session.reset();
-    passwordButton->setBackgroundImageName(QStringLiteral("BlankButton.png"));
 }
 
 // ---- encrypt and decrypt -----------------------------------------------------------------------
 
 void FirstViewController::encryptOnButtonPressed()
 {
-    if (textOperationRunning) {
+    if (session.isRunning()) {
         return;
     }
     if (!checkUnencryptedField()) {
         return;
     }
-    if (!session) {
+    if (!session.hasPassword()) {
         goToPasswordViewImpl();
         return;
     }
-    const QString plain = plainText();
-    const int encoding = settings.finalEncoding;
-    const int spacing = settings.spacing;
-    const bool compress = settings.compression == 1;
-    beginTextJob();
-    platform::runThenCallback(
-        jobQueue,
-        [s = session, text = toEngine(plain), encoding, spacing, compress]() mutable {
-            TextJobValue value{s->encryptString(text, encoding, spacing, compress), s->getEncryptAlgorithmComment()};
-            encengine::secureWipe(text);
-            return value;
-        },
-        this,
-        [this, plain = QString(plain)](platform::JobResult<TextJobValue> outcome) mutable {
-            endTextJob();
-            encryptionFinished(plain, outcome);
-            // This copy of the plain text goes wiped (the text area keeps its own).
-            wipeCopy(plain);
-            emit textOperationFinished();
-        });
+    if (session.encrypt(plainText(), {current.finalEncoding, current.spacing, current.compression == 1})) {
+        beginTextJob();
+    }
 }
 
-void FirstViewController::encryptionFinished(const QString& plain, platform::JobResult<TextJobValue>& outcome)
+void FirstViewController::encryptionFinished(const QString& plain, const QString& encrypted,
+                                             const QString& algorithmComment)
 {
-    // Any failure, whatever the job threw, ends as the one message.
-    if (!outcome.succeeded()) {
-        showErrorToast(localized(QStringLiteral("Encryption Failed")));
-        return;
-    }
     try {
-        printStatusTextWithTime(localized(QStringLiteral("Encrypted using ")) +
-                                fromEngine(outcome.value().algorithmComment));
-        encryptedTextView->setText(fromEngine(outcome.value().text));
+        printStatusTextWithTime(localized(QStringLiteral("Encrypted using ")) + algorithmComment);
+        encryptedTextView->setText(encrypted);
         std::u16string plainForEngine = toEngine(plain);
         stateComparator->setLastProcessed(plainForEngine, toEngine(encryptedText()));
         encengine::secureWipe(plainForEngine);
@@ -590,83 +533,62 @@ void FirstViewController::encryptionFinished(const QString& plain, platform::Job
 
 void FirstViewController::decryptOnButtonPressed()
 {
-    if (textOperationRunning) {
+    if (session.isRunning()) {
         return;
     }
     if (!checkEncryptedField()) {
         return;
     }
-    if (!session) {
+    if (!session.hasPassword()) {
         goToPasswordViewImpl();
         return;
     }
-    const QString encrypted = encryptedText();
-    beginTextJob();
-    platform::runThenCallback(
-        jobQueue,
-        [s = session, text = toEngine(encrypted)] {
-            return TextJobValue{s->decryptString(text), s->getDecryptAlgorithmComment()};
-        },
-        this,
-        [this, encrypted](platform::JobResult<TextJobValue> outcome) {
-            endTextJob();
-            decryptionFinished(encrypted, outcome);
-            if (outcome.succeeded()) {
-                encengine::secureWipe(outcome.value().text);
-            }
-            emit textOperationFinished();
-        });
+    if (session.decrypt(encryptedText())) {
+        beginTextJob();
+    }
 }
 
-void FirstViewController::decryptionFinished(const QString& encrypted, platform::JobResult<TextJobValue>& outcome)
+void FirstViewController::decryptionFailed(const EngineMessage& message)
 {
-    const auto failed = [this](const QString& message) {
-        QString text = localized(QStringLiteral("Incorrect password or corrupted data"));
-        if (message.startsWith(QLatin1String("3000::"))) {
-            text = localized(QStringLiteral("error_invalidFormatVersion")).replace(QLatin1String("<1>"), message.mid(6));
-        }
-        showErrorToast(text);
-        lastDecryptionFailed = true;
-    };
-    if (!outcome.succeeded()) {
-        failed(QString::fromStdString(outcome.failure().message));
-        return;
+    QString text = localized(QStringLiteral("Incorrect password or corrupted data"));
+    if (message.kind == EngineMessage::Kind::UnsupportedFormatVersion) {
+        text = localized(QStringLiteral("error_invalidFormatVersion")).replace(QLatin1String("<1>"), message.detail);
     }
-    // The plain text is made once here and every working copy of it is wiped before it is
-    // freed: only the text area keeps it.
+    showErrorToast(text);
+    session.countDecryption(false);
+}
+
+void FirstViewController::decryptionFinished(const QString& encrypted, const QString& decrypted,
+                                             const QString& algorithmComment)
+{
+    // Every working copy of the plain text is wiped before it is freed: only the text area
+    // keeps it.
     QString plain;
     std::u16string plainForEngine;
-    const auto wipeCopies = [&plain, &plainForEngine] {
-        wipeCopy(plain);
-        encengine::secureWipe(plainForEngine);
-    };
     try {
-        printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) +
-                                fromEngine(outcome.value().algorithmComment));
-        plain = convertWindowsBreaklines(fromEngine(outcome.value().text));
+        printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) + algorithmComment);
+        plain = convertWindowsBreaklines(decrypted);
         decryptedTextView->setText(plain);
         plainForEngine = toEngine(plain);
         stateComparator->setLastProcessed(plainForEngine, toEngine(encrypted));
         setEncTextColorBlackOrBlue();
-        ++decryptionCounter;
-        lastDecryptionFailed = false;
+        session.countDecryption(true);
         unencCounterLabel->setText(QString::number(plain.size()));
     } catch (const encengine::Exception& e) {
-        failed(QString::fromStdString(e.getMessage()));
+        decryptionFailed(EngineMessage::read(e.getMessage()));
     }
-    wipeCopies();
+    wipeCopy(plain);
+    encengine::secureWipe(plainForEngine);
 }
 
 void FirstViewController::beginTextJob()
 {
-    textOperationRunning = true;
     lockTextJobInputs(true);
     textJobCursor.begin();
 }
 
 void FirstViewController::endTextJob()
 {
-    textOperationRunning = false;
     textJobCursor.end();
     lockTextJobInputs(false);
     // Editing went on meanwhile (a click into a read-only area): its own state comes back.
@@ -745,11 +667,12 @@ QString FirstViewController::encryptedText() const
 
 // ---- copy, share, paste --------------------------------------------------------------------------
 
-void FirstViewController::showConfirmation(const QString& messageKey, std::function<void()> onContinue)
-{
-    auto* dialog = new dialogs::ImageAlertDialog(localized(QStringLiteral("common_text_continue")), localized(messageKey),
-                                                 platform::namedImage(QStringLiteral("Question-Large.png")), 0, 3,
-                                                 false);
+void FirstViewController::showConfirmation(const QString& messageKey,
+                                           std::function<void()> onContinue) {
+    auto* dialog = new dialogs::ImageAlertDialog(
+        localized(QStringLiteral("common_text_continue")), localized(messageKey),
+        platform::namedImage(QStringLiteral("Question-Large.png")),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
     dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
                         new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1,
                                                    std::move(onContinue))});
@@ -792,7 +715,7 @@ void shareOrCopy(FirstViewController* screen, const QString& text, bool share)
 
 void FirstViewController::copyEncToSystemPasteboardExe()
 {
-    shareOrCopy(this, encryptedText(), settings.shareButton);
+    shareOrCopy(this, encryptedText(), current.shareButton);
     encryptedTextIsFresh = false;
     if (!encryptedTextStale) {
         setEncTextColorBlackOrBlue();
@@ -804,7 +727,7 @@ void FirstViewController::copyDecToSystemPasteboard()
     if (!checkUnencryptedField()) {
         return;
     }
-    shareOrCopy(this, plainText(), settings.shareButton);
+    shareOrCopy(this, plainText(), current.shareButton);
 }
 
 void FirstViewController::pasteEncFromSystemPasteboard()
@@ -905,18 +828,19 @@ void FirstViewController::showInfoToast(const QString& text, std::optional<float
     delay ? dialogs::CommonHelpers::showInfoToast(text, *delay) : dialogs::CommonHelpers::showInfoToast(text);
 }
 
-void FirstViewController::showErrorDialog(const QString& message)
-{
-    auto* dialog = new dialogs::ImageAlertDialog(localized(QStringLiteral("Error")), message,
-                                                 platform::namedImage(QStringLiteral("Cancel-Large.png")), 0, 3, false);
+void FirstViewController::showErrorDialog(const QString& message) {
+    auto* dialog = new dialogs::ImageAlertDialog(
+        localized(QStringLiteral("Error")), message,
+        platform::namedImage(QStringLiteral("Cancel-Large.png")),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
     dialog->addButton(new dialogs::DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
     presentOnTop(dialog, true);
 }
 
-void FirstViewController::showOKDialog(const QString& title, const QString& message)
-{
-    auto* dialog = new dialogs::ImageAlertDialog(title, message, platform::namedImage(QStringLiteral("OK-Large.png")),
-                                                 0, 3, false);
+void FirstViewController::showOKDialog(const QString& title, const QString& message) {
+    auto* dialog = new dialogs::ImageAlertDialog(
+        title, message, platform::namedImage(QStringLiteral("OK-Large.png")),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
     dialog->addButton(new dialogs::DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
     presentOnTop(dialog, true);
 }
@@ -1056,25 +980,25 @@ void FirstViewController::showBottomToolbar()
 void FirstViewController::tabBarDidSelectItem(int tag)
 {
     switch (tag) {
-    case 1:
+    case settingsTab:
         bottomTabBar->hide();
         goToSettingsViewImpl();
         break;
-    case 2:
-        if (!session) {
+    case steganographyTab:
+        if (!session.hasPassword()) {
             goToPasswordViewImpl();
         } else {
             bottomTabBar->hide();
             openSteganography();
         }
         break;
-    case 3:
+    case helpTab:
         goTohtmlViewImpl(QStringLiteral("help"));
         break;
-    case 4:
+    case aboutTab:
         goTohtmlViewImpl(QStringLiteral("about"));
         break;
-    case 5:
+    case closeTab:
         bottomTabBar->hide();
         break;
     default:
@@ -1101,7 +1025,8 @@ void FirstViewController::goToPasswordView()
 
 void FirstViewController::goToPasswordViewImpl()
 {
-    const QStringList message{session ? QString::number(session->getCurrentPasswordStrenght()) : QStringLiteral("N")};
+    const QStringList message{session.hasPassword() ? QString::number(session.encryptor()->getCurrentPasswordStrenght())
+                                                    : QStringLiteral("N")};
     bottomTabBar->hide();
     platform::ViewController* screen = makeScreen(QStringLiteral("PasswordView"));
     if (screen == nullptr) {
@@ -1126,9 +1051,9 @@ void FirstViewController::goToLoadFileViewImpl(QObject* sender)
     }
     QStringList message;
     auto* button = qobject_cast<ScreenButton*>(sender);
-    if (button != nullptr && button->tag() == 1) {
+    if (button != nullptr && button->tag() == loadUnencryptedTag) {
         message = {unencryptedDirectory, QStringLiteral("U")};
-    } else if (button != nullptr && button->tag() == 2) {
+    } else if (button != nullptr && button->tag() == loadEncryptedTag) {
         message = {encryptedDirectory, QStringLiteral("E")};
     }
     screen->setProperty("delegate", QVariant::fromValue<QObject*>(this));
@@ -1165,7 +1090,7 @@ void FirstViewController::goToSettingsViewImpl()
 void FirstViewController::resolveOnLeave()
 {
     platform::Presenter& presenter = platform::Presenter::shared();
-    if (settings.lockScreen && session) {
+    if (current.lockScreen && session.hasPassword()) {
         if (QPointer<platform::Alert> alert = currentAlertView(); alert && alert->isVisible()) {
             alert->dismissWithClickedButtonIndex(0, false);
         }
@@ -1177,7 +1102,7 @@ void FirstViewController::resolveOnLeave()
             return;
         }
         lock->setGuard(true);
-        lock->setProperty("keyHash", fromEngine(session->getCurrentKeyHash()));
+        lock->setProperty("keyHash", fromEngine(session.encryptor()->getCurrentKeyHash()));
         lockScreenViewController = lock;
         presenter.topController()->present(lock, false);
         return;
@@ -1235,7 +1160,7 @@ void FirstViewController::showEditAlert()
     auto* alert = new platform::Alert(localized(QStringLiteral("Edit Encrypted Text")),
                                       localized(QStringLiteral("Are you sure you want to edit the Encrypted Text Area?")),
                                       localized(QStringLiteral("No")), {localized(QStringLiteral("Yes"))});
-    alert->setTag(101);
+    alert->setTag(editAlertTag);
     QPointer<FirstViewController> self(this);
     alert->onButton = [self](platform::Alert* a, int index) {
         if (!self) {
@@ -1245,7 +1170,7 @@ void FirstViewController::showEditAlert()
             self->editAlertShowing = false;
             return;
         }
-        if (a->tag() == 101) {
+        if (a->tag() == editAlertTag) {
             self->encryptedEditConfirmed = true;
             self->encryptedTextView->becomeFirstResponder();
             self->editAlertShowing = false;
@@ -1326,11 +1251,11 @@ void FirstViewController::enableItems()
     platform::animate(0.4, 0, platform::AnimationOptionNone, [&] { layer->setOpacity(1.0); },
                       [self](bool finished) {
                           if (self) {
-                              self->cleanButton->setEnabled(finished && !self->textOperationRunning);
+                              self->cleanButton->setEnabled(finished && !self->session.isRunning());
                           }
                       });
     // Editing ended while a text job runs: its inputs stay locked.
-    if (textOperationRunning) {
+    if (session.isRunning()) {
         lockTextJobInputs(true);
     }
 }
@@ -1338,7 +1263,7 @@ void FirstViewController::enableItems()
 void FirstViewController::didReceiveMemoryWarning()
 {
     auto toast = Toast::toastWithMessage(localized(QStringLiteral("warning_lowMemory")));
-    toast->setToastType(3);
+    toast->setToastType(ToastType::Warning);
     toast->showOnView(view(), 10.0f);
 }
 

@@ -6,8 +6,11 @@
 // and guards the window with the lock screen or the privacy cover whenever the application stops
 // being active.
 //
-// The text files and the file list's return live in FirstViewControllerFiles.cpp, the steganogram
-// flows in FirstViewControllerSteganogram.cpp.
+// The screen keeps the outlets, the actions and the dialogs; the work is handed on: the session
+// and its Encrypt and Decrypt jobs to TextSession, the pictures and the steganogram jobs to
+// SteganogramPipeline, both on the screen's one job queue. The text files and the file list's
+// return live in FirstViewControllerFiles.cpp, the steganogram flows in
+// FirstViewControllerSteganogram.cpp.
 
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
@@ -18,8 +21,11 @@
 #include "ui/platform/ImagePicker.h"
 #include "ui/platform/ViewController.h"
 #include "ui/screens/KvActionSheetDelegate.h"
+#include "ui/screens/MainSettings.h"
 #include "ui/screens/ScreenControls.h"
 #include "ui/screens/StatusLine.h"
+#include "ui/screens/SteganogramPipeline.h"
+#include "ui/screens/TextSession.h"
 
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/NativeStateComparator.h"
@@ -35,19 +41,6 @@
 #include <optional>
 
 namespace ui::screens {
-
-// The session's two steganogram operations, as the main screen's jobs call them. Tests replace
-// them to make an operation fail in a chosen way, or wait.
-struct SteganogramOperations {
-    std::function<void(encengine::Encryptor& session, const std::u16string& text, const encengine::RawImage& image,
-                       const std::filesystem::path& file, std::int32_t quality)>
-        exportText;
-    std::function<std::u16string(encengine::Encryptor& session, const std::filesystem::path& file, std::int32_t width,
-                                 std::int32_t height)>
-        importText;
-    // Both straight to the session.
-    static SteganogramOperations session();
-};
 
 // The password screen's reports (implemented by the main screen).
 class PasswordViewControllerDelegate {
@@ -103,51 +96,42 @@ public:
     QPointer<platform::View> statusBarHelper;
     QPointer<platform::Alert> waitDialog;
 
+    // The tags of the dialogs whose answers come back to the screen, and of its other controls.
+    enum DialogTag : long long {
+        saveUnencryptedDialogTag = 1,
+        saveEncryptedDialogTag = 3,
+        steganogramNameDialogTag = 10,
+    };
+    static constexpr int editAlertTag = 101;
+    enum LoadButtonTag : int { loadUnencryptedTag = 1, loadEncryptedTag = 2 };
+    enum TabItem : int { settingsTab = 1, steganographyTab = 2, helpTab = 3, aboutTab = 4, closeTab = 5 };
+
     // --- state --------------------------------------------------------------------------------
-    std::shared_ptr<encengine::Encryptor> session;
-    std::unique_ptr<encengine::NativeStateComparator> stateComparator;
     bool firstAppearance = true;
-    float baseTextSize = 15.0f;
-    struct Settings {
-        int algorithm = 6;
-        int finalEncoding = 0;
-        int compression = 1;
-        int spacing = 0;
-        QString albumName = QStringLiteral("Album Q.V.R.");
-        int textSize = 100;
-        bool lockScreen = false;
-        bool prefillFileName = true;
-        bool shareButton = false;
-    } settings;
-    int decryptionCounter = 0;
+    using Settings = MainSettings;
+    // The settings as last read.
+    const Settings& settings() const { return current; }
     int steganographyNoteCounter = 0;
-    bool lastDecryptionFailed = false;
     bool encryptedTextIsFresh = false;
-    bool encryptedTextStale = false;
-    double keyboardOffset = 216.0;
-    double screenShift = -1.0;
-    bool screenMovedForKeyboard = false;
     bool encryptedEditConfirmed = false;
     bool editAlertShowing = false;
-    QPointer<platform::ViewController> lockScreenViewController;
-    QPointer<platform::ViewController> secondViewController;
-    QColor blinkRestoreColor;
     QString documentsDirectory;
     QString unencryptedDirectory;
     QString encryptedDirectory;
     // Text files (FirstViewControllerFiles.cpp).
     QString lastFileName;
-    QString pendingFileName;
     // Steganograms (FirstViewControllerSteganogram.cpp).
-    std::optional<QImage> carrierImage;
-    double steganogramScale = 1.0;
-    int steganogramQuality = 90;
     QString steganogramFileName;
-    // The carrier's file when it is decoded by the job rather than held in carrierImage.
-    QString carrierFile;
-    SteganogramOperations steganogramOperations = SteganogramOperations::session();
-    // The largest picture a steganogram is made of or into, in pixels.
-    static constexpr qint64 maxSteganogramPixels = 100'000'000;
+
+    // The session and its text jobs; the steganogram jobs.
+    TextSession& textSession() { return session; }
+    const TextSession& textSession() const { return session; }
+    SteganogramPipeline& steganograms() { return pipeline; }
+    // The picture the next steganogram is made of, at that scale and JPEG quality (what the
+    // steganogram dialog hands over before the name is asked for).
+    void setCarrierImage(QImage image, double scale, int quality);
+    bool hasCarrierImage() const { return carrierImage.has_value(); }
+
     // The longest text a text area takes and its longest paragraph, in characters (UTF-16
     // units), and the largest text file loaded, in bytes: beyond them the areas no longer take a
     // text, a key or a resize within 100 ms (bench/ui/textareas.cpp). A larger file is refused
@@ -157,11 +141,10 @@ public:
     static constexpr qint64 maxTextFileBytes = maxTextLength;
     // Whether the areas take text.
     static bool fitsTextAreas(QStringView text);
-    // The settings screen's text sizes (resources/settings/schema.json); a stored value outside
-    // them is the default's.
-    static constexpr int minTextSize = 50;
-    static constexpr int maxTextSize = 200;
-    static constexpr int defaultTextSize = 100;
+    // The settings screen's text sizes; a stored value outside them is the default's.
+    static constexpr int minTextSize = MainSettings::minTextSize;
+    static constexpr int maxTextSize = MainSettings::maxTextSize;
+    static constexpr int defaultTextSize = MainSettings::defaultTextSize;
 
     // The process-wide slot of the platform alert on screen.
     static QPointer<platform::Alert>& currentAlertView();
@@ -251,7 +234,7 @@ public:
     // A text operation (encrypt or decrypt) is running on the worker. Meanwhile nothing that
     // would change its inputs acts: the text areas are read-only, Clean, the key button, Load,
     // Paste, the tool bar and its items are disabled, and after a moment the busy cursor shows.
-    bool isTextOperationRunning() const { return textOperationRunning; }
+    bool isTextOperationRunning() const { return session.isRunning(); }
     // The screen's jobs (text operations and steganograms) run one at a time on this queue.
     platform::JobQueue& jobs() { return jobQueue; }
     const platform::BusyCursor& busyCursor() const { return textJobCursor; }
@@ -276,14 +259,6 @@ public:
     void makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum);
     // Reads the steganogram at path into the plain text area.
     void decrypSteganogram(const QString& path, bool deleteSource, const std::optional<QString>& originalFileName);
-    static QImage resizeImage(const QImage& image, double scale);
-    static QImage normalizedImage(const QImage& image);
-    static encengine::IntArray getRGBFromImage(const QImage& image);
-    // Decodes a carrier or steganogram upright, in sRGB, up to the size bound; null when it cannot.
-    static QImage decodeImage(QIODevice* device);
-    static QImage decodeImage(const QString& path);
-    // The first space- or tab-separated piece's number (size) and the second's (quality) of text.
-    static std::pair<qint64, int> steganogramParameters(const QString& text);
     // A steganogram job is running or waiting.
     bool isSteganogramRunning() const { return steganogramJobs > 0; }
 
@@ -309,13 +284,14 @@ private:
     void styleControls();
     void applyShareButtons();
     void applyTextSizes();
-    // What a text job hands back: the engine's text and the comment of the algorithm it used.
-    struct TextJobValue {
-        std::u16string text;
-        std::u16string algorithmComment;
-    };
-    void encryptionFinished(const QString& plain, platform::JobResult<TextJobValue>& outcome);
-    void decryptionFinished(const QString& encrypted, platform::JobResult<TextJobValue>& outcome);
+    void connectSession();
+    void connectPipeline();
+    void passwordWasSet(int strengthWeight);
+    void encryptionFinished(const QString& plain, const QString& encrypted, const QString& algorithmComment);
+    void decryptionFinished(const QString& encrypted, const QString& plain, const QString& algorithmComment);
+    void decryptionFailed(const EngineMessage& message);
+    void steganogramMade(const SteganogramPipeline::MakeReport& report);
+    void steganogramRead(const SteganogramPipeline::ReadReport& report);
     void beginTextJob();
     void endTextJob();
     // Makes what would change a text job's inputs inert (locked) or live again.
@@ -330,11 +306,27 @@ private:
     void beginSteganogramWork();
     // Ends one job: the wait dialog goes when it was the last, then report runs.
     void endSteganogramWork(std::function<void()> report);
+    // Says when the output of that size at that scale would be too large.
     bool outputWithinBound(double width, double height, double scale);
     // Loads a text file chosen in the file list into one area, off the window's thread.
     void loadTextFileInto(const QString& name, const QString& directory, bool encrypted);
 
-    bool textOperationRunning = false;
+    std::unique_ptr<encengine::NativeStateComparator> stateComparator;
+    Settings current;
+    float baseTextSize = 15.0f;
+    bool encryptedTextStale = false;
+    double keyboardOffset = 216.0;
+    double screenShift = -1.0;
+    bool screenMovedForKeyboard = false;
+    QPointer<platform::ViewController> lockScreenViewController;
+    QPointer<platform::ViewController> secondViewController;
+    QColor blinkRestoreColor;
+    QString pendingFileName;
+    // The next steganogram's carrier: a picture in memory, or the file the job decodes.
+    std::optional<QImage> carrierImage;
+    QString carrierFile;
+    double steganogramScale = 1.0;
+    int steganogramQuality = 90;
     bool textFileLoading = false;
     platform::BusyCursor textJobCursor;
     // Spins at the status line's end while the busy cursor shows, for a pointer elsewhere.
@@ -342,7 +334,10 @@ private:
     int steganogramJobs = 0;
     platform::View* rootView = nullptr;
     QWidget* statusLines[2] = {nullptr, nullptr};
-    // Last: destroyed first, it waits for the jobs while everything else is still there.
+    // Destroyed first of these three, it waits for the jobs while everything else is still
+    // there; the session and the pipeline then drop the results still on their way.
+    TextSession session{jobQueue};
+    SteganogramPipeline pipeline{jobQueue};
     platform::JobQueue jobQueue;
 };
 

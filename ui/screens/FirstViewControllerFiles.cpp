@@ -12,7 +12,6 @@
 #include "ui/platform/Presenter.h"
 #include "ui/screens/Tools.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,30 +19,17 @@
 #include <QPointer>
 #include <QStringDecoder>
 #include <QTextDocument>
-#include <QThreadPool>
 
 #include <memory>
 
 namespace ui::screens {
 
 using dialogs::CommonHelpers;
+using dialogs::OvercardButtonAlignment;
+using dialogs::OvercardTransitionStyle;
 using platform::localized;
 
 namespace {
-
-// The name without its last extension ("notes.txt.txt" gives "notes.txt"; a leading dot is no
-// extension).
-QString withoutExtension(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
-QString extensionOf(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 ? name.mid(dot + 1).toLower() : QString();
-}
 
 // The characters a file name may not hold.
 const QString forbiddenNameCharacters = QStringLiteral("?:\"*|/\\<>");
@@ -55,7 +41,7 @@ void FirstViewController::saveDecryptedToFileButton()
     if (!checkUnencryptedField()) {
         return;
     }
-    openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
+    openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), saveUnencryptedDialogTag);
 }
 
 void FirstViewController::saveEncryptedToFileButton()
@@ -80,15 +66,15 @@ void FirstViewController::saveEncryptedToFileButton()
 
 void FirstViewController::saveEncryptedToFileButtonExe()
 {
-    openFileNameDialog(localized(QStringLiteral("Save Encrypted Text to File")), 3);
+    openFileNameDialog(localized(QStringLiteral("Save Encrypted Text to File")), saveEncryptedDialogTag);
 }
 
-void FirstViewController::openFileNameDialog(const QString& title, long long tag)
-{
-    auto* dialog = new dialogs::ImageAlertDialog(title, localized(QStringLiteral("common_text_enterFilename")), QImage(),
-                                                 0, 3, false, true);
+void FirstViewController::openFileNameDialog(const QString& title, long long tag) {
+    auto* dialog = new dialogs::ImageAlertDialog(
+        title, localized(QStringLiteral("common_text_enterFilename")), QImage(),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
     dialog->setObjectName(QStringLiteral("fileNameDialog"));
-    if (!lastFileName.isEmpty() && settings.prefillFileName) {
+    if (!lastFileName.isEmpty() && current.prefillFileName) {
         dialog->setTextFieldText(lastFileName);
     }
     dialog->setTextFieldFilterWithChars(forbiddenNameCharacters, false);
@@ -101,17 +87,16 @@ void FirstViewController::openFileNameDialog(const QString& title, long long tag
 
 void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlertDialog*, QVariantList data)
 {
-    const long long tag = data.value(0).toLongLong();
-    const QString typed = data.value(1).toString();
-    if (tag == 10) {
-        steganogramFileNameEntered(typed);
+    const dialogs::ImageAlertDialogData answer = dialogs::ImageAlertDialogData::fromList(data);
+    if (answer.tag == steganogramNameDialogTag) {
+        steganogramFileNameEntered(answer.text);
         return;
     }
-    if (tag != 1 && tag != 3) {
+    if (answer.tag != saveUnencryptedDialogTag && answer.tag != saveEncryptedDialogTag) {
         return;
     }
-    const bool encrypted = tag == 3;
-    pendingFileName = Tools::trimString(typed) + QStringLiteral(".txt");
+    const bool encrypted = answer.tag == saveEncryptedDialogTag;
+    pendingFileName = Tools::trimString(answer.text) + QStringLiteral(".txt");
     const QString directory = encrypted ? encryptedDirectory : unencryptedDirectory;
     const QString name = pendingFileName;
     QPointer<FirstViewController> self(this);
@@ -121,7 +106,7 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
         }
         // The text on screen at this moment.
         const QString text = Tools::trimString(encrypted ? self->encryptedText() : self->plainText());
-        self->lastFileName = withoutExtension(name);
+        self->lastFileName = Tools::withoutExtension(name);
         const bool saved = self->saveTextFile(name, directory, text);
         if (encrypted && saved) {
             // A text that did not reach its file is still fresh: flag and colour stay.
@@ -135,9 +120,10 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
         // The name goes into the dialog's HTML once, escaped.
         QString message = localized(QStringLiteral("warning_fileAlreadyExists"));
         message.replace(QLatin1String("{0}"), CommonHelpers::htmlEscaped(name));
-        auto* dialog = new dialogs::ImageAlertDialog(localized(QStringLiteral("Replace File")), message,
-                                                     platform::namedImage(QStringLiteral("Question-Large.png")), 0, 3,
-                                                     false);
+        auto* dialog = new dialogs::ImageAlertDialog(
+            localized(QStringLiteral("Replace File")), message,
+            platform::namedImage(QStringLiteral("Question-Large.png")),
+            OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
         dialog->setObjectName(QStringLiteral("replaceDialog"));
         dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
                             new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1,
@@ -208,7 +194,7 @@ FirstViewController::TextFileContents FirstViewController::readTextFile(const QS
 
 std::optional<QString> FirstViewController::loadTextFile(const QString& name, const QString& directory)
 {
-    lastFileName = withoutExtension(name);
+    lastFileName = Tools::withoutExtension(name);
     TextFileContents contents = readTextFile(QDir(directory).filePath(name));
     if (contents.text) {
         printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
@@ -228,40 +214,9 @@ void FirstViewController::showTextTooLarge()
                        .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(maxParagraphLength))));
 }
 
-namespace {
-
-// Runs task on a pooled thread and hands its result to callback on the window's thread, unless
-// context has gone by then. Nothing thrown leaves the pooled thread: a failing task ends as a
-// default Result.
-template <typename Result>
-void runOffTheWindowThread(std::function<Result()> task, QObject* context, std::function<void(Result)> callback)
-{
-    QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([task = std::move(task), guard, callback = std::move(callback)] {
-        auto result = std::make_shared<Result>();
-        try {
-            *result = task();
-        } catch (...) {
-            *result = Result{};  // out of memory, or any other failure: the task's "none"
-        }
-        // Back through the application object, which outlives every screen: the guard is read
-        // on the window's thread only.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [guard, callback, result] {
-                if (guard) {
-                    callback(std::move(*result));
-                }
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-}  // namespace
-
 void FirstViewController::loadTextFileInto(const QString& name, const QString& directory, bool encrypted)
 {
-    lastFileName = withoutExtension(name);
+    lastFileName = Tools::withoutExtension(name);
     platform::TextView* area = encrypted ? encryptedTextView : decryptedTextView;
     const QString path = QDir(directory).filePath(name);
     qint64 size = 0;
@@ -294,9 +249,12 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
     });
     QPointer<platform::TextView> target = area;
     std::function<TextFileContents(const QString&)> reader = textFileReader;
-    runOffTheWindowThread<TextFileContents>(
+    // On the process-wide queue rather than the screen's: a file is read while a steganogram job
+    // runs, too. A read that fails in any way (out of memory, say) ends as an unreadable file.
+    platform::runThenCallback(
         [reader, path] { return reader(path); }, this,
-        [this, name, encrypted, target, changed, watch, waiting, timer](TextFileContents contents) {
+        [this, name, encrypted, target, changed, watch, waiting, timer](platform::JobResult<TextFileContents> result) {
+            TextFileContents contents = result.succeeded() ? std::move(result.value()) : TextFileContents{};
             disconnect(watch);
             if (timer) {
                 timer->invalidate();
@@ -338,7 +296,7 @@ void FirstViewController::addItemViewController(QObject*, const QStringList& mes
 {
     const QString name = message.value(0);
     const QString marker = message.value(1);
-    const QString extension = extensionOf(name);
+    const QString extension = Tools::fileExtension(name);
     const bool encrypted = marker == QLatin1String("E");
     if (!encrypted && marker != QLatin1String("U")) {
         checkStateChange();

@@ -8,6 +8,7 @@
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Screen.h"
+#include "ui/screens/Tools.h"
 
 #include "encengine/textengine/Helpers.h"
 
@@ -136,12 +137,6 @@ public:
 private:
     QCollator collator;
 };
-
-QString extensionOf(const QString& name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 ? name.mid(dot + 1).toLower() : QString();
-}
 
 }  // namespace
 
@@ -473,8 +468,7 @@ QStringList LoadFileViewController::listDirectory() const
     while (entries.hasNext()) {
         const QFileInfo info = entries.nextFileInfo();
         const QString name = info.fileName();
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot < 0 || !extensions.contains(name.mid(dot + 1).toLower())) {
+        if (!extensions.contains(Tools::fileExtension(name))) {
             continue;
         }
         if (info.isSymLink() && !platform::LocalFiles::isRegularFile(info.filePath())) {
@@ -685,7 +679,7 @@ void LoadFileViewController::didSelectRowAtIndexPath(int section, int row)
     const QStringList chosenMessage{it->second.at(row), kindLetter};
     QPointer<QObject> receiver = delegateHolder;
     QPointer<LoadFileViewController> self(this);
-    if (extensionOf(chosenMessage[0]) == QLatin1String("txt")) {
+    if (Tools::fileExtension(chosenMessage[0]) == QLatin1String("txt")) {
         if (LoadFileViewControllerDelegate* d = delegate()) {
             d->addItemViewController(this, chosenMessage);
         }

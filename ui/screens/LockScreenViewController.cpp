@@ -133,7 +133,7 @@ void LockScreenViewController::goBackToView()
         return;
     }
     passwordATextField->setText(QString());
-    Toast::show(view(), localized(QStringLiteral("warning_incorrectSessionPassword")), 1);
+    Toast::show(view(), localized(QStringLiteral("warning_incorrectSessionPassword")), ToastType::Error);
 }
 
 }  // namespace ui::screens

@@ -8,6 +8,7 @@
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/AppDelegate.h"
 #include "ui/screens/FirstViewController.h"
+#include "ui/screens/MainSettings.h"
 #include "ui/screens/Toast.h"
 #include "ui/screens/Tools.h"
 
@@ -345,12 +346,12 @@ void PasswordViewController::goBackToView()
 
 void PasswordViewController::showErrorToast(const QString& text)
 {
-    Toast::show(view(), text, 1);
+    Toast::show(view(), text, ToastType::Error);
 }
 
 void PasswordViewController::showInfoToast(const QString& text)
 {
-    Toast::show(view(), text, 2);
+    Toast::show(view(), text, ToastType::Information);
 }
 
 // ---- review request ------------------------------------------------------------------------------
@@ -359,16 +360,16 @@ void PasswordViewController::showRequesReviewDialogIfRipe()
 {
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     // The persisted count, not the one in memory.
-    const qint64 stored = defaults.integerForKey(QStringLiteral("decCount"));
+    const qint64 stored = defaults.integerForKey(counterKeys::decryptions);
     FirstViewController* screen = mainScreen();
-    const bool lastDecryptionFailed = screen != nullptr && screen->lastDecryptionFailed;
+    const bool lastDecryptionFailed = screen != nullptr && screen->textSession().lastDecryptionFailed();
     if (stored < 11 || lastDecryptionFailed) {
         return;
     }
     if (screen != nullptr) {
-        screen->decryptionCounter = 0;
+        screen->textSession().setDecryptionCounter(0);
     }
-    defaults.setInteger(QStringLiteral("decCount"), 0);
+    defaults.setInteger(counterKeys::decryptions, 0);
     defaults.synchronize();
     showRequesReviewDialog();
 }

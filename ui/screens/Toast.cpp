@@ -109,16 +109,17 @@ void Toast::setToastType(int type)
         return;
     }
     QString name = QStringLiteral("OK.png");
-    switch (type) {
-    case 1:
+    switch (static_cast<ToastType>(type)) {
+    case ToastType::Error:
         name = QStringLiteral("Cancel.png");
         break;
-    case 2:
+    case ToastType::Information:
         name = QStringLiteral("Info.png");
         break;
-    case 3:
+    case ToastType::Warning:
         name = QStringLiteral("Info-Red.png");
         break;
+    case ToastType::Confirmation:
     default:
         break;
     }

@@ -4,7 +4,7 @@
 // from the dialogs' queued toasts.
 //
 //   auto toast = Toast::toastWithMessage(text);
-//   toast->setToastType(1);
+//   toast->setToastType(ToastType::Error);
 //   toast->showOnView(view);   // the label lives on in the topmost window; the Toast can go
 //
 // Main thread only: the class-wide font size and stay time are process-wide.
@@ -18,6 +18,14 @@
 #include <memory>
 
 namespace ui::screens {
+
+// The icon a toast shows, by its raw value.
+enum class ToastType {
+    Confirmation = 0,  // "OK.png" (any value not below)
+    Error = 1,         // "Cancel.png"
+    Information = 2,   // "Info.png"
+    Warning = 3,       // "Info-Red.png"
+};
 
 class Toast {
 public:
@@ -33,6 +41,7 @@ public:
     // The icon: 1 error ("Cancel.png"), 2 information ("Info.png"), 3 warning ("Info-Red.png"),
     // anything else the confirmation ("OK.png").
     void setToastType(int type);
+    void setToastType(ToastType type) { setToastType(static_cast<int>(type)); }
 
     // Shows the toast on top of the topmost window (the view is not used) for the class-wide
     // stay time (3 s unless setDelay changed it), or for delay seconds.
@@ -40,6 +49,10 @@ public:
     void showOnView(QWidget* view, float delay);
     // Builds a toast of the type with the message and shows it (showOnView(view)).
     static void show(QWidget* view, const QString& message, int type);
+    static void show(QWidget* view, const QString& message, ToastType type)
+    {
+        show(view, message, static_cast<int>(type));
+    }
     // The stay time of every later showOnView(view).
     static void setDelay(double seconds);
 

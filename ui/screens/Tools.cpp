@@ -32,4 +32,16 @@ QString Tools::getLanguageCode()
     return platform::Localization::languageCode().left(2).toLower();
 }
 
+QString Tools::fileExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 ? name.mid(dot + 1).toLower() : QString();
+}
+
+QString Tools::withoutExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
 }  // namespace ui::screens

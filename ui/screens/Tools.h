@@ -1,5 +1,5 @@
 #pragma once
-// Two small helpers of the hand-made screens.
+// Small helpers of the hand-made screens.
 
 #include <QString>
 
@@ -12,6 +12,12 @@ public:
     static QString trimString(const QString& text);
     // The first two letters of the user's language, lower case ("es", "pt", "ru").
     static QString getLanguageCode();
+    // The file name's last extension in lower case, without its dot ("Photo.JPG" gives "jpg");
+    // empty when the name has no dot.
+    static QString fileExtension(const QString& name);
+    // The name without its last extension ("notes.txt.txt" gives "notes.txt"); a leading dot
+    // is no extension.
+    static QString withoutExtension(const QString& name);
 };
 
 }  // namespace ui::screens

@@ -128,9 +128,9 @@ VEILTEXT_SCENE("stego-flow")
     }
     // The job waits at its start until the wait dialog has been taken: however fast the machine,
     // the picture shows the dialog, not the report.
-    const SteganogramOperations operations = screen->steganogramOperations;
+    const SteganogramOperations operations = screen->steganograms().operations();
     auto gate = std::make_shared<QSemaphore>();
-    screen->steganogramOperations.exportText = [gate, operations](encengine::Encryptor& session, const std::u16string& text,
+    screen->steganograms().operations().exportText = [gate, operations](encengine::Encryptor& session, const std::u16string& text,
                                                                   const encengine::RawImage& image,
                                                                   const std::filesystem::path& file, std::int32_t quality) {
         gate->acquire();
@@ -141,7 +141,7 @@ VEILTEXT_SCENE("stego-flow")
     shot("5-wait");
     gate->release();
     waitForJob(ctx, screen);
-    screen->steganogramOperations = operations;
+    screen->steganograms().operations() = operations;
     shot("6-report-album");
     Presenter::shared().reset();
 

@@ -1,0 +1,125 @@
+#pragma once
+// The steganogram pipeline: photographs decoded upright in sRGB, scaled, read into the engine's
+// pixels, and the two jobs on them. A make job hides a text, encrypted with a session, in a JPEG
+// made from a carrier (a picture in memory or a file decoded by the job) and then moves it into
+// the photo album when asked; a read job reads such a JPEG back. Jobs run on the job queue the
+// pipeline is given; each owns copies of all it reads, and ends as one report signal on the GUI
+// thread, whatever it met on the way.
+
+#include "ui/platform/JobRunner.h"
+
+#include "encengine/foundation/Types.h"
+#include "encengine/textengine/Encryptor.h"
+
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QIODevice;
+
+namespace ui::screens {
+
+// The session's two steganogram operations, as the jobs call them. Tests replace them to make an
+// operation fail in a chosen way, or wait.
+struct SteganogramOperations {
+    std::function<void(encengine::Encryptor& session, const std::u16string& text,
+                       const encengine::RawImage& image, const std::filesystem::path& file,
+                       std::int32_t quality)>
+        exportText;
+    std::function<std::u16string(encengine::Encryptor& session, const std::filesystem::path& file,
+                                 std::int32_t width, std::int32_t height)>
+        importText;
+    // Both straight to the session.
+    static SteganogramOperations session();
+};
+
+class SteganogramPipeline : public QObject {
+    Q_OBJECT
+public:
+    // Jobs go on jobs, which must outlive every job started here.
+    explicit SteganogramPipeline(platform::JobQueue& jobs, QObject* parent = nullptr);
+    ~SteganogramPipeline() override;
+
+    // The largest picture a steganogram is made of or into, in pixels.
+    static constexpr qint64 maxPixels = 100'000'000;
+
+    // Decodes a carrier or steganogram upright (its EXIF orientation applied), in sRGB, up to
+    // maxPixels; null when it cannot. A path is opened only when it is a regular file.
+    static QImage decodeImage(QIODevice* device);
+    static QImage decodeImage(const QString& path);
+    // The picture's size upright, from its header alone; empty unless it is a regular file.
+    static QSize uprightSizeOf(const QString& path);
+    static QImage resizeImage(const QImage& image, double scale);
+    // The picture's pixels as the engine takes them: 0xRRGGBB, premultiplied, row by row.
+    static encengine::IntArray getRGBFromImage(const QImage& image);
+    // The first space- or tab-separated piece's number (size) and the second's (quality) of text.
+    static std::pair<qint64, int> steganogramParameters(const QString& text);
+    // Whether a picture of size scaled by scale stays within maxPixels.
+    static bool withinBound(QSizeF size, double scale);
+
+    // What the jobs started from now on call (tests replace them).
+    const SteganogramOperations& operations() const { return ops; }
+    SteganogramOperations& operations() { return ops; }
+
+    struct MakeRequest {
+        QString text;
+        // The carrier in memory, or else the file the job decodes.
+        QImage carrier;
+        QString carrierFile;
+        double scale = 1;
+        int quality = 90;
+        // Where the JPEG is written.
+        QString path;
+        // The album it moves into; none keeps it at path.
+        std::optional<QString> album;
+        std::shared_ptr<encengine::Encryptor> session;
+    };
+    struct MakeReport {
+        bool succeeded = false;
+        // The name of the file that holds the picture: the album's copy once it is there.
+        QString outputName;
+        // The session's algorithm comment (when it succeeded).
+        QString algorithmComment;
+        // What went wrong; none with succeeded false means the carrier was too small.
+        std::optional<QString> failureText;
+        bool lowMemory = false;
+        // The album did not take the picture; it is still at this path.
+        std::optional<QString> keptPath;
+        // The album asked for; none when the picture stays where it was written.
+        std::optional<QString> album;
+    };
+    // Starts a make job; ends with made.
+    void make(MakeRequest request);
+
+    struct ReadReport {
+        // The hidden text; none for any failure.
+        std::optional<QString> text;
+        // The name the steganogram is reported by.
+        QString name;
+        QString algorithmComment;
+    };
+    // Starts a read job of the steganogram at path (removed afterwards when deleteSource),
+    // reported under originalFileName or else its file name; ends with read.
+    void read(const QString& path, bool deleteSource,
+              const std::optional<QString>& originalFileName,
+              std::shared_ptr<encengine::Encryptor> session);
+
+signals:
+    void made(const ui::screens::SteganogramPipeline::MakeReport& report);
+    void readFinished(const ui::screens::SteganogramPipeline::ReadReport& report);
+
+private:
+    void moveToAlbum(const QString& path, const QString& album, MakeReport report);
+
+    platform::JobQueue& jobs;
+    SteganogramOperations ops = SteganogramOperations::session();
+};
+
+}  // namespace ui::screens
