@@ -231,25 +231,24 @@ void comparePaired(int rounds)
     const auto readBare = [&] {
         const QSize size = QImageReader(readPath).size();
         benchmark::DoNotOptimize(
-            screen->session->importTextFromSteganogram(readPath.toStdU16String(), size.width(), size.height()));
+            screen->textSession().encryptor()->importTextFromSteganogram(readPath.toStdU16String(), size.width(),
+                                                                         size.height()));
     };
     const auto makeFlow = [&] {
         screen->decryptedTextView->setText(plainText());
-        screen->carrierImage = photo();
-        screen->steganogramScale = scaleFor(1000);
-        screen->steganogramQuality = quality;
+        screen->setCarrierImage(photo(), scaleFor(1000), quality);
         runFlow([] { screen->steganogramFileNameEntered(QStringLiteral("bench")); });
         closeReport();
     };
     const auto makeBare = [&] {
-        QImage resized = FirstViewController::resizeImage(photo(), scaleFor(1000));
+        QImage resized = SteganogramPipeline::resizeImage(photo(), scaleFor(1000));
         const int w = resized.width();
         const int h = resized.height();
-        encengine::IntArray pixels = FirstViewController::getRGBFromImage(resized);
+        encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(resized);
         resized = QImage();
         const encengine::RawImage raw(std::move(pixels), w, h);
-        screen->session->exportTextToSteganogram(plainText().toStdU16String(), raw, makePath.toStdU16String(),
-                                                 quality);
+        screen->textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
+                                                                   makePath.toStdU16String(), quality);
     };
     std::printf("\nPaired rounds at 1000 px: %d rounds (order alternating), medians\n", rounds);
     std::printf("%-6s %10s %10s %8s %14s\n", "road", "flow ms", "bare ms", "ratio", "ratio spread");
