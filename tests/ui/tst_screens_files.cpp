@@ -467,6 +467,52 @@ private slots:
         QTest::keyClick(screen->decryptedTextView, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(screen->plainText(), within);
     }
+
+    // A result the area would not take back is not put in, and the texts stay: an envelope
+    // longer than a paragraph may be (it could be saved, but never loaded or pasted again), and a
+    // small envelope that decompresses beyond the plain area's bounds.
+    void aResultTooLargeForItsAreaIsRefused()
+    {
+        const QString tooLarge =
+            localized(QStringLiteral("warning_textTooLarge"))
+                .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(FirstViewController::maxTextLength)))
+                .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(FirstViewController::maxParagraphLength)));
+        screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+        const auto waitForJob = [this] { QTRY_VERIFY_WITH_TIMEOUT(!screen->textSession().isRunning(), 60000); };
+
+        // Lines of random letters: even compressed, the envelope (one paragraph) is longer than
+        // half of the text.
+        QString plain;
+        quint32 state = 12345;
+        while (plain.size() < FirstViewController::maxParagraphLength * 2) {
+            for (int i = 0; i < 99; ++i) {
+                state = state * 1664525u + 1013904223u;
+                plain += QChar(u'a' + (state >> 24) % 26);
+            }
+            plain += QLatin1Char('\n');
+        }
+        screen->decryptedTextView->setText(plain);
+        screen->encryptedTextView->setText(QStringLiteral("kept"));
+        QTest::mouseClick(screen->encryptButton, Qt::LeftButton);
+        waitForJob();
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
+        QCOMPARE(screen->encryptedText(), QStringLiteral("kept"));
+        QCOMPARE(screen->plainText(), plain);
+        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
+
+        // One paragraph over the bound, compressed into a short envelope.
+        const std::u16string wide(FirstViewController::maxParagraphLength + 1, u'z');
+        const QString envelope = QString::fromStdU16String(
+            screen->textSession().encryptor()->encryptString(wide, 0, 0, true));
+        QVERIFY(envelope.size() < 10'000);
+        screen->decryptedTextView->setText(QStringLiteral("kept"));
+        screen->encryptedTextView->setText(envelope);
+        QTest::mouseClick(screen->decryptButton, Qt::LeftButton);
+        waitForJob();
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
+        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
+        QCOMPARE(screen->encryptedText(), envelope);
+    }
 };
 
 QTEST_MAIN(ScreensFilesTest)

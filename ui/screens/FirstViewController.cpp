@@ -517,6 +517,12 @@ void FirstViewController::encryptOnButtonPressed()
 void FirstViewController::encryptionFinished(const QString& plain, const QString& encrypted,
                                              const QString& algorithmComment)
 {
+    // An envelope the encrypted area would not take back from a file or a paste is not made:
+    // the texts stay as they were.
+    if (!fitsTextAreas(encrypted)) {
+        showTextTooLarge();
+        return;
+    }
     try {
         printStatusTextWithTime(localized(QStringLiteral("Encrypted using ")) + algorithmComment);
         encryptedTextView->setText(encrypted);
@@ -566,8 +572,15 @@ void FirstViewController::decryptionFinished(const QString& encrypted, const QSt
     QString plain;
     std::u16string plainForEngine;
     try {
-        printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) + algorithmComment);
         plain = convertWindowsBreaklines(decrypted);
+        // A text beyond the plain area's bounds (a small envelope can decompress to a large
+        // text) is not put in: the texts stay as they were.
+        if (!fitsTextAreas(plain)) {
+            wipeCopy(plain);
+            showTextTooLarge();
+            return;
+        }
+        printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) + algorithmComment);
         decryptedTextView->setText(plain);
         plainForEngine = toEngine(plain);
         stateComparator->setLastProcessed(plainForEngine, toEngine(encrypted));

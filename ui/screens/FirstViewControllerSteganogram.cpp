@@ -429,6 +429,10 @@ void FirstViewController::steganogramRead(const SteganogramPipeline::ReadReport&
             showErrorDialog(localized(QStringLiteral("steganography_error_incorrectImport")));
             return;
         }
+        if (!fitsTextAreas(*report.text)) {
+            showTextTooLarge();
+            return;
+        }
         decryptedTextView->setText(*report.text);
         encryptedTextView->setText(QString());
         unencCounterLabel->setText(QString::number(report.text->size()));
