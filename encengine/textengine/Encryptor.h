@@ -37,6 +37,7 @@
 #include "encengine/steganography/RawImage.h"
 #include "encengine/textengine/AlgorithmBean.h"
 #include "encengine/textengine/AlgorithmCatalogue.h"
+#include "encengine/textengine/Argon2WorkArea.h"
 #include "encengine/textengine/SaltReserve.h"
 
 namespace encengine {
@@ -231,11 +232,11 @@ public:
 
     // --- per-message keys (no lock of their own beyond reading the master keys) ------------------
 
-    // Argon2id (libargon2, version 1.3) over the master key with the costs of
-    // Argon2Params::getParameters, then HKDF over SHA3-512 per output. FatalError "MKE Error:
-    // Master Key is NULL" when a master hash is absent, "MKE Error: Master Key verification
-    // failed." when the integrity value does not match; NullReferenceError for an absent
-    // application code or version; CryptoException when Argon2id reports a failure.
+    // Argon2id (libargon2, version 1.3, on the session's work area) over the master key with
+    // the costs of Argon2Params::getParameters, then HKDF over SHA3-512 per output. FatalError
+    // "MKE Error: Master Key is NULL" when a master hash is absent, "MKE Error: Master Key
+    // verification failed." when the integrity value does not match; NullReferenceError for an
+    // absent application code or version; CryptoException when Argon2id reports a failure.
     MessageKeys deriveParamsArgon2id(const ByteArray& salt, std::optional<std::int8_t> paramsByte,
                                      int keyLength, int nonceLength,
                                      std::optional<int> authKeyLength,
@@ -421,6 +422,8 @@ private:
     std::int32_t currentPasswordStrength = 0;
 
     mutable std::recursive_mutex instanceLock;
+    // Argon2id's memory, mapped at the first derivation and kept for the next ones.
+    mutable Argon2WorkArea argon2Memory;
     // Last, so that its worker stops first.
     SaltReserve saltReserve;
 };

@@ -332,7 +332,7 @@ Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt,
 
     SecretCopy out;
     out.bytes.resize(kArgon2OutputBytes);
-    const int rc = argon2id_hash_raw(
+    const int rc = argon2Memory.hashId(
         static_cast<std::uint32_t>(params.getT()), static_cast<std::uint32_t>(params.getM()),
         static_cast<std::uint32_t>(params.getH()), master.bytes.data(), master.bytes.size(),
         salt.data(), salt.size(), out.bytes.data(), out.bytes.size());
