@@ -126,12 +126,20 @@ std::u16string Base32EAM::encode(const ByteArray& data) {
 }
 
 ByteArray Base32EAM::decode(std::u16string_view text) {
+    return decode(text, ByteArray{});
+}
+
+ByteArray Base32EAM::decode(std::u16string_view text, ByteArray&& scratch) {
     const auto& table = decodeTable();
     auto digitOf = [&table](char16_t c) {
         return c < kFirstCode || c > kLastCode ? kSkip : table[c - kFirstCode];
     };
-    ByteArray out;
-    reserveFresh(out, text.size() * 5 / 8);
+    ByteArray out = std::move(scratch);
+    out.clear();
+    if (out.capacity() < text.size() * 5 / 8) {
+        ByteArray().swap(out);
+        reserveFresh(out, text.size() * 5 / 8);
+    }
     out.resize(text.size() * 5 / 8);
     std::size_t index = 0;
     // Pending bits, fewer than eight between characters.

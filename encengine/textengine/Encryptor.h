@@ -322,13 +322,13 @@ private:
     };
     // The readers behind the text operations, up to the payload. Texts are read where they lie,
     // envelopes deciphered in their own buffers; `scratch` lends its memory to the base-64
-    // reader's bytes when it has room. readPrintable is decryptString's dispatch, readBase64Text
+    // reader's bytes and to the base-32 decoding when it has room. readPrintable is decryptString's dispatch, readBase64Text
     // its base-64 branch (any text: it strips as it reads), readOtherForms the decimal,
     // base-32 and oldest branch and readVersion1Text the oldest form's reader (both for a
     // stripped text), readEnvelope the version dispatch.
     Payload readPrintable(std::u16string_view text, ByteArray scratch);
     Payload readBase64Text(std::u16string_view text, const std::u16string& head, ByteArray scratch);
-    Payload readOtherForms(std::u16string_view text);
+    Payload readOtherForms(std::u16string_view text, ByteArray scratch = {});
     Payload readVersion1Text(std::u16string_view text);
     Payload readEnvelope(ByteArray&& bytes);
     Payload readVersion3(ByteArray&& bytes, std::int8_t header);

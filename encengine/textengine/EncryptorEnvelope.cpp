@@ -206,8 +206,8 @@ Encryptor::Payload Encryptor::readPrintable(std::u16string_view text, ByteArray 
     const std::u16string head = text::strippedHead(trimmed, 1000);
     if ((!trimmed.empty() && trimmed.back() == u'!') || containsUnit(head, u'-'))
         return readBase64Text(trimmed, head, std::move(scratch));
-    if (!text::hasWhitespace(trimmed)) return readOtherForms(trimmed);
-    return readOtherForms(text::strip(trimmed));
+    if (!text::hasWhitespace(trimmed)) return readOtherForms(trimmed, std::move(scratch));
+    return readOtherForms(text::strip(trimmed), std::move(scratch));
 }
 
 Encryptor::Payload Encryptor::readBase64Text(std::u16string_view text, const std::u16string& head,
@@ -225,7 +225,7 @@ Encryptor::Payload Encryptor::readBase64Text(std::u16string_view text, const std
     return readEnvelope(ZinBase64::decode(std::move(bytes)));
 }
 
-Encryptor::Payload Encryptor::readOtherForms(std::u16string_view text) {
+Encryptor::Payload Encryptor::readOtherForms(std::u16string_view text, ByteArray scratch) {
     const ReadingScope reading(*this);
     // A decimal text whose envelope names an unknown format version keeps that diagnosis even
     // when the later readers fail too.
@@ -242,7 +242,7 @@ Encryptor::Payload Encryptor::readOtherForms(std::u16string_view text) {
     // The base-32 digits read alike in either case, so the text in upper case is never made.
     if (Base32EAM::matchesAlphabetIgnoringCase(text)) {
         try {
-            return readEnvelope(Base32EAM::decode(text));
+            return readEnvelope(Base32EAM::decode(text, std::move(scratch)));
         } catch (const Exception&) {
             // Not a base-32 envelope: the oldest reader has the last word.
         }

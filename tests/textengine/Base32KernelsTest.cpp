@@ -162,5 +162,28 @@ TEST(Codecs, Base32DecodingWithVectorBlocksIsTheCharacterRule) {
     }
 }
 
+// Decoding into borrowed memory gives what decoding into fresh memory gives, whatever the
+// borrowed buffer held and however large it was.
+TEST(Codecs, Base32DecodingIntoScratchMemory) {
+    std::mt19937 rng(315);
+    for (const std::size_t n : {0, 7, 64, 333, 4096}) {
+        std::u16string text = randomDigits(rng, n);
+        if (n > 100) text[n / 2] = u'=';
+        const ByteArray expected = Base32EAM::decode(text);
+        for (const std::size_t capacity : {std::size_t{0}, n * 5 / 8 - (n > 8 ? 3 : 0), n * 5 / 8,
+                                           n * 5 / 8 + 100}) {
+            ByteArray scratch(capacity, static_cast<std::int8_t>(0x5A));
+            scratch.resize(capacity / 2);
+            const std::int8_t* memory = scratch.data();
+            const bool fits = scratch.capacity() >= n * 5 / 8;
+            const ByteArray got = Base32EAM::decode(text, std::move(scratch));
+            EXPECT_EQ(got, expected) << n << " into " << capacity;
+            if (fits && capacity != 0) {
+                EXPECT_EQ(got.data(), memory) << n << " into " << capacity;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace encengine
