@@ -28,7 +28,7 @@ CpuFeatures detect() {
     f.avx512vl = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
     f.sha = cpuHasSha() && __builtin_cpu_supports("sse4.1");
     f.avx512vbmi = f.avx512vl && __builtin_cpu_supports("avx512bw") &&
-                   __builtin_cpu_supports("avx512vbmi");
+                   __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
 #endif
     const char* limit = std::getenv("ENCENGINE_CPU_FEATURES");
     if (limit != nullptr) {

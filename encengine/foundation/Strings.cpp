@@ -1,7 +1,15 @@
 #include "encengine/foundation/Strings.h"
 
 #if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics pass an undefined vector through, which its own warnings take
+// for an uninitialised read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -222,6 +230,66 @@ bool twoByteSteps() {
     units = static_cast<std::size_t>(__builtin_popcount(starts));
     return spans ? 9 : 8;
 }
+
+// Where the processor has the AVX-512 byte compression (CpuFeatures::avx512vbmi), text of
+// characters below U+0800 goes 32 units at a time, ASCII or not.
+#define ENCENGINE_WIDE \
+    [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,ssse3,popcnt")]]
+
+bool wideSteps() {
+    return CpuFeatures::get().avx512vbmi;
+}
+
+// The UTF-8 bytes of 32 units below U+0800 at p, in the low `count` bytes of `forms`; false
+// when one of them is U+0800 or above.
+ENCENGINE_WIDE inline bool formsOfThirtyTwo(const char16_t* p, __m512i& forms, unsigned& count) {
+    const __m512i c = _mm512_loadu_si512(static_cast<const void*>(p));
+    if (_mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0x800)) != 0) return false;
+    const __mmask32 two = _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0x80));
+    // Per unit, its byte in the low half (ASCII) or its two bytes, first byte low.
+    const __m512i first = _mm512_or_si512(_mm512_srli_epi16(c, 6), _mm512_set1_epi16(0xC0));
+    const __m512i second =
+        _mm512_or_si512(_mm512_and_si512(c, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
+    const __m512i units =
+        _mm512_mask_blend_epi16(two, c, _mm512_or_si512(first, _mm512_slli_epi16(second, 8)));
+    // Every low byte counts, a high byte only for a two-byte form.
+    const __m512i marks = _mm512_mask_blend_epi16(two, _mm512_set1_epi16(0x00FF),
+                                                  _mm512_set1_epi16(static_cast<short>(-1)));
+    forms = _mm512_maskz_compress_epi8(_mm512_test_epi8_mask(marks, marks), units);
+    count = 32 + static_cast<unsigned>(__builtin_popcount(two));
+    return true;
+}
+
+// The first `count` (at most 64) bytes.
+ENCENGINE_WIDE inline __mmask64 firstBytes(unsigned count) {
+    return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
+}
+
+// Thirty-two units below U+0800 at p into their UTF-8 bytes at out (exactly those bytes
+// written, out moved past them); false, with nothing written, when one is U+0800 or above.
+ENCENGINE_WIDE inline bool encodeThirtyTwo(const char16_t* p, std::int8_t*& out) {
+    __m512i forms;
+    unsigned count;
+    if (!formsOfThirtyTwo(p, forms, count)) return false;
+    _mm512_mask_storeu_epi8(out, firstBytes(count), forms);
+    out += count;
+    return true;
+}
+
+// Whether the 64 bytes at bytes begin with the UTF-8 form of the 32 units at p, all below
+// U+0800; the form's length in `used`. Canonical forms decode back to their units under the
+// lenient rules too, so a match is what decoding those bytes gives; anything else is left to
+// the decoding itself.
+ENCENGINE_WIDE inline bool sameThirtyTwo(const char16_t* p, const std::int8_t* bytes,
+                                         std::size_t& used) {
+    __m512i forms;
+    unsigned count;
+    if (!formsOfThirtyTwo(p, forms, count)) return false;
+    const __m512i given = _mm512_loadu_si512(static_cast<const void*>(bytes));
+    if (_mm512_mask_cmpneq_epi8_mask(firstBytes(count), forms, given) != 0) return false;
+    used = count;
+    return true;
+}
 #endif
 
 // Decodes the bytes a chunk of units at a time, handing each chunk to flush(units, count); a
@@ -316,8 +384,8 @@ void decode(const std::int8_t* bytes, std::size_t n, Flush& flush) {
 
 namespace {
 
-// equalsUTF8, compared where the units are decoded.
-template <bool kTwoByte>
+// equalsUTF8, compared where the units are decoded (kWide: the AVX-512 steps first).
+template <bool kTwoByte, bool kWide = false>
 [[gnu::always_inline]] inline bool equalsDecoded(std::u16string_view text,
                                                  const std::int8_t* bytes, std::size_t n) {
     const char16_t* expected = text.data();
@@ -326,6 +394,16 @@ template <bool kTwoByte>
     std::size_t o = 0;
     std::size_t i = 0;
     while (i < n) {
+#if defined(__x86_64__)
+        if constexpr (kWide) {
+            std::size_t used = 0;
+            if (n - i >= 64 && o <= m && m - o >= 32 && sameThirtyTwo(expected + o, bytes + i, used)) {
+                i += used;
+                o += 32;
+                continue;
+            }
+        }
+#endif
 #if defined(__SSE2__)
         if (n - i >= 16 && o <= m && m - o >= 16) {
             // The ASCII bytes among the next sixteen against as many units.
@@ -383,6 +461,10 @@ bool equalsPlain(std::u16string_view text, const std::int8_t* bytes, std::size_t
                                             std::size_t n) {
     return equalsDecoded<true>(text, bytes, n);
 }
+
+ENCENGINE_WIDE bool equalsWide(std::u16string_view text, const std::int8_t* bytes, std::size_t n) {
+    return equalsDecoded<true, true>(text, bytes, n);
+}
 #endif
 
 }  // namespace
@@ -391,6 +473,7 @@ bool Strings::equalsUTF8(std::u16string_view text, const std::int8_t* bytes, std
     // Decoded to the end, whatever differs on the way: a sequence cut off by the end raises, as
     // the decoding raises before it gives any text.
 #if defined(__x86_64__)
+    if (wideSteps()) return equalsWide(text, bytes, n);
     if (twoByteSteps()) return equalsTwoByte(text, bytes, n);
 #endif
     return equalsPlain(text, bytes, n);
@@ -406,6 +489,34 @@ std::u16string Strings::fromUTF8ByteArray(const std::int8_t* bytes, std::size_t 
     return out;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// utf8Length's sums over the first units of p, 32 at a time: the units' count, the surrogates
+// among them in `surrogates`; the number of units done in `done`.
+ENCENGINE_WIDE std::size_t lengthOfBlocks(const char16_t* p, std::size_t n, std::size_t& done,
+                                          std::uint32_t& surrogates) {
+    std::size_t total = 0;
+    std::size_t i = 0;
+    for (; n - i >= 32; i += 32) {
+        const __m512i c = _mm512_loadu_si512(static_cast<const void*>(p + i));
+        const auto above7F = _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0x80));
+        const auto above7FF = _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0x800));
+        const auto surrogate = _mm512_cmplt_epu16_mask(
+            _mm512_sub_epi16(c, _mm512_set1_epi16(static_cast<short>(0xD800))),
+            _mm512_set1_epi16(0x800));
+        total += 32 + static_cast<std::size_t>(__builtin_popcount(above7F)) +
+                 static_cast<std::size_t>(__builtin_popcount(above7FF)) -
+                 static_cast<std::size_t>(__builtin_popcount(surrogate));
+        surrogates |= surrogate;
+    }
+    done = i;
+    return total;
+}
+#endif
+
+}  // namespace
+
 std::size_t Strings::utf8Length(std::u16string_view string) {
     const char16_t* p = string.data();
     const std::size_t n = string.size();
@@ -413,7 +524,11 @@ std::size_t Strings::utf8Length(std::u16string_view string) {
     // a pair counts the four of its code point. Blocks keep the sums in 32 bits.
     std::size_t total = 0;
     std::uint32_t surrogates = 0;
-    for (std::size_t start = 0; start < n; start += 65536) {
+    std::size_t first = 0;
+#if defined(__x86_64__)
+    if (wideSteps()) total = lengthOfBlocks(p, n, first, surrogates);
+#endif
+    for (std::size_t start = first; start < n; start += 65536) {
         const std::size_t end = std::min(n, start + 65536);
         std::uint32_t extra = 0;
         for (std::size_t i = start; i < end; ++i) {
@@ -440,12 +555,20 @@ std::size_t Strings::utf8Length(std::u16string_view string) {
 
 namespace {
 
-template <bool kTwoByte>
+template <bool kTwoByte, bool kWide = false>
 [[gnu::always_inline]] inline std::int8_t* encodeUnits(const char16_t* p, std::size_t n,
                                                        std::int8_t* out) {
     auto put = [&out](std::uint32_t b) { *out++ = static_cast<std::int8_t>(b); };
     std::size_t i = 0;
     while (i < n) {
+#if defined(__x86_64__)
+        if constexpr (kWide) {
+            if (n - i >= 32 && encodeThirtyTwo(p + i, out)) {
+                i += 32;
+                continue;
+            }
+        }
+#endif
 #if defined(__SSE2__)
         // Every unit gives at least one byte, so with sixteen units left there is room for the
         // sixteen bytes stored, even when only the first ones count.
@@ -508,12 +631,17 @@ std::int8_t* encodePlain(const char16_t* p, std::size_t n, std::int8_t* out) {
                                                     std::int8_t* out) {
     return encodeUnits<true>(p, n, out);
 }
+
+ENCENGINE_WIDE std::int8_t* encodeWide(const char16_t* p, std::size_t n, std::int8_t* out) {
+    return encodeUnits<true, true>(p, n, out);
+}
 #endif
 
 }  // namespace
 
 std::int8_t* Strings::writeUTF8(std::u16string_view string, std::int8_t* out) {
 #if defined(__x86_64__)
+    if (wideSteps()) return encodeWide(string.data(), string.size(), out);
     if (twoByteSteps()) return encodeTwoByte(string.data(), string.size(), out);
 #endif
     return encodePlain(string.data(), string.size(), out);

@@ -10,7 +10,7 @@
 
 namespace encengine::base32kernels {
 
-// Whether the kernels run here: AVX-512 F, BW, VL and VBMI, as CpuFeatures allows them.
+// Whether the kernels run here: the AVX-512 byte permutes, as CpuFeatures allows them.
 bool available();
 
 // Encodes groups of 40 bytes into 64 characters each at `out` (UTF-16 units), as long as
