@@ -260,6 +260,52 @@ ENCENGINE_WIDE inline bool formsOfThirtyTwo(const char16_t* p, __m512i& forms, u
     return true;
 }
 
+// The characters that start in the 64 bytes at p, when those bytes hold only ASCII characters
+// and two-byte forms whose second byte is a continuation byte (the usual UTF-8, which the lenient
+// rules read alike): their units stored at to, exactly `units` of them; returns the bytes
+// consumed (63 when the last byte leads a form, which is left to the next step, else 64), or 0
+// with nothing written.
+ENCENGINE_WIDE inline std::size_t decodeSixtyFour(const std::int8_t* p, char16_t* to,
+                                                  std::size_t& units) {
+    const __m512i v = _mm512_loadu_si512(static_cast<const void*>(p));
+    // As signed bytes: continuation -128..-65, two-byte lead -64..-33, longer leads -32..-1.
+    const __mmask64 negative = _mm512_movepi8_mask(v);
+    const __mmask64 cont = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(-64));
+    const __mmask64 longer = _mm512_cmpge_epi8_mask(v, _mm512_set1_epi8(-32)) & negative;
+    const __mmask64 lead = negative & ~cont & ~longer;
+    // Every continuation byte follows a lead and every lead but a last one is followed by one.
+    if (longer != 0 || (cont ^ (lead << 1)) != 0) return 0;
+    const bool last = (lead >> 63) != 0;
+    const __mmask64 starts = ~cont & (last ? ~__mmask64{0} >> 1 : ~__mmask64{0});
+    // Each byte with the one after it (the last with itself: it never starts a form here).
+    alignas(64) static constexpr std::uint8_t kNext[64] = {
+        1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+        23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
+        45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 63};
+    const __m512i next =
+        _mm512_permutexvar_epi8(_mm512_load_si512(static_cast<const void*>(kNext)), v);
+    std::size_t written = 0;
+    for (int half = 0; half < 2; ++half) {
+        const __m512i b = _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(v)
+                                                         : _mm512_extracti64x4_epi64(v, 1));
+        const __m512i nb = _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(next)
+                                                          : _mm512_extracti64x4_epi64(next, 1));
+        const __m512i two =
+            _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(b, _mm512_set1_epi16(0x1F)), 6),
+                            _mm512_and_si512(nb, _mm512_set1_epi16(0x3F)));
+        const auto leads = static_cast<__mmask32>(lead >> (32 * half));
+        const auto begins = static_cast<__mmask32>(starts >> (32 * half));
+        const __m512i words =
+            _mm512_maskz_compress_epi16(begins, _mm512_mask_blend_epi16(leads, b, two));
+        const auto count = static_cast<unsigned>(__builtin_popcount(begins));
+        const __mmask32 first = count >= 32 ? ~__mmask32{0} : (__mmask32{1} << count) - 1;
+        _mm512_mask_storeu_epi16(to + written, first, words);
+        written += count;
+    }
+    units = written;
+    return last ? 63 : 64;
+}
+
 // The first `count` (at most 64) bytes.
 ENCENGINE_WIDE inline __mmask64 firstBytes(unsigned count) {
     return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
@@ -294,7 +340,7 @@ ENCENGINE_WIDE inline bool sameThirtyTwo(const char16_t* p, const std::int8_t* b
 
 // Decodes the bytes a chunk of units at a time, handing each chunk to flush(units, count); a
 // sequence cut off by the end raises IndexError once everything before it is flushed.
-template <bool kTwoByte, typename Flush>
+template <bool kTwoByte, typename Flush, bool kWide = false>
 [[gnu::always_inline]] inline void decodeChunks(const std::int8_t* bytes, std::size_t n,
                                                 Flush& flush) {
     constexpr std::size_t kChunk = 4096;
@@ -313,12 +359,24 @@ template <bool kTwoByte, typename Flush>
     } wipe{chunk, kChunk, used};
     while (i < n) {
         used = std::max(used, o);
-        // Room for sixteen units stored at once.
-        if (kChunk - o < 16) {
+        // Room for the units a step stores at once: sixteen, or 64 on the widest steps.
+        if (kChunk - o < (kWide ? 64 : 16)) {
             flush(chunk, o);
             used = kChunk;
             o = 0;
         }
+#if defined(__x86_64__)
+        if constexpr (kWide) {
+            std::size_t units = 0;
+            const std::size_t consumed =
+                n - i >= 64 ? decodeSixtyFour(bytes + i, chunk + o, units) : 0;
+            if (consumed != 0) {
+                o += units;
+                i += consumed;
+                continue;
+            }
+        }
+#endif
 #if defined(__SSE2__)
         if (n - i >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
@@ -370,11 +428,17 @@ template <typename Flush>
                                             Flush& flush) {
     decodeChunks<true>(bytes, n, flush);
 }
+
+template <typename Flush>
+ENCENGINE_WIDE void decodeWide(const std::int8_t* bytes, std::size_t n, Flush& flush) {
+    decodeChunks<true, Flush, true>(bytes, n, flush);
+}
 #endif
 
 template <typename Flush>
 void decode(const std::int8_t* bytes, std::size_t n, Flush& flush) {
 #if defined(__x86_64__)
+    if (wideSteps()) return decodeWide(bytes, n, flush);
     if (twoByteSteps()) return decodeTwoByte(bytes, n, flush);
 #endif
     decodePlain(bytes, n, flush);
@@ -397,7 +461,8 @@ template <bool kTwoByte, bool kWide = false>
 #if defined(__x86_64__)
         if constexpr (kWide) {
             std::size_t used = 0;
-            if (n - i >= 64 && o <= m && m - o >= 32 && sameThirtyTwo(expected + o, bytes + i, used)) {
+            if (n - i >= 64 && o <= m && m - o >= 32 &&
+                sameThirtyTwo(expected + o, bytes + i, used)) {
                 i += used;
                 o += 32;
                 continue;

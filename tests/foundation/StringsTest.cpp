@@ -250,10 +250,10 @@ TEST(Strings, Utf8DecodingFollowsTheRulesByteByByte) {
     }
 }
 
-// Runs of characters below U+0800 (the widest block path takes 32 of them at once) broken by
-// one three-byte character or one pair at every place, at lengths around the blocks; and the
-// comparison against forms that decode alike (an overlong form) or differ in one byte, at every
-// place.
+// Runs of characters below U+0800 (the widest block paths take 32 of them, or 64 bytes, at once)
+// broken by one three-byte character or one pair at every place, at lengths around the blocks;
+// and the decoding and the comparison of forms that decode alike (an overlong form) or differ
+// in one byte, at every place.
 TEST(Strings, Utf8BlocksOfCharactersBelowU0800) {
     std::mt19937 rng(13);
     auto belowU0800 = [&](std::size_t n) {
@@ -276,15 +276,21 @@ TEST(Strings, Utf8BlocksOfCharactersBelowU0800) {
             ASSERT_EQ(Strings::utf8Length(text), expected.size());
             ASSERT_EQ(Strings::toUTF8ByteArray(text), expected);
             ASSERT_TRUE(Strings::equalsUTF8(text, expected.data(), expected.size()));
+            ASSERT_EQ(Strings::fromUTF8ByteArray(expected), text);
         }
         const ByteArray bytes = *referenceEncode(plain);
         for (std::size_t at = 0; at < bytes.size(); ++at) {
             ByteArray changed = bytes;
             changed[at] = static_cast<std::int8_t>(changed[at] ^ 0x01);
             const std::optional<std::u16string> decoded = referenceDecode(changed);
-            ASSERT_EQ(decoded && *decoded == plain,
-                      Strings::equalsUTF8(plain, changed.data(), changed.size()))
-                << n << " at " << at;
+            if (decoded) {
+                ASSERT_EQ(Strings::fromUTF8ByteArray(changed), *decoded) << n << " at " << at;
+                ASSERT_EQ(*decoded == plain,
+                          Strings::equalsUTF8(plain, changed.data(), changed.size()))
+                    << n << " at " << at;
+            } else {
+                ASSERT_THROW(Strings::fromUTF8ByteArray(changed), IndexError) << n << " at " << at;
+            }
             // An ASCII character in its overlong two-byte form reads as the character.
             if (bytes[at] >= 0) {
                 ByteArray overlong(bytes.begin(), bytes.begin() + static_cast<long>(at));
@@ -294,6 +300,7 @@ TEST(Strings, Utf8BlocksOfCharactersBelowU0800) {
                                 bytes.end());
                 ASSERT_TRUE(Strings::equalsUTF8(plain, overlong.data(), overlong.size()))
                     << n << " at " << at;
+                ASSERT_EQ(Strings::fromUTF8ByteArray(overlong), plain) << n << " at " << at;
             }
         }
     }
