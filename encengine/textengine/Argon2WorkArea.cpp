@@ -88,7 +88,8 @@ bool Argon2WorkArea::mapAtLeast(std::size_t bytes) noexcept {
 
 int Argon2WorkArea::hashId(std::uint32_t passes, std::uint32_t kibibytes, std::uint32_t lanes,
                            const void* password, std::size_t passwordLength, const void* salt,
-                           std::size_t saltLength, void* out, std::size_t outLength) {
+                           std::size_t saltLength, void* out, std::size_t outLength,
+                           bool lend) {
     // The arguments as argon2id_hash_raw passes them on (it checks the lengths against the
     // context's 32-bit fields first, as argon2_ctx cannot).
     if (passwordLength > ARGON2_MAX_PWD_LENGTH) return ARGON2_PWD_TOO_LONG;
@@ -110,6 +111,11 @@ int Argon2WorkArea::hashId(std::uint32_t passes, std::uint32_t kibibytes, std::u
     context.flags = ARGON2_DEFAULT_FLAGS;
 
     std::unique_lock<std::mutex> lent(mutex, std::try_to_lock);
+    if (!lend) {
+        if (lent.owns_lock()) unmap();
+        lent = {};
+        return argon2_ctx(&context, Argon2_id);
+    }
     const std::size_t bytes = std::size_t{kibibytes} * 1024;
     if (lent.owns_lock() && (size >= bytes || mapAtLeast(bytes))) {
         const LoanScope scope(base, size);

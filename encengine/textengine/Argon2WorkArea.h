@@ -28,10 +28,14 @@ public:
     Argon2WorkArea& operator=(const Argon2WorkArea&) = delete;
 
     // Argon2id, version 1.3, as libargon2's argon2id_hash_raw computes it (the same output for
-    // the same arguments), on this area's memory when it is free. Returns libargon2's code.
+    // the same arguments), on this area's memory when `lend` is set and the area is free.
+    // Without `lend` the region is unmapped first (when no derivation holds it) and the hash
+    // runs on libargon2's own allocation: a large text operation then has the memory it had
+    // without the area, whose freed blocks the allocator hands on to the text's buffers.
+    // Returns libargon2's code.
     int hashId(std::uint32_t passes, std::uint32_t kibibytes, std::uint32_t lanes,
                const void* password, std::size_t passwordLength, const void* salt,
-               std::size_t saltLength, void* out, std::size_t outLength);
+               std::size_t saltLength, void* out, std::size_t outLength, bool lend = true);
 
     // The region's bytes (null before the first use): for checks that it holds zeros.
     const std::uint8_t* region() const noexcept { return base; }

@@ -370,6 +370,15 @@ private:
     bool readingZipped() const noexcept;
     void publish(std::int32_t code, bool zipped);
 
+    // deriveParamsArgon2id, on the session's work area only with lendWorkArea (see
+    // Argon2WorkArea::hashId): the text operations lend it for texts up to kWorkAreaText bytes,
+    // whose own buffers are small beside Argon2id's memory, so that keeping the area never
+    // raises an operation's peak memory.
+    static constexpr std::size_t kWorkAreaText = std::size_t{64} << 10;
+    MessageKeys deriveArgon2id(const ByteArray& salt, std::optional<std::int8_t> paramsByte,
+                               int keyLength, int nonceLength, std::optional<int> authKeyLength,
+                               std::optional<std::int32_t> appCode,
+                               std::optional<std::int32_t> version, bool lendWorkArea) const;
     // A salt of n bytes from a seed of the session's reserve, mixed as getRandomBA mixes.
     ByteArray takeSalt(int n);
 

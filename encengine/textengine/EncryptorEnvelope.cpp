@@ -115,8 +115,8 @@ ByteArray Encryptor::sealEnvelope(const std::u16string& text, bool compress, boo
     const AlgorithmBean& row = rowOf(code);
     const ByteArray salt = takeSalt(saltLengthOf(row));
     const MessageKeys keys =
-        deriveParamsArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
-                             std::nullopt, kAppTE, kVersion3);
+        deriveArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
+                       std::nullopt, kAppTE, kVersion3, plainLength <= kWorkAreaText);
     // The envelope grows in one buffer: the salt, the payload (enciphered where it lies), the
     // tag and the header byte.
     auto room = [&](std::size_t payload) {
@@ -283,8 +283,8 @@ Encryptor::Payload Encryptor::readVersion3(ByteArray&& bytes, std::int8_t header
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
     const MessageKeys keys =
-        deriveParamsArgon2id(parts.salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
-                             std::nullopt, kAppTE, kVersion3);
+        deriveArgon2id(parts.salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
+                       std::nullopt, kAppTE, kVersion3, bytes.size() <= kWorkAreaText);
     ByteArray associated = parts.salt;
     associated.push_back(header);
     // Deciphered in the envelope's own memory, over its start (the salt is kept in parts).
@@ -307,6 +307,17 @@ Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt,
                                                        std::optional<int> authKeyLength,
                                                        std::optional<std::int32_t> appCode,
                                                        std::optional<std::int32_t> version) const {
+    return deriveArgon2id(salt, paramsByte, keyLength, nonceLength, authKeyLength, appCode,
+                          version, true);
+}
+
+Encryptor::MessageKeys Encryptor::deriveArgon2id(const ByteArray& salt,
+                                                 std::optional<std::int8_t> paramsByte,
+                                                 int keyLength, int nonceLength,
+                                                 std::optional<int> authKeyLength,
+                                                 std::optional<std::int32_t> appCode,
+                                                 std::optional<std::int32_t> version,
+                                                 bool lendWorkArea) const {
     // Copied under the lock, checked and used outside it.
     SecretCopy master, hashB;
     ByteArrayPtr integrity;
@@ -335,7 +346,7 @@ Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt,
     const int rc = argon2Memory.hashId(
         static_cast<std::uint32_t>(params.getT()), static_cast<std::uint32_t>(params.getM()),
         static_cast<std::uint32_t>(params.getH()), master.bytes.data(), master.bytes.size(),
-        salt.data(), salt.size(), out.bytes.data(), out.bytes.size());
+        salt.data(), salt.size(), out.bytes.data(), out.bytes.size(), lendWorkArea);
     if (rc != ARGON2_OK)
         throw CryptoException(std::string("Argon2id failed: ") + argon2_error_message(rc));
 

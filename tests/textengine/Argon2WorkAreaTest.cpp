@@ -85,6 +85,14 @@ TEST(Argon2WorkArea, SameHashAsLibargon2ForEveryCostAndFailure) {
     const Result first = byArea(area, c, password, salt);
     EXPECT_EQ(byArea(area, c, password, salt), first);
     EXPECT_EQ(first, byLibargon2(c, password, salt));
+    // Not lent: the region goes, the hash stays; the next lent call maps it again.
+    Result unlent{0, std::vector<std::uint8_t>(c.outLength)};
+    unlent.rc = area.hashId(c.passes, c.kibibytes, c.lanes, password.data(), password.size(),
+                            salt.data(), salt.size(), unlent.out.data(), unlent.out.size(), false);
+    EXPECT_EQ(unlent, first);
+    EXPECT_EQ(area.region(), nullptr);
+    EXPECT_EQ(byArea(area, c, password, salt), first);
+    EXPECT_NE(area.region(), nullptr);
 }
 
 TEST(Argon2WorkArea, DerivationsOnSeveralThreadsAtOnce) {
