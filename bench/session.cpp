@@ -2,7 +2,8 @@
 //   encryptString of a 100-byte text against two argon2id_hash_raw calls with the same costs
 //   (an encryption derives its keys twice: once to encrypt, once for the check that decrypts
 //   the result), back to back and with a pause between messages (the salt drawn ahead is then
-//   ready), and decryptString against one call;
+//   ready; the floor is timed after the same pause too, so that an idle processor's cost shows
+//   apart from the salt's), and decryptString against one call;
 //   a session object built and dropped at once, as the lock screen does;
 //   throughput of encryptString and decryptString at 1 MiB and 10 MiB for the codes 0, 2, 7
 //   and 9 with and without compression;
@@ -63,6 +64,25 @@ void argon2Floor(benchmark::State& state) {
     std::uint8_t password[256] = {1}, salt[16] = {2}, out[256];
     for (auto _ : state) {
         for (int i = 0; i < calls; ++i) {
+            argon2id_hash_raw(static_cast<std::uint32_t>(p.getT()),
+                              static_cast<std::uint32_t>(p.getM()),
+                              static_cast<std::uint32_t>(p.getH()), password, sizeof password, salt,
+                              sizeof salt, out, sizeof out);
+        }
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+// The floor with the same untimed 200 ms pause before each pair of calls as
+// encryptSmallAfterPause: what an idle processor costs, apart from the salt.
+void argon2FloorAfterPause(benchmark::State& state) {
+    const Argon2Params p = Argon2Params::getParameters(2, 3, std::nullopt);
+    std::uint8_t password[256] = {1}, salt[16] = {2}, out[256];
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        state.ResumeTiming();
+        for (int i = 0; i < 2; ++i) {
             argon2id_hash_raw(static_cast<std::uint32_t>(p.getT()),
                               static_cast<std::uint32_t>(p.getM()),
                               static_cast<std::uint32_t>(p.getH()), password, sizeof password, salt,
@@ -225,6 +245,10 @@ BENCHMARK(encryptSmallAfterPause)
     ->Name("Session/encryptString/100/afterPause")
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(argon2FloorAfterPause)
+    ->Name("Floor/argon2id/2calls/afterPause")
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(argon2Floor)->Name("Floor/argon2id/1call")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(decryptSmall)->Name("Session/decryptString/100")->Unit(benchmark::kMillisecond);
 
@@ -283,6 +307,7 @@ int main(int argc, char** argv) {
     };
     ratio("Session/encryptString/100", "Floor/argon2id/2calls");
     ratio("Session/encryptString/100/afterPause", "Floor/argon2id/2calls");
+    ratio("Session/encryptString/100/afterPause", "Floor/argon2id/2calls/afterPause");
     ratio("Session/decryptString/100", "Floor/argon2id/1call");
     return 0;
 }

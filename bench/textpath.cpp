@@ -9,11 +9,13 @@
 //   decryptString refusing a 50 MB base-32 text that is no envelope;
 //   the peak memory of a 50 MB text (encryption, decryption, refusal), each in a child process,
 //   above what the child held before the operation, also as a multiple of the UTF-8 size.
-// After the table the per-MiB costs, the floors and their ratios are printed.
+// After the table the per-MiB costs, the floors and their ratios are printed, from the medians
+// and, with repetitions, from the minima as well.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -198,17 +200,25 @@ void peakMemory(benchmark::State& state) {
 
 }  // namespace
 
+// With repetitions, the least time of each (besides the usual statistics): on a shared machine
+// the waits for a core only ever add, so the per-MiB figures are also given from the minima.
+double leastOf(const std::vector<double>& v) {
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
 BENCHMARK(encryptText)
     ->Name("Text/encryptString")
     ->ArgNames({"large", "enc"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(1)
+    ->ComputeStatistics("min", leastOf)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(decryptText)
     ->Name("Text/decryptString")
     ->ArgNames({"large", "enc"})
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Iterations(1)
+    ->ComputeStatistics("min", leastOf)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(eaxFloor)
     ->Name("Floor/EAX")
@@ -217,6 +227,7 @@ BENCHMARK(eaxFloor)
     ->Arg(0)
     ->Iterations(1)
     ->UseManualTime()
+    ->ComputeStatistics("min", leastOf)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(refusal)->Name("Text/refuse50MB/base32")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(peakMemory)
@@ -235,20 +246,21 @@ int main(int argc, char** argv) {
         void ReportRuns(const std::vector<Run>& runs) override {
             ConsoleReporter::ReportRuns(runs);
             for (const Run& run : runs) {
+                const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
+                    leastTimes[name] = run.GetAdjustedRealTime();
+                    leastCpuTimes[name] = run.GetAdjustedCPUTime();
+                }
                 if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-                times[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedRealTime();
-                cpuTimes[run.run_name.function_name + "/" + run.run_name.args] =
-                    run.GetAdjustedCPUTime();
+                times[name] = run.GetAdjustedRealTime();
+                cpuTimes[name] = run.GetAdjustedCPUTime();
             }
         }
-        std::map<std::string, double> times, cpuTimes;
+        std::map<std::string, double> times, cpuTimes, leastTimes, leastCpuTimes;
     } reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    const auto& t = reporter.times;
-    const auto& cpu = reporter.cpuTimes;
     const double mib = mibOf(largeText()) - mibOf(smallText());
     auto perMiB = [&](const std::map<std::string, double>& times, const std::string& name,
                       int encoding) {
@@ -258,21 +270,29 @@ int main(int argc, char** argv) {
                    ? (times.at(large) - times.at(small)) / mib
                    : -1.0;
     };
-    const bool haveFloor = t.count("Floor/EAX/check:1") && t.count("Floor/EAX/check:0");
     const double floorMiB = mibOf(largeText());
-    const double encFloor = haveFloor ? t.at("Floor/EAX/check:1") / floorMiB : -1.0;
-    const double decFloor = haveFloor ? t.at("Floor/EAX/check:0") / floorMiB : -1.0;
-    std::printf("\nper MiB of UTF-8 text beyond the key derivation (wall clock; the calling "
-                "thread's CPU time in brackets):\n");
-    for (int encoding : {0, 1}) {
-        const char* codec = encoding == 0 ? "base-64" : "base-32";
-        for (const char* operation : {"encryptString", "decryptString"}) {
-            const std::string name = std::string("Text/") + operation;
-            const double wall = perMiB(t, name, encoding);
-            const double floor = operation[0] == 'e' ? encFloor : decFloor;
-            std::printf("  %s %s  %6.2f ms/MiB (%6.2f)   EAX floor %5.2f ms/MiB   ratio %.2f\n",
-                        operation, codec, wall, perMiB(cpu, name, encoding), floor, wall / floor);
+    auto table = [&](const std::map<std::string, double>& t,
+                     const std::map<std::string, double>& cpu, const char* which) {
+        if (t.empty()) return;
+        const bool haveFloor = t.count("Floor/EAX/check:1") && t.count("Floor/EAX/check:0");
+        const double encFloor = haveFloor ? t.at("Floor/EAX/check:1") / floorMiB : -1.0;
+        const double decFloor = haveFloor ? t.at("Floor/EAX/check:0") / floorMiB : -1.0;
+        std::printf("\nper MiB of UTF-8 text beyond the key derivation, %s (wall clock; the "
+                    "calling thread's CPU time in brackets):\n",
+                    which);
+        for (int encoding : {0, 1}) {
+            const char* codec = encoding == 0 ? "base-64" : "base-32";
+            for (const char* operation : {"encryptString", "decryptString"}) {
+                const std::string name = std::string("Text/") + operation;
+                const double wall = perMiB(t, name, encoding);
+                const double floor = operation[0] == 'e' ? encFloor : decFloor;
+                std::printf(
+                    "  %s %s  %6.2f ms/MiB (%6.2f)   EAX floor %5.2f ms/MiB   ratio %.2f\n",
+                    operation, codec, wall, perMiB(cpu, name, encoding), floor, wall / floor);
+            }
         }
-    }
+    };
+    table(reporter.times, reporter.cpuTimes, "medians (or single runs)");
+    table(reporter.leastTimes, reporter.leastCpuTimes, "minima of the repetitions");
     return 0;
 }

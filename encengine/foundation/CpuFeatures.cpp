@@ -27,6 +27,8 @@ CpuFeatures detect() {
     f.avx2 = __builtin_cpu_supports("avx2");
     f.avx512vl = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
     f.sha = cpuHasSha() && __builtin_cpu_supports("sse4.1");
+    f.avx512vbmi = f.avx512vl && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
 #endif
     const char* limit = std::getenv("ENCENGINE_CPU_FEATURES");
     if (limit != nullptr) {
@@ -44,6 +46,7 @@ CpuFeatures detect() {
         f.avx2 = f.avx2 && named("avx2");
         f.avx512vl = f.avx512vl && named("avx512vl");
         f.sha = f.sha && named("sha");
+        f.avx512vbmi = f.avx512vbmi && named("avx512vbmi");
     }
     return f;
 }

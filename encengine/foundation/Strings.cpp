@@ -1,7 +1,15 @@
 #include "encengine/foundation/Strings.h"
 
 #if defined(__x86_64__)
+// GCC 12's AVX-512 intrinsics pass an undefined vector through, which its own warnings take
+// for an uninitialised read.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -222,11 +230,117 @@ bool twoByteSteps() {
     units = static_cast<std::size_t>(__builtin_popcount(starts));
     return spans ? 9 : 8;
 }
+
+// Where the processor has the AVX-512 byte compression (CpuFeatures::avx512vbmi), text of
+// characters below U+0800 goes 32 units at a time, ASCII or not.
+#define ENCENGINE_WIDE \
+    [[gnu::target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,ssse3,popcnt")]]
+
+bool wideSteps() {
+    return CpuFeatures::get().avx512vbmi;
+}
+
+// The UTF-8 bytes of 32 units below U+0800 at p, in the low `count` bytes of `forms`; false
+// when one of them is U+0800 or above.
+ENCENGINE_WIDE inline bool formsOfThirtyTwo(const char16_t* p, __m512i& forms, unsigned& count) {
+    const __m512i c = _mm512_loadu_si512(static_cast<const void*>(p));
+    if (_mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0x800)) != 0) return false;
+    const __mmask32 two = _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0x80));
+    // Per unit, its byte in the low half (ASCII) or its two bytes, first byte low.
+    const __m512i first = _mm512_or_si512(_mm512_srli_epi16(c, 6), _mm512_set1_epi16(0xC0));
+    const __m512i second =
+        _mm512_or_si512(_mm512_and_si512(c, _mm512_set1_epi16(0x3F)), _mm512_set1_epi16(0x80));
+    const __m512i units =
+        _mm512_mask_blend_epi16(two, c, _mm512_or_si512(first, _mm512_slli_epi16(second, 8)));
+    // Every low byte counts, a high byte only for a two-byte form.
+    const __m512i marks = _mm512_mask_blend_epi16(two, _mm512_set1_epi16(0x00FF),
+                                                  _mm512_set1_epi16(static_cast<short>(-1)));
+    forms = _mm512_maskz_compress_epi8(_mm512_test_epi8_mask(marks, marks), units);
+    count = 32 + static_cast<unsigned>(__builtin_popcount(two));
+    return true;
+}
+
+// The characters that start in the 64 bytes at p, when those bytes hold only ASCII characters
+// and two-byte forms whose second byte is a continuation byte (the usual UTF-8, which the lenient
+// rules read alike): their units stored at to, exactly `units` of them; returns the bytes
+// consumed (63 when the last byte leads a form, which is left to the next step, else 64), or 0
+// with nothing written.
+ENCENGINE_WIDE inline std::size_t decodeSixtyFour(const std::int8_t* p, char16_t* to,
+                                                  std::size_t& units) {
+    const __m512i v = _mm512_loadu_si512(static_cast<const void*>(p));
+    // As signed bytes: continuation -128..-65, two-byte lead -64..-33, longer leads -32..-1.
+    const __mmask64 negative = _mm512_movepi8_mask(v);
+    const __mmask64 cont = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(-64));
+    const __mmask64 longer = _mm512_cmpge_epi8_mask(v, _mm512_set1_epi8(-32)) & negative;
+    const __mmask64 lead = negative & ~cont & ~longer;
+    // Every continuation byte follows a lead and every lead but a last one is followed by one.
+    if (longer != 0 || (cont ^ (lead << 1)) != 0) return 0;
+    const bool last = (lead >> 63) != 0;
+    const __mmask64 starts = ~cont & (last ? ~__mmask64{0} >> 1 : ~__mmask64{0});
+    // Each byte with the one after it (the last with itself: it never starts a form here).
+    alignas(64) static constexpr std::uint8_t kNext[64] = {
+        1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
+        23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
+        45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 63};
+    const __m512i next =
+        _mm512_permutexvar_epi8(_mm512_load_si512(static_cast<const void*>(kNext)), v);
+    std::size_t written = 0;
+    for (int half = 0; half < 2; ++half) {
+        const __m512i b = _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(v)
+                                                         : _mm512_extracti64x4_epi64(v, 1));
+        const __m512i nb = _mm512_cvtepu8_epi16(half == 0 ? _mm512_castsi512_si256(next)
+                                                          : _mm512_extracti64x4_epi64(next, 1));
+        const __m512i two =
+            _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(b, _mm512_set1_epi16(0x1F)), 6),
+                            _mm512_and_si512(nb, _mm512_set1_epi16(0x3F)));
+        const auto leads = static_cast<__mmask32>(lead >> (32 * half));
+        const auto begins = static_cast<__mmask32>(starts >> (32 * half));
+        const __m512i words =
+            _mm512_maskz_compress_epi16(begins, _mm512_mask_blend_epi16(leads, b, two));
+        const auto count = static_cast<unsigned>(__builtin_popcount(begins));
+        const __mmask32 first = count >= 32 ? ~__mmask32{0} : (__mmask32{1} << count) - 1;
+        _mm512_mask_storeu_epi16(to + written, first, words);
+        written += count;
+    }
+    units = written;
+    return last ? 63 : 64;
+}
+
+// The first `count` (at most 64) bytes.
+ENCENGINE_WIDE inline __mmask64 firstBytes(unsigned count) {
+    return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
+}
+
+// Thirty-two units below U+0800 at p into their UTF-8 bytes at out (exactly those bytes
+// written, out moved past them); false, with nothing written, when one is U+0800 or above.
+ENCENGINE_WIDE inline bool encodeThirtyTwo(const char16_t* p, std::int8_t*& out) {
+    __m512i forms;
+    unsigned count;
+    if (!formsOfThirtyTwo(p, forms, count)) return false;
+    _mm512_mask_storeu_epi8(out, firstBytes(count), forms);
+    out += count;
+    return true;
+}
+
+// Whether the 64 bytes at bytes begin with the UTF-8 form of the 32 units at p, all below
+// U+0800; the form's length in `used`. Canonical forms decode back to their units under the
+// lenient rules too, so a match is what decoding those bytes gives; anything else is left to
+// the decoding itself.
+ENCENGINE_WIDE inline bool sameThirtyTwo(const char16_t* p, const std::int8_t* bytes,
+                                         std::size_t& used) {
+    __m512i forms;
+    unsigned count;
+    if (!formsOfThirtyTwo(p, forms, count)) return false;
+    const __m512i given = _mm512_loadu_si512(static_cast<const void*>(bytes));
+    if (_mm512_mask_cmpneq_epi8_mask(firstBytes(count), forms, given) != 0) return false;
+    used = count;
+    return true;
+}
 #endif
 
 // Decodes the bytes a chunk of units at a time, handing each chunk to flush(units, count); a
 // sequence cut off by the end raises IndexError once everything before it is flushed.
-template <bool kTwoByte, typename Flush>
+template <bool kTwoByte, typename Flush, bool kWide = false>
 [[gnu::always_inline]] inline void decodeChunks(const std::int8_t* bytes, std::size_t n,
                                                 Flush& flush) {
     constexpr std::size_t kChunk = 4096;
@@ -245,12 +359,24 @@ template <bool kTwoByte, typename Flush>
     } wipe{chunk, kChunk, used};
     while (i < n) {
         used = std::max(used, o);
-        // Room for sixteen units stored at once.
-        if (kChunk - o < 16) {
+        // Room for the units a step stores at once: sixteen, or 64 on the widest steps.
+        if (kChunk - o < (kWide ? 64 : 16)) {
             flush(chunk, o);
             used = kChunk;
             o = 0;
         }
+#if defined(__x86_64__)
+        if constexpr (kWide) {
+            std::size_t units = 0;
+            const std::size_t consumed =
+                n - i >= 64 ? decodeSixtyFour(bytes + i, chunk + o, units) : 0;
+            if (consumed != 0) {
+                o += units;
+                i += consumed;
+                continue;
+            }
+        }
+#endif
 #if defined(__SSE2__)
         if (n - i >= 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
@@ -302,11 +428,17 @@ template <typename Flush>
                                             Flush& flush) {
     decodeChunks<true>(bytes, n, flush);
 }
+
+template <typename Flush>
+ENCENGINE_WIDE void decodeWide(const std::int8_t* bytes, std::size_t n, Flush& flush) {
+    decodeChunks<true, Flush, true>(bytes, n, flush);
+}
 #endif
 
 template <typename Flush>
 void decode(const std::int8_t* bytes, std::size_t n, Flush& flush) {
 #if defined(__x86_64__)
+    if (wideSteps()) return decodeWide(bytes, n, flush);
     if (twoByteSteps()) return decodeTwoByte(bytes, n, flush);
 #endif
     decodePlain(bytes, n, flush);
@@ -316,8 +448,8 @@ void decode(const std::int8_t* bytes, std::size_t n, Flush& flush) {
 
 namespace {
 
-// equalsUTF8, compared where the units are decoded.
-template <bool kTwoByte>
+// equalsUTF8, compared where the units are decoded (kWide: the AVX-512 steps first).
+template <bool kTwoByte, bool kWide = false>
 [[gnu::always_inline]] inline bool equalsDecoded(std::u16string_view text,
                                                  const std::int8_t* bytes, std::size_t n) {
     const char16_t* expected = text.data();
@@ -326,6 +458,17 @@ template <bool kTwoByte>
     std::size_t o = 0;
     std::size_t i = 0;
     while (i < n) {
+#if defined(__x86_64__)
+        if constexpr (kWide) {
+            std::size_t used = 0;
+            if (n - i >= 64 && o <= m && m - o >= 32 &&
+                sameThirtyTwo(expected + o, bytes + i, used)) {
+                i += used;
+                o += 32;
+                continue;
+            }
+        }
+#endif
 #if defined(__SSE2__)
         if (n - i >= 16 && o <= m && m - o >= 16) {
             // The ASCII bytes among the next sixteen against as many units.
@@ -383,6 +526,10 @@ bool equalsPlain(std::u16string_view text, const std::int8_t* bytes, std::size_t
                                             std::size_t n) {
     return equalsDecoded<true>(text, bytes, n);
 }
+
+ENCENGINE_WIDE bool equalsWide(std::u16string_view text, const std::int8_t* bytes, std::size_t n) {
+    return equalsDecoded<true, true>(text, bytes, n);
+}
 #endif
 
 }  // namespace
@@ -391,6 +538,7 @@ bool Strings::equalsUTF8(std::u16string_view text, const std::int8_t* bytes, std
     // Decoded to the end, whatever differs on the way: a sequence cut off by the end raises, as
     // the decoding raises before it gives any text.
 #if defined(__x86_64__)
+    if (wideSteps()) return equalsWide(text, bytes, n);
     if (twoByteSteps()) return equalsTwoByte(text, bytes, n);
 #endif
     return equalsPlain(text, bytes, n);
@@ -406,6 +554,34 @@ std::u16string Strings::fromUTF8ByteArray(const std::int8_t* bytes, std::size_t 
     return out;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+// utf8Length's sums over the first units of p, 32 at a time: the units' count, the surrogates
+// among them in `surrogates`; the number of units done in `done`.
+ENCENGINE_WIDE std::size_t lengthOfBlocks(const char16_t* p, std::size_t n, std::size_t& done,
+                                          std::uint32_t& surrogates) {
+    std::size_t total = 0;
+    std::size_t i = 0;
+    for (; n - i >= 32; i += 32) {
+        const __m512i c = _mm512_loadu_si512(static_cast<const void*>(p + i));
+        const auto above7F = _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0x80));
+        const auto above7FF = _mm512_cmpge_epu16_mask(c, _mm512_set1_epi16(0x800));
+        const auto surrogate = _mm512_cmplt_epu16_mask(
+            _mm512_sub_epi16(c, _mm512_set1_epi16(static_cast<short>(0xD800))),
+            _mm512_set1_epi16(0x800));
+        total += 32 + static_cast<std::size_t>(__builtin_popcount(above7F)) +
+                 static_cast<std::size_t>(__builtin_popcount(above7FF)) -
+                 static_cast<std::size_t>(__builtin_popcount(surrogate));
+        surrogates |= surrogate;
+    }
+    done = i;
+    return total;
+}
+#endif
+
+}  // namespace
+
 std::size_t Strings::utf8Length(std::u16string_view string) {
     const char16_t* p = string.data();
     const std::size_t n = string.size();
@@ -413,7 +589,11 @@ std::size_t Strings::utf8Length(std::u16string_view string) {
     // a pair counts the four of its code point. Blocks keep the sums in 32 bits.
     std::size_t total = 0;
     std::uint32_t surrogates = 0;
-    for (std::size_t start = 0; start < n; start += 65536) {
+    std::size_t first = 0;
+#if defined(__x86_64__)
+    if (wideSteps()) total = lengthOfBlocks(p, n, first, surrogates);
+#endif
+    for (std::size_t start = first; start < n; start += 65536) {
         const std::size_t end = std::min(n, start + 65536);
         std::uint32_t extra = 0;
         for (std::size_t i = start; i < end; ++i) {
@@ -440,12 +620,20 @@ std::size_t Strings::utf8Length(std::u16string_view string) {
 
 namespace {
 
-template <bool kTwoByte>
+template <bool kTwoByte, bool kWide = false>
 [[gnu::always_inline]] inline std::int8_t* encodeUnits(const char16_t* p, std::size_t n,
                                                        std::int8_t* out) {
     auto put = [&out](std::uint32_t b) { *out++ = static_cast<std::int8_t>(b); };
     std::size_t i = 0;
     while (i < n) {
+#if defined(__x86_64__)
+        if constexpr (kWide) {
+            if (n - i >= 32 && encodeThirtyTwo(p + i, out)) {
+                i += 32;
+                continue;
+            }
+        }
+#endif
 #if defined(__SSE2__)
         // Every unit gives at least one byte, so with sixteen units left there is room for the
         // sixteen bytes stored, even when only the first ones count.
@@ -508,12 +696,17 @@ std::int8_t* encodePlain(const char16_t* p, std::size_t n, std::int8_t* out) {
                                                     std::int8_t* out) {
     return encodeUnits<true>(p, n, out);
 }
+
+ENCENGINE_WIDE std::int8_t* encodeWide(const char16_t* p, std::size_t n, std::int8_t* out) {
+    return encodeUnits<true, true>(p, n, out);
+}
 #endif
 
 }  // namespace
 
 std::int8_t* Strings::writeUTF8(std::u16string_view string, std::int8_t* out) {
 #if defined(__x86_64__)
+    if (wideSteps()) return encodeWide(string.data(), string.size(), out);
     if (twoByteSteps()) return encodeTwoByte(string.data(), string.size(), out);
 #endif
     return encodePlain(string.data(), string.size(), out);

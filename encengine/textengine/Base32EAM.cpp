@@ -1,5 +1,6 @@
 #include "encengine/textengine/Base32EAM.h"
 
+#include <algorithm>
 #include <array>
 
 #if defined(__SSE2__)
@@ -7,6 +8,7 @@
 #endif
 
 #include "encengine/foundation/LargeBuffer.h"
+#include "encengine/textengine/Base32Kernels.h"
 
 namespace encengine {
 
@@ -89,7 +91,12 @@ std::u16string Base32EAM::encode(const ByteArray& data) {
     std::size_t i = 0;
     while (i + 5 <= data.size()) {
         char16_t* to = chunk;
-        for (std::size_t g = 0; g < kGroups && i + 5 <= data.size(); ++g, i += 5) {
+        // Whole runs of eight groups on vector registers where the processor has them.
+        const std::size_t end = std::min(data.size(), i + 5 * kGroups);
+        const std::size_t fast = base32kernels::encodeBlocks(from + i, end - i, to);
+        to += fast / 5 * 8;
+        i += fast;
+        for (std::size_t g = fast / 5; g < kGroups && i + 5 <= data.size(); ++g, i += 5) {
             const std::uint64_t group = (std::uint64_t{from[i]} << 32) |
                                         (std::uint64_t{from[i + 1]} << 24) |
                                         (std::uint64_t{from[i + 2]} << 16) |
@@ -119,19 +126,41 @@ std::u16string Base32EAM::encode(const ByteArray& data) {
 }
 
 ByteArray Base32EAM::decode(std::u16string_view text) {
+    return decode(text, ByteArray{});
+}
+
+ByteArray Base32EAM::decode(std::u16string_view text, ByteArray&& scratch) {
     const auto& table = decodeTable();
     auto digitOf = [&table](char16_t c) {
         return c < kFirstCode || c > kLastCode ? kSkip : table[c - kFirstCode];
     };
-    ByteArray out;
-    reserveFresh(out, text.size() * 5 / 8);
+    ByteArray out = std::move(scratch);
+    out.clear();
+    if (out.capacity() < text.size() * 5 / 8) {
+        ByteArray().swap(out);
+        reserveFresh(out, text.size() * 5 / 8);
+    }
     out.resize(text.size() * 5 / 8);
     std::size_t index = 0;
     // Pending bits, fewer than eight between characters.
     std::uint64_t buffer = 0;
     int bits = 0;
     const std::size_t n = text.size();
+    std::size_t vectorFrom = 0;
     for (std::size_t i = 0; i < n && index < out.size(); ++i) {
+        // With no bits pending, runs of 64 digits go on vector registers where the processor
+        // has them; the first run holding any other character is left to the loop below.
+        // After such a run they wait until it is passed, so that scattered skipped characters
+        // cost no more than one try per 64 characters.
+        if (bits == 0 && i >= vectorFrom && n - i >= 64) {
+            const std::size_t blocks = std::min(n - i, (out.size() - index) / 5 * 8) / 64;
+            const std::size_t fast = base32kernels::decodeBlocks(
+                text.data() + i, 64 * blocks, reinterpret_cast<std::uint8_t*>(out.data() + index));
+            index += fast / 8 * 5;
+            i += fast;
+            if (fast < 64 * blocks) vectorFrom = i + 64;
+            if (i >= n || index >= out.size()) break;
+        }
         // Eight digits in a row give five whole bytes, whatever is pending.
         if (n - i >= 8 && out.size() - index >= 5) {
             std::uint64_t group = 0;

@@ -18,6 +18,9 @@ public:
     // length * 5 / 8 bytes, counted over the whole text: skipped characters ("=" padding
     // among them) leave zero bytes at the end.
     static ByteArray decode(std::u16string_view text);
+    // The same, decoded into the memory of `scratch` when its capacity holds the bytes (its
+    // contents do not matter), else into fresh memory.
+    static ByteArray decode(std::u16string_view text, ByteArray&& scratch);
     // "[A|B|...|7]+": a bracket class of the alphabet (and "|").
     static std::u16string getAlphabetRegex();
     // Whether the text in upper case matches getAlphabetRegex as a whole: it is not empty and

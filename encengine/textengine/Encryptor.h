@@ -37,6 +37,7 @@
 #include "encengine/steganography/RawImage.h"
 #include "encengine/textengine/AlgorithmBean.h"
 #include "encengine/textengine/AlgorithmCatalogue.h"
+#include "encengine/textengine/Argon2WorkArea.h"
 #include "encengine/textengine/SaltReserve.h"
 
 namespace encengine {
@@ -231,11 +232,11 @@ public:
 
     // --- per-message keys (no lock of their own beyond reading the master keys) ------------------
 
-    // Argon2id (libargon2, version 1.3) over the master key with the costs of
-    // Argon2Params::getParameters, then HKDF over SHA3-512 per output. FatalError "MKE Error:
-    // Master Key is NULL" when a master hash is absent, "MKE Error: Master Key verification
-    // failed." when the integrity value does not match; NullReferenceError for an absent
-    // application code or version; CryptoException when Argon2id reports a failure.
+    // Argon2id (libargon2, version 1.3, on the session's work area) over the master key with
+    // the costs of Argon2Params::getParameters, then HKDF over SHA3-512 per output. FatalError
+    // "MKE Error: Master Key is NULL" when a master hash is absent, "MKE Error: Master Key
+    // verification failed." when the integrity value does not match; NullReferenceError for an
+    // absent application code or version; CryptoException when Argon2id reports a failure.
     MessageKeys deriveParamsArgon2id(const ByteArray& salt, std::optional<std::int8_t> paramsByte,
                                      int keyLength, int nonceLength,
                                      std::optional<int> authKeyLength,
@@ -321,13 +322,13 @@ private:
     };
     // The readers behind the text operations, up to the payload. Texts are read where they lie,
     // envelopes deciphered in their own buffers; `scratch` lends its memory to the base-64
-    // reader's bytes when it has room. readPrintable is decryptString's dispatch, readBase64Text
+    // reader's bytes and to the base-32 decoding when it has room. readPrintable is decryptString's dispatch, readBase64Text
     // its base-64 branch (any text: it strips as it reads), readOtherForms the decimal,
     // base-32 and oldest branch and readVersion1Text the oldest form's reader (both for a
     // stripped text), readEnvelope the version dispatch.
     Payload readPrintable(std::u16string_view text, ByteArray scratch);
     Payload readBase64Text(std::u16string_view text, const std::u16string& head, ByteArray scratch);
-    Payload readOtherForms(std::u16string_view text);
+    Payload readOtherForms(std::u16string_view text, ByteArray scratch = {});
     Payload readVersion1Text(std::u16string_view text);
     Payload readEnvelope(ByteArray&& bytes);
     Payload readVersion3(ByteArray&& bytes, std::int8_t header);
@@ -369,6 +370,15 @@ private:
     bool readingZipped() const noexcept;
     void publish(std::int32_t code, bool zipped);
 
+    // deriveParamsArgon2id, on the session's work area only with lendWorkArea (see
+    // Argon2WorkArea::hashId): the text operations lend it for texts up to kWorkAreaText bytes,
+    // whose own buffers are small beside Argon2id's memory, so that keeping the area never
+    // raises an operation's peak memory.
+    static constexpr std::size_t kWorkAreaText = std::size_t{64} << 10;
+    MessageKeys deriveArgon2id(const ByteArray& salt, std::optional<std::int8_t> paramsByte,
+                               int keyLength, int nonceLength, std::optional<int> authKeyLength,
+                               std::optional<std::int32_t> appCode,
+                               std::optional<std::int32_t> version, bool lendWorkArea) const;
     // A salt of n bytes from a seed of the session's reserve, mixed as getRandomBA mixes.
     ByteArray takeSalt(int n);
 
@@ -421,6 +431,8 @@ private:
     std::int32_t currentPasswordStrength = 0;
 
     mutable std::recursive_mutex instanceLock;
+    // Argon2id's memory, mapped at the first derivation and kept for the next ones.
+    mutable Argon2WorkArea argon2Memory;
     // Last, so that its worker stops first.
     SaltReserve saltReserve;
 };

@@ -115,8 +115,8 @@ ByteArray Encryptor::sealEnvelope(const std::u16string& text, bool compress, boo
     const AlgorithmBean& row = rowOf(code);
     const ByteArray salt = takeSalt(saltLengthOf(row));
     const MessageKeys keys =
-        deriveParamsArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
-                             std::nullopt, kAppTE, kVersion3);
+        deriveArgon2id(salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
+                       std::nullopt, kAppTE, kVersion3, plainLength <= kWorkAreaText);
     // The envelope grows in one buffer: the salt, the payload (enciphered where it lies), the
     // tag and the header byte.
     auto room = [&](std::size_t payload) {
@@ -206,8 +206,8 @@ Encryptor::Payload Encryptor::readPrintable(std::u16string_view text, ByteArray 
     const std::u16string head = text::strippedHead(trimmed, 1000);
     if ((!trimmed.empty() && trimmed.back() == u'!') || containsUnit(head, u'-'))
         return readBase64Text(trimmed, head, std::move(scratch));
-    if (!text::hasWhitespace(trimmed)) return readOtherForms(trimmed);
-    return readOtherForms(text::strip(trimmed));
+    if (!text::hasWhitespace(trimmed)) return readOtherForms(trimmed, std::move(scratch));
+    return readOtherForms(text::strip(trimmed), std::move(scratch));
 }
 
 Encryptor::Payload Encryptor::readBase64Text(std::u16string_view text, const std::u16string& head,
@@ -225,7 +225,7 @@ Encryptor::Payload Encryptor::readBase64Text(std::u16string_view text, const std
     return readEnvelope(ZinBase64::decode(std::move(bytes)));
 }
 
-Encryptor::Payload Encryptor::readOtherForms(std::u16string_view text) {
+Encryptor::Payload Encryptor::readOtherForms(std::u16string_view text, ByteArray scratch) {
     const ReadingScope reading(*this);
     // A decimal text whose envelope names an unknown format version keeps that diagnosis even
     // when the later readers fail too.
@@ -242,7 +242,7 @@ Encryptor::Payload Encryptor::readOtherForms(std::u16string_view text) {
     // The base-32 digits read alike in either case, so the text in upper case is never made.
     if (Base32EAM::matchesAlphabetIgnoringCase(text)) {
         try {
-            return readEnvelope(Base32EAM::decode(text));
+            return readEnvelope(Base32EAM::decode(text, std::move(scratch)));
         } catch (const Exception&) {
             // Not a base-32 envelope: the oldest reader has the last word.
         }
@@ -283,8 +283,8 @@ Encryptor::Payload Encryptor::readVersion3(ByteArray&& bytes, std::int8_t header
     const EnvelopeParts parts = openEnvelope(bytes, header);
     const AlgorithmBean& row = parts.row;
     const MessageKeys keys =
-        deriveParamsArgon2id(parts.salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
-                             std::nullopt, kAppTE, kVersion3);
+        deriveArgon2id(parts.salt, std::nullopt, row.getKeySize() / 8, row.getBlockSize() / 8,
+                       std::nullopt, kAppTE, kVersion3, bytes.size() <= kWorkAreaText);
     ByteArray associated = parts.salt;
     associated.push_back(header);
     // Deciphered in the envelope's own memory, over its start (the salt is kept in parts).
@@ -307,6 +307,17 @@ Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt,
                                                        std::optional<int> authKeyLength,
                                                        std::optional<std::int32_t> appCode,
                                                        std::optional<std::int32_t> version) const {
+    return deriveArgon2id(salt, paramsByte, keyLength, nonceLength, authKeyLength, appCode,
+                          version, true);
+}
+
+Encryptor::MessageKeys Encryptor::deriveArgon2id(const ByteArray& salt,
+                                                 std::optional<std::int8_t> paramsByte,
+                                                 int keyLength, int nonceLength,
+                                                 std::optional<int> authKeyLength,
+                                                 std::optional<std::int32_t> appCode,
+                                                 std::optional<std::int32_t> version,
+                                                 bool lendWorkArea) const {
     // Copied under the lock, checked and used outside it.
     SecretCopy master, hashB;
     ByteArrayPtr integrity;
@@ -332,10 +343,10 @@ Encryptor::MessageKeys Encryptor::deriveParamsArgon2id(const ByteArray& salt,
 
     SecretCopy out;
     out.bytes.resize(kArgon2OutputBytes);
-    const int rc = argon2id_hash_raw(
+    const int rc = argon2Memory.hashId(
         static_cast<std::uint32_t>(params.getT()), static_cast<std::uint32_t>(params.getM()),
         static_cast<std::uint32_t>(params.getH()), master.bytes.data(), master.bytes.size(),
-        salt.data(), salt.size(), out.bytes.data(), out.bytes.size());
+        salt.data(), salt.size(), out.bytes.data(), out.bytes.size(), lendWorkArea);
     if (rc != ARGON2_OK)
         throw CryptoException(std::string("Argon2id failed: ") + argon2_error_message(rc));
 

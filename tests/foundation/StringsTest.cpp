@@ -3,6 +3,7 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Integers.h"
@@ -246,6 +247,62 @@ TEST(Strings, Utf8DecodingFollowsTheRulesByteByByte) {
                                              bytes.data(), bytes.size()));
         }
         EXPECT_FALSE(Strings::equalsUTF8(*expected + u"a", bytes.data(), bytes.size()));
+    }
+}
+
+// Runs of characters below U+0800 (the widest block paths take 32 of them, or 64 bytes, at once)
+// broken by one three-byte character or one pair at every place, at lengths around the blocks;
+// and the decoding and the comparison of forms that decode alike (an overlong form) or differ
+// in one byte, at every place.
+TEST(Strings, Utf8BlocksOfCharactersBelowU0800) {
+    std::mt19937 rng(13);
+    auto belowU0800 = [&](std::size_t n) {
+        std::u16string text(n, u'a');
+        for (auto& c : text)
+            c = static_cast<char16_t>(rng() % 3 == 0 ? 0x80 + rng() % 0x780 : rng() % 0x80);
+        return text;
+    };
+    for (const std::size_t n : {31, 32, 33, 63, 64, 65, 96, 200}) {
+        const std::u16string plain = belowU0800(n);
+        std::vector<std::u16string> texts{plain};
+        for (std::size_t at = 0; at < n; ++at) {
+            std::u16string wide = plain;
+            wide[at] = u'\u20AC';
+            texts.push_back(wide);
+            texts.push_back(plain.substr(0, at) + u"\U0001F600" + plain.substr(at));
+        }
+        for (const std::u16string& text : texts) {
+            const ByteArray expected = *referenceEncode(text);
+            ASSERT_EQ(Strings::utf8Length(text), expected.size());
+            ASSERT_EQ(Strings::toUTF8ByteArray(text), expected);
+            ASSERT_TRUE(Strings::equalsUTF8(text, expected.data(), expected.size()));
+            ASSERT_EQ(Strings::fromUTF8ByteArray(expected), text);
+        }
+        const ByteArray bytes = *referenceEncode(plain);
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            ByteArray changed = bytes;
+            changed[at] = static_cast<std::int8_t>(changed[at] ^ 0x01);
+            const std::optional<std::u16string> decoded = referenceDecode(changed);
+            if (decoded) {
+                ASSERT_EQ(Strings::fromUTF8ByteArray(changed), *decoded) << n << " at " << at;
+                ASSERT_EQ(*decoded == plain,
+                          Strings::equalsUTF8(plain, changed.data(), changed.size()))
+                    << n << " at " << at;
+            } else {
+                ASSERT_THROW(Strings::fromUTF8ByteArray(changed), IndexError) << n << " at " << at;
+            }
+            // An ASCII character in its overlong two-byte form reads as the character.
+            if (bytes[at] >= 0) {
+                ByteArray overlong(bytes.begin(), bytes.begin() + static_cast<long>(at));
+                overlong.push_back(static_cast<std::int8_t>(0xC0 | (bytes[at] >> 6)));
+                overlong.push_back(static_cast<std::int8_t>(0x80 | (bytes[at] & 0x3F)));
+                overlong.insert(overlong.end(), bytes.begin() + static_cast<long>(at) + 1,
+                                bytes.end());
+                ASSERT_TRUE(Strings::equalsUTF8(plain, overlong.data(), overlong.size()))
+                    << n << " at " << at;
+                ASSERT_EQ(Strings::fromUTF8ByteArray(overlong), plain) << n << " at " << at;
+            }
+        }
     }
 }
 

@@ -324,13 +324,16 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
     return real(thread, attr, start, arg);
 }
 
-extern "C" int argon2id_hash_raw(const uint32_t t_cost, const uint32_t m_cost,
-                                 const uint32_t parallelism, const void* pwd, const size_t pwdlen,
-                                 const void* salt, const size_t saltlen, void* hash,
-                                 const size_t hashlen) {
-    using Real = int (*)(uint32_t, uint32_t, uint32_t, const void*, size_t, const void*, size_t,
-                         void*, size_t);
-    static const Real real = nextDefinition<Real>("argon2id_hash_raw", "libargon2.so.1");
+namespace {
+
+// Set while libargon2's argon2id_hash_raw runs, which may reach argon2_ctx through the same
+// interposition: one call is held or answered once.
+thread_local bool insideArgon2 = false;
+
+// What both entry points do before the real hash: wait while held, then answer at once when a
+// QuickArgon2 lives (true, with the output written).
+bool heldThenQuick(const void* pwd, std::size_t pwdlen, const void* salt, std::size_t saltlen,
+                   void* hash, std::size_t hashlen) {
     {
         std::unique_lock<std::mutex> lock(argonMutex);
         if (hold == Hold::armed) {
@@ -339,21 +342,46 @@ extern "C" int argon2id_hash_raw(const uint32_t t_cost, const uint32_t m_cost,
             argonChanged.wait(lock, [] { return hold == Hold::released || hold == Hold::none; });
         }
     }
-    if (quickArgon2.load() > 0) {
-        // FNV-1a over the password and the salt, spread over the output.
-        std::uint64_t h = 0xCBF29CE484222325ull;
-        for (const auto* part : {static_cast<const unsigned char*>(pwd),
-                                 static_cast<const unsigned char*>(salt)}) {
-            const std::size_t n = part == pwd ? pwdlen : saltlen;
-            for (std::size_t i = 0; i < n; ++i)
-                h = (h ^ part[i]) * 0x100000001B3ull;
-        }
-        auto* out = static_cast<unsigned char*>(hash);
-        for (std::size_t i = 0; i < hashlen; ++i) {
-            h = (h ^ i) * 0x100000001B3ull;
-            out[i] = static_cast<unsigned char>(h >> 56);
-        }
+    if (quickArgon2.load() == 0) return false;
+    // FNV-1a over the password and the salt, spread over the output.
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const auto* part :
+         {static_cast<const unsigned char*>(pwd), static_cast<const unsigned char*>(salt)}) {
+        const std::size_t n = part == pwd ? pwdlen : saltlen;
+        for (std::size_t i = 0; i < n; ++i)
+            h = (h ^ part[i]) * 0x100000001B3ull;
+    }
+    auto* out = static_cast<unsigned char*>(hash);
+    for (std::size_t i = 0; i < hashlen; ++i) {
+        h = (h ^ i) * 0x100000001B3ull;
+        out[i] = static_cast<unsigned char>(h >> 56);
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int argon2id_hash_raw(const uint32_t t_cost, const uint32_t m_cost,
+                                 const uint32_t parallelism, const void* pwd, const size_t pwdlen,
+                                 const void* salt, const size_t saltlen, void* hash,
+                                 const size_t hashlen) {
+    using Real = int (*)(uint32_t, uint32_t, uint32_t, const void*, size_t, const void*, size_t,
+                         void*, size_t);
+    static const Real real = nextDefinition<Real>("argon2id_hash_raw", "libargon2.so.1");
+    if (heldThenQuick(pwd, pwdlen, salt, saltlen, hash, hashlen)) return ARGON2_OK;
+    insideArgon2 = true;
+    const int rc = real(t_cost, m_cost, parallelism, pwd, pwdlen, salt, saltlen, hash, hashlen);
+    insideArgon2 = false;
+    return rc;
+}
+
+// The engine's derivations call argon2_ctx (to lend libargon2 their memory).
+extern "C" int argon2_ctx(argon2_context* context, argon2_type type) {
+    using Real = int (*)(argon2_context*, argon2_type);
+    static const Real real = nextDefinition<Real>("argon2_ctx", "libargon2.so.1");
+    if (!insideArgon2 && heldThenQuick(context->pwd, context->pwdlen, context->salt,
+                                       context->saltlen, context->out, context->outlen)) {
         return ARGON2_OK;
     }
-    return real(t_cost, m_cost, parallelism, pwd, pwdlen, salt, saltlen, hash, hashlen);
+    return real(context, type);
 }

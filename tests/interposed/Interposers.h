@@ -3,8 +3,9 @@
 //   - the global operator new and delete, to scan every block the engine frees (and every block
 //     still alive when a watch ends) for copies of secrets;
 //   - pthread_create, to make thread starts fail on demand;
-//   - libargon2's argon2id_hash_raw, to hold one call inside a text operation until the test lets
-//     it go, or to answer at once with a cheap stand-in while keys are copied in a race.
+//   - libargon2's argon2id_hash_raw and argon2_ctx (the engine's entry), to hold one call inside
+//     a text operation until the test lets it go, or to answer at once with a cheap stand-in
+//     while keys are copied in a race.
 // Each does nothing unusual until a test asks for it.
 #pragma once
 
@@ -63,8 +64,8 @@ public:
 
 // --- Argon2id ----------------------------------------------------------------------------------
 
-// Holds the first argon2id_hash_raw call that starts after it was made, until release (or its
-// destruction); other calls pass.
+// Holds the first Argon2 call (argon2id_hash_raw or argon2_ctx) that starts after it was made,
+// until release (or its destruction); other calls pass.
 class HeldArgon2 {
 public:
     HeldArgon2();
@@ -77,8 +78,8 @@ public:
     void release();
 };
 
-// While one lives, argon2id_hash_raw answers at once with bytes that depend on every byte of the
-// password and the salt (not Argon2id), so a race runs many derivations.
+// While one lives, Argon2 (either entry) answers at once with bytes that depend on every byte of
+// the password and the salt (not Argon2id), so a race runs many derivations.
 class QuickArgon2 {
 public:
     QuickArgon2();
