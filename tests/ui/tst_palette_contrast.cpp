@@ -7,6 +7,7 @@
 // in a pair or be listed as decoration. Then the screens themselves: the colours read from the
 // real widgets, and the pixels drawn behind them, where the faults were.
 
+#include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/Palettes.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/SteganogramDialog.h"
@@ -58,10 +59,10 @@ constexpr double largeRatio = 3.0;    // large text
 constexpr double outlineRatio = 3.0;  // fields', buttons' and meters' outlines and fills
 
 // A colour of a pair: a named colour ("Tint"), a palette role ("@Base") or a literal ("#FFFFFF").
-QColor resolve(const QString& spec, bool dark)
+QColor resolve(const QString& colour, bool dark)
 {
-    if (spec.startsWith(QLatin1Char('#'))) {
-        return QColor(spec);
+    if (colour.startsWith(QLatin1Char('#'))) {
+        return QColor(colour);
     }
     const QPalette palette = dark ? ui::test::darkPalette() : ui::test::lightPalette();
     static const std::map<QString, QPalette::ColorRole> roles{
@@ -71,11 +72,11 @@ QColor resolve(const QString& spec, bool dark)
         {QStringLiteral("@Highlight"), QPalette::Highlight},   {QStringLiteral("@HighlightedText"), QPalette::HighlightedText},
         {QStringLiteral("@AlternateBase"), QPalette::AlternateBase},
     };
-    const auto role = roles.find(spec);
+    const auto role = roles.find(colour);
     if (role != roles.end()) {
         return palette.color(role->second);
     }
-    return NamedColors::namedColor(spec, dark);
+    return NamedColors::namedColor(colour, dark);
 }
 
 struct Pair {
@@ -183,11 +184,7 @@ QColor around(const QImage& shot, const QWidget* widget)
     return mostFrequent(shot, frame.adjusted(-4, -4, 4, 4), frame.adjusted(-1, -1, 1, 1));
 }
 
-class Placeholder : public ViewController {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void showContinueButtonDelayed() {}
-};
+using Placeholder = ui::test::PlaceholderScreen;
 
 QString describe(double ratio, double minimum, const QColor& fg, const QColor& bg)
 {
@@ -233,8 +230,7 @@ private slots:
         QApplication::setStyle(new ApplicationStyle);
         fixture.setUpProgram();
         registerScreens();
-        ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new Placeholder; });
-        ScreenFactory::registerScreen(QStringLiteral("PasswordView"), [] { return new Placeholder; });
+        ui::test::registerPlaceholderScreens({"LockScreenView", "PasswordView"});
     }
     void init()
     {

@@ -3,6 +3,7 @@
 // the question before a red encrypted text leaves the screen, the share sheet behind both share
 // buttons, and copying the plain text.
 
+#include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/Toasts.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using ui::test::activeToastText;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -42,19 +44,7 @@ using ui::dialogs::OvercardButton;
 namespace {
 
 // Stands in for a screen that these tests do not look at.
-class Placeholder : public ViewController {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void showContinueButtonDelayed() {}
-    explicit Placeholder(QString name) : name(std::move(name)) {}
-    QString name;
-};
-
-QString activeToastText()
-{
-    auto toast = ui::dialogs::ToastCenter::defaultCenter().activeToast();
-    return toast ? toast->text() : QString();
-}
+using Placeholder = ui::test::PlaceholderScreen;
 
 QString labelText(QWidget* in, const char* name)
 {
@@ -173,10 +163,8 @@ private slots:
     {
         fixture.setUpProgram();
         Application::shared().setDelegate(&AppDelegate::shared());
-        for (const char* id : {"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"}) {
-            const QString name = QString::fromLatin1(id);
-            ScreenFactory::registerScreen(name, [name] { return new Placeholder(name); });
-        }
+        ui::test::registerPlaceholderScreens(
+            {"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
     }
     void init()
     {

@@ -3,6 +3,7 @@
 // and read by the main screen (a live session's algorithm), changes made elsewhere followed, the
 // privacy entry only where the cover opens the settings.
 
+#include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Layer.h"
@@ -36,9 +37,7 @@ using namespace ui::screens;
 
 namespace {
 
-class Placeholder : public ViewController {
-    Q_OBJECT
-};
+using Placeholder = ui::test::PlaceholderScreen;
 
 const QStringList schemaKeys{"algorithm_key",  "finalenc_key", "compression_key",    "space_key",      "albumname_key",
                              "textsize_key",   "lockscreen_key", "prefillfilename_key", "sharebutton_key"};
@@ -118,8 +117,7 @@ private slots:
     {
         fixture.setUpProgram();
         registerScreens();
-        ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new Placeholder; });
-        ScreenFactory::registerScreen(QStringLiteral("PasswordView"), [] { return new Placeholder; });
+        ui::test::registerPlaceholderScreens({"LockScreenView", "PasswordView"});
     }
     void init()
     {

@@ -2,6 +2,7 @@
 // choosing a file (text files before the list leaves, pictures after), deleting (confirmed,
 // cancelled, failed, refused after an outside change), and leaving the application meanwhile.
 
+#include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Alert.h"
@@ -28,6 +29,7 @@
 
 #include <sys/stat.h>
 
+using ui::test::activeToastText;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -50,23 +52,13 @@ public:
 };
 
 // A screen that stands in for another (the lock screen).
-class Placeholder : public ViewController {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void showContinueButtonDelayed() {}
-};
+using Placeholder = ui::test::PlaceholderScreen;
 
 void writeFile(const QString& path, const QByteArray& bytes = "x")
 {
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
     f.write(bytes);
-}
-
-QString activeToastText()
-{
-    auto toast = ui::dialogs::ToastCenter::defaultCenter().activeToast();
-    return toast ? toast->text() : QString();
 }
 
 // The names of the list's rows as shown, by section: "A: Alpha.txt apple.jpg".
@@ -147,8 +139,7 @@ private slots:
         // A user's locale, so that names sort as a person expects (the C locale orders code units).
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         registerScreens();
-        ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new Placeholder; });
-        ScreenFactory::registerScreen(QStringLiteral("PasswordView"), [] { return new Placeholder; });
+        ui::test::registerPlaceholderScreens({"LockScreenView", "PasswordView"});
     }
     void init()
     {

@@ -2,6 +2,7 @@
 // extension (regular files only, read off the window's thread, within the areas' bound), and
 // what a failure leaves behind.
 
+#include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/Toasts.h"
@@ -24,6 +25,7 @@
 
 #include <sys/stat.h>
 
+using ui::test::activeToastText;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -63,12 +65,6 @@ int modeOf(const QString& path)
 {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-QString activeToastText()
-{
-    auto toast = ui::dialogs::ToastCenter::defaultCenter().activeToast();
-    return toast ? toast->text() : QString();
 }
 
 }  // namespace

@@ -127,8 +127,8 @@ class ScreensLabelFitTest : public QObject {
         QTest::addColumn<int>("width");
         int shard = 0;
         int shards = 1;
-        if (const QString spec = qEnvironmentVariable("VEILTEXT_LABEL_FIT_SHARD"); !spec.isEmpty()) {
-            const QStringList parts = spec.split(QLatin1Char('/'));
+        if (const QString given = qEnvironmentVariable("VEILTEXT_LABEL_FIT_SHARD"); !given.isEmpty()) {
+            const QStringList parts = given.split(QLatin1Char('/'));
             bool shardOk = false;
             bool shardsOk = false;
             if (parts.size() == 2) {
@@ -136,7 +136,7 @@ class ScreensLabelFitTest : public QObject {
                 shards = parts[1].toInt(&shardsOk);
             }
             if (!shardOk || !shardsOk || shards < 1 || shard < 0 || shard >= shards) {
-                qFatal("VEILTEXT_LABEL_FIT_SHARD must be k/n with 0 <= k < n, not %s", qPrintable(spec));
+                qFatal("VEILTEXT_LABEL_FIT_SHARD must be k/n with 0 <= k < n, not %s", qPrintable(given));
             }
         }
         const QStringList languages = Localization::supportedLanguages();

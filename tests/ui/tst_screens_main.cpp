@@ -1,6 +1,7 @@
 // The main screen on the real widgets: start-up and settings, the session, encrypt and decrypt,
 // the colours and counters of the encrypted text, copy and paste, and leaving the application.
 
+#include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/Toasts.h"
@@ -34,27 +35,14 @@
 #include <functional>
 #include <memory>
 
+using ui::test::activeToastText;
 using namespace ui::platform;
 using namespace ui::screens;
 
 namespace {
 
 // Stands in for a screen that this test does not look at; records how often it was presented.
-class Placeholder : public ViewController {
-    Q_OBJECT
-public:
-    Q_INVOKABLE void showContinueButtonDelayed() {}
-    static inline QStringList presented;
-    explicit Placeholder(QString name) : name(std::move(name)) {}
-    void viewDidAppear(bool) override { presented << name; }
-    QString name;
-};
-
-QString activeToastText()
-{
-    auto toast = ui::dialogs::ToastCenter::defaultCenter().activeToast();
-    return toast ? toast->text() : QString();
-}
+using Placeholder = ui::test::PlaceholderScreen;
 
 }  // namespace
 
@@ -148,10 +136,8 @@ private slots:
     {
         fixture.setUpProgram();
         Application::shared().setDelegate(&AppDelegate::shared());
-        for (const char* id : {"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"}) {
-            const QString name = QString::fromLatin1(id);
-            ScreenFactory::registerScreen(name, [name] { return new Placeholder(name); });
-        }
+        ui::test::registerPlaceholderScreens(
+            {"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
     }
     void init()
     {

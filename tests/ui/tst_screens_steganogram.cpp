@@ -2,6 +2,7 @@
 // file list and from the albums, reading back, what each failure reports, the pixels handed to
 // the engine, and the job running beside a live window.
 
+#include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/HtmlDocument.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -38,6 +39,7 @@
 
 #include <sys/stat.h>
 
+using ui::test::activeToastText;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -106,12 +108,6 @@ int modeOf(const QString& path)
 {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-QString activeToastText()
-{
-    auto toast = ui::dialogs::ToastCenter::defaultCenter().activeToast();
-    return toast ? toast->text() : QString();
 }
 
 // What the replaced engine operations saw.
