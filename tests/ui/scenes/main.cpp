@@ -108,6 +108,17 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: ui-scenes [--out DIR] [--lang CODE] [--dark] [--list] SCENE... | all\n");
         return 2;
     }
+    // Every name is checked before the window is made: a typing error says so and ends there.
+    bool known = true;
+    for (const QString& name : names) {
+        if (scenes::registry().find(name) == scenes::registry().end()) {
+            std::fprintf(stderr, "ui-scenes: no scene %s (--list names them)\n", qPrintable(name));
+            known = false;
+        }
+    }
+    if (!known) {
+        return 2;
+    }
     QDir().mkpath(out);
 
     platform::SteppingClock clock;
@@ -121,11 +132,6 @@ int main(int argc, char* argv[])
     bool ok = true;
     for (const QString& name : names) {
         auto it = scenes::registry().find(name);
-        if (it == scenes::registry().end()) {
-            std::fprintf(stderr, "ui-scenes: no scene %s\n", qPrintable(name));
-            ok = false;
-            continue;
-        }
         platform::Presenter::shared().reset();
         screen->resize(390, 844);
         scenes::Runner runner(name, out, &clock);
