@@ -65,8 +65,7 @@ void FileList_ours(benchmark::State& state)
     const QString dir = fileDirectory();
     qsizetype rows = 0;
     for (auto _ : state) {
-        auto list = std::make_unique<screens::LoadFileViewController>();
-        list->message = {dir, QStringLiteral("U")};
+        auto list = std::make_unique<screens::LoadFileViewController>(nullptr, QStringList{dir, QStringLiteral("U")});
         QWidget* view = list->view();
         view->resize(390, 844);
         const QPixmap shown = view->grab();

@@ -73,11 +73,14 @@ QByteArray readAll(const QString& path)
 class ScreensConfirmationsTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
+    // The screens the main screen opens, as placeholders (the settings are the real ones).
+    const ChildScreens standIns =
+        ui::test::placeholderScreens({"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
     FirstViewController* screen = nullptr;
 
     void start()
     {
-        screen = new FirstViewController;
+        screen = new FirstViewController(standIns);
         screen->firstAppearance = false;
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
@@ -163,8 +166,6 @@ private slots:
     {
         fixture.setUpProgram();
         Application::shared().setDelegate(&AppDelegate::shared());
-        ui::test::registerPlaceholderScreens(
-            {"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
     }
     void init()
     {

@@ -86,6 +86,8 @@ struct CommaDecimals : std::numpunct<wchar_t> {
 class ScreensFileListTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
+    // The lock screen and the password screen as placeholders, the other screens real.
+    const ChildScreens standIns = ui::test::placeholderScreens({"LockScreenView", "PasswordView"});
     ViewController* root = nullptr;
     Receiver receiver;
 
@@ -97,11 +99,7 @@ class ScreensFileListTest : public QObject {
 
     LoadFileViewController* open(const QString& kind, bool withMessage = true)
     {
-        auto* list = new LoadFileViewController;
-        list->setProperty("delegate", QVariant::fromValue<QObject*>(&receiver));
-        if (withMessage) {
-            list->setProperty("message", QStringList{directory(kind), kind});
-        }
+        auto* list = new LoadFileViewController(&receiver, withMessage ? QStringList{directory(kind), kind} : QStringList());
         receiver.list = list;
         Presenter::shared().topController()->present(list, true);
         fixture.settle();
@@ -138,8 +136,6 @@ private slots:
         fixture.setUpProgram();
         // A user's locale, so that names sort as a person expects (the C locale orders code units).
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        registerScreens();
-        ui::test::registerPlaceholderScreens({"LockScreenView", "PasswordView"});
     }
     void init()
     {
@@ -625,7 +621,7 @@ private slots:
         // The real main screen, a session, lock on; the list opened from its load button.
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
-        auto* screen = new FirstViewController;
+        auto* screen = new FirstViewController(standIns);
         screen->firstAppearance = false;
         root = screen;
         Screen::main()->applicationWindow()->setRootViewController(screen);

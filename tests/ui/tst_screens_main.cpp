@@ -49,13 +49,16 @@ using Placeholder = ui::test::PlaceholderScreen;
 class ScreensMainTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
+    // The screens the main screen opens, as placeholders (the settings are the real ones).
+    const ChildScreens standIns =
+        ui::test::placeholderScreens({"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
     FirstViewController* screen = nullptr;
 
     // The main screen on its first appearance, with the password screen it opens then closed
     // again (keepPasswordScreen: left open).
     void start(bool keepPasswordScreen = false)
     {
-        screen = new FirstViewController;
+        screen = new FirstViewController(standIns);
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         if (!keepPasswordScreen && Presenter::shared().topController() != screen) {
@@ -136,8 +139,6 @@ private slots:
     {
         fixture.setUpProgram();
         Application::shared().setDelegate(&AppDelegate::shared());
-        ui::test::registerPlaceholderScreens(
-            {"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
     }
     void init()
     {
@@ -752,7 +753,8 @@ private slots:
         QCOMPARE(Presenter::shared().presentedControllers().size(), 1);
         ViewController* lock = Presenter::shared().topController();
         QCOMPARE(static_cast<Placeholder*>(lock)->name, QStringLiteral("LockScreenView"));
-        QCOMPARE(lock->property("keyHash").toString(), QString::fromStdU16String(screen->textSession().encryptor()->getCurrentKeyHash()));
+        QCOMPARE(static_cast<Placeholder*>(lock)->handed,
+                 QStringList{QString::fromStdU16String(screen->textSession().encryptor()->getCurrentKeyHash())});
         screen->resolveOnComeBack();  // the lock stays until it is unlocked
         QCOMPARE(Presenter::shared().topController(), lock);
     }

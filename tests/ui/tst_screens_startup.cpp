@@ -50,7 +50,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PasswordViewController*>(Presenter::shared().topController()) != nullptr,
                                  5000);
         auto* password = static_cast<PasswordViewController*>(Presenter::shared().topController());
-        QCOMPARE(password->delegateObject(), screen);
+        QCOMPARE(password->delegate(), static_cast<PasswordViewControllerDelegate*>(screen));
         QTRY_VERIFY_WITH_TIMEOUT(password->view()->isVisible() && !password->isBeingPresented(), 5000);
         QVERIFY(!screen->firstAppearance);
         // The keyboard goes to the password field, once the window has the focus (Xvfb has no

@@ -127,6 +127,13 @@ struct EngineCalls {
 class ScreensSteganogramTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
+    // The lock screen and the privacy cover stand-in, the password screen a placeholder.
+    const ChildScreens standIns = [] {
+        ChildScreens screens = ui::test::placeholderScreens({"PasswordView"});
+        screens.lockScreen = [](const QString&) -> ViewController* { return new LockPlaceholder; };
+        screens.privacyCover = []() -> ViewController* { return new LockPlaceholder; };
+        return screens;
+    }();
     FirstViewController* screen = nullptr;
     std::shared_ptr<EngineCalls> calls;
     // What a held job waits on; cleanup lets every held job go.
@@ -209,8 +216,6 @@ private slots:
     {
         fixture.setUpProgram();
         Application::shared().setDelegate(&AppDelegate::shared());
-        ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new LockPlaceholder; });
-        ScreenFactory::registerScreen(QStringLiteral("HideScreenView"), [] { return new LockPlaceholder; });
         sharedSession = std::make_shared<encengine::Encryptor>(u"correct horse battery", 6, 2, true);
     }
     void cleanupTestCase()
@@ -226,7 +231,7 @@ private slots:
         Localization::setLanguage(QStringLiteral("en"));
         calls = std::make_shared<EngineCalls>();
         held = std::make_shared<QSemaphore>();
-        screen = new FirstViewController;
+        screen = new FirstViewController(standIns);
         screen->firstAppearance = false;
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
@@ -811,7 +816,7 @@ private slots:
         screen = nullptr;
         release.join();
         QCoreApplication::processEvents();
-        screen = new FirstViewController;
+        screen = new FirstViewController(standIns);
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }

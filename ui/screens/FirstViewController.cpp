@@ -35,6 +35,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ui::screens {
 
 using dialogs::OvercardButtonAlignment;
@@ -113,7 +115,10 @@ QPointer<platform::Alert>& FirstViewController::currentAlertView()
     return slot;
 }
 
-FirstViewController::FirstViewController(QObject* parent) : ViewController(parent)
+FirstViewController::FirstViewController(QObject* parent) : FirstViewController(ChildScreens::real(), parent) {}
+
+FirstViewController::FirstViewController(ChildScreens children, QObject* parent)
+    : ViewController(parent), children(std::move(children))
 {
     setObjectName(QStringLiteral("FirstViewController"));
     // Text operations and steganograms run one at a time (jobQueue), off the window's thread.
@@ -1019,18 +1024,6 @@ void FirstViewController::tabBarDidSelectItem(int tag)
     }
 }
 
-namespace {
-// A screen made by its identifier, or none (logged) when that screen is not part of the program.
-platform::ViewController* makeScreen(const QString& identifier)
-{
-    platform::ViewController* screen = platform::ScreenFactory::instantiate(identifier);
-    if (screen == nullptr) {
-        qWarning("veiltext: no screen \"%s\"", qPrintable(identifier));
-    }
-    return screen;
-}
-}  // namespace
-
 void FirstViewController::goToPasswordView()
 {
     goToPasswordViewImpl();
@@ -1041,13 +1034,7 @@ void FirstViewController::goToPasswordViewImpl()
     const QStringList message{session.hasPassword() ? QString::number(session.encryptor()->getCurrentPasswordStrenght())
                                                     : QStringLiteral("N")};
     bottomTabBar->hide();
-    platform::ViewController* screen = makeScreen(QStringLiteral("PasswordView"));
-    if (screen == nullptr) {
-        return;
-    }
-    screen->setProperty("delegate", QVariant::fromValue<QObject*>(this));
-    screen->setProperty("message", message);
-    present(screen, true);
+    present(children.passwordScreen(this, message, &session), true);
 }
 
 void FirstViewController::goToLoadFileView(QObject* sender)
@@ -1058,10 +1045,6 @@ void FirstViewController::goToLoadFileView(QObject* sender)
 void FirstViewController::goToLoadFileViewImpl(QObject* sender)
 {
     bottomTabBar->hide();
-    platform::ViewController* screen = makeScreen(QStringLiteral("LoadFileView"));
-    if (screen == nullptr) {
-        return;
-    }
     QStringList message;
     auto* button = qobject_cast<ScreenButton*>(sender);
     if (button != nullptr && button->tag() == loadUnencryptedTag) {
@@ -1069,31 +1052,19 @@ void FirstViewController::goToLoadFileViewImpl(QObject* sender)
     } else if (button != nullptr && button->tag() == loadEncryptedTag) {
         message = {encryptedDirectory, QStringLiteral("E")};
     }
-    screen->setProperty("delegate", QVariant::fromValue<QObject*>(this));
-    screen->setProperty("message", message);
-    present(screen, true);
+    present(children.fileList(this, message), true);
 }
 
 void FirstViewController::goTohtmlViewImpl(const QString& url)
 {
     bottomTabBar->hide();
-    platform::ViewController* screen = makeScreen(QStringLiteral("HtmlView"));
-    if (screen == nullptr) {
-        return;
-    }
-    screen->setProperty("url", url);
-    present(screen, true);
+    present(children.pageViewer(url), true);
 }
 
 void FirstViewController::goToSettingsViewImpl()
 {
     bottomTabBar->hide();
-    platform::ViewController* screen = makeScreen(QStringLiteral("SettingsView"));
-    if (screen == nullptr) {
-        return;
-    }
-    screen->setProperty("showDoneButton", true);
-    screen->setProperty("neverShowPrivacySettings", true);
+    platform::ViewController* screen = children.settings({.showDoneButton = true, .neverShowPrivacySettings = true});
     auto* navigation = new platform::NavigationController(screen);
     present(navigation, true);
 }
@@ -1110,12 +1081,8 @@ void FirstViewController::resolveOnLeave()
         if (lockScreenViewController && lockScreenViewController->isViewInWindow()) {
             return;
         }
-        platform::ViewController* lock = makeScreen(QStringLiteral("LockScreenView"));
-        if (lock == nullptr) {
-            return;
-        }
+        platform::ViewController* lock = children.lockScreen(fromEngine(session.encryptor()->getCurrentKeyHash()));
         lock->setGuard(true);
-        lock->setProperty("keyHash", fromEngine(session.encryptor()->getCurrentKeyHash()));
         lockScreenViewController = lock;
         presenter.topController()->present(lock, false);
         return;
@@ -1123,10 +1090,7 @@ void FirstViewController::resolveOnLeave()
     if (secondViewController && secondViewController->isViewInWindow()) {
         return;
     }
-    platform::ViewController* cover = makeScreen(QStringLiteral("HideScreenView"));
-    if (cover == nullptr) {
-        return;
-    }
+    platform::ViewController* cover = children.privacyCover();
     cover->setGuard(true);
     secondViewController = cover;
     presenter.topController()->present(cover, false);

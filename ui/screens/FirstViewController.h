@@ -20,6 +20,7 @@
 #include "ui/platform/TextView.h"
 #include "ui/platform/ImagePicker.h"
 #include "ui/platform/ViewController.h"
+#include "ui/screens/ChildScreens.h"
 #include "ui/screens/KvActionSheetDelegate.h"
 #include "ui/screens/MainSettings.h"
 #include "ui/screens/ScreenControls.h"
@@ -42,21 +43,6 @@
 
 namespace ui::screens {
 
-// The password screen's reports (implemented by the main screen).
-class PasswordViewControllerDelegate {
-public:
-    virtual ~PasswordViewControllerDelegate() = default;
-    virtual void sendPassword(QObject* sender, const QString& password) = 0;
-    virtual void sendRemovePassword(QObject* sender, bool flag) = 0;
-};
-
-// The file list's report: [file name, "E" or "U"].
-class LoadFileViewControllerDelegate {
-public:
-    virtual ~LoadFileViewControllerDelegate() = default;
-    virtual void addItemViewController(QObject* sender, const QStringList& message) = 0;
-};
-
 class FirstViewController : public platform::ViewController,
                             public platform::TextViewDelegate,
                             public dialogs::ImageAlertDialogDelegate,
@@ -67,6 +53,8 @@ class FirstViewController : public platform::ViewController,
     Q_OBJECT
 public:
     explicit FirstViewController(QObject* parent = nullptr);
+    // With the makers of the screens it opens (tests put stand-ins among them).
+    explicit FirstViewController(ChildScreens children, QObject* parent = nullptr);
     ~FirstViewController() override;
 
     // --- outlets (objectName = field name) --------------------------------------------------
@@ -311,6 +299,7 @@ private:
     // Loads a text file chosen in the file list into one area, off the window's thread.
     void loadTextFileInto(const QString& name, const QString& directory, bool encrypted);
 
+    ChildScreens children;
     std::unique_ptr<encengine::NativeStateComparator> stateComparator;
     Settings current;
     float baseTextSize = 15.0f;
