@@ -122,7 +122,7 @@ screens::FirstViewController& mainScreen()
 {
     static screens::FirstViewController* screen = [] {
         auto* s = new screens::FirstViewController;
-        s->firstAppearance = false;
+        s->skipFirstAppearance();
         s->view();
         return s;
     }();

@@ -346,7 +346,7 @@ private slots:
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
         auto* main = new FirstViewController(standIns);
-        main->firstAppearance = false;
+        main->skipFirstAppearance();
         root = main;
         Screen::main()->applicationWindow()->setRootViewController(root);
         fixture.settle();

@@ -81,7 +81,7 @@ class ScreensConfirmationsTest : public QObject {
     void start()
     {
         screen = new FirstViewController(standIns);
-        screen->firstAppearance = false;
+        screen->skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -376,7 +376,7 @@ private slots:
             fixture.settle();
             QCOMPARE(top(), screen);
             QCOMPARE(Pasteboard::general().string(), QStringLiteral("on the clipboard before"));
-            QVERIFY(QDir(screen->encryptedDirectory).isEmpty());
+            QVERIFY(QDir(screen->encryptedDirectory()).isEmpty());
             return;
         }
         if (action == QLatin1String("copy")) {
@@ -401,7 +401,7 @@ private slots:
             prompt->dialogViewController()->dialogView()->textField()->setText(QStringLiteral("red"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             fixture.settle();
-            QCOMPARE(readAll(QDir(screen->encryptedDirectory).filePath(QStringLiteral("red.txt"))), encrypted.toUtf8());
+            QCOMPARE(readAll(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("red.txt"))), encrypted.toUtf8());
         }
         QCOMPARE(encryptedColour(), red());
         QCOMPARE(top(), screen);

@@ -78,7 +78,7 @@ class ScreensCoverSettingsTest : public QObject {
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
         mainScreen = new FirstViewController(standIns);
-        mainScreen->firstAppearance = false;
+        mainScreen->skipFirstAppearance();
         root = mainScreen;
         Screen::main()->applicationWindow()->setRootViewController(root);
         fixture.settle();

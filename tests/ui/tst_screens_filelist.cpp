@@ -622,13 +622,13 @@ private slots:
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
         auto* screen = new FirstViewController(standIns);
-        screen->firstAppearance = false;
+        screen->skipFirstAppearance();
         root = screen;
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
         UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), true);
-        writeFile(QDir(screen->encryptedDirectory).filePath(QStringLiteral("keep.txt")));
+        writeFile(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("keep.txt")));
         QTest::mouseClick(screen->loadEncButton, Qt::LeftButton);
         fixture.settle();
         auto* list = qobject_cast<LoadFileViewController*>(Presenter::shared().topController());
@@ -638,7 +638,7 @@ private slots:
         QVERIFY(topAlert() != nullptr);
         screen->resolveOnLeave();
         fixture.settle();
-        QVERIFY(QFileInfo::exists(QDir(screen->encryptedDirectory).filePath(QStringLiteral("keep.txt"))));
+        QVERIFY(QFileInfo::exists(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("keep.txt"))));
         QCOMPARE(list->pendingDeletion(), QString());
         QVERIFY(qobject_cast<Placeholder*>(Presenter::shared().topController()) != nullptr);
     }

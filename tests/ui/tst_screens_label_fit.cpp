@@ -70,7 +70,7 @@ class ScreensLabelFitTest : public QObject {
         Localization::setLanguage(language);
         Screen::main()->resize(width, 844);
         screen = new FirstViewController;
-        screen->firstAppearance = false;
+        screen->skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -306,7 +306,7 @@ private slots:
             closeTop();
         }
         // The question before replacing a file.
-        QFile existing(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("notes.txt")));
+        QFile existing(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("notes.txt")));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
         screen->didRecieveDataFromDialogWithDialog(nullptr, {1, QStringLiteral("notes")});
@@ -321,10 +321,12 @@ private slots:
         // The question before editing the encrypted text.
         QVERIFY(!screen->textViewShouldBeginEditing(screen->encryptedTextView));
         check(QStringLiteral("edit alert"));
+        // Answered No, as the lock screen answers it.
+        FirstViewController::currentAlertView()->dismissWithClickedButtonIndex(0, false);
+        fixture.settle();
         closeTop();
-        screen->editAlertShowing = false;
         // The steganography note, then the menu it leads to.
-        screen->steganographyNoteCounter = 0;
+        screen->setSteganographyNoteSeen(false);
         screen->openSteganography();
         check(QStringLiteral("steganography note"));
         closeTop();

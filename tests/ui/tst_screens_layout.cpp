@@ -55,7 +55,7 @@ class ScreensLayoutTest : public QObject {
     {
         Screen::main()->resize(width, height);
         screen = new FirstViewController;
-        screen->firstAppearance = false;
+        screen->skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -202,7 +202,7 @@ private slots:
         QFETCH(int, width);
         startMainScreen(width);
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-        screen->steganographyNoteCounter = 1;
+        screen->setSteganographyNoteSeen(true);
         screen->openSteganogramActionSheet();
         fixture.settle();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));

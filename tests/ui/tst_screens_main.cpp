@@ -172,8 +172,8 @@ private slots:
         start(true);
         QCOMPARE(screen->shareEncButton->text(), QStringLiteral("Copy"));
         QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Album Q.V.R."));
-        QVERIFY(QDir(screen->unencryptedDirectory).exists());
-        QVERIFY(QDir(screen->encryptedDirectory).exists());
+        QVERIFY(QDir(screen->unencryptedDirectory()).exists());
+        QVERIFY(QDir(screen->encryptedDirectory()).exists());
         QCOMPARE(Placeholder::presented, QStringList{QStringLiteral("PasswordView")});
         QCOMPARE(AppDelegate::shared().firsViewController.data(), screen);
         // No session yet: the key button shows the lowest strength's key, never an empty square.
@@ -667,7 +667,7 @@ private slots:
         start();
         TextView* area = encrypted ? screen->encryptedTextView : screen->decryptedTextView;
         const auto enter = [&] {
-            screen->encryptedEditConfirmed = encrypted;
+            screen->setEncryptedEditConfirmed(encrypted);
             area->setFocus(Qt::MouseFocusReason);
             QVERIFY(area->isEditing());
         };

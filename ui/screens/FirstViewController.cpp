@@ -378,11 +378,7 @@ void FirstViewController::viewDidLoad()
     // Colours, borders and corners of the controls.
     styleControls();
     // The directories of the text files and steganograms, made when missing.
-    documentsDirectory = platform::Paths::documents();
-    createDirectory(QStringLiteral("unencrypted"), documentsDirectory);
-    createDirectory(QStringLiteral("encrypted"), documentsDirectory);
-    unencryptedDirectory = QDir(documentsDirectory).filePath(QStringLiteral("unencrypted"));
-    encryptedDirectory = QDir(documentsDirectory).filePath(QStringLiteral("encrypted"));
+    useDocumentsDirectory(platform::Paths::documents());
     // Nothing encrypted or decrypted yet: both counters at 0, the encrypted text in its usual colour.
     stateComparator = std::make_unique<encengine::NativeStateComparator>();
     unencCounterLabel->setText(QStringLiteral("0"));
@@ -882,15 +878,15 @@ void FirstViewController::showWaitDialog(const std::optional<QString>& message)
     spinner->setGeometry(10, 5, 50, 50);
     spinner->setHidesWhenStopped(true);
     spinner->startAnimating();
-    waitDialog = alert;
+    waitAlert = alert;
     alert->show(true);
 }
 
 void FirstViewController::dismissWaitDialog(std::function<void()> then)
 {
     platform::IdleTimer::shared().setDisabled(false);
-    QPointer<platform::Alert> dialog = waitDialog;
-    waitDialog = nullptr;
+    QPointer<platform::Alert> dialog = waitAlert;
+    waitAlert = nullptr;
     if (dialog) {
         // Only the wait dialog goes: a lock screen over it stays.
         dialog->dismiss(false, std::move(then));
@@ -929,6 +925,15 @@ QString FirstViewController::convertWindowsBreaklines(QString text)
     std::copy(data + from, data + size, data + written);
     text.truncate(written + (size - from));
     return text;
+}
+
+void FirstViewController::useDocumentsDirectory(const QString& root)
+{
+    documentsDir = root;
+    createDirectory(QStringLiteral("unencrypted"), documentsDir);
+    createDirectory(QStringLiteral("encrypted"), documentsDir);
+    unencryptedDir = QDir(documentsDir).filePath(QStringLiteral("unencrypted"));
+    encryptedDir = QDir(documentsDir).filePath(QStringLiteral("encrypted"));
 }
 
 void FirstViewController::createDirectory(const QString& name, const QString& parent)
@@ -1048,9 +1053,9 @@ void FirstViewController::goToLoadFileViewImpl(QObject* sender)
     QStringList message;
     auto* button = qobject_cast<ScreenButton*>(sender);
     if (button != nullptr && button->tag() == loadUnencryptedTag) {
-        message = {unencryptedDirectory, QStringLiteral("U")};
+        message = {unencryptedDir, QStringLiteral("U")};
     } else if (button != nullptr && button->tag() == loadEncryptedTag) {
-        message = {encryptedDirectory, QStringLiteral("E")};
+        message = {encryptedDir, QStringLiteral("E")};
     }
     present(children.fileList(this, message), true);
 }

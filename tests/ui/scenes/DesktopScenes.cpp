@@ -45,7 +45,7 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     ctx.settle();
     shot("main");
 
-    screen->steganographyNoteCounter = 1;
+    screen->setSteganographyNoteSeen(true);
     screen->openSteganogramActionSheet();
     ctx.settle();
     shot("sheet");
