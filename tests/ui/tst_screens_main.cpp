@@ -736,6 +736,57 @@ private slots:
         QCOMPARE(Placeholder::presented.count(QStringLiteral("PasswordView")), 2);
     }
 
+    // What each opener hands the screen it opens: the password screen its message, the file list
+    // its directory and kind, the viewer its page. "<weight>", "<plain>" and "<encrypted>" stand
+    // for the session password's strength and the two directories.
+    void openersHandTheirScreensWhatTheyNeed_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("withSession");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QStringList>("handed");
+        QTest::newRow("key button, no session") << "key" << false << "PasswordView" << QStringList{"N"};
+        QTest::newRow("key button, a session") << "key" << true << "PasswordView" << QStringList{"<weight>"};
+        QTest::newRow("plain Load") << "plain load" << true << "LoadFileView" << QStringList{"<plain>", "U"};
+        QTest::newRow("encrypted Load") << "encrypted load" << true << "LoadFileView" << QStringList{"<encrypted>", "E"};
+        QTest::newRow("help") << "help" << false << "HtmlView" << QStringList{"help"};
+        QTest::newRow("about") << "about" << false << "HtmlView" << QStringList{"about"};
+    }
+    void openersHandTheirScreensWhatTheyNeed()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, withSession);
+        QFETCH(QString, opened);
+        QFETCH(QStringList, handed);
+        start();
+        if (withSession) {
+            setSession();
+        }
+        Placeholder::presented.clear();
+        if (opener == QLatin1String("key")) {
+            click(screen->passwordButton);
+        } else if (opener == QLatin1String("plain load")) {
+            click(screen->loadDecButton);
+        } else if (opener == QLatin1String("encrypted load")) {
+            click(screen->loadEncButton);
+        } else {
+            screen->tabBarDidSelectItem(opener == QLatin1String("help") ? FirstViewController::helpTab
+                                                                         : FirstViewController::aboutTab);
+        }
+        fixture.settle();
+        QCOMPARE(Placeholder::presented, QStringList{opened});
+        for (QString& item : handed) {
+            if (item == QLatin1String("<weight>")) {
+                item = QString::number(screen->textSession().encryptor()->getCurrentPasswordStrenght());
+            } else if (item == QLatin1String("<plain>")) {
+                item = screen->unencryptedDirectory();
+            } else if (item == QLatin1String("<encrypted>")) {
+                item = screen->encryptedDirectory();
+            }
+        }
+        QCOMPARE(static_cast<Placeholder*>(Presenter::shared().topController())->handed, handed);
+    }
+
     void leavingShowsCoverOrLockOnce()
     {
         start();

@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace ui::screens {
 
@@ -100,9 +101,8 @@ public:
     // appears as it does later on (tests and benchmarks that look at the screen itself).
     void skipFirstAppearance() { firstAppearance = false; }
     bool isFirstAppearancePending() const { return firstAppearance; }
-    // Whether the steganography note was seen (the menu then opens at once); the stored count
+    // Marks the steganography note seen (the menu then opens at once) or not; the stored count
     // decides again when the settings are read.
-    bool steganographyNoteSeen() const { return steganographyNoteCounter > 0; }
     void setSteganographyNoteSeen(bool seen) { steganographyNoteCounter = seen ? 1 : 0; }
     // The encrypted text is the envelope of the last encryption (it shows blue until edited).
     bool isEncryptedTextFresh() const { return encryptedTextIsFresh; }

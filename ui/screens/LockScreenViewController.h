@@ -1,8 +1,8 @@
 #pragma once
-// The lock screen: put up by the main screen when the application stops being
-// active while a session password is set and locking is on. It stays until the session password
-// is typed again; the typed text builds a temporary session object whose key hash is compared with
-// the session's, so no password is kept for the check.
+// The lock screen: put up by the main screen when the application stops being active while a
+// session password is set and locking is on. It stays until the session password is typed again;
+// the typed text builds a temporary session object whose key hash is compared with the session's,
+// so no password is kept for the check.
 //
 // Made with the session's key hash.
 

@@ -1,8 +1,7 @@
 #pragma once
-// The password screen: the user sets the session password and confirms it,
-// watches a strength meter while typing, switches between masked and plain display, and removes
-// the current session password. Each time it shows it may reset the decryption counter that asks
-// for a review.
+// The password screen: the user sets the session password and confirms it, watches a strength
+// meter while typing, switches between masked and plain display, and removes the current session
+// password. Each time it shows it may reset the decryption counter that asks for a review.
 //
 // Made with its collaborators: the delegate that takes the reports (the main screen), the
 // message (element 0: "N" without a session password, otherwise the session password's strength
