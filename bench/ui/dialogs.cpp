@@ -42,7 +42,7 @@ void showMainScreen()
     }
     shown = true;
     auto* screen = new screens::FirstViewController;
-    screen->firstAppearance = false;
+    screen->skipFirstAppearance();
     platform::Screen::main()->applicationWindow()->setRootViewController(screen);
     platform::Screen::main()->show();
     screen->decryptedTextView->setPlainText(QStringLiteral("Meet at the north gate at 7; bring the blue folder."));

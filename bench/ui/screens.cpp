@@ -65,8 +65,7 @@ void FileList_ours(benchmark::State& state)
     const QString dir = fileDirectory();
     qsizetype rows = 0;
     for (auto _ : state) {
-        auto list = std::make_unique<screens::LoadFileViewController>();
-        list->message = {dir, QStringLiteral("U")};
+        auto list = std::make_unique<screens::LoadFileViewController>(nullptr, QStringList{dir, QStringLiteral("U")});
         QWidget* view = list->view();
         view->resize(390, 844);
         const QPixmap shown = view->grab();
@@ -123,7 +122,7 @@ screens::FirstViewController& mainScreen()
 {
     static screens::FirstViewController* screen = [] {
         auto* s = new screens::FirstViewController;
-        s->firstAppearance = false;
+        s->skipFirstAppearance();
         s->view();
         return s;
     }();

@@ -288,7 +288,7 @@ int main(int argc, char** argv)
     ui::platform::IdleTimer::shared().install(&inhibitor);
     ui::platform::Screen::main()->show();
     screen = new FirstViewController;
-    screen->firstAppearance = false;
+    screen->skipFirstAppearance();
     ui::platform::Screen::main()->applicationWindow()->setRootViewController(screen);
     QCoreApplication::processEvents();
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));

@@ -29,7 +29,7 @@ screens::FirstViewController& mainScreen()
 {
     static screens::FirstViewController* screen = [] {
         auto* s = new screens::FirstViewController;
-        s->firstAppearance = false;
+        s->skipFirstAppearance();
         platform::Screen::main()->applicationWindow()->setRootViewController(s);
         platform::Screen::main()->show();
         QCoreApplication::processEvents();

@@ -44,9 +44,8 @@ void unlockOnScreen(benchmark::State& state, const QString& typed)
     platform::ViewController* root = platform::Screen::main()->applicationWindow()->rootViewController();
     for (auto _ : state) {
         state.PauseTiming();
-        auto* lock = new screens::LockScreenViewController;
+        auto* lock = new screens::LockScreenViewController(hash);
         lock->setGuard(true);
-        lock->keyHash = hash;
         root->present(lock, false);
         steppingClock()->settle();
         lock->passwordATextField->setText(typed);

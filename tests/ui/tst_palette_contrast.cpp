@@ -28,7 +28,6 @@
 #include "ui/screens/LockScreenViewController.h"
 #include "ui/screens/PasswordControls.h"
 #include "ui/screens/PasswordViewController.h"
-#include "ui/screens/Program.h"
 #include "ui/screens/QmSecureTextField.h"
 #include "ui/screens/SecondViewController.h"
 #include "ui/screens/SettingsViewController.h"
@@ -208,6 +207,8 @@ QString describe(double ratio, double minimum, const QColor& fg, const QColor& b
 class PaletteContrastTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
+    // The lock screen and the password screen as placeholders, the other screens real.
+    const ChildScreens standIns = ui::test::placeholderScreens({"LockScreenView", "PasswordView"});
     ViewController* root = nullptr;
 
     void styleRows()
@@ -229,8 +230,6 @@ private slots:
     {
         QApplication::setStyle(new ApplicationStyle);
         fixture.setUpProgram();
-        registerScreens();
-        ui::test::registerPlaceholderScreens({"LockScreenView", "PasswordView"});
     }
     void init()
     {
@@ -294,7 +293,7 @@ private slots:
     {
         QFETCH(bool, dark);
         ui::test::useStyle(dark);
-        auto* lock = new LockScreenViewController;
+        auto* lock = new LockScreenViewController(QString());
         show(lock);
         TextField* field = lock->passwordATextField->textField;
         field->clearFocus();
@@ -323,8 +322,7 @@ private slots:
     {
         QFETCH(bool, dark);
         ui::test::useStyle(dark);
-        auto* screen = new PasswordViewController;
-        screen->setProperty("message", QStringList{QStringLiteral("N")});
+        auto* screen = new PasswordViewController(nullptr, {QStringLiteral("N")});
         show(screen);
         screen->view()->setFocus();
         fixture.settle();
@@ -347,8 +345,8 @@ private slots:
         ui::test::useStyle(dark);
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
-        auto* main = new FirstViewController;
-        main->firstAppearance = false;
+        auto* main = new FirstViewController(standIns);
+        main->skipFirstAppearance();
         root = main;
         Screen::main()->applicationWindow()->setRootViewController(root);
         fixture.settle();
@@ -375,8 +373,7 @@ private slots:
         QFETCH(bool, dark);
         ui::test::useStyle(dark);
         for (const QString& page : {QStringLiteral("help"), QStringLiteral("about")}) {
-            auto* viewer = new HtmlViewController;
-            viewer->url = page;
+            auto* viewer = new HtmlViewController(page);
             show(viewer);
             QTextDocument* document = viewer->webview->document();
             const QColor base = viewer->webview->palette().color(QPalette::Base);
@@ -444,8 +441,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("x");
         file.close();
-        auto* list = new LoadFileViewController;
-        list->setProperty("message", QStringList{folder, QStringLiteral("E")});
+        auto* list = new LoadFileViewController(nullptr, {folder, QStringLiteral("E")});
         show(list);
         // The detail line, drawn below the title of the first row, on a plain row and on the
         // selected one (the keyboard selects the first row when the list takes the focus).
@@ -491,8 +487,7 @@ private slots:
         ui::test::useStyle(dark);
         QScrollBar* bar = nullptr;
         if (screen == QLatin1String("settings")) {
-            auto* settings = new SettingsViewController;
-            settings->setProperty("showDoneButton", true);
+            auto* settings = new SettingsViewController({.showDoneButton = true});
             show(new NavigationController(settings));
             auto* area = settings->view()->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
             QVERIFY(area != nullptr);
@@ -504,8 +499,7 @@ private slots:
                 QFile file(QDir(folder).filePath(QStringLiteral("%1 note.txt").arg(QChar(u'a' + i))));
                 QVERIFY(file.open(QIODevice::WriteOnly));
             }
-            auto* list = new LoadFileViewController;
-            list->setProperty("message", QStringList{folder, QStringLiteral("E")});
+            auto* list = new LoadFileViewController(nullptr, {folder, QStringLiteral("E")});
             show(list);
             bar = list->tableView->verticalScrollBar();
         }

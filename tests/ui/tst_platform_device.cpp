@@ -25,7 +25,7 @@ class PlatformDeviceTest : public QObject {
     std::unique_ptr<FirstViewController> mainScreen()
     {
         auto screen = std::make_unique<FirstViewController>();
-        screen->firstAppearance = false;
+        screen->skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen.get());
         fixture.settle();
         return screen;

@@ -73,12 +73,15 @@ QByteArray readAll(const QString& path)
 class ScreensConfirmationsTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
+    // The screens the main screen opens, as placeholders (the settings are the real ones).
+    const ChildScreens standIns =
+        ui::test::placeholderScreens({"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
     FirstViewController* screen = nullptr;
 
     void start()
     {
-        screen = new FirstViewController;
-        screen->firstAppearance = false;
+        screen = new FirstViewController(standIns);
+        screen->skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -163,8 +166,6 @@ private slots:
     {
         fixture.setUpProgram();
         Application::shared().setDelegate(&AppDelegate::shared());
-        ui::test::registerPlaceholderScreens(
-            {"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
     }
     void init()
     {
@@ -375,7 +376,7 @@ private slots:
             fixture.settle();
             QCOMPARE(top(), screen);
             QCOMPARE(Pasteboard::general().string(), QStringLiteral("on the clipboard before"));
-            QVERIFY(QDir(screen->encryptedDirectory).isEmpty());
+            QVERIFY(QDir(screen->encryptedDirectory()).isEmpty());
             return;
         }
         if (action == QLatin1String("copy")) {
@@ -400,7 +401,7 @@ private slots:
             prompt->dialogViewController()->dialogView()->textField()->setText(QStringLiteral("red"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             fixture.settle();
-            QCOMPARE(readAll(QDir(screen->encryptedDirectory).filePath(QStringLiteral("red.txt"))), encrypted.toUtf8());
+            QCOMPARE(readAll(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("red.txt"))), encrypted.toUtf8());
         }
         QCOMPARE(encryptedColour(), red());
         QCOMPARE(top(), screen);

@@ -14,7 +14,6 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/FirstViewController.h"
-#include "ui/screens/Program.h"
 #include "ui/screens/SecondViewController.h"
 #include "ui/screens/SettingsViewController.h"
 
@@ -69,6 +68,8 @@ void typeText(QWidget* widget, const QString& text)
 class ScreensCoverSettingsTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
+    // The lock screen and the password screen as placeholders, the other screens real.
+    const ChildScreens standIns = ui::test::placeholderScreens({"LockScreenView", "PasswordView"});
     ViewController* root = nullptr;
     FirstViewController* mainScreen = nullptr;
 
@@ -76,8 +77,8 @@ class ScreensCoverSettingsTest : public QObject {
     {
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
-        mainScreen = new FirstViewController;
-        mainScreen->firstAppearance = false;
+        mainScreen = new FirstViewController(standIns);
+        mainScreen->skipFirstAppearance();
         root = mainScreen;
         Screen::main()->applicationWindow()->setRootViewController(root);
         fixture.settle();
@@ -86,11 +87,7 @@ class ScreensCoverSettingsTest : public QObject {
     // The settings as the openers present them: in a navigation controller.
     SettingsViewController* openSettings(bool hidePrivacy)
     {
-        auto* settings = new SettingsViewController;
-        settings->setProperty("showDoneButton", true);
-        if (hidePrivacy) {
-            settings->setProperty("neverShowPrivacySettings", true);
-        }
+        auto* settings = new SettingsViewController({.showDoneButton = true, .neverShowPrivacySettings = hidePrivacy});
         root->present(new NavigationController(settings), true);
         fixture.settle();
         return settings;
@@ -116,8 +113,6 @@ private slots:
     void initTestCase()
     {
         fixture.setUpProgram();
-        registerScreens();
-        ui::test::registerPlaceholderScreens({"LockScreenView", "PasswordView"});
     }
     void init()
     {

@@ -86,6 +86,8 @@ struct CommaDecimals : std::numpunct<wchar_t> {
 class ScreensFileListTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
+    // The lock screen and the password screen as placeholders, the other screens real.
+    const ChildScreens standIns = ui::test::placeholderScreens({"LockScreenView", "PasswordView"});
     ViewController* root = nullptr;
     Receiver receiver;
 
@@ -97,11 +99,7 @@ class ScreensFileListTest : public QObject {
 
     LoadFileViewController* open(const QString& kind, bool withMessage = true)
     {
-        auto* list = new LoadFileViewController;
-        list->setProperty("delegate", QVariant::fromValue<QObject*>(&receiver));
-        if (withMessage) {
-            list->setProperty("message", QStringList{directory(kind), kind});
-        }
+        auto* list = new LoadFileViewController(&receiver, withMessage ? QStringList{directory(kind), kind} : QStringList());
         receiver.list = list;
         Presenter::shared().topController()->present(list, true);
         fixture.settle();
@@ -138,8 +136,6 @@ private slots:
         fixture.setUpProgram();
         // A user's locale, so that names sort as a person expects (the C locale orders code units).
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        registerScreens();
-        ui::test::registerPlaceholderScreens({"LockScreenView", "PasswordView"});
     }
     void init()
     {
@@ -625,14 +621,14 @@ private slots:
         // The real main screen, a session, lock on; the list opened from its load button.
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
-        auto* screen = new FirstViewController;
-        screen->firstAppearance = false;
+        auto* screen = new FirstViewController(standIns);
+        screen->skipFirstAppearance();
         root = screen;
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
         UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), true);
-        writeFile(QDir(screen->encryptedDirectory).filePath(QStringLiteral("keep.txt")));
+        writeFile(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("keep.txt")));
         QTest::mouseClick(screen->loadEncButton, Qt::LeftButton);
         fixture.settle();
         auto* list = qobject_cast<LoadFileViewController*>(Presenter::shared().topController());
@@ -642,7 +638,7 @@ private slots:
         QVERIFY(topAlert() != nullptr);
         screen->resolveOnLeave();
         fixture.settle();
-        QVERIFY(QFileInfo::exists(QDir(screen->encryptedDirectory).filePath(QStringLiteral("keep.txt"))));
+        QVERIFY(QFileInfo::exists(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("keep.txt"))));
         QCOMPARE(list->pendingDeletion(), QString());
         QVERIFY(qobject_cast<Placeholder*>(Presenter::shared().topController()) != nullptr);
     }

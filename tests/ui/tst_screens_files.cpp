@@ -103,7 +103,7 @@ private slots:
     {
         fixture.setUpTest();
         screen = new RecordingScreen;
-        screen->firstAppearance = false;
+        screen->skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -133,10 +133,10 @@ private slots:
         QFETCH(QString, lastName);
         screen->decryptedTextView->setText(QStringLiteral("  a\u00A0b\r\nc  "));
         saveAs(false, typed);
-        const QString path = QDir(screen->unencryptedDirectory).filePath(file);
+        const QString path = QDir(screen->unencryptedDirectory()).filePath(file);
         // Trimmed of blanks, UTF-8 without a byte-order mark, written as shown.
         QCOMPARE(readAll(path), QStringLiteral("a\u00A0b\nc").toUtf8());
-        QCOMPARE(screen->lastFileName, lastName);
+        QCOMPARE(screen->lastFileName(), lastName);
         QVERIFY(screen->bottomStatusBar->text().contains(file));
     }
 
@@ -157,7 +157,7 @@ private slots:
 
     void replaceAsksFirst()
     {
-        const QString path = QDir(screen->encryptedDirectory).filePath(QStringLiteral("old.txt"));
+        const QString path = QDir(screen->encryptedDirectory()).filePath(QStringLiteral("old.txt"));
         writeFile(path, "before");
         screen->encryptedTextView->setText(QStringLiteral("AAAA!"));
         saveAs(true, QStringLiteral("old"));
@@ -175,20 +175,20 @@ private slots:
     void failedWritesKeepTheOldFileAndTheColour()
     {
         // A plain file where the directory was: the write fails (root ignores permissions).
-        QDir(screen->encryptedDirectory).removeRecursively();
-        writeFile(screen->encryptedDirectory, "not a directory");
-        screen->encryptedTextIsFresh = true;
+        QDir(screen->encryptedDirectory()).removeRecursively();
+        writeFile(screen->encryptedDirectory(), "not a directory");
+        screen->setEncryptedTextFresh(true);
         screen->encryptedTextView->setText(QStringLiteral("CCCC!"));
         screen->setEncTextColorBlackOrBlue();
         saveAs(true, QStringLiteral("x"));
         QTRY_VERIFY_WITH_TIMEOUT(!activeToastText().isEmpty(), 5000);
-        QVERIFY(screen->encryptedTextIsFresh);
-        QCOMPARE(readAll(screen->encryptedDirectory), QByteArray("not a directory"));
+        QVERIFY(screen->isEncryptedTextFresh());
+        QCOMPARE(readAll(screen->encryptedDirectory()), QByteArray("not a directory"));
         // A name too long for the file system.
         screen->decryptedTextView->setText(QStringLiteral("y"));
         saveAs(false, QString(256, QLatin1Char('n')));
         QTRY_VERIFY_WITH_TIMEOUT(!activeToastText().isEmpty(), 5000);
-        QVERIFY(QDir(screen->unencryptedDirectory).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(screen->unencryptedDirectory()).entryList(QDir::Files).isEmpty());
     }
 
     // Texts on disk are for the user alone: the folders the screen makes are 0700, a saved text
@@ -205,13 +205,13 @@ private slots:
     {
         QFETCH(int, mask);
         QFETCH(int, fileMode);
-        for (const QString& dir : {screen->documentsDirectory, screen->unencryptedDirectory, screen->encryptedDirectory}) {
+        for (const QString& dir : {screen->documentsDirectory(), screen->unencryptedDirectory(), screen->encryptedDirectory()}) {
             QCOMPARE(modeOf(dir), 0700);
         }
         const mode_t saved = ::umask(mode_t(mask));
         screen->decryptedTextView->setText(QStringLiteral("the secret"));
         saveAs(false, QStringLiteral("secret"));
-        const QString path = QDir(screen->unencryptedDirectory).filePath(QStringLiteral("secret.txt"));
+        const QString path = QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("secret.txt"));
         QCOMPARE(readAll(path), QByteArray("the secret"));
         QCOMPARE(modeOf(path), fileMode);
         // Replacing a file the user made readable for all.
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("the new secret"));
         QCOMPARE(modeOf(path), fileMode);
         // No temporary file is left beside it.
-        QCOMPARE(QDir(screen->unencryptedDirectory).entryList(QDir::Files | QDir::Hidden), QStringList{"secret.txt"});
+        QCOMPARE(QDir(screen->unencryptedDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList{"secret.txt"});
     }
 
     // A folder that is there already keeps the mode its user gave it; a missing one is made 0700.
@@ -287,7 +287,7 @@ private slots:
         QFETCH(QString, encrypted);
         QFETCH(QString, toast);
         QFETCH(QString, hook);
-        const QString directory = marker == QLatin1String("E") ? screen->encryptedDirectory : screen->unencryptedDirectory;
+        const QString directory = marker == QLatin1String("E") ? screen->encryptedDirectory() : screen->unencryptedDirectory();
         const QString path = QDir(directory).filePath(name);
         if (kind == QLatin1String("file")) {
             writeFile(path, bytes);
@@ -309,7 +309,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), toast, 5000);
         }
         if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
-            QCOMPARE(screen->lastFileName, name.left(name.lastIndexOf(QLatin1Char('.'))));
+            QCOMPARE(screen->lastFileName(), name.left(name.lastIndexOf(QLatin1Char('.'))));
         }
         const bool loaded = !plain.isEmpty() || !encrypted.isEmpty();
         QCOMPARE(screen->bottomStatusBar->text().contains(QStringLiteral("File loaded: ") + name), loaded);
@@ -319,12 +319,12 @@ private slots:
     // edits meanwhile, and the window goes on answering; then the text lands and all is as before.
     void aLongReadShowsTheWaitDialogAndKeepsTheTexts()
     {
-        writeFile(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("long.txt")), "the file's text");
+        writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("long.txt")), "the file's text");
         auto gate = std::make_shared<QSemaphore>();
-        screen->textFileReader = [gate](const QString& path) {
+        screen->setTextFileReader([gate](const QString& path) {
             gate->acquire();
             return FirstViewController::readTextFile(path);
-        };
+        });
         screen->decryptedTextView->setText(QStringLiteral("before"));
         screen->addItemViewController(nullptr, {QStringLiteral("long.txt"), QStringLiteral("U")});
         QVERIFY(screen->isTextFileLoading());
@@ -336,13 +336,13 @@ private slots:
         QTest::keyClicks(screen->decryptedTextView, QStringLiteral("typed"));
         QCOMPARE(screen->plainText(), QStringLiteral("before"));
         fixture.advance(400);
-        QVERIFY(!screen->waitDialog);
+        QVERIFY(!screen->waitDialog());
         fixture.advance(200);
-        QVERIFY(screen->waitDialog);
-        QCOMPARE(screen->waitDialog->message(), QStringLiteral("    ") + localized(QStringLiteral("common_spec_wait_processing")));
+        QVERIFY(screen->waitDialog());
+        QCOMPARE(screen->waitDialog()->message(), QStringLiteral("    ") + localized(QStringLiteral("common_spec_wait_processing")));
         gate->release();
         waitForLoad();
-        QVERIFY(!screen->waitDialog);
+        QVERIFY(!screen->waitDialog());
         QCOMPARE(screen->plainText(), QStringLiteral("the file's text"));
         QVERIFY(screen->bottomStatusBar->text().contains(QStringLiteral("File loaded: long.txt")));
         QCOMPARE(screen->unencCounterLabel->text(), QStringLiteral("15"));
@@ -350,10 +350,10 @@ private slots:
             QVERIFY(!area->isReadOnly());
         }
         // A short read shows no dialog at all.
-        screen->textFileReader = &FirstViewController::readTextFile;
+        screen->setTextFileReader(&FirstViewController::readTextFile);
         screen->addItemViewController(nullptr, {QStringLiteral("long.txt"), QStringLiteral("U")});
         waitForLoad();
-        QVERIFY(!screen->waitDialog);
+        QVERIFY(!screen->waitDialog());
         QCOMPARE(fixture.fakes->idleInhibitor.calls, (QStringList{"inhibit", "uninhibit"}));
     }
 
@@ -361,12 +361,12 @@ private slots:
     // over it.
     void aChangeMadeDuringTheReadWins()
     {
-        writeFile(QDir(screen->encryptedDirectory).filePath(QStringLiteral("late.txt")), "QUFBQQ==!");
+        writeFile(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("late.txt")), "QUFBQQ==!");
         auto gate = std::make_shared<QSemaphore>();
-        screen->textFileReader = [gate](const QString& path) {
+        screen->setTextFileReader([gate](const QString& path) {
             gate->acquire();
             return FirstViewController::readTextFile(path);
-        };
+        });
         screen->addItemViewController(nullptr, {QStringLiteral("late.txt"), QStringLiteral("E")});
         Pasteboard::general().setString(QStringLiteral("pasted!"));
         QTest::mouseClick(screen->pasteEncButton, Qt::LeftButton);
@@ -381,8 +381,8 @@ private slots:
     // Whatever the read throws ends as "Invalid file" on the window's thread.
     void aReadThatThrowsIsAnInvalidFile()
     {
-        writeFile(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("huge.txt")), "x");
-        screen->textFileReader = [](const QString&) -> FirstViewController::TextFileContents { throw std::bad_alloc(); };
+        writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("huge.txt")), "x");
+        screen->setTextFileReader([](const QString&) -> FirstViewController::TextFileContents { throw std::bad_alloc(); });
         screen->decryptedTextView->setText(QStringLiteral("kept"));
         screen->addItemViewController(nullptr, {QStringLiteral("huge.txt"), QStringLiteral("U")});
         waitForLoad();
@@ -400,17 +400,17 @@ private slots:
             localized(QStringLiteral("warning_textTooLarge"))
                 .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(FirstViewController::maxTextLength)))
                 .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(FirstViewController::maxParagraphLength)));
-        const QString path = QDir(screen->unencryptedDirectory).filePath(QStringLiteral("big.txt"));
+        const QString path = QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("big.txt"));
         {
             QFile big(path);
             QVERIFY(big.open(QIODevice::WriteOnly));
             QVERIFY(big.resize(FirstViewController::maxTextFileBytes + 1));  // sparse: nothing is written
         }
         int reads = 0;
-        screen->textFileReader = [&reads](const QString& p) {
+        screen->setTextFileReader([&reads](const QString& p) {
             ++reads;
             return FirstViewController::readTextFile(p);
-        };
+        });
         screen->decryptedTextView->setText(QStringLiteral("kept"));
         screen->addItemViewController(nullptr, {QStringLiteral("big.txt"), QStringLiteral("U")});
         waitForLoad();
@@ -429,7 +429,7 @@ private slots:
         QCOMPARE(FirstViewController::readTextFile(path).text.value_or(QString()).size(),
                  FirstViewController::maxTextLength);
         writeFile(path, "a\n" + paragraph + "pp\nb");
-        screen->textFileReader = &FirstViewController::readTextFile;
+        screen->setTextFileReader(&FirstViewController::readTextFile);
         screen->addItemViewController(nullptr, {QStringLiteral("big.txt"), QStringLiteral("U")});
         waitForLoad();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);

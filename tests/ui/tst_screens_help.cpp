@@ -10,7 +10,6 @@
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/screens/HtmlViewController.h"
-#include "ui/screens/Program.h"
 
 #include <QFile>
 #include <QScrollBar>
@@ -52,8 +51,7 @@ class ScreensHelpTest : public QObject {
 
     HtmlViewController* open(const QString& url)
     {
-        auto* viewer = new HtmlViewController;
-        viewer->setProperty("url", url);
+        auto* viewer = new HtmlViewController(url);
         root->present(viewer, true);
         fixture.settle();
         return viewer;
@@ -74,7 +72,6 @@ private slots:
     void initTestCase()
     {
         fixture.setUpProgram();
-        registerScreens();
     }
     void init()
     {

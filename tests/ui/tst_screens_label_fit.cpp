@@ -20,7 +20,6 @@
 #include "ui/screens/LoadFileViewController.h"
 #include "ui/screens/LockScreenViewController.h"
 #include "ui/screens/PasswordViewController.h"
-#include "ui/screens/Program.h"
 #include "ui/screens/SecondViewController.h"
 #include "ui/screens/SettingsViewController.h"
 #include "ui/screens/Toast.h"
@@ -71,7 +70,7 @@ class ScreensLabelFitTest : public QObject {
         Localization::setLanguage(language);
         Screen::main()->resize(width, 844);
         screen = new FirstViewController;
-        screen->firstAppearance = false;
+        screen->skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -152,7 +151,6 @@ private slots:
     void initTestCase()
     {
         fixture.setUpProgram();
-        registerScreens();
     }
     void init()
     {
@@ -211,8 +209,7 @@ private slots:
     void passwordAndLockScreens()
     {
         startMainScreen();
-        auto* password = new PasswordViewController;
-        password->message = {QStringLiteral("Y")};
+        auto* password = new PasswordViewController(nullptr, {QStringLiteral("Y")});
         present(password);
         QVERIFY(password->removeCurrentPasswordButton->isVisible());
         for (int weight = 0; weight <= 5; ++weight) {
@@ -227,7 +224,7 @@ private slots:
             fixture.settle();
         }
         closeTop();
-        auto* lock = new LockScreenViewController;
+        auto* lock = new LockScreenViewController(QString());
         present(lock);
         check(QStringLiteral("lock screen"));
         // A wrong password: the screen's own toast.
@@ -241,8 +238,7 @@ private slots:
     void settingsRows()
     {
         startMainScreen();
-        auto* settings = new SettingsViewController;
-        settings->setProperty("showDoneButton", true);
+        auto* settings = new SettingsViewController({.showDoneButton = true});
         present(new NavigationController(settings));
         check(QStringLiteral("settings"));
         // Every choice of every list, as it shows when picked.
@@ -264,8 +260,7 @@ private slots:
         for (const QString& kind : {QStringLiteral("U"), QStringLiteral("E")}) {
             const QString dir = QDir(fixture.rootPath()).filePath(kind);
             QDir().mkpath(dir);
-            auto* list = new LoadFileViewController;
-            list->message = {dir, kind};
+            auto* list = new LoadFileViewController(nullptr, {dir, kind});
             present(list);
             check(QStringLiteral("empty file list %1").arg(kind));
             closeTop();
@@ -273,8 +268,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("x");
             file.close();
-            list = new LoadFileViewController;
-            list->message = {dir, kind};
+            list = new LoadFileViewController(nullptr, {dir, kind});
             present(list);
             check(QStringLiteral("file list %1").arg(kind));
             QAbstractButton* trash = list->accessoryButtonForRow(0, 0);
@@ -283,8 +277,7 @@ private slots:
             check(QStringLiteral("delete question"));
             closeTop();
         }
-        auto* help = new HtmlViewController;
-        help->url = QStringLiteral("help");
+        auto* help = new HtmlViewController(QStringLiteral("help"));
         present(help);
         check(QStringLiteral("help viewer"));
         report();
@@ -313,7 +306,7 @@ private slots:
             closeTop();
         }
         // The question before replacing a file.
-        QFile existing(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("notes.txt")));
+        QFile existing(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("notes.txt")));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
         screen->didRecieveDataFromDialogWithDialog(nullptr, {1, QStringLiteral("notes")});
@@ -328,10 +321,12 @@ private slots:
         // The question before editing the encrypted text.
         QVERIFY(!screen->textViewShouldBeginEditing(screen->encryptedTextView));
         check(QStringLiteral("edit alert"));
+        // Answered No, as the lock screen answers it.
+        FirstViewController::currentAlertView()->dismissWithClickedButtonIndex(0, false);
+        fixture.settle();
         closeTop();
-        screen->editAlertShowing = false;
         // The steganography note, then the menu it leads to.
-        screen->steganographyNoteCounter = 0;
+        screen->setSteganographyNoteSeen(false);
         screen->openSteganography();
         check(QStringLiteral("steganography note"));
         closeTop();

@@ -16,7 +16,6 @@
 #include "ui/screens/FlexRow.h"
 #include "ui/screens/KvActionSheet.h"
 #include "ui/screens/LoadFileViewController.h"
-#include "ui/screens/Program.h"
 #include "ui/screens/SettingsViewController.h"
 
 #include <QComboBox>
@@ -56,7 +55,7 @@ class ScreensLayoutTest : public QObject {
     {
         Screen::main()->resize(width, height);
         screen = new FirstViewController;
-        screen->firstAppearance = false;
+        screen->skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -91,7 +90,6 @@ private slots:
     void initTestCase()
     {
         fixture.setUpProgram();
-        registerScreens();
     }
     void init()
     {
@@ -204,7 +202,7 @@ private slots:
         QFETCH(int, width);
         startMainScreen(width);
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-        screen->steganographyNoteCounter = 1;
+        screen->setSteganographyNoteSeen(true);
         screen->openSteganogramActionSheet();
         fixture.settle();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
@@ -233,8 +231,7 @@ private slots:
     {
         QFETCH(int, width);
         startMainScreen(width);
-        auto* settings = new SettingsViewController;
-        settings->setProperty("showDoneButton", true);
+        auto* settings = new SettingsViewController({.showDoneButton = true});
         screen->present(new NavigationController(settings), false);
         fixture.settle();
         QWidget* row = settings->view()->findChild<QWidget*>(QStringLiteral("algorithm_key_row"));
@@ -258,8 +255,7 @@ private slots:
         QFile file(QDir(dir).filePath(QStringLiteral("notes.txt")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        auto* list = new LoadFileViewController;
-        list->message = {dir, QStringLiteral("U")};
+        auto* list = new LoadFileViewController(nullptr, {dir, QStringLiteral("U")});
         screen->present(list, false);
         fixture.settle();
         QAbstractButton* trash = list->accessoryButtonForRow(0, 0);
@@ -286,8 +282,7 @@ private slots:
             startMainScreen(width);
             screen->showBottomToolbar();
             expectReadable(code + QStringLiteral(" main screen"), screen->view());
-            auto* settings = new SettingsViewController;
-            settings->setProperty("showDoneButton", true);
+            auto* settings = new SettingsViewController({.showDoneButton = true});
             screen->present(new NavigationController(settings), false);
             expectReadable(code + QStringLiteral(" settings"), Presenter::shared().topController()->view());
             closeTop();

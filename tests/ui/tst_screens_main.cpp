@@ -49,13 +49,16 @@ using Placeholder = ui::test::PlaceholderScreen;
 class ScreensMainTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
+    // The screens the main screen opens, as placeholders (the settings are the real ones).
+    const ChildScreens standIns =
+        ui::test::placeholderScreens({"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
     FirstViewController* screen = nullptr;
 
     // The main screen on its first appearance, with the password screen it opens then closed
     // again (keepPasswordScreen: left open).
     void start(bool keepPasswordScreen = false)
     {
-        screen = new FirstViewController;
+        screen = new FirstViewController(standIns);
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         if (!keepPasswordScreen && Presenter::shared().topController() != screen) {
@@ -136,8 +139,6 @@ private slots:
     {
         fixture.setUpProgram();
         Application::shared().setDelegate(&AppDelegate::shared());
-        ui::test::registerPlaceholderScreens(
-            {"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
     }
     void init()
     {
@@ -171,8 +172,8 @@ private slots:
         start(true);
         QCOMPARE(screen->shareEncButton->text(), QStringLiteral("Copy"));
         QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Album Q.V.R."));
-        QVERIFY(QDir(screen->unencryptedDirectory).exists());
-        QVERIFY(QDir(screen->encryptedDirectory).exists());
+        QVERIFY(QDir(screen->unencryptedDirectory()).exists());
+        QVERIFY(QDir(screen->encryptedDirectory()).exists());
         QCOMPARE(Placeholder::presented, QStringList{QStringLiteral("PasswordView")});
         QCOMPARE(AppDelegate::shared().firsViewController.data(), screen);
         // No session yet: the key button shows the lowest strength's key, never an empty square.
@@ -666,7 +667,7 @@ private slots:
         start();
         TextView* area = encrypted ? screen->encryptedTextView : screen->decryptedTextView;
         const auto enter = [&] {
-            screen->encryptedEditConfirmed = encrypted;
+            screen->setEncryptedEditConfirmed(encrypted);
             area->setFocus(Qt::MouseFocusReason);
             QVERIFY(area->isEditing());
         };
@@ -735,6 +736,57 @@ private slots:
         QCOMPARE(Placeholder::presented.count(QStringLiteral("PasswordView")), 2);
     }
 
+    // What each opener hands the screen it opens: the password screen its message, the file list
+    // its directory and kind, the viewer its page. "<weight>", "<plain>" and "<encrypted>" stand
+    // for the session password's strength and the two directories.
+    void openersHandTheirScreensWhatTheyNeed_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("withSession");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QStringList>("handed");
+        QTest::newRow("key button, no session") << "key" << false << "PasswordView" << QStringList{"N"};
+        QTest::newRow("key button, a session") << "key" << true << "PasswordView" << QStringList{"<weight>"};
+        QTest::newRow("plain Load") << "plain load" << true << "LoadFileView" << QStringList{"<plain>", "U"};
+        QTest::newRow("encrypted Load") << "encrypted load" << true << "LoadFileView" << QStringList{"<encrypted>", "E"};
+        QTest::newRow("help") << "help" << false << "HtmlView" << QStringList{"help"};
+        QTest::newRow("about") << "about" << false << "HtmlView" << QStringList{"about"};
+    }
+    void openersHandTheirScreensWhatTheyNeed()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, withSession);
+        QFETCH(QString, opened);
+        QFETCH(QStringList, handed);
+        start();
+        if (withSession) {
+            setSession();
+        }
+        Placeholder::presented.clear();
+        if (opener == QLatin1String("key")) {
+            click(screen->passwordButton);
+        } else if (opener == QLatin1String("plain load")) {
+            click(screen->loadDecButton);
+        } else if (opener == QLatin1String("encrypted load")) {
+            click(screen->loadEncButton);
+        } else {
+            screen->tabBarDidSelectItem(opener == QLatin1String("help") ? FirstViewController::helpTab
+                                                                         : FirstViewController::aboutTab);
+        }
+        fixture.settle();
+        QCOMPARE(Placeholder::presented, QStringList{opened});
+        for (QString& item : handed) {
+            if (item == QLatin1String("<weight>")) {
+                item = QString::number(screen->textSession().encryptor()->getCurrentPasswordStrenght());
+            } else if (item == QLatin1String("<plain>")) {
+                item = screen->unencryptedDirectory();
+            } else if (item == QLatin1String("<encrypted>")) {
+                item = screen->encryptedDirectory();
+            }
+        }
+        QCOMPARE(static_cast<Placeholder*>(Presenter::shared().topController())->handed, handed);
+    }
+
     void leavingShowsCoverOrLockOnce()
     {
         start();
@@ -752,7 +804,8 @@ private slots:
         QCOMPARE(Presenter::shared().presentedControllers().size(), 1);
         ViewController* lock = Presenter::shared().topController();
         QCOMPARE(static_cast<Placeholder*>(lock)->name, QStringLiteral("LockScreenView"));
-        QCOMPARE(lock->property("keyHash").toString(), QString::fromStdU16String(screen->textSession().encryptor()->getCurrentKeyHash()));
+        QCOMPARE(static_cast<Placeholder*>(lock)->handed,
+                 QStringList{QString::fromStdU16String(screen->textSession().encryptor()->getCurrentKeyHash())});
         screen->resolveOnComeBack();  // the lock stays until it is unlocked
         QCOMPARE(Presenter::shared().topController(), lock);
     }

@@ -156,7 +156,7 @@ private slots:
         }
 
         auto* screen = new FirstViewController;
-        screen->firstAppearance = false;
+        screen->skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));

@@ -15,7 +15,6 @@
 #include "ui/screens/FirstViewController.h"
 #include "ui/screens/LockScreenViewController.h"
 #include "ui/screens/PasswordViewController.h"
-#include "ui/screens/Program.h"
 #include "ui/screens/QmSecureTextField.h"
 
 #include "encengine/textengine/Encryptor.h"
@@ -133,11 +132,10 @@ class ScreensPasswordTest : public QObject {
             fixture.settle();
         }
     }
-    PasswordViewController* openPasswordScreen(QObject* delegate, const QStringList& message = {QStringLiteral("N")})
+    PasswordViewController* openPasswordScreen(PasswordViewControllerDelegate* delegate,
+                                               const QStringList& message = {QStringLiteral("N")})
     {
-        auto* screen = qobject_cast<PasswordViewController*>(ScreenFactory::instantiate(QStringLiteral("PasswordView")));
-        screen->setProperty("delegate", QVariant::fromValue<QObject*>(delegate));
-        screen->setProperty("message", message);
+        auto* screen = new PasswordViewController(delegate, message);
         root->present(screen, true);
         fixture.settle();
         return screen;
@@ -205,7 +203,6 @@ private slots:
     void initTestCase()
     {
         fixture.setUpProgram();
-        registerScreens();
     }
     void init()
     {

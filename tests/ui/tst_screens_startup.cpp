@@ -50,9 +50,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PasswordViewController*>(Presenter::shared().topController()) != nullptr,
                                  5000);
         auto* password = static_cast<PasswordViewController*>(Presenter::shared().topController());
-        QCOMPARE(password->delegateObject(), screen);
+        QCOMPARE(password->delegate(), static_cast<PasswordViewControllerDelegate*>(screen));
         QTRY_VERIFY_WITH_TIMEOUT(password->view()->isVisible() && !password->isBeingPresented(), 5000);
-        QVERIFY(!screen->firstAppearance);
+        QVERIFY(!screen->isFirstAppearancePending());
         // The keyboard goes to the password field, once the window has the focus (Xvfb has no
         // window manager to give it: the test asks for it as a window manager would).
         Screen::main()->activateWindow();
@@ -88,11 +88,11 @@ private slots:
     void wholeFlowFromTheKeyboard()
     {
         FirstViewController* screen = mainScreen();
-        QFile second(QDir(screen->encryptedDirectory).filePath(QStringLiteral("b-second.txt")));
+        QFile second(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("b-second.txt")));
         QVERIFY(second.open(QIODevice::WriteOnly));
         second.write("the second file");
         second.close();
-        QFile first(QDir(screen->encryptedDirectory).filePath(QStringLiteral("a-first.txt")));
+        QFile first(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("a-first.txt")));
         QVERIFY(first.open(QIODevice::WriteOnly));
         first.write("the first file");
         first.close();

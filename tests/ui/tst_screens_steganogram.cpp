@@ -127,6 +127,13 @@ struct EngineCalls {
 class ScreensSteganogramTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
+    // The lock screen and the privacy cover stand-in, the password screen a placeholder.
+    const ChildScreens standIns = [] {
+        ChildScreens screens = ui::test::placeholderScreens({"PasswordView"});
+        screens.lockScreen = [](const QString&) -> ViewController* { return new LockPlaceholder; };
+        screens.privacyCover = []() -> ViewController* { return new LockPlaceholder; };
+        return screens;
+    }();
     FirstViewController* screen = nullptr;
     std::shared_ptr<EngineCalls> calls;
     // What a held job waits on; cleanup lets every held job go.
@@ -191,8 +198,8 @@ class ScreensSteganogramTest : public QObject {
     // One session for the whole program: making one derives its keys, slow in the sanitizer build.
     std::shared_ptr<encengine::Encryptor> sharedSession;
     void session() { screen->textSession().adoptEncryptor(sharedSession); }
-    QString plainFile(const QString& name) { return QDir(screen->unencryptedDirectory).filePath(name); }
-    QString encryptedFile(const QString& name) { return QDir(screen->encryptedDirectory).filePath(name); }
+    QString plainFile(const QString& name) { return QDir(screen->unencryptedDirectory()).filePath(name); }
+    QString encryptedFile(const QString& name) { return QDir(screen->encryptedDirectory()).filePath(name); }
     QString albumDir() { return QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R.")); }
     // The album road from the parameters on: the carrier, the typed name, the job, the report.
     void makeIntoAlbum(const QString& typed)
@@ -209,8 +216,6 @@ private slots:
     {
         fixture.setUpProgram();
         Application::shared().setDelegate(&AppDelegate::shared());
-        ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new LockPlaceholder; });
-        ScreenFactory::registerScreen(QStringLiteral("HideScreenView"), [] { return new LockPlaceholder; });
         sharedSession = std::make_shared<encengine::Encryptor>(u"correct horse battery", 6, 2, true);
     }
     void cleanupTestCase()
@@ -226,8 +231,8 @@ private slots:
         Localization::setLanguage(QStringLiteral("en"));
         calls = std::make_shared<EngineCalls>();
         held = std::make_shared<QSemaphore>();
-        screen = new FirstViewController;
-        screen->firstAppearance = false;
+        screen = new FirstViewController(standIns);
+        screen->skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         session();
@@ -401,7 +406,7 @@ private slots:
         QVERIFY(!screen->isSteganogramRunning());
         QCOMPARE(activeToastText(), localized(QStringLiteral("Invalid file")));
         QCOMPARE(calls->exports + calls->imports, 0);
-        QVERIFY(!screen->waitDialog);
+        QVERIFY(!screen->waitDialog());
     }
 
     // Reading from the file list and from the albums, the engine replaced.
@@ -436,7 +441,7 @@ private slots:
         QFETCH(QString, error);
         recordEngine();
         screen->encryptedTextView->setText(QStringLiteral("AAAA!"));
-        const QString temp = QDir(screen->documentsDirectory).filePath(QStringLiteral("temp.stg"));
+        const QString temp = QDir(screen->documentsDirectory()).filePath(QStringLiteral("temp.stg"));
         if (error == QLatin1String("error_cannotCreateTempFile")) {
             QVERIFY(QDir().mkpath(temp));
         }
@@ -478,7 +483,7 @@ private slots:
             QVERIFY(!QFile::exists(temp));  // the temporary copy does not
         }
         QVERIFY(!IdleTimer::shared().isDisabled());
-        QVERIFY(!screen->waitDialog);
+        QVERIFY(!screen->waitDialog());
     }
 
     // Each way the export can fail, through the one replaceable operation.
@@ -517,7 +522,7 @@ private slots:
         recordEngine(raise);
         writeImage(plainFile(QStringLiteral("c.png")), picture(20, 10), "png");
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
-        QVERIFY(screen->waitDialog);
+        QVERIFY(screen->waitDialog());
         QVERIFY(IdleTimer::shared().isDisabled());
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isSteganogramRunning(), 120000);
         const bool warned = [] {
@@ -533,7 +538,7 @@ private slots:
         waitForJob();
         QCOMPARE(topMessage(), text.startsWith(QLatin1String("steganography_")) ? localized(text) : text);
         QCOMPARE(topTitle(), QStringLiteral("Error"));
-        QVERIFY(!screen->waitDialog);
+        QVERIFY(!screen->waitDialog());
         QCOMPARE(fixture.fakes->idleInhibitor.calls, (QStringList{"inhibit", "uninhibit"}));
     }
 
@@ -575,7 +580,7 @@ private slots:
         }
         for (const QString& kept : {QStringLiteral("holiday.JPG"), QStringLiteral("holiday (1).JPG")}) {
             makeIntoAlbum(QStringLiteral(" holiday\t"));
-            const QString path = QDir(screen->documentsDirectory).filePath(kept);
+            const QString path = QDir(screen->documentsDirectory()).filePath(kept);
             QVERIFY2(QFile::exists(path), qPrintable(kept + QStringLiteral(" / ") + topMessage()));
             QCOMPARE(topTitle(), localized(QStringLiteral("Error")));
             QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_albumRefused"))
@@ -608,7 +613,7 @@ private slots:
         QVERIFY2(screen->bottomStatusBar->text().endsWith(QStringLiteral(" + F5 : holiday (1).JPG : OK")),
                  qPrintable(screen->bottomStatusBar->text()));
         // Nothing is left in Documents once the album has it.
-        QVERIFY(QDir(screen->documentsDirectory).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(screen->documentsDirectory()).entryList(QDir::Files).isEmpty());
     }
 
     // Steganograms on disk are for the user alone: the album the save makes is 0700 and the
@@ -769,8 +774,8 @@ private slots:
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
         QTRY_COMPARE_WITH_TIMEOUT(calls->exports.load(), 1, 60000);
         fixture.settle();
-        QVERIFY(screen->waitDialog);
-        QCOMPARE(Presenter::shared().topController(), static_cast<ViewController*>(screen->waitDialog.data()));
+        QVERIFY(screen->waitDialog());
+        QCOMPARE(Presenter::shared().topController(), static_cast<ViewController*>(screen->waitDialog()));
         const std::shared_ptr<encengine::Encryptor> before = screen->textSession().encryptor();
         for (QAbstractButton* b : {static_cast<QAbstractButton*>(screen->cleanButton),
                                    static_cast<QAbstractButton*>(screen->passwordButton),
@@ -785,7 +790,7 @@ private slots:
         fixture.settle();
         QCOMPARE(screen->plainText(), QStringLiteral("secret"));
         QCOMPARE(screen->textSession().encryptor(), before);
-        QVERIFY(screen->waitDialog);
+        QVERIFY(screen->waitDialog());
         QVERIFY(!Screen::main()->close());
         QVERIFY(Screen::main()->isVisible());
         held->release();
@@ -811,7 +816,7 @@ private slots:
         screen = nullptr;
         release.join();
         QCoreApplication::processEvents();
-        screen = new FirstViewController;
+        screen = new FirstViewController(standIns);
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -851,7 +856,7 @@ private slots:
         QVERIFY2(topMessage().endsWith(QStringLiteral("Album: Album Q.V.R.")), qPrintable(topMessage()));
         const QString saved = QDir(albumDir()).filePath(QStringLiteral("holiday.JPG"));
         QVERIFY(QFile::exists(saved));
-        QVERIFY(!QFile::exists(QDir(screen->documentsDirectory).filePath(QStringLiteral("holiday.JPG"))));
+        QVERIFY(!QFile::exists(QDir(screen->documentsDirectory()).filePath(QStringLiteral("holiday.JPG"))));
         QProcess djpeg;
         djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), saved});
         QVERIFY(djpeg.waitForFinished(30000));
@@ -932,7 +937,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         fixture.settle();
         QVERIFY(!screen->hasCarrierImage());
-        QVERIFY(screen->steganogramFileName.isEmpty());
+        QVERIFY(screen->steganogramFileName().isEmpty());
     }
 };
 

@@ -54,8 +54,6 @@ protected:
 
 class SchemaSettingsViewController : public ViewController {
     Q_OBJECT
-    Q_PROPERTY(bool showDoneButton READ showDoneButton WRITE setShowDoneButton)
-    Q_PROPERTY(bool neverShowPrivacySettings READ neverShowPrivacySettings WRITE setNeverShowPrivacySettings)
 public:
     struct Choice {
         QJsonValue value;

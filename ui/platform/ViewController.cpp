@@ -504,29 +504,5 @@ void NavigationController::setRightBarButton(const QString& text, std::function<
     rightButton->setVisible(!text.isEmpty());
 }
 
-// ---- ScreenFactory ---------------------------------------------------------------------------
-
-std::map<QString, ScreenFactory::Maker>& ScreenFactory::makers()
-{
-    static std::map<QString, Maker> map;
-    return map;
-}
-
-void ScreenFactory::registerScreen(const QString& identifier, Maker maker)
-{
-    makers()[identifier] = std::move(maker);
-}
-
-ViewController* ScreenFactory::instantiate(const QString& identifier)
-{
-    auto it = makers().find(identifier);
-    return it != makers().end() && it->second ? it->second() : nullptr;
-}
-
-bool ScreenFactory::has(const QString& identifier)
-{
-    return makers().count(identifier) != 0;
-}
-
 }  // namespace ui::platform
 

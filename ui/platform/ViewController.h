@@ -13,7 +13,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 
 class QKeyEvent;
@@ -273,19 +272,6 @@ private:
     QPushButton* rightButton = nullptr;
     QWidget* content = nullptr;
     std::function<void()> rightAction;
-};
-
-// Screens made by identifier, in place of a layout resource.
-class ScreenFactory {
-public:
-    using Maker = std::function<ViewController*()>;
-    static void registerScreen(const QString& identifier, Maker maker);
-    // A new controller for identifier, or none when nothing is registered under it.
-    static ViewController* instantiate(const QString& identifier);
-    static bool has(const QString& identifier);
-
-private:
-    static std::map<QString, Maker>& makers();
 };
 
 }  // namespace ui::platform

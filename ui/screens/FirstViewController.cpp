@@ -35,6 +35,8 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ui::screens {
 
 using dialogs::OvercardButtonAlignment;
@@ -113,7 +115,10 @@ QPointer<platform::Alert>& FirstViewController::currentAlertView()
     return slot;
 }
 
-FirstViewController::FirstViewController(QObject* parent) : ViewController(parent)
+FirstViewController::FirstViewController(QObject* parent) : FirstViewController(ChildScreens::real(), parent) {}
+
+FirstViewController::FirstViewController(ChildScreens children, QObject* parent)
+    : ViewController(parent), children(std::move(children))
 {
     setObjectName(QStringLiteral("FirstViewController"));
     // Text operations and steganograms run one at a time (jobQueue), off the window's thread.
@@ -373,11 +378,7 @@ void FirstViewController::viewDidLoad()
     // Colours, borders and corners of the controls.
     styleControls();
     // The directories of the text files and steganograms, made when missing.
-    documentsDirectory = platform::Paths::documents();
-    createDirectory(QStringLiteral("unencrypted"), documentsDirectory);
-    createDirectory(QStringLiteral("encrypted"), documentsDirectory);
-    unencryptedDirectory = QDir(documentsDirectory).filePath(QStringLiteral("unencrypted"));
-    encryptedDirectory = QDir(documentsDirectory).filePath(QStringLiteral("encrypted"));
+    useDocumentsDirectory(platform::Paths::documents());
     // Nothing encrypted or decrypted yet: both counters at 0, the encrypted text in its usual colour.
     stateComparator = std::make_unique<encengine::NativeStateComparator>();
     unencCounterLabel->setText(QStringLiteral("0"));
@@ -877,15 +878,15 @@ void FirstViewController::showWaitDialog(const std::optional<QString>& message)
     spinner->setGeometry(10, 5, 50, 50);
     spinner->setHidesWhenStopped(true);
     spinner->startAnimating();
-    waitDialog = alert;
+    waitAlert = alert;
     alert->show(true);
 }
 
 void FirstViewController::dismissWaitDialog(std::function<void()> then)
 {
     platform::IdleTimer::shared().setDisabled(false);
-    QPointer<platform::Alert> dialog = waitDialog;
-    waitDialog = nullptr;
+    QPointer<platform::Alert> dialog = waitAlert;
+    waitAlert = nullptr;
     if (dialog) {
         // Only the wait dialog goes: a lock screen over it stays.
         dialog->dismiss(false, std::move(then));
@@ -924,6 +925,15 @@ QString FirstViewController::convertWindowsBreaklines(QString text)
     std::copy(data + from, data + size, data + written);
     text.truncate(written + (size - from));
     return text;
+}
+
+void FirstViewController::useDocumentsDirectory(const QString& root)
+{
+    documentsDir = root;
+    createDirectory(QStringLiteral("unencrypted"), documentsDir);
+    createDirectory(QStringLiteral("encrypted"), documentsDir);
+    unencryptedDir = QDir(documentsDir).filePath(QStringLiteral("unencrypted"));
+    encryptedDir = QDir(documentsDir).filePath(QStringLiteral("encrypted"));
 }
 
 void FirstViewController::createDirectory(const QString& name, const QString& parent)
@@ -1019,18 +1029,6 @@ void FirstViewController::tabBarDidSelectItem(int tag)
     }
 }
 
-namespace {
-// A screen made by its identifier, or none (logged) when that screen is not part of the program.
-platform::ViewController* makeScreen(const QString& identifier)
-{
-    platform::ViewController* screen = platform::ScreenFactory::instantiate(identifier);
-    if (screen == nullptr) {
-        qWarning("veiltext: no screen \"%s\"", qPrintable(identifier));
-    }
-    return screen;
-}
-}  // namespace
-
 void FirstViewController::goToPasswordView()
 {
     goToPasswordViewImpl();
@@ -1041,13 +1039,7 @@ void FirstViewController::goToPasswordViewImpl()
     const QStringList message{session.hasPassword() ? QString::number(session.encryptor()->getCurrentPasswordStrenght())
                                                     : QStringLiteral("N")};
     bottomTabBar->hide();
-    platform::ViewController* screen = makeScreen(QStringLiteral("PasswordView"));
-    if (screen == nullptr) {
-        return;
-    }
-    screen->setProperty("delegate", QVariant::fromValue<QObject*>(this));
-    screen->setProperty("message", message);
-    present(screen, true);
+    present(children.passwordScreen(this, message, &session), true);
 }
 
 void FirstViewController::goToLoadFileView(QObject* sender)
@@ -1058,42 +1050,26 @@ void FirstViewController::goToLoadFileView(QObject* sender)
 void FirstViewController::goToLoadFileViewImpl(QObject* sender)
 {
     bottomTabBar->hide();
-    platform::ViewController* screen = makeScreen(QStringLiteral("LoadFileView"));
-    if (screen == nullptr) {
-        return;
-    }
     QStringList message;
     auto* button = qobject_cast<ScreenButton*>(sender);
     if (button != nullptr && button->tag() == loadUnencryptedTag) {
-        message = {unencryptedDirectory, QStringLiteral("U")};
+        message = {unencryptedDir, QStringLiteral("U")};
     } else if (button != nullptr && button->tag() == loadEncryptedTag) {
-        message = {encryptedDirectory, QStringLiteral("E")};
+        message = {encryptedDir, QStringLiteral("E")};
     }
-    screen->setProperty("delegate", QVariant::fromValue<QObject*>(this));
-    screen->setProperty("message", message);
-    present(screen, true);
+    present(children.fileList(this, message), true);
 }
 
 void FirstViewController::goTohtmlViewImpl(const QString& url)
 {
     bottomTabBar->hide();
-    platform::ViewController* screen = makeScreen(QStringLiteral("HtmlView"));
-    if (screen == nullptr) {
-        return;
-    }
-    screen->setProperty("url", url);
-    present(screen, true);
+    present(children.pageViewer(url), true);
 }
 
 void FirstViewController::goToSettingsViewImpl()
 {
     bottomTabBar->hide();
-    platform::ViewController* screen = makeScreen(QStringLiteral("SettingsView"));
-    if (screen == nullptr) {
-        return;
-    }
-    screen->setProperty("showDoneButton", true);
-    screen->setProperty("neverShowPrivacySettings", true);
+    platform::ViewController* screen = children.settings({.showDoneButton = true, .neverShowPrivacySettings = true});
     auto* navigation = new platform::NavigationController(screen);
     present(navigation, true);
 }
@@ -1110,12 +1086,8 @@ void FirstViewController::resolveOnLeave()
         if (lockScreenViewController && lockScreenViewController->isViewInWindow()) {
             return;
         }
-        platform::ViewController* lock = makeScreen(QStringLiteral("LockScreenView"));
-        if (lock == nullptr) {
-            return;
-        }
+        platform::ViewController* lock = children.lockScreen(fromEngine(session.encryptor()->getCurrentKeyHash()));
         lock->setGuard(true);
-        lock->setProperty("keyHash", fromEngine(session.encryptor()->getCurrentKeyHash()));
         lockScreenViewController = lock;
         presenter.topController()->present(lock, false);
         return;
@@ -1123,10 +1095,7 @@ void FirstViewController::resolveOnLeave()
     if (secondViewController && secondViewController->isViewInWindow()) {
         return;
     }
-    platform::ViewController* cover = makeScreen(QStringLiteral("HideScreenView"));
-    if (cover == nullptr) {
-        return;
-    }
+    platform::ViewController* cover = children.privacyCover();
     cover->setGuard(true);
     secondViewController = cover;
     presenter.topController()->present(cover, false);

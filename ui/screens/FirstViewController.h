@@ -20,6 +20,7 @@
 #include "ui/platform/TextView.h"
 #include "ui/platform/ImagePicker.h"
 #include "ui/platform/ViewController.h"
+#include "ui/screens/ChildScreens.h"
 #include "ui/screens/KvActionSheetDelegate.h"
 #include "ui/screens/MainSettings.h"
 #include "ui/screens/ScreenControls.h"
@@ -39,23 +40,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace ui::screens {
-
-// The password screen's reports (implemented by the main screen).
-class PasswordViewControllerDelegate {
-public:
-    virtual ~PasswordViewControllerDelegate() = default;
-    virtual void sendPassword(QObject* sender, const QString& password) = 0;
-    virtual void sendRemovePassword(QObject* sender, bool flag) = 0;
-};
-
-// The file list's report: [file name, "E" or "U"].
-class LoadFileViewControllerDelegate {
-public:
-    virtual ~LoadFileViewControllerDelegate() = default;
-    virtual void addItemViewController(QObject* sender, const QStringList& message) = 0;
-};
 
 class FirstViewController : public platform::ViewController,
                             public platform::TextViewDelegate,
@@ -67,6 +54,8 @@ class FirstViewController : public platform::ViewController,
     Q_OBJECT
 public:
     explicit FirstViewController(QObject* parent = nullptr);
+    // With the makers of the screens it opens (tests put stand-ins among them).
+    explicit FirstViewController(ChildScreens children, QObject* parent = nullptr);
     ~FirstViewController() override;
 
     // --- outlets (objectName = field name) --------------------------------------------------
@@ -93,8 +82,6 @@ public:
     FitLabel* unencCounterLabel = nullptr;
     FitLabel* encCounterLabel = nullptr;
     QPointer<TabBar> bottomTabBar;
-    QPointer<platform::View> statusBarHelper;
-    QPointer<platform::Alert> waitDialog;
 
     // The tags of the dialogs whose answers come back to the screen, and of its other controls.
     enum DialogTag : long long {
@@ -107,21 +94,35 @@ public:
     enum TabItem : int { settingsTab = 1, steganographyTab = 2, helpTab = 3, aboutTab = 4, closeTab = 5 };
 
     // --- state --------------------------------------------------------------------------------
-    bool firstAppearance = true;
     using Settings = MainSettings;
     // The settings as last read.
     const Settings& settings() const { return current; }
-    int steganographyNoteCounter = 0;
-    bool encryptedTextIsFresh = false;
-    bool encryptedEditConfirmed = false;
-    bool editAlertShowing = false;
-    QString documentsDirectory;
-    QString unencryptedDirectory;
-    QString encryptedDirectory;
-    // Text files (FirstViewControllerFiles.cpp).
-    QString lastFileName;
-    // Steganograms (FirstViewControllerSteganogram.cpp).
-    QString steganogramFileName;
+    // The first appearance without a session opens the password screen; a screen told to skip it
+    // appears as it does later on (tests and benchmarks that look at the screen itself).
+    void skipFirstAppearance() { firstAppearance = false; }
+    bool isFirstAppearancePending() const { return firstAppearance; }
+    // Marks the steganography note seen (the menu then opens at once) or not; the stored count
+    // decides again when the settings are read.
+    void setSteganographyNoteSeen(bool seen) { steganographyNoteCounter = seen ? 1 : 0; }
+    // The encrypted text is the envelope of the last encryption (it shows blue until edited).
+    bool isEncryptedTextFresh() const { return encryptedTextIsFresh; }
+    void setEncryptedTextFresh(bool fresh) { encryptedTextIsFresh = fresh; }
+    // Whether the encrypted area may be edited without the question first.
+    void setEncryptedEditConfirmed(bool confirmed) { encryptedEditConfirmed = confirmed; }
+    // The documents directory and, inside it, the plain-text and the encrypted directories.
+    const QString& documentsDirectory() const { return documentsDir; }
+    const QString& unencryptedDirectory() const { return unencryptedDir; }
+    const QString& encryptedDirectory() const { return encryptedDir; }
+    // Puts the three directories under root (the documents directory itself), making the two
+    // inside it when missing. The view's load does this with the user's documents directory.
+    void useDocumentsDirectory(const QString& root);
+    // The name, without its extension, of the last text file loaded or saved (the save dialog
+    // offers it again).
+    const QString& lastFileName() const { return lastTextFileName; }
+    // The name the next steganogram is offered under (the picture's own name, or the last typed).
+    const QString& steganogramFileName() const { return steganogramName; }
+    // The wait dialog on screen, or none.
+    platform::Alert* waitDialog() const { return waitAlert.data(); }
 
     // The session and its text jobs; the steganogram jobs.
     TextSession& textSession() { return session; }
@@ -219,8 +220,10 @@ public:
         bool tooLarge = false;
     };
     static TextFileContents readTextFile(const QString& path);
-    // What reads a chosen text file (tests hold it to see the window meanwhile).
-    std::function<TextFileContents(const QString& path)> textFileReader = &FirstViewController::readTextFile;
+    // What reads a chosen text file, readTextFile unless replaced (tests hold it to see the
+    // window meanwhile).
+    using TextFileReader = std::function<TextFileContents(const QString& path)>;
+    void setTextFileReader(TextFileReader reader) { textFileReader = std::move(reader); }
     // A text file chosen in the file list is being read.
     bool isTextFileLoading() const { return textFileLoading; }
     // The error toast for a text over maxTextLength (a paste or a file).
@@ -311,6 +314,19 @@ private:
     // Loads a text file chosen in the file list into one area, off the window's thread.
     void loadTextFileInto(const QString& name, const QString& directory, bool encrypted);
 
+    ChildScreens children;
+    bool firstAppearance = true;
+    int steganographyNoteCounter = 0;
+    bool encryptedTextIsFresh = false;
+    bool encryptedEditConfirmed = false;
+    bool editAlertShowing = false;
+    QString documentsDir;
+    QString unencryptedDir;
+    QString encryptedDir;
+    QString lastTextFileName;
+    QString steganogramName;
+    TextFileReader textFileReader = &FirstViewController::readTextFile;
+    QPointer<platform::Alert> waitAlert;
     std::unique_ptr<encengine::NativeStateComparator> stateComparator;
     Settings current;
     float baseTextSize = 15.0f;

@@ -74,8 +74,8 @@ void FirstViewController::openFileNameDialog(const QString& title, long long tag
         title, localized(QStringLiteral("common_text_enterFilename")), QImage(),
         OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
     dialog->setObjectName(QStringLiteral("fileNameDialog"));
-    if (!lastFileName.isEmpty() && current.prefillFileName) {
-        dialog->setTextFieldText(lastFileName);
+    if (!lastTextFileName.isEmpty() && current.prefillFileName) {
+        dialog->setTextFieldText(lastTextFileName);
     }
     dialog->setTextFieldFilterWithChars(forbiddenNameCharacters, false);
     dialog->setDelegate(this);
@@ -97,7 +97,7 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
     }
     const bool encrypted = answer.tag == saveEncryptedDialogTag;
     pendingFileName = Tools::trimString(answer.text) + QStringLiteral(".txt");
-    const QString directory = encrypted ? encryptedDirectory : unencryptedDirectory;
+    const QString directory = encrypted ? encryptedDir : unencryptedDir;
     const QString name = pendingFileName;
     QPointer<FirstViewController> self(this);
     auto save = [self, name, directory, encrypted] {
@@ -106,7 +106,7 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
         }
         // The text on screen at this moment.
         const QString text = Tools::trimString(encrypted ? self->encryptedText() : self->plainText());
-        self->lastFileName = Tools::withoutExtension(name);
+        self->lastTextFileName = Tools::withoutExtension(name);
         const bool saved = self->saveTextFile(name, directory, text);
         if (encrypted && saved) {
             // A text that did not reach its file is still fresh: flag and colour stay.
@@ -194,7 +194,7 @@ FirstViewController::TextFileContents FirstViewController::readTextFile(const QS
 
 std::optional<QString> FirstViewController::loadTextFile(const QString& name, const QString& directory)
 {
-    lastFileName = Tools::withoutExtension(name);
+    lastTextFileName = Tools::withoutExtension(name);
     TextFileContents contents = readTextFile(QDir(directory).filePath(name));
     if (contents.text) {
         printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
@@ -216,7 +216,7 @@ void FirstViewController::showTextTooLarge()
 
 void FirstViewController::loadTextFileInto(const QString& name, const QString& directory, bool encrypted)
 {
-    lastFileName = Tools::withoutExtension(name);
+    lastTextFileName = Tools::withoutExtension(name);
     platform::TextView* area = encrypted ? encryptedTextView : decryptedTextView;
     const QString path = QDir(directory).filePath(name);
     qint64 size = 0;
@@ -242,7 +242,7 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
     // A read that takes a while shows the wait dialog; a short one shows nothing.
     auto waiting = std::make_shared<bool>(false);
     QPointer<platform::Timer> timer = platform::Timer::scheduled(0.5, false, this, [this, waiting](platform::Timer*) {
-        if (textFileLoading && !waitDialog) {
+        if (textFileLoading && !waitAlert) {
             *waiting = true;
             showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
         }
@@ -302,7 +302,7 @@ void FirstViewController::addItemViewController(QObject*, const QStringList& mes
         checkStateChange();
         return;
     }
-    const QString directory = encrypted ? encryptedDirectory : unencryptedDirectory;
+    const QString directory = encrypted ? encryptedDir : unencryptedDir;
     const bool text = extension == QLatin1String("txt");
     const bool picture = extension == QLatin1String("jpg") || (!encrypted && extension == QLatin1String("png"));
     if (!text && !picture) {

@@ -165,7 +165,7 @@ void FirstViewController::readFromPhotoLibrary(const QList<platform::PickedAsset
         showErrorDialog(localized(QStringLiteral("Unable to get full size image URL/data.")));
         return;
     }
-    const QString temp = QDir(documentsDirectory).filePath(QStringLiteral("temp.stg"));
+    const QString temp = QDir(documentsDir).filePath(QStringLiteral("temp.stg"));
     if (!platform::LocalFiles::writePrivately(temp, asset.data)) {
         showErrorDialog(localized(QStringLiteral("error_cannotCreateTempFile")));
         return;
@@ -203,16 +203,16 @@ void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
 {
     dialogs::SteganogramDialogData answer = dialogs::SteganogramDialogData::fromList(data);
     setCarrierImage(std::move(answer.photo), answer.scale, answer.quality);
-    steganogramFileName.clear();
+    steganogramName.clear();
     if (current.prefillFileName && answer.originalFileName) {
-        steganogramFileName = Tools::withoutExtension(*answer.originalFileName);
+        steganogramName = Tools::withoutExtension(*answer.originalFileName);
     }
     auto* dialog = new dialogs::ImageAlertDialog(
         localized(QStringLiteral("steganography_title_parameters")),
         localized(QStringLiteral("common_text_enterFilename")), QImage(),
         OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
     dialog->setObjectName(QStringLiteral("steganogramNameDialog"));
-    dialog->setTextFieldText(steganogramFileName);
+    dialog->setTextFieldText(steganogramName);
     dialog->setTextFieldFilterWithChars(QStringLiteral("?:\"*|/\\<>"), false);
     dialog->setDelegate(this);
     dialog->setTag(steganogramNameDialogTag);
@@ -221,7 +221,7 @@ void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
                                                   [self] {
                                                       if (self) {
                                                           self->carrierImage.reset();
-                                                          self->steganogramFileName.clear();
+                                                          self->steganogramName.clear();
                                                       }
                                                   }),
                         new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
@@ -230,9 +230,9 @@ void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
 
 void FirstViewController::steganogramFileNameEntered(const QString& text)
 {
-    steganogramFileName = text;
-    pendingFileName = nextFreeName(documentsDirectory, Tools::trimString(text));
-    const QString path = QDir(documentsDirectory).filePath(pendingFileName);
+    steganogramName = text;
+    pendingFileName = nextFreeName(documentsDir, Tools::trimString(text));
+    const QString path = QDir(documentsDir).filePath(pendingFileName);
     makeSteganogram(path, steganogramScale, steganogramQuality, true);
 }
 
@@ -244,7 +244,7 @@ bool FirstViewController::readSteganogramFromFile(const QString& name)
         showErrorToast(localized(QStringLiteral("warning_enterPassword")));
         return true;
     }
-    const QString path = QDir(encryptedDirectory).filePath(name);
+    const QString path = QDir(encryptedDir).filePath(name);
     if (QFileInfo(path).exists() && !platform::LocalFiles::isRegularFile(path)) {
         // After following links, a device or a pipe: no picture to read.
         showErrorToast(localized(QStringLiteral("Invalid file")));
@@ -264,7 +264,7 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
         return true;
     }
     const auto [n, quality] = SteganogramPipeline::steganogramParameters(encryptedText());
-    const QString path = QDir(unencryptedDirectory).filePath(name);
+    const QString path = QDir(unencryptedDir).filePath(name);
     // The size from the header; the job decodes the picture itself.
     const QSize size = SteganogramPipeline::uprightSizeOf(path);
     if (size.width() < 1 || size.height() < 1) {
@@ -276,7 +276,7 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
     QString out;
     try {
         out = QString::fromStdU16String(
-            encengine::NativeHelpers::makeNewFileForSteganogram(encryptedDirectory.toStdU16String(),
+            encengine::NativeHelpers::makeNewFileForSteganogram(encryptedDir.toStdU16String(),
                                                                 carrierName.toStdU16String())
                 .u16string());
     } catch (const encengine::Exception&) {
@@ -312,7 +312,7 @@ void FirstViewController::setCarrierImage(QImage image, double scale, int qualit
 
 void FirstViewController::beginSteganogramWork()
 {
-    if (steganogramJobs++ == 0 && !waitDialog) {
+    if (steganogramJobs++ == 0 && !waitAlert) {
         showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
     }
 }

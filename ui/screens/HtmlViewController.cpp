@@ -18,6 +18,8 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ui::screens {
 
 using platform::NavigationPolicy;
@@ -58,7 +60,7 @@ QString readUtf8(const QString& path)
 
 }  // namespace
 
-HtmlViewController::HtmlViewController(QObject* parent) : ViewController(parent)
+HtmlViewController::HtmlViewController(QString url, QObject* parent) : ViewController(parent), url(std::move(url))
 {
     setObjectName(QStringLiteral("HtmlViewController"));
 }

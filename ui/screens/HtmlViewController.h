@@ -4,7 +4,7 @@
 // load in the viewer; links to outside web sites open in the desktop's browser; every other link
 // (a local server, an address, a file elsewhere, another scheme) is refused.
 //
-// The opener sets "url" ("help" or "about") before the view loads.
+// Made with the page it shows: "help" or "about".
 
 #include "ui/platform/ViewController.h"
 #include "ui/platform/WebView.h"
@@ -16,12 +16,12 @@ namespace ui::screens {
 
 class HtmlViewController : public platform::ViewController, public platform::WebViewNavigationDelegate {
     Q_OBJECT
-    Q_PROPERTY(QString url MEMBER url)
 public:
-    explicit HtmlViewController(QObject* parent = nullptr);
+    explicit HtmlViewController(QString url, QObject* parent = nullptr);
 
     QPointer<platform::WebView> webview;
-    QString url;
+    // The page's name, as made.
+    const QString url;
     ScreenButton* closeButton = nullptr;
 
     platform::NavigationPolicy decidePolicy(platform::WebView* view, const platform::NavigationAction& action) override;

@@ -8,6 +8,7 @@
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Screen.h"
+#include "ui/screens/FirstViewController.h"
 #include "ui/screens/Tools.h"
 
 #include "encengine/textengine/Helpers.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <locale>
+#include <utility>
 
 namespace ui::screens {
 
@@ -275,17 +277,14 @@ void AccessoryButton::setOnSelectedRow(bool selected)
 
 // ---- LoadFileViewController --------------------------------------------------------------------------
 
-LoadFileViewController::LoadFileViewController(QObject* parent) : ViewController(parent)
+LoadFileViewController::LoadFileViewController(LoadFileViewControllerDelegate* delegate, QStringList message,
+                                               QObject* parent)
+    : ViewController(parent), message(std::move(message)), receiver(delegate)
 {
     setObjectName(QStringLiteral("LoadFileViewController"));
 }
 
 LoadFileViewController::~LoadFileViewController() = default;
-
-LoadFileViewControllerDelegate* LoadFileViewController::delegate() const
-{
-    return dynamic_cast<LoadFileViewControllerDelegate*>(delegateHolder.data());
-}
 
 void LoadFileViewController::loadView()
 {
@@ -677,7 +676,7 @@ void LoadFileViewController::didSelectRowAtIndexPath(int section, int row)
     }
     chosen = true;
     const QStringList chosenMessage{it->second.at(row), kindLetter};
-    QPointer<QObject> receiver = delegateHolder;
+    const WeakDelegate<LoadFileViewControllerDelegate> receiver = this->receiver;
     QPointer<LoadFileViewController> self(this);
     if (Tools::fileExtension(chosenMessage[0]) == QLatin1String("txt")) {
         if (LoadFileViewControllerDelegate* d = delegate()) {
@@ -688,7 +687,7 @@ void LoadFileViewController::didSelectRowAtIndexPath(int section, int row)
     }
     // A picture starts a flow that presents its own screens: only once the list has gone.
     dismiss(true, [receiver, self, chosenMessage] {
-        if (auto* d = dynamic_cast<LoadFileViewControllerDelegate*>(receiver.data())) {
+        if (LoadFileViewControllerDelegate* d = receiver.get()) {
             d->addItemViewController(self.data(), chosenMessage);
         }
     });

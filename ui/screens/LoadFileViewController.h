@@ -4,14 +4,13 @@
 // Choosing a row hands [file name, "E" or "U"] to the delegate (the main screen) and closes the
 // list; a text file is handed over before the list leaves, a picture once it has left.
 //
-// The opener sets "delegate" (a QObject that implements LoadFileViewControllerDelegate) and
-// "message" ([the directory's path, "E" for the encrypted or "U" for the plain-text directory])
-// before the view loads.
+// Made with its delegate (the main screen) and its message: [the directory's path, "E" for the
+// encrypted or "U" for the plain-text directory].
 
 #include "ui/platform/View.h"
 #include "ui/platform/ViewController.h"
-#include "ui/screens/FirstViewController.h"
 #include "ui/screens/ScreenControls.h"
+#include "ui/screens/WeakDelegate.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -28,6 +27,13 @@ class Alert;
 }
 
 namespace ui::screens {
+
+// The file list's report: [file name, "E" or "U"].
+class LoadFileViewControllerDelegate {
+public:
+    virtual ~LoadFileViewControllerDelegate() = default;
+    virtual void addItemViewController(QObject* sender, const QStringList& message) = 0;
+};
 
 // The letters beside the list, white on dark grey; pressing or dragging over a letter scrolls its
 // section to the top.
@@ -73,10 +79,8 @@ private:
 
 class LoadFileViewController : public platform::ViewController {
     Q_OBJECT
-    Q_PROPERTY(QObject* delegate READ delegateObject WRITE setDelegateObject)
-    Q_PROPERTY(QStringList message MEMBER message)
 public:
-    explicit LoadFileViewController(QObject* parent = nullptr);
+    LoadFileViewController(LoadFileViewControllerDelegate* delegate, QStringList message, QObject* parent = nullptr);
     ~LoadFileViewController() override;
 
     // --- outlets and state (objectName = field name) --------------------------------------------
@@ -85,16 +89,16 @@ public:
     std::map<QString, QStringList> fileNames;  // section letter -> the names under it, sorted
     QStringList sectionTitles;
     QStringList fileNamesArray;
-    QStringList message;
+    // As made: the directory and the kind.
+    const QStringList message;
     QPointer<QTreeWidget> tableView;
     QPointer<SectionIndexView> sectionIndex;
     // Shown in the list's place while it has no row.
     QPointer<QLabel> emptyLabel;
     ScreenButton* closeButton = nullptr;
 
-    QObject* delegateObject() const { return delegateHolder; }
-    void setDelegateObject(QObject* object) { delegateHolder = object; }
-    LoadFileViewControllerDelegate* delegate() const;
+    // The delegate, or none once it is gone.
+    LoadFileViewControllerDelegate* delegate() const { return receiver.get(); }
 
     // The directory and kind taken from message, and the row awaiting the delete confirmation.
     QString directoryPath() const { return dirPath; }
@@ -166,7 +170,7 @@ private:
     // Moves the selection by step file rows (headings are passed over), staying within the list.
     void moveSelection(int step);
 
-    QPointer<QObject> delegateHolder;
+    WeakDelegate<LoadFileViewControllerDelegate> receiver;
     QString dirPath;
     QString kindLetter;
     QStringList extensions;

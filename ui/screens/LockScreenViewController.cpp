@@ -15,11 +15,14 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace ui::screens {
 
 using platform::localized;
 
-LockScreenViewController::LockScreenViewController(QObject* parent) : ViewController(parent)
+LockScreenViewController::LockScreenViewController(QString keyHash, QObject* parent)
+    : ViewController(parent), keyHash(std::move(keyHash))
 {
     setObjectName(QStringLiteral("LockScreenViewController"));
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The lock screen ("LockScreenView"): put up by the main screen when the application stops being
-// active while a session password is set and locking is on. It stays until the session password
-// is typed again; the typed text builds a temporary session object whose key hash is compared with
-// the session's, so no password is kept for the check.
+// The lock screen: put up by the main screen when the application stops being active while a
+// session password is set and locking is on. It stays until the session password is typed again;
+// the typed text builds a temporary session object whose key hash is compared with the session's,
+// so no password is kept for the check.
 //
-// Input, set by the main screen before the view loads: `keyHash`, the session's key hash.
+// Made with the session's key hash.
 
 #include "ui/platform/ViewController.h"
 #include "ui/screens/QmSecureTextField.h"
@@ -14,16 +14,16 @@ namespace ui::screens {
 
 class LockScreenViewController : public platform::ViewController {
     Q_OBJECT
-    Q_PROPERTY(QString keyHash MEMBER keyHash)
 public:
-    explicit LockScreenViewController(QObject* parent = nullptr);
+    explicit LockScreenViewController(QString keyHash, QObject* parent = nullptr);
     ~LockScreenViewController() override;
 
     // --- outlets (objectName = field name) --------------------------------------------------
     platform::View* passwordViewContainer = nullptr;
     QmSecureTextField* passwordATextField = nullptr;
     ScreenButton* unlockButton = nullptr;
-    QString keyHash;
+    // The session's key hash, as made.
+    const QString keyHash;
 
     // Unlock: leaves when the typed password is the session's, else empties the field and warns.
     void goBackToView();

@@ -6,9 +6,8 @@
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/AppDelegate.h"
-#include "ui/screens/FirstViewController.h"
 #include "ui/screens/MainSettings.h"
+#include "ui/screens/TextSession.h"
 #include "ui/screens/Toast.h"
 #include "ui/screens/Tools.h"
 
@@ -22,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui::screens {
 
@@ -82,7 +82,9 @@ void splitStrengthRow(QLabel* caption, QLabel* word)
 
 }  // namespace
 
-PasswordViewController::PasswordViewController(QObject* parent) : ViewController(parent)
+PasswordViewController::PasswordViewController(PasswordViewControllerDelegate* delegate, QStringList message,
+                                               TextSession* session, QObject* parent)
+    : ViewController(parent), message(std::move(message)), receiver(delegate), session(session)
 {
     setObjectName(QStringLiteral("PasswordViewController"));
 }
@@ -218,21 +220,6 @@ bool PasswordViewController::handleKey(QKeyEvent* event)
     return false;
 }
 
-// ---- the delegate and the main screen ----------------------------------------------------------
-
-PasswordViewControllerDelegate* PasswordViewController::passwordDelegate() const
-{
-    return dynamic_cast<PasswordViewControllerDelegate*>(delegate.data());
-}
-
-FirstViewController* PasswordViewController::mainScreen() const
-{
-    if (auto* screen = qobject_cast<FirstViewController*>(delegate.data())) {
-        return screen;
-    }
-    return AppDelegate::shared().firsViewController.data();
-}
-
 // ---- strength meter ----------------------------------------------------------------------------
 
 QString PasswordViewController::strengthImageName(int weight)
@@ -312,7 +299,7 @@ void PasswordViewController::setPassword()
         return;
     }
     QPointer<PasswordViewController> self(this);
-    if (PasswordViewControllerDelegate* d = passwordDelegate()) {
+    if (PasswordViewControllerDelegate* d = delegate()) {
         d->sendPassword(this, password);
     }
     if (!self) {
@@ -326,7 +313,7 @@ void PasswordViewController::setPassword()
 void PasswordViewController::removePassword()
 {
     QPointer<PasswordViewController> self(this);
-    if (PasswordViewControllerDelegate* d = passwordDelegate()) {
+    if (PasswordViewControllerDelegate* d = delegate()) {
         d->sendRemovePassword(this, true);
     }
     if (!self) {
@@ -361,13 +348,12 @@ void PasswordViewController::showRequesReviewDialogIfRipe()
     platform::UserDefaults& defaults = platform::UserDefaults::standard();
     // The persisted count, not the one in memory.
     const qint64 stored = defaults.integerForKey(counterKeys::decryptions);
-    FirstViewController* screen = mainScreen();
-    const bool lastDecryptionFailed = screen != nullptr && screen->textSession().lastDecryptionFailed();
+    const bool lastDecryptionFailed = session && session->lastDecryptionFailed();
     if (stored < 11 || lastDecryptionFailed) {
         return;
     }
-    if (screen != nullptr) {
-        screen->textSession().setDecryptionCounter(0);
+    if (session) {
+        session->setDecryptionCounter(0);
     }
     defaults.setInteger(counterKeys::decryptions, 0);
     defaults.synchronize();

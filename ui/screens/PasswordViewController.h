@@ -1,32 +1,39 @@
 #pragma once
-// The password screen ("PasswordView"): the user sets the session password and confirms it,
-// watches a strength meter while typing, switches between masked and plain display, and removes
-// the current session password. Each time it shows it may reset the decryption counter that asks
-// for a review.
+// The password screen: the user sets the session password and confirms it, watches a strength
+// meter while typing, switches between masked and plain display, and removes the current session
+// password. Each time it shows it may reset the decryption counter that asks for a review.
 //
-// Inputs, set by the opener before the view loads: `delegate` (the main screen, a QObject that is
-// a PasswordViewControllerDelegate) and `message` (element 0: "N" without a session password,
-// otherwise the session password's strength weight as decimal text).
+// Made with its collaborators: the delegate that takes the reports (the main screen), the
+// message (element 0: "N" without a session password, otherwise the session password's strength
+// weight as decimal text) and the session whose decryption counter the review request reads and
+// resets (none: only the persisted count is reset).
 
 #include "ui/platform/ViewController.h"
 #include "ui/screens/PasswordControls.h"
 #include "ui/screens/QmSecureTextField.h"
 #include "ui/screens/ScreenControls.h"
+#include "ui/screens/WeakDelegate.h"
 
 #include <QPointer>
 #include <QStringList>
 
 namespace ui::screens {
 
-class FirstViewController;
-class PasswordViewControllerDelegate;
+class TextSession;
+
+// The password screen's reports (implemented by the main screen).
+class PasswordViewControllerDelegate {
+public:
+    virtual ~PasswordViewControllerDelegate() = default;
+    virtual void sendPassword(QObject* sender, const QString& password) = 0;
+    virtual void sendRemovePassword(QObject* sender, bool flag) = 0;
+};
 
 class PasswordViewController : public platform::ViewController, public QmSecureTextFieldDelegate {
     Q_OBJECT
-    Q_PROPERTY(QObject* delegate READ delegateObject WRITE setDelegateObject)
-    Q_PROPERTY(QStringList message MEMBER message)
 public:
-    explicit PasswordViewController(QObject* parent = nullptr);
+    PasswordViewController(PasswordViewControllerDelegate* delegate, QStringList message,
+                           TextSession* session = nullptr, QObject* parent = nullptr);
     ~PasswordViewController() override;
 
     // --- outlets (objectName = field name) --------------------------------------------------
@@ -41,12 +48,10 @@ public:
     ScreenButton* cancelButton = nullptr;
     ScreenButton* setButton = nullptr;
     ScreenButton* removeCurrentPasswordButton = nullptr;
-    // A weak reference to the main screen.
-    QPointer<QObject> delegate;
-    QStringList message;
-
-    QObject* delegateObject() const { return delegate.data(); }
-    void setDelegateObject(QObject* object) { delegate = object; }
+    // As made: "N" or the current password's strength weight.
+    const QStringList message;
+    // The delegate, or none once it is gone.
+    PasswordViewControllerDelegate* delegate() const { return receiver.get(); }
 
     // --- actions --------------------------------------------------------------------------------
     void setPassword();
@@ -74,9 +79,10 @@ protected:
     bool handleKey(QKeyEvent* event) override;
 
 private:
-    PasswordViewControllerDelegate* passwordDelegate() const;
-    FirstViewController* mainScreen() const;
     bool isInsideAField(const QWidget* widget) const;
+
+    WeakDelegate<PasswordViewControllerDelegate> receiver;
+    QPointer<TextSession> session;
 };
 
 }  // namespace ui::screens

@@ -4,15 +4,8 @@
 #include "ui/platform/ApplicationStyle.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
-#include "ui/platform/ViewController.h"
 #include "ui/screens/AppDelegate.h"
 #include "ui/screens/FirstViewController.h"
-#include "ui/screens/HtmlViewController.h"
-#include "ui/screens/LoadFileViewController.h"
-#include "ui/screens/LockScreenViewController.h"
-#include "ui/screens/PasswordViewController.h"
-#include "ui/screens/SecondViewController.h"
-#include "ui/screens/SettingsViewController.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -34,17 +27,6 @@ void setGlobalLocaleFromEnvironment()
     }
 }
 
-void registerScreens()
-{
-    using platform::ScreenFactory;
-    ScreenFactory::registerScreen(QStringLiteral("LoadFileView"), [] { return new LoadFileViewController; });
-    ScreenFactory::registerScreen(QStringLiteral("HtmlView"), [] { return new HtmlViewController; });
-    ScreenFactory::registerScreen(QStringLiteral("HideScreenView"), [] { return new SecondViewController; });
-    ScreenFactory::registerScreen(QStringLiteral("SettingsView"), [] { return new SettingsViewController; });
-    ScreenFactory::registerScreen(QStringLiteral("PasswordView"), [] { return new PasswordViewController; });
-    ScreenFactory::registerScreen(QStringLiteral("LockScreenView"), [] { return new LockScreenViewController; });
-}
-
 void setUpApplication(QApplication&)
 {
     setGlobalLocaleFromEnvironment();
@@ -58,7 +40,6 @@ void setUpApplication(QApplication&)
     platform::Localization::installQtTranslations();
     // Dates, numbers and sorting in Qt follow the chosen language too.
     QLocale::setDefault(platform::Localization::locale());
-    registerScreens();
 }
 
 void startApplication()

@@ -6,7 +6,7 @@ class QApplication;
 
 namespace ui::screens {
 
-// Names, style, language, locale and screens; call right after the QApplication is made.
+// Names, style, language and locale; call right after the QApplication is made.
 void setUpApplication(QApplication& app);
 // Makes the window with its root screen, shows it and starts the lifecycle.
 void startApplication();
@@ -14,7 +14,5 @@ void startApplication();
 // The C++ global locale from the environment; "C" when the environment names a locale that is
 // not installed.
 void setGlobalLocaleFromEnvironment();
-// The screens the main screen opens by identifier.
-void registerScreens();
 
 }  // namespace ui::screens

@@ -5,6 +5,7 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/Screen.h"
+#include "ui/screens/SettingsViewController.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -170,13 +171,8 @@ void SecondViewController::tabBarDidSelectItem(int tag)
         dismiss(true);
         break;
     case 3: {
-        platform::ViewController* settings = platform::ScreenFactory::instantiate(QStringLiteral("SettingsView"));
-        if (settings == nullptr) {
-            qWarning("veiltext: no screen \"SettingsView\"");
-            return;
-        }
         // The privacy entry stays: the cover is where the user looks for it.
-        settings->setProperty("showDoneButton", true);
+        auto* settings = new SettingsViewController({.showDoneButton = true, .neverShowPrivacySettings = false});
         auto* navigation = new platform::NavigationController(settings);
         // Above the cover, which otherwise stays on top of everything presented after it.
         navigation->setGuard(true);

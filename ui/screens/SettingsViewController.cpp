@@ -2,10 +2,13 @@
 
 namespace ui::screens {
 
-SettingsViewController::SettingsViewController(QObject* parent) : SchemaSettingsViewController(QStringLiteral(":/settings/schema.json"), parent)
+SettingsViewController::SettingsViewController(Options options, QObject* parent)
+    : SchemaSettingsViewController(QStringLiteral(":/settings/schema.json"), parent)
 {
     setObjectName(QStringLiteral("SettingsViewController"));
     setDelegate(this);
+    setShowDoneButton(options.showDoneButton);
+    setNeverShowPrivacySettings(options.neverShowPrivacySettings);
 }
 
 void SettingsViewController::settingsViewControllerDidEnd(platform::SchemaSettingsViewController*)

@@ -1,7 +1,7 @@
 #pragma once
 // The settings screen: the application's settings schema drawn by the platform's settings
 // screen, writing the keys the main screen reads. Its Done button dismisses it. The openers
-// turn "showDoneButton" on; the main screen also sets "neverShowPrivacySettings".
+// show the Done button; the main screen also leaves out the privacy entry.
 
 #include "ui/platform/SchemaSettingsViewController.h"
 
@@ -11,7 +11,13 @@ class SettingsViewController : public platform::SchemaSettingsViewController,
                                public platform::SchemaSettingsViewControllerDelegate {
     Q_OBJECT
 public:
-    explicit SettingsViewController(QObject* parent = nullptr);
+    struct Options {
+        // The Done button in the navigation bar.
+        bool showDoneButton = false;
+        // Leaves out the entry that opens the desktop's privacy settings.
+        bool neverShowPrivacySettings = false;
+    };
+    explicit SettingsViewController(Options options, QObject* parent = nullptr);
 
     void settingsViewControllerDidEnd(platform::SchemaSettingsViewController* sender) override;
 };

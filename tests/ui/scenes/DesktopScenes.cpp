@@ -45,7 +45,7 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     ctx.settle();
     shot("main");
 
-    screen->steganographyNoteCounter = 1;
+    screen->setSteganographyNoteSeen(true);
     screen->openSteganogramActionSheet();
     ctx.settle();
     shot("sheet");
@@ -59,8 +59,7 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     shot("dialog");
     dismissAll(ctx, screen);
 
-    auto* settings = new SettingsViewController;
-    settings->setProperty("showDoneButton", true);
+    auto* settings = new SettingsViewController({.showDoneButton = true});
     Presenter::shared().topController()->present(new NavigationController(settings), false);
     ctx.settle();
     shot("settings");
@@ -73,8 +72,7 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
         file.open(QIODevice::WriteOnly);
         file.write("text");
     }
-    auto* list = new LoadFileViewController;
-    list->message = {dir, QStringLiteral("U")};
+    auto* list = new LoadFileViewController(nullptr, {dir, QStringLiteral("U")});
     Presenter::shared().topController()->present(list, false);
     ctx.settle();
     shot("file-list");

@@ -51,8 +51,7 @@ QString fillDirectory(ui::scenes::SceneContext& ctx, const QString& kind, const 
 
 LoadFileViewController* openList(ui::scenes::SceneContext& ctx, const QString& kind, const QStringList& names)
 {
-    auto* list = new LoadFileViewController;
-    list->message = {fillDirectory(ctx, kind, names), kind};
+    auto* list = new LoadFileViewController(nullptr, {fillDirectory(ctx, kind, names), kind});
     present(list, ctx);
     return list;
 }
@@ -69,8 +68,7 @@ void showHelp(ui::scenes::SceneContext& ctx, const QString& code, const QString&
 {
     const QString before = Localization::languageCode();
     Localization::setLanguage(code);
-    auto* viewer = new HtmlViewController;
-    viewer->url = page;
+    auto* viewer = new HtmlViewController(page);
     present(viewer, ctx);
     ctx.shot();
     // The page further down, where its later sections begin.
@@ -157,8 +155,7 @@ VEILTEXT_SCENE("privacy-cover")
 
 VEILTEXT_SCENE("settings")
 {
-    auto* settings = new SettingsViewController;
-    settings->setShowDoneButton(true);
+    auto* settings = new SettingsViewController({.showDoneButton = true});
     present(new NavigationController(settings), ctx);
     ctx.shot();
     if (auto* scroll = settings->view()->findChild<QScrollArea*>(QStringLiteral("settingsScroll"))) {

@@ -81,14 +81,10 @@ VEILTEXT_SCENE("stego-flow")
     ctx.settle();
     Presenter::shared().reset();
     // The screen found its directories at start-up: here they are the scene's own.
-    screen->documentsDirectory = Paths::documents();
-    screen->unencryptedDirectory = QDir(screen->documentsDirectory).filePath(QStringLiteral("unencrypted"));
-    screen->encryptedDirectory = QDir(screen->documentsDirectory).filePath(QStringLiteral("encrypted"));
-    QDir().mkpath(screen->unencryptedDirectory);
-    QDir().mkpath(screen->encryptedDirectory);
+    screen->useDocumentsDirectory(Paths::documents());
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     screen->decryptedTextView->setText(QStringLiteral("Meet at the old mill at noon. Bring the map."));
-    screen->steganographyNoteCounter = 0;
+    screen->setSteganographyNoteSeen(false);
 
     screen->tabBarDidSelectItem(2);
     ctx.settle();
@@ -160,7 +156,7 @@ VEILTEXT_SCENE("stego-flow")
     shot("7-read-back");
 
     // The file list: a picture of the plain-text directory, 800 pixels, quality 85.
-    photo.scaled(600, 800).save(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("garden.png")));
+    photo.scaled(600, 800).save(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("garden.png")));
     screen->encryptedTextView->setText(QStringLiteral("800 85"));
     screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
     waitForJob(ctx, screen);

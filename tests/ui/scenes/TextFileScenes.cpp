@@ -54,29 +54,27 @@ VEILTEXT_SCENE("text-files")
     }
     ctx.settle();
     Presenter::shared().reset();
-    screen->documentsDirectory = Paths::documents();
-    screen->unencryptedDirectory = QDir(screen->documentsDirectory).filePath(QStringLiteral("unencrypted"));
-    QDir().mkpath(screen->unencryptedDirectory);
+    screen->useDocumentsDirectory(Paths::documents());
     screen->decryptedTextView->setText(QStringLiteral("The old text stays while the file is read."));
 
     // A read held past half a second: the wait dialog.
-    writeFile(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("letter.txt")),
+    writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("letter.txt")),
               "Dear Anna,\nthe keys are with the neighbour.\n");
     auto gate = std::make_shared<QSemaphore>();
-    screen->textFileReader = [gate](const QString& path) {
+    screen->setTextFileReader([gate](const QString& path) {
         gate->acquire();
         return FirstViewController::readTextFile(path);
-    };
+    });
     screen->addItemViewController(nullptr, {QStringLiteral("letter.txt"), QStringLiteral("U")});
     ctx.advance(1000);  // half a second until the dialog, then its fade
     ctx.shot(QStringLiteral("1-wait"));
     gate->release();
     waitForLoad(ctx, screen);
     ctx.shot(QStringLiteral("2-loaded"));
-    screen->textFileReader = &FirstViewController::readTextFile;
+    screen->setTextFileReader(&FirstViewController::readTextFile);
 
     // One paragraph longer than the areas take.
-    writeFile(QDir(screen->unencryptedDirectory).filePath(QStringLiteral("blob.txt")),
+    writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("blob.txt")),
               QByteArray(FirstViewController::maxParagraphLength + 1, 'Q'));
     screen->addItemViewController(nullptr, {QStringLiteral("blob.txt"), QStringLiteral("U")});
     waitForLoad(ctx, screen);
@@ -85,7 +83,7 @@ VEILTEXT_SCENE("text-files")
 
     // A name with a line break in it.
     const QString odd = QStringLiteral("minutes\nof the meeting.txt");
-    writeFile(QDir(screen->unencryptedDirectory).filePath(odd), "Present: all.");
+    writeFile(QDir(screen->unencryptedDirectory()).filePath(odd), "Present: all.");
     screen->addItemViewController(nullptr, {odd, QStringLiteral("U")});
     waitForLoad(ctx, screen);
     ctx.settle();
