@@ -4,10 +4,11 @@
 //   lines:   lines of 99 characters of prose, as letters and notes are written;
 //   prose:   one paragraph of prose, the same sentence again and again;
 //   base64:  one paragraph without a blank, as an envelope or a pasted blob is;
-// and three things a person does to it, each timed until the window has been painted again:
+// and four things a person does to it, each timed until the window has been painted again:
 //   Show:    the text put into the area (a load's or a paste's result landing);
 //   Key:     one key typed at its end (the text view's change and the state check included);
-//   Resize:  the window made 10 pixels wider or narrower, so every line wraps afresh.
+//   Resize:  the window made 10 pixels wider or narrower, so every line wraps afresh;
+//   Clear:   the text replaced by an empty one, as Clean does (one paragraph only).
 // The bounds the screen sets (FirstViewController::maxTextLength for a whole text,
 // maxParagraphLength for one paragraph) lie below the first length at which one of them passes
 // 100 ms; README.md and bench/README.md give the figures.
@@ -96,6 +97,24 @@ void Show(benchmark::State& state, Shape shape)
     }
 }
 
+// The text replaced by an empty one, as Clean does it: until the window has been painted again.
+void Clear(benchmark::State& state, Shape shape)
+{
+    auto& screen = mainScreen();
+    const QString text = sample(state.range(0), shape);
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen.decryptedTextView->setText(text);
+        QCoreApplication::processEvents();
+        paintNow();
+        state.ResumeTiming();
+        screen.decryptedTextView->setText(QString());
+        screen.checkStateChange();
+        QCoreApplication::processEvents();
+        paintNow();
+    }
+}
+
 void Key(benchmark::State& state, Shape shape)
 {
     auto& screen = mainScreen();
@@ -159,6 +178,8 @@ BENCHMARK_CAPTURE(Resize, prose, Shape::prose)->Apply(oneParagraph);
 BENCHMARK_CAPTURE(Show, base64, Shape::base64)->Apply(oneParagraph);
 BENCHMARK_CAPTURE(Key, base64, Shape::base64)->Apply(oneParagraph);
 BENCHMARK_CAPTURE(Resize, base64, Shape::base64)->Apply(oneParagraph);
+BENCHMARK_CAPTURE(Clear, prose, Shape::prose)->Apply(oneParagraph);
+BENCHMARK_CAPTURE(Clear, base64, Shape::base64)->Apply(oneParagraph);
 
 }  // namespace
 

@@ -229,6 +229,36 @@ private slots:
         QCOMPARE(TextView::hasLongRun(QString(TextView::longRun, QLatin1Char('x')) + QLatin1Char(' ') + QLatin1Char('x')), false);
     }
 
+    // Replaced by a text without a long run (Clean, a decrypted text, a loaded file), an
+    // envelope leaves the view while it still wraps anywhere: laid out once more at word
+    // boundaries on its way out, a 150 000-character envelope held the window for seconds.
+    void anEnvelopeLeavesBeforeWordWrappingComesBack()
+    {
+        TextView view(Screen::main()->applicationWindow());
+        view.setGeometry(10, 60, 300, 200);
+        view.show();
+        const QString envelope(4 * TextView::longRun, QLatin1Char('Q'));
+        const QString prose = QStringLiteral("Meet at the north gate at seven. ").repeated(20);
+        for (const QString& next : {QString(), prose}) {
+            view.setText(envelope);
+            QCOMPARE(view.wordWrapMode(), QTextOption::WrapAnywhere);
+            // The mode each removal of text found.
+            QList<QTextOption::WrapMode> modesAtRemoval;
+            const auto watch = connect(view.document(), &QTextDocument::contentsChange, &view,
+                                       [&](int, int removed, int) {
+                                           if (removed > 0) {
+                                               modesAtRemoval << view.wordWrapMode();
+                                           }
+                                       });
+            view.setText(next);
+            disconnect(watch);
+            QVERIFY(!modesAtRemoval.isEmpty());
+            QCOMPARE(modesAtRemoval.first(), QTextOption::WrapAnywhere);
+            QCOMPARE(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+            QCOMPARE(view.text(), next);
+        }
+    }
+
     // A paste or a drop that would leave the view longer than its bounds is refused whole.
     void pastesPastTheBoundsAreRefused()
     {

@@ -80,8 +80,15 @@ QString TextView::text() const
 
 void TextView::setText(const QString& text)
 {
-    wrapAnywhere(hasLongRun(text));  // before the text is laid out, so it is laid out once
+    // The mode is set before the text goes in, so that it is laid out once. Back to word
+    // boundaries, the text before it goes first: laid out again at word boundaries, a long
+    // envelope would take seconds.
+    const bool anywhere = hasLongRun(text);
     fromCode = true;
+    if (!anywhere && wordWrapMode() == QTextOption::WrapAnywhere && !document()->isEmpty()) {
+        setPlainText(QString());
+    }
+    wrapAnywhere(anywhere);
     setPlainText(text);
     fromCode = false;
     // The copy kept to report changes goes wiped: the area may hold a secret that is cleared.
