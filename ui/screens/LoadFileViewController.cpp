@@ -676,7 +676,6 @@ void LoadFileViewController::didSelectRowAtIndexPath(int section, int row)
     }
     chosen = true;
     const QStringList chosenMessage{it->second.at(row), kindLetter};
-    const WeakDelegate<LoadFileViewControllerDelegate> receiver = this->receiver;
     QPointer<LoadFileViewController> self(this);
     if (Tools::fileExtension(chosenMessage[0]) == QLatin1String("txt")) {
         if (LoadFileViewControllerDelegate* d = delegate()) {
@@ -686,7 +685,7 @@ void LoadFileViewController::didSelectRowAtIndexPath(int section, int row)
         return;
     }
     // A picture starts a flow that presents its own screens: only once the list has gone.
-    dismiss(true, [receiver, self, chosenMessage] {
+    dismiss(true, [receiver = receiver, self, chosenMessage] {
         if (LoadFileViewControllerDelegate* d = receiver.get()) {
             d->addItemViewController(self.data(), chosenMessage);
         }
