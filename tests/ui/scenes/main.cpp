@@ -8,6 +8,8 @@
 #include "ui/platform/Screen.h"
 #include "ui/screens/Program.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QPalette>
@@ -81,12 +83,16 @@ int main(int argc, char* argv[])
     ui::screens::setUpApplication(app);
 
     QString out = QStringLiteral("build/shots");
+    // The window's width for every scene that does not set its own (a phone's 390 by default).
+    int width = 390;
     QStringList names;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--out") && i + 1 < args.size()) {
             out = args[++i];
+        } else if (a == QLatin1String("--width") && i + 1 < args.size()) {
+            width = std::max(240, args[++i].toInt());
         } else if (a == QLatin1String("--dark")) {
             ui::test::useStyle(true);
         } else if (a == QLatin1String("--lang") && i + 1 < args.size()) {
@@ -105,7 +111,7 @@ int main(int argc, char* argv[])
         }
     }
     if (names.isEmpty()) {
-        std::fprintf(stderr, "usage: ui-scenes [--out DIR] [--lang CODE] [--dark] [--list] SCENE... | all\n");
+        std::fprintf(stderr, "usage: ui-scenes [--out DIR] [--lang CODE] [--dark] [--width PX] [--list] SCENE... | all\n");
         return 2;
     }
     // Every name is checked before the window is made: a typing error says so and ends there.
@@ -133,7 +139,7 @@ int main(int argc, char* argv[])
     for (const QString& name : names) {
         auto it = scenes::registry().find(name);
         platform::Presenter::shared().reset();
-        screen->resize(390, 844);
+        screen->resize(width, 844);
         scenes::Runner runner(name, out, &clock);
         it->second(runner);
         clock.settle();
