@@ -1,11 +1,11 @@
-#include "encengine/ciphers/AESFastEngine.h"
+#include "encengine/ciphers/engines/AESFastEngine.h"
 
 #include <atomic>
 #include <bit>
 #include <cstring>
 
-#include "encengine/ciphers/AESHardware.h"
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/AESHardware.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/Pack.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "encengine/ciphers/MultiBlockCipher.h"
+#include "encengine/ciphers/engines/MultiBlockCipher.h"
 #include "encengine/foundation/BlockCipher.h"
 
 namespace encengine {

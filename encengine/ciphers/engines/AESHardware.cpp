@@ -1,4 +1,4 @@
-#include "encengine/ciphers/AESHardware.h"
+#include "encengine/ciphers/engines/AESHardware.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

@@ -1,4 +1,4 @@
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
 
 #include "encengine/foundation/Exceptions.h"
 

@@ -17,8 +17,8 @@
 
 #include <cstring>
 
-#include "encengine/ciphers/BlockCipherChecks.h"
-#include "encengine/ciphers/MultiBlockCipher.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/MultiBlockCipher.h"
 #include "encengine/foundation/Types.h"
 
 namespace encengine {

@@ -1,9 +1,9 @@
-#include "encengine/ciphers/BlowfishEngine.h"
+#include "encengine/ciphers/engines/BlowfishEngine.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
 

@@ -1,9 +1,9 @@
-#include "encengine/ciphers/GOST28147Engine.h"
+#include "encengine/ciphers/engines/GOST28147Engine.h"
 
 #include <bit>
 #include <memory>
 
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/Pack.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "encengine/ciphers/BlockKernels.h"
+#include "encengine/ciphers/engines/BlockKernels.h"
 #include "encengine/foundation/BlockCipher.h"
 
 namespace encengine {

@@ -1,9 +1,9 @@
-#include "encengine/ciphers/RC6Engine.h"
+#include "encengine/ciphers/engines/RC6Engine.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
 

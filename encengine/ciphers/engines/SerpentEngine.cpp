@@ -1,9 +1,9 @@
-#include "encengine/ciphers/SerpentEngine.h"
+#include "encengine/ciphers/engines/SerpentEngine.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
 #include "encengine/foundation/CpuFeatures.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"

@@ -1,9 +1,9 @@
-#include "encengine/ciphers/Shacal2Engine.h"
+#include "encengine/ciphers/engines/Shacal2Engine.h"
 
 #include <atomic>
 #include <bit>
 
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
 #include "encengine/foundation/CpuFeatures.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "encengine/ciphers/BlockKernels.h"
+#include "encengine/ciphers/engines/BlockKernels.h"
 #include "encengine/foundation/BlockCipher.h"
 
 namespace encengine {

@@ -1,8 +1,8 @@
-#include "encengine/ciphers/TwofishEngine.h"
+#include "encengine/ciphers/engines/TwofishEngine.h"
 
 #include <bit>
 
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Pack.h"
 

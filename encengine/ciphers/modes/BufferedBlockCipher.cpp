@@ -1,8 +1,8 @@
-#include "encengine/ciphers/BufferedBlockCipher.h"
+#include "encengine/ciphers/modes/BufferedBlockCipher.h"
 
 #include <algorithm>
 
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/StreamCipher.h"
 

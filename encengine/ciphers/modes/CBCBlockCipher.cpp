@@ -1,9 +1,9 @@
-#include "encengine/ciphers/CBCBlockCipher.h"
+#include "encengine/ciphers/modes/CBCBlockCipher.h"
 
 #include <algorithm>
 
-#include "encengine/ciphers/BlockBytes.h"
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
+#include "encengine/ciphers/modes/BlockBytes.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/ParametersWithIV.h"
 

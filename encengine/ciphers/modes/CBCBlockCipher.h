@@ -1,7 +1,7 @@
 // Cipher block chaining over an engine.
 #pragma once
 
-#include "encengine/ciphers/MultiBlockCipher.h"
+#include "encengine/ciphers/engines/MultiBlockCipher.h"
 #include "encengine/foundation/BlockCipher.h"
 
 namespace encengine {

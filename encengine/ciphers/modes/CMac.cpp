@@ -1,10 +1,10 @@
-#include "encengine/ciphers/CMac.h"
+#include "encengine/ciphers/modes/CMac.h"
 
 #include <algorithm>
 
-#include "encengine/ciphers/BlockBytes.h"
-#include "encengine/ciphers/BlockCipherChecks.h"
-#include "encengine/ciphers/ISO7816d4Padding.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
+#include "encengine/ciphers/modes/BlockBytes.h"
+#include "encengine/ciphers/paddings/ISO7816d4Padding.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/Pack.h"

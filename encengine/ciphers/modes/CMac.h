@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "encengine/ciphers/CBCBlockCipher.h"
+#include "encengine/ciphers/modes/CBCBlockCipher.h"
 #include "encengine/foundation/Mac.h"
 
 namespace encengine {

@@ -1,4 +1,4 @@
-#include "encengine/ciphers/CipherOutputStream.h"
+#include "encengine/ciphers/modes/CipherOutputStream.h"
 
 #include "encengine/foundation/Exceptions.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "encengine/ciphers/BufferedBlockCipher.h"
+#include "encengine/ciphers/modes/BufferedBlockCipher.h"
 #include "encengine/foundation/AEADBlockCipher.h"
 #include "encengine/foundation/OutputStream.h"
 #include "encengine/foundation/StreamCipher.h"

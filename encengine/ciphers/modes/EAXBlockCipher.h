@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "encengine/ciphers/CMac.h"
-#include "encengine/ciphers/SICBlockCipher.h"
+#include "encengine/ciphers/modes/CMac.h"
+#include "encengine/ciphers/modes/SICBlockCipher.h"
 #include "encengine/foundation/AEADBlockCipher.h"
 
 namespace encengine {

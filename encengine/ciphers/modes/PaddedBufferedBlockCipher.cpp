@@ -1,9 +1,9 @@
-#include "encengine/ciphers/PaddedBufferedBlockCipher.h"
+#include "encengine/ciphers/modes/PaddedBufferedBlockCipher.h"
 
 #include <algorithm>
 
-#include "encengine/ciphers/BlockCipherChecks.h"
-#include "encengine/ciphers/PKCS7Padding.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
+#include "encengine/ciphers/paddings/PKCS7Padding.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/ParametersWithRandom.h"
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "encengine/ciphers/BufferedBlockCipher.h"
+#include "encengine/ciphers/modes/BufferedBlockCipher.h"
 #include "encengine/foundation/BlockCipherPadding.h"
 
 namespace encengine {

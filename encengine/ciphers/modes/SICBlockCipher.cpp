@@ -1,8 +1,8 @@
-#include "encengine/ciphers/SICBlockCipher.h"
+#include "encengine/ciphers/modes/SICBlockCipher.h"
 
 #include <algorithm>
 
-#include "encengine/ciphers/BlockBytes.h"
+#include "encengine/ciphers/modes/BlockBytes.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/ParametersWithIV.h"
 

@@ -4,8 +4,8 @@
 // encrypting the blocks in between.
 #pragma once
 
-#include "encengine/ciphers/MultiBlockCipher.h"
-#include "encengine/ciphers/StreamBlockCipher.h"
+#include "encengine/ciphers/engines/MultiBlockCipher.h"
+#include "encengine/ciphers/modes/StreamBlockCipher.h"
 #include "encengine/foundation/SkippingStreamCipher.h"
 
 namespace encengine {

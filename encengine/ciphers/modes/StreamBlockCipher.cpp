@@ -1,6 +1,6 @@
-#include "encengine/ciphers/StreamBlockCipher.h"
+#include "encengine/ciphers/modes/StreamBlockCipher.h"
 
-#include "encengine/ciphers/BlockCipherChecks.h"
+#include "encengine/ciphers/engines/BlockCipherChecks.h"
 #include "encengine/foundation/Exceptions.h"
 
 namespace encengine {

@@ -1,4 +1,4 @@
-#include "encengine/ciphers/ISO10126d2Padding.h"
+#include "encengine/ciphers/paddings/ISO10126d2Padding.h"
 
 #include "encengine/foundation/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "encengine/ciphers/ISO7816d4Padding.h"
+#include "encengine/ciphers/paddings/ISO7816d4Padding.h"
 
 #include <algorithm>
 

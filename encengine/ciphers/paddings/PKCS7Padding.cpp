@@ -1,4 +1,4 @@
-#include "encengine/ciphers/PKCS7Padding.h"
+#include "encengine/ciphers/paddings/PKCS7Padding.h"
 
 #include <algorithm>
 

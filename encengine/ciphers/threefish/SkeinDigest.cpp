@@ -1,4 +1,4 @@
-#include "encengine/ciphers/SkeinDigest.h"
+#include "encengine/ciphers/threefish/SkeinDigest.h"
 
 #include "encengine/foundation/Exceptions.h"
 

@@ -1,8 +1,8 @@
 // Skein as a message digest of a fixed state size and output size, ready when constructed.
 #pragma once
 
-#include "encengine/ciphers/SkeinEngine.h"
-#include "encengine/ciphers/SkeinParameters.h"
+#include "encengine/ciphers/threefish/SkeinEngine.h"
+#include "encengine/ciphers/threefish/SkeinParameters.h"
 #include "encengine/foundation/Digest.h"
 #include "encengine/foundation/Memoable.h"
 

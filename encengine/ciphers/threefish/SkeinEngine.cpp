@@ -1,4 +1,4 @@
-#include "encengine/ciphers/SkeinEngine.h"
+#include "encengine/ciphers/threefish/SkeinEngine.h"
 
 #include <algorithm>
 #include <cstring>

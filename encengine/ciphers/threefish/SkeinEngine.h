@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "encengine/ciphers/SkeinParameters.h"
-#include "encengine/ciphers/ThreefishEngine.h"
+#include "encengine/ciphers/threefish/SkeinParameters.h"
+#include "encengine/ciphers/threefish/ThreefishEngine.h"
 #include "encengine/foundation/Memoable.h"
 #include "encengine/foundation/Types.h"
 

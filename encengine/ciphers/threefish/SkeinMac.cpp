@@ -1,4 +1,4 @@
-#include "encengine/ciphers/SkeinMac.h"
+#include "encengine/ciphers/threefish/SkeinMac.h"
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"

@@ -1,7 +1,7 @@
 // Skein-MAC: Skein keyed through its own key block, with an optional parameter set.
 #pragma once
 
-#include "encengine/ciphers/SkeinEngine.h"
+#include "encengine/ciphers/threefish/SkeinEngine.h"
 #include "encengine/foundation/Mac.h"
 
 namespace encengine {

@@ -1,4 +1,4 @@
-#include "encengine/ciphers/SkeinParameters.h"
+#include "encengine/ciphers/threefish/SkeinParameters.h"
 
 #include <ctime>
 #include <iomanip>

@@ -1,4 +1,4 @@
-#include "encengine/ciphers/ThreefishEngine.h"
+#include "encengine/ciphers/threefish/ThreefishEngine.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "encengine/ciphers/MultiBlockCipher.h"
+#include "encengine/ciphers/engines/MultiBlockCipher.h"
 #include "encengine/foundation/BlockCipher.h"
 #include "encengine/foundation/Types.h"
 

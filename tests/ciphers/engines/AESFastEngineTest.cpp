@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "encengine/ciphers/AESFastEngine.h"
+#include "encengine/ciphers/engines/AESFastEngine.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "tests/common/BlockCipherContract.h"
 #include "tests/common/TestSupport.h"

@@ -2,14 +2,14 @@
 // and SHACAL-2 engines; every record is checked in both directions.
 #include <gtest/gtest.h>
 
-#include "encengine/ciphers/BlowfishEngine.h"
-#include "encengine/ciphers/GOST28147Engine.h"
-#include "encengine/ciphers/RC6Engine.h"
-#include "encengine/ciphers/SerpentEngine.h"
-#include "encengine/ciphers/Shacal2Engine.h"
-#include "encengine/ciphers/TwofishEngine.h"
+#include "encengine/ciphers/engines/BlowfishEngine.h"
+#include "encengine/ciphers/engines/GOST28147Engine.h"
+#include "encengine/ciphers/engines/RC6Engine.h"
+#include "encengine/ciphers/engines/SerpentEngine.h"
+#include "encengine/ciphers/engines/Shacal2Engine.h"
+#include "encengine/ciphers/engines/TwofishEngine.h"
 #include "encengine/foundation/ParametersWithSBox.h"
-#include "tests/ciphers/EngineTestUtil.h"
+#include "tests/ciphers/engines/EngineTestUtil.h"
 #include "tests/common/TestSupport.h"
 
 namespace encengine {

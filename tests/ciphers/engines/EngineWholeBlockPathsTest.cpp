@@ -2,15 +2,15 @@
 // them) give exactly what one-block loops over processBlock give, in both directions.
 #include <gtest/gtest.h>
 
-#include "encengine/ciphers/BlowfishEngine.h"
-#include "encengine/ciphers/EAXBlockCipher.h"
-#include "encengine/ciphers/GOST28147Engine.h"
-#include "encengine/ciphers/RC6Engine.h"
-#include "encengine/ciphers/SerpentEngine.h"
-#include "encengine/ciphers/Shacal2Engine.h"
-#include "encengine/ciphers/TwofishEngine.h"
+#include "encengine/ciphers/engines/BlowfishEngine.h"
+#include "encengine/ciphers/engines/GOST28147Engine.h"
+#include "encengine/ciphers/engines/RC6Engine.h"
+#include "encengine/ciphers/engines/SerpentEngine.h"
+#include "encengine/ciphers/engines/Shacal2Engine.h"
+#include "encengine/ciphers/engines/TwofishEngine.h"
+#include "encengine/ciphers/modes/EAXBlockCipher.h"
 #include "encengine/foundation/AEADParameters.h"
-#include "tests/ciphers/EngineTestUtil.h"
+#include "tests/ciphers/engines/EngineTestUtil.h"
 #include "tests/common/TestCiphers.h"
 #include "tests/common/TestSupport.h"
 

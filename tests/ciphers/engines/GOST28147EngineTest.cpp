@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "encengine/ciphers/GOST28147Engine.h"
+#include "encengine/ciphers/engines/GOST28147Engine.h"
 #include "encengine/foundation/ParametersWithIV.h"
 #include "encengine/foundation/ParametersWithSBox.h"
-#include "tests/ciphers/EngineTestUtil.h"
+#include "tests/ciphers/engines/EngineTestUtil.h"
 #include "tests/common/TestSupport.h"
 
 namespace encengine {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "encengine/ciphers/SerpentEngine.h"
-#include "tests/ciphers/EngineTestUtil.h"
+#include "encengine/ciphers/engines/SerpentEngine.h"
+#include "tests/ciphers/engines/EngineTestUtil.h"
 #include "tests/common/TestSupport.h"
 
 namespace encengine {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "encengine/ciphers/Shacal2Engine.h"
+#include "encengine/ciphers/engines/Shacal2Engine.h"
 #include "encengine/foundation/Pack.h"
-#include "tests/ciphers/EngineTestUtil.h"
+#include "tests/ciphers/engines/EngineTestUtil.h"
 #include "tests/common/TestSupport.h"
 
 namespace encengine {

@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "encengine/ciphers/AESFastEngine.h"
-#include "encengine/ciphers/CBCBlockCipher.h"
-#include "encengine/ciphers/ISO10126d2Padding.h"
-#include "encengine/ciphers/ISO7816d4Padding.h"
-#include "encengine/ciphers/PKCS7Padding.h"
-#include "encengine/ciphers/PaddedBufferedBlockCipher.h"
-#include "encengine/ciphers/SICBlockCipher.h"
+#include "encengine/ciphers/engines/AESFastEngine.h"
+#include "encengine/ciphers/modes/CBCBlockCipher.h"
+#include "encengine/ciphers/modes/PaddedBufferedBlockCipher.h"
+#include "encengine/ciphers/modes/SICBlockCipher.h"
+#include "encengine/ciphers/paddings/ISO10126d2Padding.h"
+#include "encengine/ciphers/paddings/ISO7816d4Padding.h"
+#include "encengine/ciphers/paddings/PKCS7Padding.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/ParametersWithIV.h"
 #include "encengine/foundation/ParametersWithRandom.h"

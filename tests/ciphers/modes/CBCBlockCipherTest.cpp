@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "encengine/ciphers/AESFastEngine.h"
-#include "encengine/ciphers/CBCBlockCipher.h"
+#include "encengine/ciphers/engines/AESFastEngine.h"
+#include "encengine/ciphers/modes/CBCBlockCipher.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/ParametersWithIV.h"
 #include "tests/common/BlockCipherContract.h"

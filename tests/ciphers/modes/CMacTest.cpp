@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "encengine/ciphers/AESFastEngine.h"
-#include "encengine/ciphers/CMac.h"
+#include "encengine/ciphers/engines/AESFastEngine.h"
+#include "encengine/ciphers/modes/CMac.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "tests/common/BlockCipherContract.h"
 #include "tests/common/Expect.h"

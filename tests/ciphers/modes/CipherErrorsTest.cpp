@@ -6,14 +6,14 @@
 #include <optional>
 #include <typeinfo>
 
-#include "encengine/ciphers/AESFastEngine.h"
-#include "encengine/ciphers/BufferedBlockCipher.h"
-#include "encengine/ciphers/CBCBlockCipher.h"
-#include "encengine/ciphers/CMac.h"
-#include "encengine/ciphers/EAXBlockCipher.h"
-#include "encengine/ciphers/ISO10126d2Padding.h"
-#include "encengine/ciphers/PaddedBufferedBlockCipher.h"
-#include "encengine/ciphers/SICBlockCipher.h"
+#include "encengine/ciphers/engines/AESFastEngine.h"
+#include "encengine/ciphers/modes/BufferedBlockCipher.h"
+#include "encengine/ciphers/modes/CBCBlockCipher.h"
+#include "encengine/ciphers/modes/CMac.h"
+#include "encengine/ciphers/modes/EAXBlockCipher.h"
+#include "encengine/ciphers/modes/PaddedBufferedBlockCipher.h"
+#include "encengine/ciphers/modes/SICBlockCipher.h"
+#include "encengine/ciphers/paddings/ISO10126d2Padding.h"
 #include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "encengine/ciphers/AESFastEngine.h"
-#include "encengine/ciphers/CBCBlockCipher.h"
-#include "encengine/ciphers/CipherOutputStream.h"
-#include "encengine/ciphers/EAXBlockCipher.h"
-#include "encengine/ciphers/PaddedBufferedBlockCipher.h"
-#include "encengine/ciphers/SICBlockCipher.h"
+#include "encengine/ciphers/engines/AESFastEngine.h"
+#include "encengine/ciphers/modes/CBCBlockCipher.h"
+#include "encengine/ciphers/modes/CipherOutputStream.h"
+#include "encengine/ciphers/modes/EAXBlockCipher.h"
+#include "encengine/ciphers/modes/PaddedBufferedBlockCipher.h"
+#include "encengine/ciphers/modes/SICBlockCipher.h"
 #include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "encengine/ciphers/AESFastEngine.h"
-#include "encengine/ciphers/EAXBlockCipher.h"
+#include "encengine/ciphers/engines/AESFastEngine.h"
+#include "encengine/ciphers/modes/EAXBlockCipher.h"
 #include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/ParametersWithIV.h"

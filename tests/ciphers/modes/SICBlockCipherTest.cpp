@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "encengine/ciphers/AESFastEngine.h"
-#include "encengine/ciphers/SICBlockCipher.h"
+#include "encengine/ciphers/engines/AESFastEngine.h"
+#include "encengine/ciphers/modes/SICBlockCipher.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/ParametersWithIV.h"
 #include "tests/common/BlockCipherContract.h"

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "encengine/ciphers/SkeinEngine.h"
+#include "encengine/ciphers/threefish/SkeinEngine.h"
 
 namespace encengine {
 namespace {

@@ -6,11 +6,11 @@
 #include <functional>
 #include <map>
 
-#include "encengine/ciphers/SkeinDigest.h"
-#include "encengine/ciphers/SkeinEngine.h"
-#include "encengine/ciphers/SkeinMac.h"
-#include "encengine/ciphers/SkeinParameters.h"
-#include "encengine/ciphers/ThreefishEngine.h"
+#include "encengine/ciphers/threefish/SkeinDigest.h"
+#include "encengine/ciphers/threefish/SkeinEngine.h"
+#include "encengine/ciphers/threefish/SkeinMac.h"
+#include "encengine/ciphers/threefish/SkeinParameters.h"
+#include "encengine/ciphers/threefish/ThreefishEngine.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/HMac.h"
 #include "encengine/foundation/KeyParameter.h"

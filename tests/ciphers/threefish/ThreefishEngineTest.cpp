@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "encengine/ciphers/CMac.h"
-#include "encengine/ciphers/EAXBlockCipher.h"
-#include "encengine/ciphers/SICBlockCipher.h"
-#include "encengine/ciphers/ThreefishEngine.h"
+#include "encengine/ciphers/modes/CMac.h"
+#include "encengine/ciphers/modes/EAXBlockCipher.h"
+#include "encengine/ciphers/modes/SICBlockCipher.h"
+#include "encengine/ciphers/threefish/ThreefishEngine.h"
 #include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"
