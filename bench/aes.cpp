@@ -14,9 +14,9 @@
 
 #include "bench/BenchData.h"
 #include "bench/RatioReporter.h"
-#include "encengine/ciphers/AESFastEngine.h"
-#include "encengine/ciphers/EAXBlockCipher.h"
-#include "encengine/ciphers/SICBlockCipher.h"
+#include "encengine/ciphers/engines/AESFastEngine.h"
+#include "encengine/ciphers/modes/EAXBlockCipher.h"
+#include "encengine/ciphers/modes/SICBlockCipher.h"
 #include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/ParametersWithIV.h"

@@ -9,9 +9,9 @@
 #include "bench/RatioReporter.h"
 
 #include "bench/BenchData.h"
-#include "encengine/ciphers/EAXBlockCipher.h"
-#include "encengine/ciphers/SkeinDigest.h"
-#include "encengine/ciphers/ThreefishEngine.h"
+#include "encengine/ciphers/modes/EAXBlockCipher.h"
+#include "encengine/ciphers/threefish/SkeinDigest.h"
+#include "encengine/ciphers/threefish/ThreefishEngine.h"
 #include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/TweakableBlockCipherParameters.h"

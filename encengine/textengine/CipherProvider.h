@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "encengine/ciphers/BufferedBlockCipher.h"
-#include "encengine/ciphers/CBCBlockCipher.h"
-#include "encengine/ciphers/EAXBlockCipher.h"
-#include "encengine/ciphers/SICBlockCipher.h"
+#include "encengine/ciphers/modes/BufferedBlockCipher.h"
+#include "encengine/ciphers/modes/CBCBlockCipher.h"
+#include "encengine/ciphers/modes/EAXBlockCipher.h"
+#include "encengine/ciphers/modes/SICBlockCipher.h"
 #include "encengine/foundation/Types.h"
 
 namespace encengine {

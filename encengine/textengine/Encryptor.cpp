@@ -8,7 +8,7 @@
 #include <fstream>
 #include <limits>
 
-#include "encengine/ciphers/SkeinDigest.h"
+#include "encengine/ciphers/threefish/SkeinDigest.h"
 #include "encengine/foundation/Arrays.h"
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/ExtendedEntropyProvider.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "encengine/ciphers/BufferedBlockCipher.h"
+#include "encengine/ciphers/modes/BufferedBlockCipher.h"
 #include "encengine/foundation/KeyParameter.h"
 #include "encengine/foundation/LargeBuffer.h"
 #include "encengine/foundation/PKCS12ParametersGenerator.h"

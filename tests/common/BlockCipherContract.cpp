@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "encengine/ciphers/EAXBlockCipher.h"
+#include "encengine/ciphers/modes/EAXBlockCipher.h"
 #include "encengine/foundation/AEADParameters.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/KeyParameter.h"

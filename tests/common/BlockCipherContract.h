@@ -1,6 +1,6 @@
 // The contract every BlockCipher engine meets, as reusable checks, and an EAX round trip.
 //
-// In an engine's test file (tests/ciphers/SerpentEngineTest.cpp, say):
+// In an engine's test file (tests/ciphers/engines/SerpentEngineTest.cpp, say):
 //
 //     #include "tests/common/BlockCipherContract.h"
 //

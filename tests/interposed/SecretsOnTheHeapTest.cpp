@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "encengine/ciphers/SkeinEngine.h"
-#include "encengine/ciphers/SkeinParameters.h"
+#include "encengine/ciphers/threefish/SkeinEngine.h"
+#include "encengine/ciphers/threefish/SkeinParameters.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/CipherProvider.h"
 #include "encengine/textengine/Encryptor.h"

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <gtest/gtest.h>
 #include <jpeglib.h>
 
 #include "encengine/foundation/OutputStream.h"
@@ -298,22 +299,46 @@ RawImage forestPhotograph() {
     return fromPixels(pixels);
 }
 
+namespace {
+
+// One directory per test process, made on first use and removed when the process ends. Only the
+// process that made it removes it: a death test's child forked without a new program (gtest's
+// "fast" style) shares the parent's directory and leaves it to the parent.
+struct TempDir {
+    std::filesystem::path path;
+    pid_t maker = ::getpid();
+    TempDir()
+        : path(std::filesystem::temp_directory_path() /
+               ("encengine-stego-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { remove(); }
+    void remove() const {
+        if (::getpid() != maker) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const TempDir* madeTempDir = nullptr;
+
+const TempDir& tempDir() {
+    static const TempDir dir;
+    madeTempDir = &dir;
+    return dir;
+}
+
+}  // namespace
+
 std::string tempPath(const std::string& name) {
-    // One directory per test process, removed when the process ends.
-    static const struct TempDir {
-        std::filesystem::path path;
-        TempDir()
-            : path(std::filesystem::temp_directory_path() /
-                   ("encengine-stego-" + std::to_string(::getpid()))) {
-            std::filesystem::create_directories(path);
-        }
-        ~TempDir() {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    } dir;
     static int counter = 0;
-    return (dir.path / (std::to_string(++counter) + "-" + name)).string();
+    return (tempDir().path / (std::to_string(++counter) + "-" + name)).string();
+}
+
+void endChildProcess() {
+    // std::_Exit runs no destructor, so the directory goes here.
+    if (madeTempDir != nullptr) madeTempDir->remove();
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
 }
 
 ByteArray readFile(const std::string& path) {

@@ -67,6 +67,10 @@ RawImage fromPixels(const LibjpegPixels& pixels);
 
 // A fresh path in a per-process temporary directory.
 std::string tempPath(const std::string& name);
+// Ends a death test's child at once with std::_Exit (a child under a memory or file-size limit
+// must not run the process down), 0 when every expectation held, else 1, after removing the
+// files it made with tempPath.
+[[noreturn]] void endChildProcess();
 ByteArray readFile(const std::string& path);
 void writeFile(const std::string& path, const ByteArray& bytes);
 

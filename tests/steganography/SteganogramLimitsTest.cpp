@@ -120,11 +120,6 @@ void limitAddressSpace(std::int64_t headroom) {
     ::setrlimit(RLIMIT_AS, &limit);
 }
 
-// Ends the child: 0 when every expectation held, else 1 (the failures are on its stderr).
-[[noreturn]] void finishChild() {
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-}
-
 ::testing::AssertionResult outOfMemory(const std::function<void()>& run, const std::string& start) {
     try {
         run();
@@ -144,7 +139,7 @@ void readAFrameTooLargeForTheMemory(const std::string& path) {
         "Not enough memory for a JPEG frame of 6688 x 6688 pixels: its coefficients need 271 MiB, ";
     EXPECT_TRUE(outOfMemory([&] { Extract::go(test::bytesOf("k"), path); }, start));
     EXPECT_TRUE(outOfMemory([&] { session.importTextFromSteganogram(path, -1, -1); }, start));
-    finishChild();
+    test::endChildProcess();
 }
 
 TEST(SteganogramLimits, AFrameThatDoesNotFitIntoTheMemoryIsRefused) {
@@ -168,7 +163,7 @@ void allocateBeyondTheLimit(const RawImage& large) {
     const std::string path = test::tempPath("large.jpg");
     EXPECT_TRUE(outOfMemory([&] { Embed::go(key, test::bytesOf("payload"), large, path, 80); },
                             "Not enough memory "));
-    finishChild();
+    test::endChildProcess();
 }
 
 TEST(SteganogramLimits, AllocationsBeyondAMemoryLimitFailAsEngineErrors) {
@@ -201,7 +196,7 @@ void embedAndExtractUnderShrinkingLimits(const RawImage& picture, const std::str
             }
         }
     }
-    finishChild();
+    test::endChildProcess();
 }
 
 TEST(SteganogramLimits, SteganogramsUnderShrinkingMemoryLimitsFailAsEngineErrors) {

@@ -203,7 +203,7 @@ void embedPastTheFileSizeLimit(const RawImage& picture) {
             Embed::go(test::bytesOf("k"), test::bytesOf("payload"), picture, path, 80);
         },
         true);
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    test::endChildProcess();
 }
 
 // A steganogram holds a secret: a new one is readable by its owner alone (0600, narrowed

@@ -182,8 +182,6 @@ Curve Curve::fromOptions(AnimationOptions options)
 // ---- the parts of a block ----------------------------------------------------------------------
 
 namespace {
-int liveBlocks = 0;
-
 int milliseconds(double seconds)
 {
     return seconds > 0 ? static_cast<int>(std::lround(seconds * 1000.0)) : 0;
@@ -483,16 +481,11 @@ AnimationCapture::~AnimationCapture()
 
 // ---- BlockAnimation ----------------------------------------------------------------------------
 
-int BlockAnimation::liveCount()
-{
-    return liveBlocks;
-}
-
 BlockAnimation::BlockAnimation(int delayMs, std::function<void(bool)> completion)
     : QSequentialAnimationGroup(QCoreApplication::instance()), parts(new QParallelAnimationGroup),
       completion(std::move(completion))
 {
-    ++liveBlocks;
+    SteppingClock::blockAnimationOpened();
     if (delayMs > 0) {
         addAnimation(new Wait(delayMs));
     }
@@ -503,7 +496,7 @@ BlockAnimation::BlockAnimation(int delayMs, std::function<void(bool)> completion
 BlockAnimation::~BlockAnimation()
 {
     if (!done) {
-        --liveBlocks;
+        SteppingClock::blockAnimationClosed();
     }
     BlockControl::unregister(this);
 }
@@ -599,7 +592,7 @@ void BlockAnimation::end(bool finished)
         return;
     }
     done = true;
-    --liveBlocks;
+    SteppingClock::blockAnimationClosed();
     BlockControl::unregister(this);
     if (state() != QAbstractAnimation::Stopped) {
         stop();  // mid-way: Qt reports no finish for a stop before the end

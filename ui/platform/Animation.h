@@ -101,9 +101,6 @@ private:
 class BlockAnimation : public QSequentialAnimationGroup {
     Q_OBJECT
 public:
-    // Blocks started and not yet ended, paused ones included.
-    static int liveCount();
-
     bool isDone() const { return done; }
     // Runs to the end at once (finished = true).
     void finishNow();

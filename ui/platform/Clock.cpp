@@ -1,7 +1,5 @@
 #include "ui/platform/Clock.h"
 
-#include "ui/platform/Animation.h"
-
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QCoreApplication>
@@ -164,7 +162,7 @@ void SteppingClock::start()
 
 bool SteppingClock::anyAnimationRunning()
 {
-    if (BlockAnimation::liveCount() > 0) {
+    if (openBlockAnimations > 0) {
         return true;
     }
     const auto running = [](const QObject* owner) {

@@ -62,6 +62,10 @@ public:
     static SteppingClock* current();
     // Told by the platform's animations when they start one.
     static void animationStarted();
+    // Told by the platform's block animations when one is made and when it ends: in between it
+    // counts as running, paused or still in its delay.
+    static void blockAnimationOpened() { ++openBlockAnimations; }
+    static void blockAnimationClosed() { --openBlockAnimations; }
 
     void install();
     void uninstall();
@@ -90,6 +94,7 @@ private:
     void deliverPosted(int turns);
 
     static inline unsigned long animationStarts = 0;
+    static inline int openBlockAnimations = 0;
     unsigned long startsDelivered = 0;
     double now = 0;  // milliseconds
     double startedAt = 0;

@@ -938,4 +938,56 @@ bool Presenter::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+// ---- ViewController's modal presentation ---------------------------------------------------------
+// Declared with the controller and carried out here, so that the controllers need not know the
+// presenter that stacks them.
+
+void ViewController::present(ViewController* controller, bool animated, std::function<void()> completion)
+{
+    Presenter::shared().present(this, controller, animated, std::move(completion));
+}
+
+void ViewController::dismiss(bool animated, std::function<void()> completion)
+{
+    Presenter& presenter = Presenter::shared();
+    if (presenter.isPresented(this)) {
+        presenter.dismiss(this, animated, std::move(completion));
+    } else if (ViewController* presented = presentedViewController()) {
+        presenter.dismiss(presented, animated, std::move(completion));
+    } else if (parentController) {
+        parentController->dismiss(animated, std::move(completion));
+    }
+}
+
+ViewController* ViewController::presentedViewController() const
+{
+    return Presenter::shared().presentedBy(this);
+}
+
+ViewController* ViewController::presentingViewController() const
+{
+    return Presenter::shared().presentingOf(this);
+}
+
+bool ViewController::isBeingPresented() const
+{
+    return Presenter::shared().isBeingPresented(this);
+}
+
+bool ViewController::isBeingDismissed() const
+{
+    return Presenter::shared().isBeingDismissed(this);
+}
+
+TransitionCoordinator* ViewController::transitionCoordinator() const
+{
+    TransitionContext* ctx = Presenter::shared().transitionOf(this);
+    return ctx != nullptr ? ctx->coordinator() : nullptr;
+}
+
+PresentationController* ViewController::presentationController() const
+{
+    return Presenter::shared().presentationControllerOf(this);
+}
+
 }  // namespace ui::platform

@@ -250,4 +250,23 @@ void Screen::closeEvent(QCloseEvent* event)
     }
 }
 
+// ---- a controller's place on the screen ----------------------------------------------------------
+// Declared with the controller and answered here, so that the controllers need not know the
+// screen whose windows hold them.
+
+Window* ViewController::viewWindow() const
+{
+    return loadedView ? Window::of(loadedView.data()) : nullptr;
+}
+
+bool ViewController::isViewInWindow() const
+{
+    return viewWindow() != nullptr;
+}
+
+QSize ViewController::mainScreenSize()
+{
+    return Screen::main()->size();
+}
+
 }  // namespace ui::platform

@@ -3,8 +3,6 @@
 #include "ui/platform/Animation.h"
 #include "ui/platform/Clock.h"
 #include "ui/platform/Font.h"
-#include "ui/platform/Presenter.h"
-#include "ui/platform/Screen.h"
 #include "ui/platform/View.h"
 
 #include <QHBoxLayout>
@@ -260,66 +258,8 @@ void ViewController::setView(QWidget* view)
 void ViewController::loadView()
 {
     auto* v = new View;
-    v->resize(Screen::main()->size());
+    v->resize(mainScreenSize());
     setView(v);
-}
-
-Window* ViewController::viewWindow() const
-{
-    return loadedView ? Window::of(loadedView.data()) : nullptr;
-}
-
-bool ViewController::isViewInWindow() const
-{
-    return viewWindow() != nullptr;
-}
-
-void ViewController::present(ViewController* controller, bool animated, std::function<void()> completion)
-{
-    Presenter::shared().present(this, controller, animated, std::move(completion));
-}
-
-void ViewController::dismiss(bool animated, std::function<void()> completion)
-{
-    Presenter& presenter = Presenter::shared();
-    if (presenter.isPresented(this)) {
-        presenter.dismiss(this, animated, std::move(completion));
-    } else if (ViewController* presented = presentedViewController()) {
-        presenter.dismiss(presented, animated, std::move(completion));
-    } else if (parentController) {
-        parentController->dismiss(animated, std::move(completion));
-    }
-}
-
-ViewController* ViewController::presentedViewController() const
-{
-    return Presenter::shared().presentedBy(this);
-}
-
-ViewController* ViewController::presentingViewController() const
-{
-    return Presenter::shared().presentingOf(this);
-}
-
-bool ViewController::isBeingPresented() const
-{
-    return Presenter::shared().isBeingPresented(this);
-}
-
-bool ViewController::isBeingDismissed() const
-{
-    return Presenter::shared().isBeingDismissed(this);
-}
-
-TransitionCoordinator* ViewController::transitionCoordinator() const
-{
-    TransitionContext* ctx = Presenter::shared().transitionOf(this);
-    return ctx != nullptr ? ctx->coordinator() : nullptr;
-}
-
-PresentationController* ViewController::presentationController() const
-{
-    return Presenter::shared().presentationControllerOf(this);
 }
 
 void ViewController::addChildViewController(ViewController* child)
@@ -438,7 +378,7 @@ void NavigationController::loadView()
 {
     auto* root = new View;
     root->setObjectName(QStringLiteral("navigationView"));
-    root->resize(Screen::main()->size());
+    root->resize(mainScreenSize());
     auto* layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -179,7 +179,7 @@ public:
     // The view, made on first use: loadView, then viewDidLoad.
     QWidget* view();
     bool isViewLoaded() const { return !loadedView.isNull(); }
-    // The view is loaded and inside a window.
+    // The view is loaded and inside a window. Answered by the windows, in Screen.cpp.
     bool isViewInWindow() const;
     Window* viewWindow() const;
 
@@ -194,6 +194,7 @@ public:
     virtual bool handleKey(QKeyEvent*) { return false; }
 
     // --- modal presentation -----------------------------------------------------------------
+    // The Presenter's work: these are defined in Presenter.cpp, beside it.
     void present(ViewController* controller, bool animated, std::function<void()> completion = {});
     // Dismisses this controller when it is presented (only it: controllers presented after it
     // stay), else the controller it presents.
@@ -233,6 +234,9 @@ public:
 
 protected:
     void setView(QWidget* view);
+    // The size of the main screen (made on first use), which a view made by loadView starts
+    // with; in Screen.cpp, beside the screen.
+    static QSize mainScreenSize();
 
 private:
     QPointer<QWidget> loadedView;
