@@ -8,9 +8,12 @@
 //   A0..BF  a unit of a three-byte form (U+0800 to U+FFFF, no surrogate);
 //   C0..C7  a lone high surrogate, C8..CF a lone low one;
 //   D0..DF  a code point above U+FFFF: a pair, two units;
-//   E0..EF  the last item again n times, n = 2^(b & 15) + the next byte as a signed number
-//           (at least 0): lengths next to the powers of two are one byte apart;
-//   F0..FF  the same for everything since the previous F0..FF item (or the start).
+//   E0..EF  the last item again n times, n = 2^k + d, where k = b & 15 and d is the next byte
+//           as a signed number (n at least 0): lengths next to the powers of two are one byte
+//           apart;
+//   F0..FF  the last item again until the length of the text plus d is a multiple of 2^k (k
+//           and d as above; at most 2^k times): a run that ends just before, on or after an
+//           edge of 2^k units whatever came before it.
 // The text stops growing at `maxUnits`.
 #pragma once
 
@@ -32,13 +35,6 @@
 
 namespace fuzz {
 
-FUZZ_MODEL inline std::size_t repeatCount(std::uint8_t b, const std::uint8_t* data,
-                                          std::size_t size, std::size_t& i) {
-    const int delta = i + 1 < size ? static_cast<std::int8_t>(data[++i]) : 0;
-    const long n = (1L << (b & 15)) + delta;
-    return n < 0 ? 0 : static_cast<std::size_t>(n);
-}
-
 FUZZ_MODEL inline std::u16string compactTextOf(const std::uint8_t* data, std::size_t size,
                                                std::size_t maxUnits) {
     static constexpr char16_t kTwo[32] = {
@@ -54,61 +50,62 @@ FUZZ_MODEL inline std::u16string compactTextOf(const std::uint8_t* data, std::si
     static constexpr char32_t kSupplementary[16] = {
         0x10000, 0x10001, 0x103FF, 0x10400, 0x1D11E, 0x1F600, 0x1F64F,  0x1FFFF,
         0x20000, 0x233B4, 0x2FFFF, 0xE0001, 0xEFFFF, 0xFFFFF, 0x100000, 0x10FFFF};
-    std::u16string text;
-    text.reserve(std::min(maxUnits, 4 * size));
-    std::size_t item = 0;     // where the last item starts
-    std::size_t segment = 0;  // where the text since the last F0..FF item starts
-    auto repeat = [&text, maxUnits](std::size_t from, std::size_t times) {
-        const std::size_t length = text.size() - from;
-        if (length == 1) {
-            text.append(std::min(times, maxUnits - std::min(maxUnits, text.size())), text[from]);
-            return;
-        }
-        for (std::size_t k = 0; k < times && length != 0 && text.size() + length <= maxUnits; ++k)
-            text.append(text, from, length);
-    };
-    for (std::size_t i = 0; i < size && text.size() < maxUnits; ++i) {
+    // Written through a pointer into room made once: the standard library's member functions
+    // are instrumented, and a call of one per unit would cost most of the time.
+    std::u16string text(maxUnits + 1, u'\0');
+    char16_t* const t = text.data();
+    std::size_t n = 0;
+    std::size_t item = 0;  // where the last item starts
+    for (std::size_t i = 0; i < size && n < maxUnits; ++i) {
         const std::uint8_t b = data[i];
         if (b >= 0xE0) {
-            const std::size_t times = repeatCount(b, data, size, i);
-            if (b < 0xF0) {
-                repeat(item, times);
-            } else {
-                repeat(segment, times);
-                segment = text.size();
+            const int d = i + 1 < size ? static_cast<std::int8_t>(data[++i]) : 0;
+            const std::size_t power = std::size_t{1} << (b & 15);
+            const std::size_t length = n - item;
+            if (length == 0) continue;
+            const std::size_t mask = power - 1;
+            const long times = b < 0xF0 ? static_cast<long>(power) + d : static_cast<long>(power);
+            for (long k = 0; k < times && n + length <= maxUnits; ++k) {
+                if (b >= 0xF0 && ((n + static_cast<std::size_t>(d)) & mask) == 0) break;
+                for (std::size_t j = 0; j < length; ++j)
+                    t[n + j] = t[item + j];
+                n += length;
             }
             continue;
         }
-        item = text.size();
+        item = n;
         if (b < 0x80) {
-            text.push_back(static_cast<char16_t>(b));
+            t[n++] = static_cast<char16_t>(b);
         } else if (b < 0xA0) {
-            text.push_back(kTwo[b & 31]);
+            t[n++] = kTwo[b & 31];
         } else if (b < 0xC0) {
-            text.push_back(kThree[b & 31]);
+            t[n++] = kThree[b & 31];
         } else if (b < 0xC8) {
-            text.push_back(static_cast<char16_t>(0xD800 + kSurrogate[b & 7]));
+            t[n++] = static_cast<char16_t>(0xD800 + kSurrogate[b & 7]);
         } else if (b < 0xD0) {
-            text.push_back(static_cast<char16_t>(0xDC00 + kSurrogate[b & 7]));
+            t[n++] = static_cast<char16_t>(0xDC00 + kSurrogate[b & 7]);
         } else {
             const char32_t cp = kSupplementary[b & 15] - 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            t[n++] = static_cast<char16_t>(0xD800 + (cp >> 10));
+            t[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         }
     }
+    text.resize(std::min(n, maxUnits));
     return text;
 }
 
 // UTF-8 the plain way, unit by unit; absent for a text with an unpaired surrogate.
 FUZZ_MODEL inline std::optional<encengine::ByteArray> plainUtf8(const std::u16string& text) {
-    encengine::ByteArray out;
-    out.reserve(3 * text.size());
-    auto put = [&out](std::uint32_t b) { out.push_back(static_cast<std::int8_t>(b)); };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        std::uint32_t c = text[i];
+    encengine::ByteArray out(3 * text.size());
+    std::int8_t* o = out.data();
+    auto put = [&o](std::uint32_t b) { *o++ = static_cast<std::int8_t>(b); };
+    const char16_t* p = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        std::uint32_t c = p[i];
         if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c >= 0xDC00 || i + 1 == text.size()) return std::nullopt;
-            const std::uint32_t d = text[i + 1];
+            if (c >= 0xDC00 || i + 1 == size) return std::nullopt;
+            const std::uint32_t d = p[i + 1];
             if (d < 0xDC00 || d > 0xDFFF) return std::nullopt;
             c = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
             ++i;
@@ -129,6 +126,7 @@ FUZZ_MODEL inline std::optional<encengine::ByteArray> plainUtf8(const std::u16st
             put(0x80 | (c & 0x3F));
         }
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

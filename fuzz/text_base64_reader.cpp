@@ -24,17 +24,21 @@ FUZZ_MODEL bool space(char16_t c) {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-// Trimmed (units up to U+0020 at both ends), then without white space.
+// Trimmed (units up to U+0020 at both ends), then without white space. (Written through
+// pointers: the standard library's member functions are instrumented, and a call per unit would
+// cost most of the time.)
 FUZZ_MODEL std::u16string stripped(const std::u16string& s) {
     std::size_t first = 0, last = s.size();
     while (first < last && s[first] <= u' ')
         ++first;
     while (last > first && s[last - 1] <= u' ')
         --last;
-    std::u16string out;
-    for (std::size_t i = first; i < last; ++i) {
-        if (!space(s[i])) out.push_back(s[i]);
+    std::u16string out(last - first, u'\0');
+    char16_t* o = out.data();
+    for (const char16_t* p = s.data() + first; p != s.data() + last; ++p) {
+        if (!space(*p)) *o++ = *p;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
@@ -48,11 +52,12 @@ FUZZ_MODEL std::optional<ByteArray> readerModel(const std::u16string& text, char
         if (at != std::u16string::npos) s = s.substr(at + 1);
     }
     if (dashes) {
-        std::u16string mapped;
-        for (const char16_t c : s) {
-            if (c != u'-') mapped.push_back(c == u'~' ? u']' : c == u'.' ? u')' : c);
+        char16_t* o = s.data();
+        for (const char16_t* p = s.data(); p != s.data() + s.size(); ++p) {
+            const char16_t c = *p;
+            if (c != u'-') *o++ = c == u'~' ? u']' : c == u'.' ? u')' : c;
         }
-        s = mapped;
+        s.resize(static_cast<std::size_t>(o - s.data()));
     }
     return fuzz::plainUtf8(stripped(s));
 }
@@ -78,7 +83,9 @@ FUZZ_MODEL std::optional<ByteArray> decodeModel(ByteArray data) {
     if (end < 4) return std::nullopt;
     const std::size_t finish = end - 4;
     auto value = [&](std::size_t i) { return data[i] < 0 ? -1 : table[data[i]]; };
-    ByteArray out;
+    ByteArray out(data.size() / 4 * 3);
+    std::int8_t* o = out.data();
+    auto put = [&o](int b) { *o++ = static_cast<std::int8_t>(b); };
     std::size_t i = 0;
     auto next = [&] {
         while (i < finish && ignored(data[i]))
@@ -92,9 +99,9 @@ FUZZ_MODEL std::optional<ByteArray> decodeModel(ByteArray data) {
             x[k] = value(i++);
             if (x[k] < 0) return std::nullopt;
         }
-        out.push_back(static_cast<std::int8_t>(x[0] << 2 | x[1] >> 4));
-        out.push_back(static_cast<std::int8_t>(x[1] << 4 | x[2] >> 2));
-        out.push_back(static_cast<std::int8_t>(x[2] << 6 | x[3]));
+        put(x[0] << 2 | x[1] >> 4);
+        put(x[1] << 4 | x[2] >> 2);
+        put(x[2] << 6 | x[3]);
         next();
     }
     const int used = data[finish + 2] == '.' ? 2 : data[finish + 3] == '.' ? 3 : 4;
@@ -103,9 +110,10 @@ FUZZ_MODEL std::optional<ByteArray> decodeModel(ByteArray data) {
         x[k] = value(finish + static_cast<std::size_t>(k));
         if (x[k] < 0) return std::nullopt;
     }
-    out.push_back(static_cast<std::int8_t>(x[0] << 2 | x[1] >> 4));
-    if (used > 2) out.push_back(static_cast<std::int8_t>(x[1] << 4 | x[2] >> 2));
-    if (used > 3) out.push_back(static_cast<std::int8_t>(x[2] << 6 | x[3]));
+    put(x[0] << 2 | x[1] >> 4);
+    if (used > 2) put(x[1] << 4 | x[2] >> 2);
+    if (used > 3) put(x[2] << 6 | x[3]);
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

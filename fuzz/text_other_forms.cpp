@@ -33,11 +33,15 @@ FUZZ_MODEL std::u16string trimmed(const std::u16string& s) {
     return s.substr(first, last - first);
 }
 
+// (Written through a pointer: the standard library's member functions are instrumented, and a
+// call per unit would cost most of the time.)
 FUZZ_MODEL std::u16string withoutSpace(const std::u16string& s) {
-    std::u16string out;
-    for (const char16_t c : s) {
-        if (!space(c)) out.push_back(c);
+    std::u16string out(s.size(), u'\0');
+    char16_t* o = out.data();
+    for (const char16_t* p = s.data(); p != s.data() + s.size(); ++p) {
+        if (!space(*p)) *o++ = *p;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 

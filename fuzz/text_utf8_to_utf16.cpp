@@ -23,49 +23,62 @@ constexpr std::size_t kMaxUnits = std::size_t{1} << 17;
 // By the lead byte alone: F0.. four bytes, E0.. three, C0.. two, else one; the continuation
 // bytes give their low six bits unchecked; absent when a sequence runs past the end.
 FUZZ_MODEL std::optional<std::u16string> plainDecode(const std::int8_t* bytes, std::size_t n) {
-    std::u16string out;
+    // Written through a pointer: the standard library's member functions are instrumented, and
+    // a call per unit would cost most of the time.
+    std::u16string out(n + 1, u'\0');
+    char16_t* o = out.data();
     for (std::size_t i = 0; i < n;) {
         const std::uint32_t b = static_cast<std::uint8_t>(bytes[i]);
         const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
         if (length > n - i) return std::nullopt;
         auto low = [&](std::size_t k) { return static_cast<std::uint8_t>(bytes[i + k]) & 0x3Fu; };
         if (length == 1) {
-            out.push_back(static_cast<char16_t>(b));
+            *o++ = static_cast<char16_t>(b);
         } else if (length == 2) {
-            out.push_back(static_cast<char16_t>((b & 0x1F) << 6 | low(1)));
+            *o++ = static_cast<char16_t>((b & 0x1F) << 6 | low(1));
         } else if (length == 3) {
-            out.push_back(static_cast<char16_t>((b & 0x0F) << 12 | low(1) << 6 | low(2)));
+            *o++ = static_cast<char16_t>((b & 0x0F) << 12 | low(1) << 6 | low(2));
         } else {
             const std::int32_t u =
                 static_cast<std::int32_t>((b & 0x07) << 18 | low(1) << 12 | low(2) << 6 | low(3)) -
                 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 | (u >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 | (u & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 | (u >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 | (u & 0x3FF));
         }
         i += length;
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
-// The three-byte form of every unit a surrogate half included, the four-byte one of a pair.
+// The three-byte form of every unit, a surrogate half included, the four-byte one of a pair.
 FUZZ_MODEL ByteArray looseUtf8(const std::u16string& text) {
-    ByteArray out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const std::size_t pair = text[i] >= 0xD800 && text[i] < 0xDC00 && i + 1 < text.size() &&
-                                         text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF
-                                     ? 2
-                                     : 1;
-        const std::u16string unit = text.substr(i, pair);
-        if (const auto plain = fuzz::plainUtf8(unit)) {
-            out.insert(out.end(), plain->begin(), plain->end());
+    ByteArray out(3 * text.size());
+    std::int8_t* o = out.data();
+    auto put = [&o](std::uint32_t b) { *o++ = static_cast<std::int8_t>(b); };
+    const char16_t* p = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        std::uint32_t c = p[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < size && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (p[i + 1] - 0xDC00u);
+            ++i;
+            put(0xF0 | c >> 18);
+            put(0x80 | (c >> 12 & 0x3F));
+        } else if (c < 0x80) {
+            put(c);
+            continue;
+        } else if (c < 0x800) {
+            put(0xC0 | c >> 6);
+            put(0x80 | (c & 0x3F));
+            continue;
         } else {
-            const std::uint32_t c = text[i];
-            out.push_back(static_cast<std::int8_t>(0xE0 | c >> 12));
-            out.push_back(static_cast<std::int8_t>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<std::int8_t>(0x80 | (c & 0x3F)));
+            put(0xE0 | c >> 12);
         }
-        i += pair - 1;
+        put(0x80 | (c >> 6 & 0x3F));
+        put(0x80 | (c & 0x3F));
     }
+    out.resize(static_cast<std::size_t>(o - out.data()));
     return out;
 }
 
