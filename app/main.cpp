@@ -1,6 +1,6 @@
 // Veiltext: the desktop program.
 
-#include "ui/screens/Program.h"
+#include "ui/screens/application/Program.h"
 
 #include <QApplication>
 

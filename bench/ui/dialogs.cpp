@@ -11,7 +11,7 @@
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/FirstViewController.h"
+#include "ui/screens/main/FirstViewController.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -11,8 +11,8 @@
 #include "bench/ui/UiBench.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/Program.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/application/Program.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -17,7 +17,7 @@
 #include "ui/platform/Paths.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/FirstViewController.h"
+#include "ui/screens/main/FirstViewController.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

@@ -14,7 +14,7 @@
 // 100 ms; README.md and bench/README.md give the figures.
 #include "bench/ui/UiBench.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/FirstViewController.h"
+#include "ui/screens/main/FirstViewController.h"
 
 #include <QApplication>
 #include <QKeyEvent>

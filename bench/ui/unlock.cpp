@@ -8,8 +8,8 @@
 #include "ui/platform/Clock.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/LockScreenViewController.h"
-#include "ui/screens/Tools.h"
+#include "ui/screens/password/LockScreenViewController.h"
+#include "ui/screens/shared/Tools.h"
 
 #include "encengine/textengine/Encryptor.h"
 

@@ -7,7 +7,7 @@
 #include "ui/platform/Device.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/FirstViewController.h"
+#include "ui/screens/main/FirstViewController.h"
 
 #include <QApplication>
 #include <QPalette>

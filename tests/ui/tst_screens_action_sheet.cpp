@@ -11,8 +11,8 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/View.h"
 #include "ui/platform/ViewController.h"
-#include "ui/screens/InteractionEvents.h"
-#include "ui/screens/KvActionSheet.h"
+#include "ui/screens/sheet/InteractionEvents.h"
+#include "ui/screens/sheet/KvActionSheet.h"
 
 #include <QLabel>
 #include <QPushButton>

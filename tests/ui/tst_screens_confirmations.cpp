@@ -17,8 +17,8 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/ShareSheet.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/AppDelegate.h"
-#include "ui/screens/FirstViewController.h"
+#include "ui/screens/application/AppDelegate.h"
+#include "ui/screens/main/FirstViewController.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,9 +13,9 @@
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/SecondViewController.h"
-#include "ui/screens/SettingsViewController.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/pages/SecondViewController.h"
+#include "ui/screens/pages/SettingsViewController.h"
 
 #include "encengine/textengine/Encryptor.h"
 

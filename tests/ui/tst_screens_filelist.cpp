@@ -11,9 +11,10 @@
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/LoadFileViewController.h"
-#include "ui/screens/Program.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/shared/CurrentAlertView.h"
+#include "ui/screens/filelist/LoadFileViewController.h"
+#include "ui/screens/application/Program.h"
 
 #include "encengine/textengine/Helpers.h"
 
@@ -567,7 +568,7 @@ private slots:
         QCOMPARE(alert->buttonTitle(1), QStringLiteral("Delete"));
         auto* label = alert->view()->findChild<QLabel*>(QStringLiteral("alertMessage"));
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        QCOMPARE(FirstViewController::currentAlertView().data(), alert);
+        QCOMPARE(currentAlertView().data(), alert);
         QCOMPARE(list->pendingDeletion(), name);
         clickAlertButton(button);
         QCOMPARE(QFileInfo::exists(dir.filePath(name)), !deleted);

@@ -12,7 +12,7 @@
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/FirstViewController.h"
+#include "ui/screens/main/FirstViewController.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/HtmlViewController.h"
+#include "ui/screens/pages/HtmlViewController.h"
 
 #include <QFile>
 #include <QScrollBar>

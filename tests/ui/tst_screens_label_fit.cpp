@@ -14,15 +14,16 @@
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/HtmlViewController.h"
-#include "ui/screens/KvActionSheet.h"
-#include "ui/screens/LoadFileViewController.h"
-#include "ui/screens/LockScreenViewController.h"
-#include "ui/screens/PasswordViewController.h"
-#include "ui/screens/SecondViewController.h"
-#include "ui/screens/SettingsViewController.h"
-#include "ui/screens/Toast.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/shared/CurrentAlertView.h"
+#include "ui/screens/pages/HtmlViewController.h"
+#include "ui/screens/sheet/KvActionSheet.h"
+#include "ui/screens/filelist/LoadFileViewController.h"
+#include "ui/screens/password/LockScreenViewController.h"
+#include "ui/screens/password/PasswordViewController.h"
+#include "ui/screens/pages/SecondViewController.h"
+#include "ui/screens/pages/SettingsViewController.h"
+#include "ui/screens/sheet/Toast.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -322,7 +323,7 @@ private slots:
         QVERIFY(!screen->textViewShouldBeginEditing(screen->encryptedTextView));
         check(QStringLiteral("edit alert"));
         // Answered No, as the lock screen answers it.
-        FirstViewController::currentAlertView()->dismissWithClickedButtonIndex(0, false);
+        currentAlertView()->dismissWithClickedButtonIndex(0, false);
         fixture.settle();
         closeTop();
         // The steganography note, then the menu it leads to.

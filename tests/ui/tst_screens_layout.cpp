@@ -12,11 +12,11 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/FlexRow.h"
-#include "ui/screens/KvActionSheet.h"
-#include "ui/screens/LoadFileViewController.h"
-#include "ui/screens/SettingsViewController.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/shared/FlexRow.h"
+#include "ui/screens/sheet/KvActionSheet.h"
+#include "ui/screens/filelist/LoadFileViewController.h"
+#include "ui/screens/pages/SettingsViewController.h"
 
 #include <QComboBox>
 #include <QDir>

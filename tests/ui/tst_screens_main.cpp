@@ -15,9 +15,9 @@
 #include "ui/platform/JobRunner.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/AppDelegate.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/OSLabel.h"
+#include "ui/screens/application/AppDelegate.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/shared/OSLabel.h"
 
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/Encryptor.h"

@@ -6,7 +6,7 @@
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/FirstViewController.h"
+#include "ui/screens/main/FirstViewController.h"
 
 #include <QTest>
 

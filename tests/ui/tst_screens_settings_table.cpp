@@ -4,7 +4,7 @@
 
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/MainSettings.h"
+#include "ui/screens/services/MainSettings.h"
 
 #include <QFile>
 #include <QJsonArray>

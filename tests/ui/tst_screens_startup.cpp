@@ -6,10 +6,10 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/LoadFileViewController.h"
-#include "ui/screens/PasswordViewController.h"
-#include "ui/screens/Program.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/filelist/LoadFileViewController.h"
+#include "ui/screens/password/PasswordViewController.h"
+#include "ui/screens/application/Program.h"
 
 #include <QApplication>
 #include <QClipboard>

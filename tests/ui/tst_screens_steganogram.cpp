@@ -16,9 +16,9 @@
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/AppDelegate.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/KvActionSheet.h"
+#include "ui/screens/application/AppDelegate.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/sheet/KvActionSheet.h"
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/textengine/Encryptor.h"

@@ -7,7 +7,7 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/Paths.h"
 #include "ui/platform/PhotoLibrary.h"
-#include "ui/screens/SteganogramPipeline.h"
+#include "ui/screens/services/SteganogramPipeline.h"
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/textengine/Encryptor.h"

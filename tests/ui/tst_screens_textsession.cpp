@@ -4,8 +4,8 @@
 
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/JobRunner.h"
-#include "ui/screens/EngineMessage.h"
-#include "ui/screens/TextSession.h"
+#include "ui/screens/services/EngineMessage.h"
+#include "ui/screens/services/TextSession.h"
 
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/Encryptor.h"

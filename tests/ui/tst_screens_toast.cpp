@@ -9,7 +9,7 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/View.h"
 #include "ui/platform/ViewController.h"
-#include "ui/screens/Toast.h"
+#include "ui/screens/sheet/Toast.h"
 
 #include <QFontMetricsF>
 #include <QLabel>

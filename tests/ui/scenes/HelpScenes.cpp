@@ -6,7 +6,7 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/WebView.h"
-#include "ui/screens/HtmlViewController.h"
+#include "ui/screens/pages/HtmlViewController.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "ui/platform/JobRunner.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/Program.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/application/Program.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

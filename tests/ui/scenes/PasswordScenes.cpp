@@ -4,10 +4,10 @@
 #include "tests/ui/scenes/Scene.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/AppDelegate.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/LockScreenViewController.h"
-#include "ui/screens/PasswordViewController.h"
+#include "ui/screens/application/AppDelegate.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/password/LockScreenViewController.h"
+#include "ui/screens/password/PasswordViewController.h"
 
 #include <QApplication>
 #include <QTest>

@@ -9,8 +9,8 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/View.h"
 #include "ui/platform/ViewController.h"
-#include "ui/screens/KvActionSheet.h"
-#include "ui/screens/Toast.h"
+#include "ui/screens/sheet/KvActionSheet.h"
+#include "ui/screens/sheet/Toast.h"
 
 #include <QFontMetrics>
 #include <QPointer>

@@ -7,10 +7,10 @@
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/ViewController.h"
-#include "ui/screens/HtmlViewController.h"
-#include "ui/screens/LoadFileViewController.h"
-#include "ui/screens/SecondViewController.h"
-#include "ui/screens/SettingsViewController.h"
+#include "ui/screens/pages/HtmlViewController.h"
+#include "ui/screens/filelist/LoadFileViewController.h"
+#include "ui/screens/pages/SecondViewController.h"
+#include "ui/screens/pages/SettingsViewController.h"
 
 #include <QAbstractButton>
 #include <QApplication>

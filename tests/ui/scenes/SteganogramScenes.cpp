@@ -11,9 +11,9 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/Paths.h"
 #include "ui/platform/Presenter.h"
-#include "ui/screens/AppDelegate.h"
-#include "ui/screens/FirstViewController.h"
-#include "ui/screens/KvActionSheet.h"
+#include "ui/screens/application/AppDelegate.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/sheet/KvActionSheet.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -6,7 +6,7 @@
 #include "tests/ui/support/Palettes.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
-#include "ui/screens/Program.h"
+#include "ui/screens/application/Program.h"
 
 #include <algorithm>
 

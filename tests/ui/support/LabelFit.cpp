@@ -1,9 +1,9 @@
 #include "tests/ui/support/LabelFit.h"
 
 #include "ui/dialogs/OvercardButton.h"
-#include "ui/screens/KvButton.h"
-#include "ui/screens/OSLabel.h"
-#include "ui/screens/ScreenControls.h"
+#include "ui/screens/shared/KvButton.h"
+#include "ui/screens/shared/OSLabel.h"
+#include "ui/screens/shared/ScreenControls.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>

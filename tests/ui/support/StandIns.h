@@ -3,7 +3,7 @@
 // the text of the toast on screen.
 
 #include "ui/platform/ViewController.h"
-#include "ui/screens/ChildScreens.h"
+#include "ui/screens/main/ChildScreens.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,0 +1,49 @@
+#include "ui/screens/application/AppDelegate.h"
+
+#include "ui/platform/Screen.h"
+#include "ui/platform/UserDefaults.h"
+#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/services/MainSettings.h"
+
+#include <QCoreApplication>
+
+namespace ui::screens {
+
+AppDelegate& AppDelegate::shared()
+{
+    static AppDelegate* delegate = new AppDelegate;
+    return *delegate;
+}
+
+AppDelegate::AppDelegate() : QObject(QCoreApplication::instance()), firsViewController(loadedMainScreen())
+{
+}
+
+platform::Window* AppDelegate::window() const
+{
+    return platform::Screen::main()->applicationWindow();
+}
+
+void AppDelegate::willResignActive()
+{
+    if (!firsViewController) {
+        return;
+    }
+    platform::UserDefaults& defaults = platform::UserDefaults::standard();
+    const qint64 stored = defaults.integerForKey(counterKeys::decryptions);
+    const qint64 decryptions = firsViewController->textSession().decryptionCounter();
+    if (stored < decryptions) {
+        defaults.setInteger(counterKeys::decryptions, decryptions);
+        defaults.synchronize();
+    }
+    firsViewController->resolveOnLeave();
+}
+
+void AppDelegate::didBecomeActive()
+{
+    if (firsViewController) {
+        firsViewController->resolveOnComeBack();
+    }
+}
+
+}  // namespace ui::screens

@@ -1,0 +1,360 @@
+#pragma once
+// The main screen: the plain text (upper area) and the encrypted text (lower area), a status
+// line, two character counters and a tool bar. Through it the user sets the session password,
+// encrypts and decrypts, copies, shares and pastes, cleans, and opens every other screen. It owns
+// the session for the whole process, reads the settings, colours the encrypted text by its state,
+// and guards the window with the lock screen or the privacy cover whenever the application stops
+// being active.
+//
+// The screen keeps the outlets, the actions and the dialogs; the work is handed on: the session
+// and its Encrypt and Decrypt jobs to TextSession, the pictures and the steganogram jobs to
+// SteganogramPipeline, both on the screen's one job queue. The text files and the file list's
+// return live in FirstViewControllerFiles.cpp, the steganogram flows in
+// FirstViewControllerSteganogram.cpp.
+
+#include "ui/dialogs/ImageAlertDialog.h"
+#include "ui/dialogs/SteganogramDialog.h"
+#include "ui/platform/Alert.h"
+#include "ui/platform/BusyCursor.h"
+#include "ui/platform/JobRunner.h"
+#include "ui/platform/TextView.h"
+#include "ui/platform/ImagePicker.h"
+#include "ui/platform/ViewController.h"
+#include "ui/screens/main/ChildScreens.h"
+#include "ui/screens/sheet/KvActionSheetDelegate.h"
+#include "ui/screens/services/MainSettings.h"
+#include "ui/screens/shared/ScreenControls.h"
+#include "ui/screens/shared/StatusLine.h"
+#include "ui/screens/services/SteganogramPipeline.h"
+#include "ui/screens/services/TextSession.h"
+
+#include "encengine/textengine/Encryptor.h"
+#include "encengine/textengine/NativeStateComparator.h"
+#include "encengine/foundation/Types.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace ui::screens {
+
+class FirstViewController : public platform::ViewController,
+                            public platform::TextViewDelegate,
+                            public dialogs::ImageAlertDialogDelegate,
+                            public dialogs::SteganogramDialogDelegate,
+                            public KvActionSheetDelegate,
+                            public PasswordViewControllerDelegate,
+                            public LoadFileViewControllerDelegate {
+    Q_OBJECT
+public:
+    explicit FirstViewController(QObject* parent = nullptr);
+    // With the makers of the screens it opens (tests put stand-ins among them).
+    explicit FirstViewController(ChildScreens children, QObject* parent = nullptr);
+    ~FirstViewController() override;
+
+    // --- outlets (objectName = field name) --------------------------------------------------
+    platform::TextView* decryptedTextView = nullptr;
+    platform::TextView* encryptedTextView = nullptr;
+    platform::View* decryptedTextViewContainer = nullptr;
+    platform::View* encryptedTextViewContainer = nullptr;
+    ScreenButton* encryptButton = nullptr;
+    ScreenButton* decryptButton = nullptr;
+    ScreenButton* passwordButton = nullptr;
+    ScreenButton* cleanButton = nullptr;
+    ScreenButton* moreButton = nullptr;
+    ScreenButton* doneDecButton = nullptr;
+    ScreenButton* doneEncButton = nullptr;
+    ScreenButton* loadDecButton = nullptr;
+    ScreenButton* saveDecButton = nullptr;
+    ScreenButton* shareDecButton = nullptr;
+    ScreenButton* pasteDecButton = nullptr;
+    ScreenButton* loadEncButton = nullptr;
+    ScreenButton* saveEncButton = nullptr;
+    ScreenButton* shareEncButton = nullptr;
+    ScreenButton* pasteEncButton = nullptr;
+    StatusLine* bottomStatusBar = nullptr;
+    FitLabel* unencCounterLabel = nullptr;
+    FitLabel* encCounterLabel = nullptr;
+    QPointer<TabBar> bottomTabBar;
+
+    // The tags of the dialogs whose answers come back to the screen, and of its other controls.
+    enum DialogTag : long long {
+        saveUnencryptedDialogTag = 1,
+        saveEncryptedDialogTag = 3,
+        steganogramNameDialogTag = 10,
+    };
+    static constexpr int editAlertTag = 101;
+    enum LoadButtonTag : int { loadUnencryptedTag = 1, loadEncryptedTag = 2 };
+    enum TabItem : int { settingsTab = 1, steganographyTab = 2, helpTab = 3, aboutTab = 4, closeTab = 5 };
+
+    // --- state --------------------------------------------------------------------------------
+    using Settings = MainSettings;
+    // The settings as last read.
+    const Settings& settings() const { return current; }
+    // The first appearance without a session opens the password screen; a screen told to skip it
+    // appears as it does later on (tests and benchmarks that look at the screen itself).
+    void skipFirstAppearance() { firstAppearance = false; }
+    bool isFirstAppearancePending() const { return firstAppearance; }
+    // Marks the steganography note seen (the menu then opens at once) or not; the stored count
+    // decides again when the settings are read.
+    void setSteganographyNoteSeen(bool seen) { steganographyNoteCounter = seen ? 1 : 0; }
+    // The encrypted text is the envelope of the last encryption (it shows blue until edited).
+    bool isEncryptedTextFresh() const { return encryptedTextIsFresh; }
+    void setEncryptedTextFresh(bool fresh) { encryptedTextIsFresh = fresh; }
+    // Whether the encrypted area may be edited without the question first.
+    void setEncryptedEditConfirmed(bool confirmed) { encryptedEditConfirmed = confirmed; }
+    // The documents directory and, inside it, the plain-text and the encrypted directories.
+    const QString& documentsDirectory() const { return documentsDir; }
+    const QString& unencryptedDirectory() const { return unencryptedDir; }
+    const QString& encryptedDirectory() const { return encryptedDir; }
+    // Puts the three directories under root (the documents directory itself), making the two
+    // inside it when missing. The view's load does this with the user's documents directory.
+    void useDocumentsDirectory(const QString& root);
+    // The name, without its extension, of the last text file loaded or saved (the save dialog
+    // offers it again).
+    const QString& lastFileName() const { return lastTextFileName; }
+    // The name the next steganogram is offered under (the picture's own name, or the last typed).
+    const QString& steganogramFileName() const { return steganogramName; }
+    // The wait dialog on screen, or none.
+    platform::Alert* waitDialog() const { return waitAlert.data(); }
+
+    // The session and its text jobs; the steganogram jobs.
+    TextSession& textSession() { return session; }
+    const TextSession& textSession() const { return session; }
+    SteganogramPipeline& steganograms() { return pipeline; }
+    // The picture the next steganogram is made of, at that scale and JPEG quality (what the
+    // steganogram dialog hands over before the name is asked for).
+    void setCarrierImage(QImage image, double scale, int quality);
+    bool hasCarrierImage() const { return carrierImage.has_value(); }
+
+    // The longest text a text area takes and its longest paragraph, in characters (UTF-16
+    // units), and the largest text file loaded, in bytes: beyond them the areas no longer take a
+    // text, a key or a resize within 100 ms (bench/ui/textareas.cpp). A larger file is refused
+    // before it is read, a longer paste before it is put in.
+    static constexpr qsizetype maxTextLength = 1'000'000;
+    static constexpr qsizetype maxParagraphLength = 200'000;
+    static constexpr qint64 maxTextFileBytes = maxTextLength;
+    // Whether the areas take text.
+    static bool fitsTextAreas(QStringView text);
+    // The settings screen's text sizes; a stored value outside them is the default's.
+    static constexpr int minTextSize = MainSettings::minTextSize;
+    static constexpr int maxTextSize = MainSettings::maxTextSize;
+    static constexpr int defaultTextSize = MainSettings::defaultTextSize;
+
+    // --- operations others call ---------------------------------------------------------------
+    void sendPassword(QObject* sender, const QString& password) override;
+    void sendRemovePassword(QObject* sender, bool flag) override;
+    void resolveOnLeave();
+    void resolveOnComeBack();
+    void addItemViewController(QObject* sender, const QStringList& message) override;
+    void didRecieveDataFromDialogWithDialog(dialogs::ImageAlertDialog* dialog, QVariantList data) override;
+
+    // --- actions --------------------------------------------------------------------------------
+    void encryptOnButtonPressed();
+    void decryptOnButtonPressed();
+    void cleanOnButtonPressed();
+    void copyEncToSystemPasteboard();
+    void copyDecToSystemPasteboard();
+    void pasteEncFromSystemPasteboard();
+    void pasteDecFromSystemPasteboard();
+    void saveDecryptedToFileButton();
+    void saveEncryptedToFileButton();
+    void goToLoadFileView(QObject* sender);
+    void goToPasswordView();
+    void hideKeyboard();
+    void showHideBottomToolbar();
+    void hideBottomToolbar();
+    void showBottomToolbar();
+    void tabBarDidSelectItem(int tag);
+
+    // --- common operations ------------------------------------------------------------------
+    void printStatusText(const QString& text);
+    void printStatusTextRed(const QString& text);
+    void printStatusTextWithTime(const QString& text);
+    bool checkUnencryptedField();
+    bool checkEncryptedField();
+    void showErrorToast(const QString& text, std::optional<float> delay = std::nullopt);
+    void showOkToast(const QString& text, std::optional<float> delay = std::nullopt);
+    void showInfoToast(const QString& text, std::optional<float> delay = std::nullopt);
+    void showErrorDialog(const QString& message);
+    void showOKDialog(const QString& title, const QString& message);
+    void showWaitDialog(const std::optional<QString>& message = std::nullopt);
+    // Dismisses the wait dialog without animation and turns the idle timer back on.
+    void dismissWaitDialog(std::function<void()> then = {});
+    static QString convertWindowsBreaklines(QString text);
+    static void createDirectory(const QString& name, const QString& parent);
+    void goToPasswordViewImpl();
+    void goToLoadFileViewImpl(QObject* sender);
+    void goTohtmlViewImpl(const QString& url);
+    void goToSettingsViewImpl();
+
+    void loadSettingsParameters();
+    void checkStateChange();
+    void setEncTextColorRed();
+    void setEncTextColorBlackOrBlue();
+    void blinkUnencryptedTA();
+    void blinkEncryptedTA();
+    void moveScreenVertically(double amount);
+    void disableItems();
+    void enableItems();
+    void keyboardWillShow(const QVariantMap& info);
+    void didReceiveMemoryWarning();
+    void saveEncryptedToFileButtonExe();
+    void copyEncToSystemPasteboardExe();
+    // Text files: true when the file was written; the text of a readable UTF-8 file.
+    bool saveTextFile(const QString& name, const QString& directory, const QString& text);
+    std::optional<QString> loadTextFile(const QString& name, const QString& directory);
+    // A text file as it is read off the window's thread: its text (UTF-8 checked, without a
+    // byte-order mark, Windows line ends made "\n"), or none with whether it was too large.
+    struct TextFileContents {
+        std::optional<QString> text;
+        bool tooLarge = false;
+    };
+    static TextFileContents readTextFile(const QString& path);
+    // What reads a chosen text file, readTextFile unless replaced (tests hold it to see the
+    // window meanwhile).
+    using TextFileReader = std::function<TextFileContents(const QString& path)>;
+    void setTextFileReader(TextFileReader reader) { textFileReader = std::move(reader); }
+    // A text file chosen in the file list is being read.
+    bool isTextFileLoading() const { return textFileLoading; }
+    // The error toast for a text over maxTextLength (a paste or a file).
+    void showTextTooLarge();
+    void openFileNameDialog(const QString& title, long long tag);
+
+    // The two texts as typed (exactly).
+    QString plainText() const;
+    QString encryptedText() const;
+
+    // A text operation (encrypt or decrypt) is running on the worker. Meanwhile nothing that
+    // would change its inputs acts: the text areas are read-only, Clean, the key button, Load,
+    // Paste, the tool bar and its items are disabled, and after a moment the busy cursor shows.
+    bool isTextOperationRunning() const { return session.isRunning(); }
+    // The screen's jobs (text operations and steganograms) run one at a time on this queue.
+    platform::JobQueue& jobs() { return jobQueue; }
+    const platform::BusyCursor& busyCursor() const { return textJobCursor; }
+
+    // --- text view delegate -------------------------------------------------------------------
+    bool textViewShouldBeginEditing(platform::TextView* view) override;
+    void textViewDidBeginEditing(platform::TextView* view) override;
+    void textViewDidEndEditing(platform::TextView* view) override;
+    void textViewDidChange(platform::TextView* view) override;
+
+    // Steganography hooks (FirstViewControllerSteganogram.cpp); each returns whether it stopped
+    // the file-list return early (no state check after it).
+    virtual void openSteganography();
+    virtual bool makeSteganogramFromFile(const QString& name);
+    virtual bool readSteganogramFromFile(const QString& name);
+    virtual void steganogramFileNameEntered(const QString& text);
+
+    void openSteganogramActionSheet();
+    void actionSheet(KvActionSheet* sheet, IndexPath indexPath) override;
+    void didRecieveSteganogramDataWithData(QVariantList data) override;
+    // Makes a steganogram of the plain text from carrierImage (or carrierFile) at path.
+    void makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum);
+    // Reads the steganogram at path into the plain text area.
+    void decrypSteganogram(const QString& path, bool deleteSource, const std::optional<QString>& originalFileName);
+    // A steganogram job is running or waiting.
+    bool isSteganogramRunning() const { return steganogramJobs > 0; }
+
+signals:
+    // A text operation ended and its result is on screen (tests and benchmarks wait for it).
+    void textOperationFinished();
+    // A steganogram job ended and its report is on screen (or beneath a lock screen).
+    void steganogramFinished();
+    // A text file's load ended: its text is on screen, or its failure was said, or it was
+    // dropped because the area changed meanwhile.
+    void textFileLoadFinished();
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    bool handleKey(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildLayout();
+    void styleControls();
+    void applyShareButtons();
+    void applyTextSizes();
+    void connectSession();
+    void connectPipeline();
+    void passwordWasSet(int strengthWeight);
+    void encryptionFinished(const QString& plain, const QString& encrypted, const QString& algorithmComment);
+    void decryptionFinished(const QString& encrypted, const QString& plain, const QString& algorithmComment);
+    void decryptionFailed(const EngineMessage& message);
+    void steganogramMade(const SteganogramPipeline::MakeReport& report);
+    void steganogramRead(const SteganogramPipeline::ReadReport& report);
+    void beginTextJob();
+    void endTextJob();
+    // Makes what would change a text job's inputs inert (locked) or live again.
+    void lockTextJobInputs(bool locked);
+    void blink(platform::TextView* area);
+    void showEditAlert();
+    void showConfirmation(const QString& messageKey, std::function<void()> onContinue);
+    void presentOnTop(platform::ViewController* controller, bool animated);
+
+    void makeFromPhotoLibrary(const QList<platform::PickedAsset>& picked);
+    void readFromPhotoLibrary(const QList<platform::PickedAsset>& picked);
+    void beginSteganogramWork();
+    // Ends one job: the wait dialog goes when it was the last, then report runs.
+    void endSteganogramWork(std::function<void()> report);
+    // Says when the output of that size at that scale would be too large.
+    bool outputWithinBound(double width, double height, double scale);
+    // Loads a text file chosen in the file list into one area, off the window's thread.
+    void loadTextFileInto(const QString& name, const QString& directory, bool encrypted);
+
+    ChildScreens children;
+    bool firstAppearance = true;
+    int steganographyNoteCounter = 0;
+    bool encryptedTextIsFresh = false;
+    bool encryptedEditConfirmed = false;
+    bool editAlertShowing = false;
+    QString documentsDir;
+    QString unencryptedDir;
+    QString encryptedDir;
+    QString lastTextFileName;
+    QString steganogramName;
+    TextFileReader textFileReader = &FirstViewController::readTextFile;
+    QPointer<platform::Alert> waitAlert;
+    std::unique_ptr<encengine::NativeStateComparator> stateComparator;
+    Settings current;
+    float baseTextSize = 15.0f;
+    bool encryptedTextStale = false;
+    double keyboardOffset = 216.0;
+    double screenShift = -1.0;
+    bool screenMovedForKeyboard = false;
+    QPointer<platform::ViewController> lockScreenViewController;
+    QPointer<platform::ViewController> secondViewController;
+    QColor blinkRestoreColor;
+    QString pendingFileName;
+    // The next steganogram's carrier: a picture in memory, or the file the job decodes.
+    std::optional<QImage> carrierImage;
+    QString carrierFile;
+    double steganogramScale = 1.0;
+    int steganogramQuality = 90;
+    bool textFileLoading = false;
+    platform::BusyCursor textJobCursor;
+    // Spins at the status line's end while the busy cursor shows, for a pointer elsewhere.
+    platform::ActivityIndicator* textJobIndicator = nullptr;
+    int steganogramJobs = 0;
+    platform::View* rootView = nullptr;
+    QWidget* statusLines[2] = {nullptr, nullptr};
+    // Destroyed first of these three, it waits for the jobs while everything else is still
+    // there; the session and the pipeline then drop the results still on their way.
+    TextSession session{jobQueue};
+    SteganogramPipeline pipeline{jobQueue};
+    platform::JobQueue jobQueue;
+};
+
+// The main screen whose view has loaded, for the application delegate.
+QPointer<FirstViewController>& loadedMainScreen();
+
+}  // namespace ui::screens

@@ -1,0 +1,327 @@
+// The main screen's text files: saving both texts under a typed name (asking before a file is
+// replaced) and loading the file the file list hands back, by its directory and extension. A
+// text file is read off the window's thread; only regular files are opened.
+
+#include "ui/screens/main/FirstViewController.h"
+
+#include "ui/dialogs/CommonHelpers.h"
+#include "ui/platform/Clock.h"
+#include "ui/platform/LocalFiles.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/NamedImages.h"
+#include "ui/platform/Presenter.h"
+#include "ui/screens/shared/Tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPointer>
+#include <QStringDecoder>
+#include <QTextDocument>
+
+#include <memory>
+
+namespace ui::screens {
+
+using dialogs::CommonHelpers;
+using dialogs::OvercardButtonAlignment;
+using dialogs::OvercardTransitionStyle;
+using platform::localized;
+
+namespace {
+
+// The characters a file name may not hold.
+const QString forbiddenNameCharacters = QStringLiteral("?:\"*|/\\<>");
+
+}  // namespace
+
+void FirstViewController::saveDecryptedToFileButton()
+{
+    if (!checkUnencryptedField()) {
+        return;
+    }
+    openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), saveUnencryptedDialogTag);
+}
+
+void FirstViewController::saveEncryptedToFileButton()
+{
+    if (!checkEncryptedField()) {
+        return;
+    }
+    std::vector<std::u16string> scratch(2);
+    const bool changed =
+        stateComparator->checkChange(plainText().toStdU16String(), encryptedText().toStdU16String(), scratch);
+    if (changed && !CommonHelpers::hasZeroTrimmedLength(plainText())) {
+        QPointer<FirstViewController> self(this);
+        showConfirmation(QStringLiteral("warning_redTextSave"), [self] {
+            if (self) {
+                self->saveEncryptedToFileButtonExe();
+            }
+        });
+        return;
+    }
+    saveEncryptedToFileButtonExe();
+}
+
+void FirstViewController::saveEncryptedToFileButtonExe()
+{
+    openFileNameDialog(localized(QStringLiteral("Save Encrypted Text to File")), saveEncryptedDialogTag);
+}
+
+void FirstViewController::openFileNameDialog(const QString& title, long long tag) {
+    auto* dialog = new dialogs::ImageAlertDialog(
+        title, localized(QStringLiteral("common_text_enterFilename")), QImage(),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
+    dialog->setObjectName(QStringLiteral("fileNameDialog"));
+    if (!lastTextFileName.isEmpty() && current.prefillFileName) {
+        dialog->setTextFieldText(lastTextFileName);
+    }
+    dialog->setTextFieldFilterWithChars(forbiddenNameCharacters, false);
+    dialog->setDelegate(this);
+    dialog->setTag(tag);
+    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
+                        new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
+    presentOnTop(dialog, true);
+}
+
+void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlertDialog*, QVariantList data)
+{
+    const dialogs::ImageAlertDialogData answer = dialogs::ImageAlertDialogData::fromList(data);
+    if (answer.tag == steganogramNameDialogTag) {
+        steganogramFileNameEntered(answer.text);
+        return;
+    }
+    if (answer.tag != saveUnencryptedDialogTag && answer.tag != saveEncryptedDialogTag) {
+        return;
+    }
+    const bool encrypted = answer.tag == saveEncryptedDialogTag;
+    pendingFileName = Tools::trimString(answer.text) + QStringLiteral(".txt");
+    const QString directory = encrypted ? encryptedDir : unencryptedDir;
+    const QString name = pendingFileName;
+    QPointer<FirstViewController> self(this);
+    auto save = [self, name, directory, encrypted] {
+        if (!self) {
+            return;
+        }
+        // The text on screen at this moment.
+        const QString text = Tools::trimString(encrypted ? self->encryptedText() : self->plainText());
+        self->lastTextFileName = Tools::withoutExtension(name);
+        const bool saved = self->saveTextFile(name, directory, text);
+        if (encrypted && saved) {
+            // A text that did not reach its file is still fresh: flag and colour stay.
+            self->encryptedTextIsFresh = false;
+            if (!self->encryptedTextStale) {
+                self->setEncTextColorBlackOrBlue();
+            }
+        }
+    };
+    if (QFileInfo::exists(QDir(directory).filePath(name))) {
+        // The name goes into the dialog's HTML once, escaped.
+        QString message = localized(QStringLiteral("warning_fileAlreadyExists"));
+        message.replace(QLatin1String("{0}"), CommonHelpers::htmlEscaped(name));
+        auto* dialog = new dialogs::ImageAlertDialog(
+            localized(QStringLiteral("Replace File")), message,
+            platform::namedImage(QStringLiteral("Question-Large.png")),
+            OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
+        dialog->setObjectName(QStringLiteral("replaceDialog"));
+        dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
+                            new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1,
+                                                       save)});
+        presentOnTop(dialog, true);
+        return;
+    }
+    save();
+}
+
+bool FirstViewController::saveTextFile(const QString& name, const QString& directory, const QString& text)
+{
+    // Written aside and moved in place only once complete: a failure leaves the old file whole.
+    // For the user alone (0600): a plain text here is the very secret.
+    QString reason;
+    if (!platform::LocalFiles::writePrivately(QDir(directory).filePath(name), text.toUtf8(), &reason)) {
+        showErrorToast(reason);
+        return false;
+    }
+    QString saved = localized(QStringLiteral("common_text_fileSaved"));
+    saved.replace(QLatin1String("{0}"), name);
+    showOkToast(saved);
+    printStatusTextWithTime(localized(QStringLiteral("File saved: ")) + name);
+    return true;
+}
+
+FirstViewController::TextFileContents FirstViewController::readTextFile(const QString& path)
+{
+    // Only a regular file, checked before opening and on what was opened: a link to /dev/zero
+    // would never end, one to a named pipe would wait for a writer.
+    QFile file;
+    if (!platform::LocalFiles::openRegularFile(file, path)) {
+        return {};
+    }
+    TextFileContents contents;
+    if (file.size() > maxTextFileBytes) {
+        contents.tooLarge = true;
+        return contents;
+    }
+    QString text;
+    {
+        // One byte more than the bound: a file that grew since its size was read is caught too.
+        const QByteArray bytes = file.read(maxTextFileBytes + 1);
+        if (file.error() != QFileDevice::NoError) {
+            return {};
+        }
+        if (bytes.size() > maxTextFileBytes) {
+            contents.tooLarge = true;
+            return contents;
+        }
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder.decode(bytes);
+        if (decoder.hasError()) {
+            return {};
+        }
+    }  // the bytes are released before the line ends are converted: a large file's peak is lower
+    if (text.startsWith(QChar(0xFEFF))) {
+        text.remove(0, 1);  // a byte-order mark is no part of the text
+    }
+    text = convertWindowsBreaklines(std::move(text));
+    if (!fitsTextAreas(text)) {
+        contents.tooLarge = true;  // a paragraph too long for the areas
+        return contents;
+    }
+    contents.text = std::move(text);
+    return contents;
+}
+
+std::optional<QString> FirstViewController::loadTextFile(const QString& name, const QString& directory)
+{
+    lastTextFileName = Tools::withoutExtension(name);
+    TextFileContents contents = readTextFile(QDir(directory).filePath(name));
+    if (contents.text) {
+        printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
+    }
+    return std::move(contents.text);
+}
+
+bool FirstViewController::fitsTextAreas(QStringView text)
+{
+    return text.size() <= maxTextLength && platform::TextView::longestParagraph(text) <= maxParagraphLength;
+}
+
+void FirstViewController::showTextTooLarge()
+{
+    showErrorToast(localized(QStringLiteral("warning_textTooLarge"))
+                       .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(maxTextLength)))
+                       .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(maxParagraphLength))));
+}
+
+void FirstViewController::loadTextFileInto(const QString& name, const QString& directory, bool encrypted)
+{
+    lastTextFileName = Tools::withoutExtension(name);
+    platform::TextView* area = encrypted ? encryptedTextView : decryptedTextView;
+    const QString path = QDir(directory).filePath(name);
+    qint64 size = 0;
+    if (!platform::LocalFiles::isRegularFile(path, &size)) {
+        showErrorToast(localized(QStringLiteral("Invalid file")));
+        checkStateChange();
+        return;
+    }
+    if (size > maxTextFileBytes) {
+        showTextTooLarge();
+        checkStateChange();
+        return;
+    }
+    // While the file is read the texts stay as they are: the areas take no edits, and a change
+    // made to the target from code meanwhile (Clean, Paste, a result) wins over the file.
+    textFileLoading = true;
+    for (platform::TextView* view : {decryptedTextView, encryptedTextView}) {
+        view->setReadOnly(true);
+    }
+    auto changed = std::make_shared<bool>(false);
+    const QMetaObject::Connection watch =
+        connect(area->document(), &QTextDocument::contentsChanged, this, [changed] { *changed = true; });
+    // A read that takes a while shows the wait dialog; a short one shows nothing.
+    auto waiting = std::make_shared<bool>(false);
+    QPointer<platform::Timer> timer = platform::Timer::scheduled(0.5, false, this, [this, waiting](platform::Timer*) {
+        if (textFileLoading && !waitAlert) {
+            *waiting = true;
+            showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+        }
+    });
+    QPointer<platform::TextView> target = area;
+    std::function<TextFileContents(const QString&)> reader = textFileReader;
+    // On the process-wide queue rather than the screen's: a file is read while a steganogram job
+    // runs, too. A read that fails in any way (out of memory, say) ends as an unreadable file.
+    platform::runThenCallback(
+        [reader, path] { return reader(path); }, this,
+        [this, name, encrypted, target, changed, watch, waiting, timer](platform::JobResult<TextFileContents> result) {
+            TextFileContents contents = result.succeeded() ? std::move(result.value()) : TextFileContents{};
+            disconnect(watch);
+            if (timer) {
+                timer->invalidate();
+            }
+            textFileLoading = false;
+            for (platform::TextView* view : {decryptedTextView, encryptedTextView}) {
+                view->setReadOnly(false);
+            }
+            QPointer<FirstViewController> self(this);
+            auto land = [self, name, encrypted, target, changed, contents = std::move(contents)] {
+                if (!self) {
+                    return;
+                }
+                if (*changed || !target) {
+                    // The area holds something newer than the file: it stays.
+                } else if (contents.text) {
+                    self->printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
+                    target->setText(*contents.text);
+                    if (encrypted) {
+                        self->encryptedTextIsFresh = false;
+                    }
+                } else if (contents.tooLarge) {
+                    self->showTextTooLarge();
+                } else {
+                    self->showErrorToast(localized(QStringLiteral("Invalid file")));
+                }
+                self->checkStateChange();
+                emit self->textFileLoadFinished();
+            };
+            if (*waiting) {
+                dismissWaitDialog(std::move(land));
+            } else {
+                land();
+            }
+        });
+}
+
+void FirstViewController::addItemViewController(QObject*, const QStringList& message)
+{
+    const QString name = message.value(0);
+    const QString marker = message.value(1);
+    const QString extension = Tools::fileExtension(name);
+    const bool encrypted = marker == QLatin1String("E");
+    if (!encrypted && marker != QLatin1String("U")) {
+        checkStateChange();
+        return;
+    }
+    const QString directory = encrypted ? encryptedDir : unencryptedDir;
+    const bool text = extension == QLatin1String("txt");
+    const bool picture = extension == QLatin1String("jpg") || (!encrypted && extension == QLatin1String("png"));
+    if (!text && !picture) {
+        showErrorToast(localized(QStringLiteral("Incorrect file type")));
+        checkStateChange();
+        return;
+    }
+    if (textFileLoading) {
+        return;  // one file at a time; the list cannot open meanwhile, so this comes from code
+    }
+    if (text) {
+        // Unreadable as text: said for both directories.
+        loadTextFileInto(name, directory, encrypted);
+        return;
+    }
+    if (encrypted ? readSteganogramFromFile(name) : makeSteganogramFromFile(name)) {
+        return;
+    }
+    checkStateChange();
+}
+
+}  // namespace ui::screens

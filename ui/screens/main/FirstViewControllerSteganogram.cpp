@@ -1,0 +1,446 @@
+// The main screen's steganogram flows: the plain text, encrypted with the session, hidden in a
+// JPEG made from a photograph (picked from the albums, or a picture of the plain-text directory),
+// and such a JPEG read back. The screen asks for the picture, its parameters and the file name,
+// and shows the reports; the steganogram pipeline does the work on the screen's job queue, so the
+// window stays live and jobs never overlap.
+
+#include "ui/screens/main/FirstViewController.h"
+
+#include "ui/dialogs/CommonHelpers.h"
+#include "ui/platform/LocalFiles.h"
+#include "ui/platform/Localization.h"
+#include "ui/platform/NamedImages.h"
+#include "ui/platform/UserDefaults.h"
+#include "ui/screens/sheet/KvActionSheet.h"
+#include "ui/screens/sheet/Toast.h"
+#include "ui/screens/shared/Tools.h"
+
+#include "encengine/foundation/Exceptions.h"
+#include "encengine/textengine/NativeHelpers.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace ui::screens {
+
+using dialogs::CommonHelpers;
+using dialogs::OvercardButtonAlignment;
+using dialogs::OvercardTransitionStyle;
+using platform::localized;
+
+namespace {
+
+// The name the next album-bound steganogram may take in dir without replacing a file kept there
+// (a save to the album that failed leaves its file): base.JPG, else "base (1).JPG", "base (2).JPG"...
+QString nextFreeName(const QString& dir, const QString& base)
+{
+    const QDir d(dir);
+    QString name = base + QStringLiteral(".JPG");
+    for (int n = 1; QFileInfo::exists(d.filePath(name)); ++n) {
+        name = QStringLiteral("%1 (%2).JPG").arg(base).arg(n);
+    }
+    return name;
+}
+
+// Every placeholder of text replaced by its value in one pass, so that a value holding another
+// placeholder stays as it is.
+QString fillPlaceholders(const QString& text, const std::vector<std::pair<QString, QString>>& values)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        for (const auto& [placeholder, value] : values) {
+            if (QStringView(text).mid(i).startsWith(placeholder)) {
+                out += value;
+                i += placeholder.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out += text.at(i++);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- opening ----------------------------------------------------------------------------------
+
+void FirstViewController::openSteganography()
+{
+    if (steganographyNoteCounter > 0) {
+        openSteganogramActionSheet();
+        return;
+    }
+    auto* note = new dialogs::ImageAlertDialog(
+        localized(QStringLiteral("steganography_importantNote_Title")),
+        localized(QStringLiteral("steganography_importantNote_message")),
+        platform::namedImage(QStringLiteral("Info-Red-Large.png")),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
+    note->setObjectName(QStringLiteral("steganographyNote"));
+    QPointer<FirstViewController> self(this);
+    note->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
+                      new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, [self] {
+                          if (!self) {
+                              return;
+                          }
+                          self->steganographyNoteCounter = 1;
+                          platform::UserDefaults& defaults = platform::UserDefaults::standard();
+                          defaults.setInteger(counterKeys::steganographyNote, 1);
+                          defaults.synchronize();
+                          self->openSteganogramActionSheet();
+                      })});
+    presentOnTop(note, true);
+}
+
+void FirstViewController::openSteganogramActionSheet()
+{
+    auto* tools = KvActionSheetSection::sectionWithTitleAndImage(
+        localized(QStringLiteral("steganography_title")),
+        QStringLiteral("(%1)").arg(localized(QStringLiteral("common_text_useHelpForDetails"))),
+        {localized(QStringLiteral("steganography_loadSteganogram")),
+         localized(QStringLiteral("steganography_makeSteganogram"))},
+        {QStringLiteral("SteganogramImport.png"), QStringLiteral("SteganogramExport.png")}, 0);
+    auto* cancel = KvActionSheetSection::sectionWithTitle(std::nullopt, std::nullopt,
+                                                          {localized(QStringLiteral("common_text_cancel"))}, 1);
+    KvActionSheet* sheet = KvActionSheet::actionSheetWithSections({tools, cancel});
+    sheet->setObjectName(QStringLiteral("steganographySheet"));
+    sheet->setDelegate(this);
+    sheet->showInView(view(), true);
+}
+
+void FirstViewController::actionSheet(KvActionSheet* sheet, IndexPath indexPath)
+{
+    sheet->dismissAnimated(true);
+    if (indexPath.section != 0) {
+        return;
+    }
+    QPointer<FirstViewController> self(this);
+    if (indexPath.row == 0) {
+        showInfoToast(localized(QStringLiteral("steganography_selectSteganogram")), 2.0f);
+        platform::ImagePicker::shared().pick(view(), [self](const QList<platform::PickedAsset>& picked) {
+            if (self) {
+                self->readFromPhotoLibrary(picked);
+            }
+        });
+    } else if (indexPath.row == 1) {
+        if (!checkUnencryptedField()) {
+            return;
+        }
+        showInfoToast(localized(QStringLiteral("steganography_selectCarrierImage")), 2.0f);
+        platform::ImagePicker::shared().pick(view(), [self](const QList<platform::PickedAsset>& picked) {
+            if (self) {
+                self->makeFromPhotoLibrary(picked);
+            }
+        });
+    }
+}
+
+// ---- the photo library ---------------------------------------------------------------------------
+
+void FirstViewController::readFromPhotoLibrary(const QList<platform::PickedAsset>& picked)
+{
+    if (picked.isEmpty()) {
+        return;
+    }
+    const platform::PickedAsset& asset = picked.first();
+    const QString ext = Tools::fileExtension(asset.originalFileName);
+    if (ext != QLatin1String("jpg") && ext != QLatin1String("jpeg") &&
+        asset.originalFileName != QLatin1String("???")) {
+        showErrorDialog(localized(QStringLiteral("steganography_error_incorrectFileExtension"))
+                            .replace(QLatin1String("<1>"), CommonHelpers::htmlEscaped(ext)));
+        return;
+    }
+    if (asset.data.isEmpty()) {
+        showErrorDialog(localized(QStringLiteral("Unable to get full size image URL/data.")));
+        return;
+    }
+    const QString temp = QDir(documentsDir).filePath(QStringLiteral("temp.stg"));
+    if (!platform::LocalFiles::writePrivately(temp, asset.data)) {
+        showErrorDialog(localized(QStringLiteral("error_cannotCreateTempFile")));
+        return;
+    }
+    decrypSteganogram(temp, true, asset.originalFileName);
+}
+
+void FirstViewController::makeFromPhotoLibrary(const QList<platform::PickedAsset>& picked)
+{
+    if (picked.isEmpty()) {
+        return;
+    }
+    const platform::PickedAsset& asset = picked.first();
+    QBuffer buffer;
+    buffer.setData(asset.data);
+    buffer.open(QIODevice::ReadOnly);
+    const QImage image = SteganogramPipeline::decodeImage(&buffer);
+    if (image.isNull()) {
+        showErrorToast(localized(QStringLiteral("Invalid file")));
+        return;
+    }
+    auto* dialog = new dialogs::SteganogramDialog(image, OvercardButtonAlignment::SideBySide,
+                                                  OvercardTransitionStyle::Fade, false);
+    dialog->setObjectName(QStringLiteral("steganogramDialog"));
+    dialog->setImageURI(asset.filePath.isEmpty() ? std::nullopt
+                                                 : std::optional<QString>(QUrl::fromLocalFile(asset.filePath).toString()));
+    dialog->setOriginalFileName(asset.originalFileName);
+    dialog->setDelegate(this);
+    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
+                        new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
+    presentOnTop(dialog, true);
+}
+
+void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
+{
+    dialogs::SteganogramDialogData answer = dialogs::SteganogramDialogData::fromList(data);
+    setCarrierImage(std::move(answer.photo), answer.scale, answer.quality);
+    steganogramName.clear();
+    if (current.prefillFileName && answer.originalFileName) {
+        steganogramName = Tools::withoutExtension(*answer.originalFileName);
+    }
+    auto* dialog = new dialogs::ImageAlertDialog(
+        localized(QStringLiteral("steganography_title_parameters")),
+        localized(QStringLiteral("common_text_enterFilename")), QImage(),
+        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
+    dialog->setObjectName(QStringLiteral("steganogramNameDialog"));
+    dialog->setTextFieldText(steganogramName);
+    dialog->setTextFieldFilterWithChars(QStringLiteral("?:\"*|/\\<>"), false);
+    dialog->setDelegate(this);
+    dialog->setTag(steganogramNameDialogTag);
+    QPointer<FirstViewController> self(this);
+    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0,
+                                                  [self] {
+                                                      if (self) {
+                                                          self->carrierImage.reset();
+                                                          self->steganogramName.clear();
+                                                      }
+                                                  }),
+                        new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
+    presentOnTop(dialog, true);
+}
+
+void FirstViewController::steganogramFileNameEntered(const QString& text)
+{
+    steganogramName = text;
+    pendingFileName = nextFreeName(documentsDir, Tools::trimString(text));
+    const QString path = QDir(documentsDir).filePath(pendingFileName);
+    makeSteganogram(path, steganogramScale, steganogramQuality, true);
+}
+
+// ---- the file list ------------------------------------------------------------------------------
+
+bool FirstViewController::readSteganogramFromFile(const QString& name)
+{
+    if (!session.hasPassword()) {
+        showErrorToast(localized(QStringLiteral("warning_enterPassword")));
+        return true;
+    }
+    const QString path = QDir(encryptedDir).filePath(name);
+    if (QFileInfo(path).exists() && !platform::LocalFiles::isRegularFile(path)) {
+        // After following links, a device or a pipe: no picture to read.
+        showErrorToast(localized(QStringLiteral("Invalid file")));
+        return false;
+    }
+    decrypSteganogram(path, false, std::nullopt);
+    return false;
+}
+
+bool FirstViewController::makeSteganogramFromFile(const QString& name)
+{
+    if (!checkUnencryptedField()) {
+        return true;
+    }
+    if (!session.hasPassword()) {
+        showErrorToast(localized(QStringLiteral("warning_enterPassword")));
+        return true;
+    }
+    const auto [n, quality] = SteganogramPipeline::steganogramParameters(encryptedText());
+    const QString path = QDir(unencryptedDir).filePath(name);
+    // The size from the header; the job decodes the picture itself.
+    const QSize size = SteganogramPipeline::uprightSizeOf(path);
+    if (size.width() < 1 || size.height() < 1) {
+        showErrorToast(localized(QStringLiteral("Invalid file")));
+        return false;
+    }
+    // Named as the JPEG it will be: a carrier x.f5.png gives x.f5.jpg, which the list reads back.
+    const QString carrierName = Tools::withoutExtension(QFileInfo(path).fileName()) + QStringLiteral(".jpg");
+    QString out;
+    try {
+        out = QString::fromStdU16String(
+            encengine::NativeHelpers::makeNewFileForSteganogram(encryptedDir.toStdU16String(),
+                                                                carrierName.toStdU16String())
+                .u16string());
+    } catch (const encengine::Exception&) {
+        showErrorToast(localized(QStringLiteral("Invalid file")));
+        return false;
+    }
+    carrierImage.reset();
+    carrierFile = path;
+    const double scale = double(n) / double(std::max(size.width(), size.height()));
+    makeSteganogram(QFileInfo(out).absoluteFilePath(), scale, quality, false);
+    return false;
+}
+
+// ---- the jobs ----------------------------------------------------------------------------------
+
+bool FirstViewController::outputWithinBound(double width, double height, double scale)
+{
+    if (SteganogramPipeline::withinBound(QSizeF(width, height), scale)) {
+        return true;
+    }
+    showErrorDialog(localized(QStringLiteral("steganography_error_outputTooLarge"))
+                        .replace(QLatin1String("<1>"), QString::number(SteganogramPipeline::maxPixels / 1'000'000)));
+    return false;
+}
+
+void FirstViewController::setCarrierImage(QImage image, double scale, int quality)
+{
+    carrierImage = std::move(image);
+    carrierFile.clear();
+    steganogramScale = scale;
+    steganogramQuality = quality;
+}
+
+void FirstViewController::beginSteganogramWork()
+{
+    if (steganogramJobs++ == 0 && !waitAlert) {
+        showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+    }
+}
+
+void FirstViewController::endSteganogramWork(std::function<void()> report)
+{
+    if (--steganogramJobs > 0) {
+        report();
+        return;
+    }
+    QPointer<FirstViewController> self(this);
+    dismissWaitDialog([self, report = std::move(report)] {
+        if (self) {
+            report();
+            emit self->steganogramFinished();
+        }
+    });
+}
+
+void FirstViewController::connectPipeline()
+{
+    connect(&pipeline, &SteganogramPipeline::made, this, &FirstViewController::steganogramMade);
+    connect(&pipeline, &SteganogramPipeline::readFinished, this, &FirstViewController::steganogramRead);
+}
+
+void FirstViewController::makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum)
+{
+    if (!session.hasPassword()) {
+        carrierImage.reset();
+        carrierFile.clear();
+        showErrorToast(localized(QStringLiteral("warning_enterPassword")));
+        return;
+    }
+    QSize carrierSize;
+    if (carrierImage) {
+        carrierSize = carrierImage->size();
+    } else if (!carrierFile.isEmpty()) {
+        carrierSize = SteganogramPipeline::uprightSizeOf(carrierFile);
+    }
+    if (carrierSize.isEmpty()) {
+        showErrorToast(localized(QStringLiteral("Invalid file")));
+        carrierImage.reset();
+        carrierFile.clear();
+        return;
+    }
+    if (!outputWithinBound(carrierSize.width(), carrierSize.height(), scale)) {
+        carrierImage.reset();
+        carrierFile.clear();
+        return;
+    }
+    SteganogramPipeline::MakeRequest request;
+    request.text = plainText();
+    if (carrierImage) {
+        request.carrier = std::move(*carrierImage);
+    }
+    carrierImage.reset();
+    request.carrierFile = std::exchange(carrierFile, QString());
+    request.scale = scale;
+    request.quality = jpegQuality;
+    request.path = path;
+    if (moveToAlbum) {
+        request.album = current.albumName;
+    }
+    request.session = session.encryptor();
+    beginSteganogramWork();
+    pipeline.make(std::move(request));
+}
+
+void FirstViewController::steganogramMade(const SteganogramPipeline::MakeReport& report)
+{
+    if (report.lowMemory) {
+        std::unique_ptr<Toast> toast = Toast::toastWithMessage(localized(QStringLiteral("warning_lowMemory")));
+        toast->setToastType(ToastType::Warning);
+        toast->showOnView(view());
+    }
+    const QString album = report.album.value_or(QStringLiteral("---"));
+    endSteganogramWork([this, report, album] {
+        if (report.succeeded) {
+            const QString message =
+                localized(QStringLiteral("common_text_algorithm")) + QStringLiteral(": <b>") +
+                CommonHelpers::htmlEscaped(report.algorithmComment) + QStringLiteral(" + F5</b><br/><br/>") +
+                localized(QStringLiteral("common_text_outputFile")) + QStringLiteral(": <b>") +
+                CommonHelpers::htmlEscaped(report.outputName) + QStringLiteral("</b><br/><br/>") +
+                localized(QStringLiteral("common_text_album")) + QStringLiteral(": <b>") +
+                CommonHelpers::htmlEscaped(album) + QStringLiteral("</b>");
+            showOKDialog(localized(QStringLiteral("common_text_encryptionReport")), message);
+            printStatusTextWithTime(localized(QStringLiteral("common_text_encryption")) + QStringLiteral(": ") +
+                                    report.algorithmComment + QStringLiteral(" + F5 : ") + report.outputName +
+                                    QStringLiteral(" : OK"));
+        } else if (report.keptPath) {
+            showErrorDialog(fillPlaceholders(localized(QStringLiteral("steganography_error_albumRefused")),
+                                             {{QStringLiteral("<1>"), CommonHelpers::htmlEscaped(album)},
+                                              {QStringLiteral("{0}"),
+                                               CommonHelpers::htmlEscaped(QDir::toNativeSeparators(*report.keptPath))}}));
+        } else if (report.failureText) {
+            showErrorDialog(CommonHelpers::htmlEscaped(*report.failureText));
+        } else {
+            showErrorDialog(localized(QStringLiteral("steganography_error_insufficientCapacity")));
+        }
+    });
+}
+
+void FirstViewController::decrypSteganogram(const QString& path, bool deleteSource,
+                                            const std::optional<QString>& originalFileName)
+{
+    beginSteganogramWork();
+    pipeline.read(path, deleteSource, originalFileName, session.encryptor());
+}
+
+void FirstViewController::steganogramRead(const SteganogramPipeline::ReadReport& report)
+{
+    endSteganogramWork([this, report] {
+        if (!report.text) {
+            showErrorDialog(localized(QStringLiteral("steganography_error_incorrectImport")));
+            return;
+        }
+        if (!fitsTextAreas(*report.text)) {
+            showTextTooLarge();
+            return;
+        }
+        decryptedTextView->setText(*report.text);
+        encryptedTextView->setText(QString());
+        unencCounterLabel->setText(QString::number(report.text->size()));
+        encCounterLabel->setText(QStringLiteral("0"));
+        printStatusTextWithTime(localized(QStringLiteral("common_text_decryption")) + QStringLiteral(": ") +
+                                report.algorithmComment + QStringLiteral(" + F5 : ") + report.name +
+                                QStringLiteral(" : OK"));
+    });
+}
+
+}  // namespace ui::screens

@@ -1,0 +1,88 @@
+#include "ui/screens/password/PasswordControls.h"
+
+#include "ui/platform/Font.h"
+#include "ui/platform/NamedColors.h"
+#include "ui/platform/NamedImages.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace ui::screens {
+
+// ---- ToggleSwitch -------------------------------------------------------------------------------
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    // A click leaves the keyboard where it is, as a phone's switch does; Tab still reaches it.
+    setFocusPolicy(Qt::TabFocus);
+    connect(this, &QAbstractButton::toggled, this, qOverload<>(&QWidget::update));
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    const double radius = track.height() / 2;
+    QColor on = platform::namedColor(QStringLiteral("Tint"));
+    if (!on.isValid()) {
+        on = palette().color(QPalette::Highlight);
+    }
+    const QColor off = palette().color(QPalette::Mid);
+    QColor fill = isOn() ? on : palette().color(QPalette::Button);
+    if (!isEnabled()) {
+        fill.setAlphaF(0.5f);
+    }
+    p.setPen(QPen(isOn() ? on : off, 1.0));
+    p.setBrush(fill);
+    p.drawRoundedRect(track, radius, radius);
+
+    // The state's mark on the free side of the track.
+    QFont mark = platform::systemFont(isOn() ? 12 : 10, true);
+    p.setFont(mark);
+    p.setPen(isOn() ? QColor(Qt::white) : palette().color(QPalette::ButtonText));
+    const QRectF free = isOn() ? QRectF(track.left() + 3, track.top(), track.width() - track.height() - 2, track.height())
+                               : QRectF(track.left() + track.height() - 1, track.top(),
+                                        track.width() - track.height() - 2, track.height());
+    p.drawText(free, Qt::AlignCenter, isOn() ? QStringLiteral("\u2022\u2022\u2022") : QStringLiteral("Ab"));
+
+    const double knob = track.height() - 4;
+    const double x = isOn() ? track.right() - 2 - knob : track.left() + 2;
+    p.setPen(QPen(QColor(0, 0, 0, 40), 1.0));
+    p.setBrush(QColor(Qt::white));
+    p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+
+    if (hasFocus()) {
+        QPen focus(palette().color(QPalette::Highlight), 1, Qt::DotLine);
+        p.setPen(focus);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
+    }
+}
+
+// ---- NamedImageView -----------------------------------------------------------------------------
+
+NamedImageView::NamedImageView(QWidget* parent) : QLabel(parent)
+{
+}
+
+void NamedImageView::setImageName(const QString& imageName)
+{
+    name = imageName;
+    image = platform::namedImage(imageName);
+    update();
+}
+
+void NamedImageView::paintEvent(QPaintEvent*)
+{
+    if (image.isNull()) {
+        return;
+    }
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect()), image);
+}
+
+}  // namespace ui::screens

@@ -1,0 +1,82 @@
+#include "ui/screens/services/MainSettings.h"
+
+#include "ui/dialogs/CommonHelpers.h"
+#include "ui/platform/UserDefaults.h"
+
+#include "encengine/textengine/Encryptor.h"
+
+#include <array>
+
+namespace ui::screens {
+
+using platform::UserDefaults;
+
+namespace {
+
+std::optional<int> knownAlgorithm(qint64 stored) {
+    const int code = static_cast<int>(stored);
+    return encengine::Encryptor::getAlgorithmBean(code) ? std::optional<int>(code) : std::nullopt;
+}
+
+std::optional<int> offeredTextSize(qint64 size) {
+    return size >= MainSettings::minTextSize && size <= MainSettings::maxTextSize
+               ? static_cast<int>(size)
+               : MainSettings::defaultTextSize;
+}
+
+const std::array<SettingEntry, 9> table{{
+    {QLatin1String("algorithm_key"), &MainSettings::algorithm, &knownAlgorithm},
+    {QLatin1String("finalenc_key"), &MainSettings::finalEncoding},
+    {QLatin1String("compression_key"), &MainSettings::compression},
+    {QLatin1String("space_key"), &MainSettings::spacing},
+    {QLatin1String("albumname_key"), &MainSettings::albumName},
+    {QLatin1String("textsize_key"), &MainSettings::textSize, &offeredTextSize},
+    {QLatin1String("sharebutton_key"), &MainSettings::shareButton},
+    {QLatin1String("lockscreen_key"), &MainSettings::lockScreen},
+    {QLatin1String("prefillfilename_key"), &MainSettings::prefillFileName},
+}};
+
+}  // namespace
+
+std::span<const SettingEntry> mainSettingsTable() {
+    return table;
+}
+
+QVariant SettingEntry::defaultValue() const {
+    static const MainSettings builtIn;
+    return std::visit([](auto member) { return QVariant::fromValue(builtIn.*member); }, field);
+}
+
+MainSettings MainSettings::read(UserDefaults& defaults, const MainSettings& previous) {
+    MainSettings out = previous;
+    for (const SettingEntry& entry : table) {
+        const QString key = entry.key;
+        const QString text = defaults.stringForKey(key);
+        if (auto* integer = std::get_if<int MainSettings::*>(&entry.field)) {
+            if (text.isNull()) {
+                continue;
+            }
+            const qint64 stored = UserDefaults::integerFromText(text);
+            if (!entry.accept) {
+                out.*(*integer) = static_cast<int>(stored);
+            } else if (const std::optional<int> accepted = entry.accept(stored)) {
+                out.*(*integer) = *accepted;
+            }
+        } else if (auto* flag = std::get_if<bool MainSettings::*>(&entry.field)) {
+            if (!text.isNull()) {
+                out.*(*flag) = UserDefaults::boolFromText(text);
+            }
+        } else if (auto* words = std::get_if<QString MainSettings::*>(&entry.field)) {
+            // Written back when absent or blank, so the settings screen shows what is used.
+            if (text.isNull() || dialogs::CommonHelpers::hasZeroTrimmedLength(text)) {
+                defaults.setString(key, previous.*(*words));
+                defaults.synchronize();
+            } else {
+                out.*(*words) = text;
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace ui::screens

@@ -1,0 +1,368 @@
+#include "ui/screens/services/SteganogramPipeline.h"
+
+#include "ui/dialogs/ImageSaver.h"
+#include "ui/dialogs/ImageScaling.h"
+#include "ui/platform/LocalFiles.h"
+#include "ui/platform/Localization.h"
+#include "ui/screens/services/EngineMessage.h"
+
+#include "encengine/foundation/Exceptions.h"
+
+#include <QColorSpace>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+namespace ui::screens {
+
+using platform::localized;
+
+SteganogramOperations SteganogramOperations::session() {
+    return {[](encengine::Encryptor& s, const std::u16string& text,
+               const encengine::RawImage& image, const std::filesystem::path& file,
+               std::int32_t quality) { s.exportTextToSteganogram(text, image, file, quality); },
+            [](encengine::Encryptor& s, const std::filesystem::path& file, std::int32_t width,
+               std::int32_t height) { return s.importTextFromSteganogram(file, width, height); }};
+}
+
+namespace {
+
+std::filesystem::path toPath(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+// All a make job reads, copied or moved in on the GUI thread.
+struct MakeJob {
+    SteganogramPipeline::MakeRequest request;
+    SteganogramOperations operations;
+    // Texts looked up on the GUI thread.
+    QString invalidFileText;
+    QString encryptionFailedText;
+};
+
+SteganogramPipeline::MakeReport runMake(MakeJob job) {
+    SteganogramPipeline::MakeRequest& request = job.request;
+    SteganogramPipeline::MakeReport report;
+    report.outputName = QFileInfo(request.path).fileName();
+    try {
+        QImage carrier = std::move(request.carrier);
+        if (carrier.isNull() && !request.carrierFile.isEmpty()) {
+            carrier = SteganogramPipeline::decodeImage(request.carrierFile);
+        }
+        if (carrier.isNull()) {
+            report.failureText = job.invalidFileText;
+        } else {
+            carrier = SteganogramPipeline::resizeImage(carrier, request.scale);
+            const int w = carrier.width();
+            const int h = carrier.height();
+            encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(carrier);
+            carrier = QImage();  // only the pixels are needed from here on
+            const encengine::RawImage raw(std::move(pixels), w, h);
+            job.operations.exportText(*request.session, request.text.toStdU16String(), raw,
+                                      toPath(request.path), request.quality);
+            report.succeeded = true;
+        }
+    } catch (const encengine::IndexError&) {
+        // The carrier is too small for the message: the capacity report.
+    } catch (const encengine::Exception& e) {
+        // An incomplete read-back is the capacity report too; everything else is said as it is.
+        if (EngineMessage::read(e.getMessage()).kind !=
+            EngineMessage::Kind::IncompleteSteganogram) {
+            report.failureText = QString::fromStdString(e.getMessage());
+        }
+    } catch (const encengine::FatalError& e) {
+        report.failureText = QString::fromUtf8(e.what());
+    } catch (const std::bad_alloc& e) {
+        report.failureText = QString::fromUtf8(e.what());
+        report.lowMemory = true;
+    } catch (const std::exception& e) {
+        report.failureText = QString::fromUtf8(e.what());
+    } catch (...) {
+        report.failureText = job.encryptionFailedText;
+    }
+    if (report.failureText && report.failureText->isEmpty()) {
+        report.failureText = job.encryptionFailedText;
+    }
+    return report;
+}
+
+SteganogramPipeline::ReadReport runRead(const QString& path, bool deleteSource,
+                                        const std::optional<QString>& originalFileName,
+                                        const std::shared_ptr<encengine::Encryptor>& session,
+                                        const SteganogramOperations& operations) {
+    SteganogramPipeline::ReadReport report;
+    // The frame's size as stored: the hidden text is keyed by it, whatever the EXIF orientation.
+    // Only a regular file is opened, and never waited on.
+    QSize size;
+    {
+        QFile file;
+        if (platform::LocalFiles::openRegularFile(file, path)) {
+            size = QImageReader(&file).size();
+        }
+    }
+    report.name = originalFileName.value_or(QFileInfo(path).fileName());
+    if (size.width() >= 1 && size.height() >= 1 && session) {
+        try {
+            report.text = QString::fromStdU16String(
+                operations.importText(*session, toPath(path), size.width(), size.height()));
+        } catch (...) {
+            // Every kind of failure reads as one import error.
+        }
+    }
+    if (deleteSource) {
+        QFile::remove(path);
+    }
+    return report;
+}
+
+}  // namespace
+
+SteganogramPipeline::SteganogramPipeline(platform::JobQueue& jobs, QObject* parent)
+    : QObject(parent), jobs(jobs) {
+    setObjectName(QStringLiteral("steganogramPipeline"));
+}
+
+SteganogramPipeline::~SteganogramPipeline() = default;
+
+// ---- images ----------------------------------------------------------------------------------
+
+QImage SteganogramPipeline::decodeImage(QIODevice* device) {
+    QImageReader reader(device);
+    // Upright as the camera meant it, so that nothing later has to turn it; as large as the
+    // bound allows (the reader's own limit is lower), at four bytes a pixel.
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(static_cast<int>(maxPixels * 4 / (1024 * 1024)) + 1);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > maxPixels) {
+        return {};
+    }
+    QImage image = reader.read();
+    if (!image.isNull() && image.colorSpace().isValid() &&
+        image.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
+        image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    }
+    return image;
+}
+
+QImage SteganogramPipeline::decodeImage(const QString& path) {
+    QFile file;
+    if (!platform::LocalFiles::openRegularFile(file, path)) {
+        return {};  // a link to a device or a pipe is no picture, and is never waited on
+    }
+    return decodeImage(&file);
+}
+
+QSize SteganogramPipeline::uprightSizeOf(const QString& path) {
+    // A link to a device or a pipe would never end or never answer: only a regular file.
+    QFile file;
+    if (!platform::LocalFiles::openRegularFile(file, path)) {
+        return {};
+    }
+    QImageReader reader(&file);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
+        size.transpose();
+    }
+    return size;
+}
+
+QImage SteganogramPipeline::resizeImage(const QImage& image, double scale) {
+    if (scale == 1.0) {
+        return image;
+    }
+    // The picture is upright already: decodeImage applied its orientation.
+    if (std::optional<QImage> scaled = dialogs::extResizeVIWithScalingFactor(image, scale)) {
+        return *scaled;
+    }
+    // A redraw at smooth quality.
+    const auto side = [scale](int length) {
+        return static_cast<int>(std::llround(double(length) * scale));
+    };
+    QImage out(side(image.width()), side(image.height()), QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) {
+        return out;
+    }
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(0, 0, out.width(), out.height()), image);
+    return out;
+}
+
+encengine::IntArray SteganogramPipeline::getRGBFromImage(const QImage& image) {
+    const int w = image.width();
+    const int h = image.height();
+    encengine::IntArray pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    std::size_t i = 0;
+    const auto rgb = [](QRgb p) { return static_cast<std::int32_t>(p & 0xFFFFFFu); };
+    const QImage::Format format = image.format();
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied ||
+        format == QImage::Format_ARGB32) {
+        // Read in place: no converted copy of a large photograph, and no conversion spread over
+        // the application's thread pool.
+        const bool premultiply = format == QImage::Format_ARGB32;
+        for (int y = 0; y < h; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                pixels[i++] = rgb(premultiply ? qPremultiply(line[x]) : line[x]);
+            }
+        }
+        return pixels;
+    }
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    for (int y = 0; y < h; ++y) {
+        const uchar* p = rgba.constScanLine(y);
+        for (int x = 0; x < w; ++x, p += 4) {
+            pixels[i++] = static_cast<std::int32_t>((std::uint32_t(p[0]) << 16) |
+                                                    (std::uint32_t(p[1]) << 8) | p[2]);
+        }
+    }
+    return pixels;
+}
+
+std::pair<qint64, int> SteganogramPipeline::steganogramParameters(const QString& text) {
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\t') || c.category() == QChar::Separator_Space) {
+            if (!piece.isEmpty()) {
+                pieces << piece;
+            }
+            piece.clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.isEmpty()) {
+        pieces << piece;
+    }
+    // Non-digits off both ends, then the leading digits, saturating.
+    const auto number = [](const QString& p) {
+        qsizetype b = 0;
+        qsizetype e = p.size();
+        while (b < e && !p[b].isDigit()) {
+            ++b;
+        }
+        while (e > b && !p[e - 1].isDigit()) {
+            --e;
+        }
+        qint64 value = 0;
+        constexpr qint64 top = std::numeric_limits<qint64>::max();
+        for (qsizetype i = b; i < e && p[i].isDigit(); ++i) {
+            const int d = p[i].digitValue();
+            value = value > (top - d) / 10 ? top : value * 10 + d;
+        }
+        return value;
+    };
+    if (pieces.isEmpty()) {
+        return {1000, 90};
+    }
+    const qint64 n = std::max<qint64>(number(pieces[0]), 8);
+    const int q =
+        pieces.size() < 2 ? 90 : static_cast<int>(std::clamp<qint64>(number(pieces[1]), 50, 100));
+    return {n, q};
+}
+
+bool SteganogramPipeline::withinBound(QSizeF size, double scale) {
+    const double w = std::round(size.width() * scale);
+    const double h = std::round(size.height() * scale);
+    return w * h <= double(maxPixels);
+}
+
+// ---- the jobs ----------------------------------------------------------------------------------
+
+void SteganogramPipeline::make(MakeRequest request) {
+    const std::optional<QString> album = request.album;
+    const QString path = request.path;
+    std::shared_ptr<encengine::Encryptor> session = request.session;
+    MakeJob job{std::move(request), ops, localized(QStringLiteral("Invalid file")),
+                localized(QStringLiteral("Encryption Failed"))};
+    const QString failedText = job.encryptionFailedText;
+    platform::runThenCallback(
+        jobs, [job = std::move(job)]() mutable { return runMake(std::move(job)); }, this,
+        [this, album, path, session, failedText](platform::JobResult<MakeReport> result) {
+            MakeReport report;
+            if (result.succeeded()) {
+                report = std::move(result.value());
+            } else {
+                // Whatever escaped the job's own handlers.
+                const platform::JobFailure& failure = result.failure();
+                report.failureText =
+                    failure.message.empty() ? failedText : QString::fromStdString(failure.message);
+                report.lowMemory = failure.kind == platform::JobFailure::Kind::OutOfMemory;
+            }
+            report.album = album;
+            if (report.succeeded && session) {
+                report.algorithmComment =
+                    QString::fromStdU16String(session->getEncryptAlgorithmComment());
+            }
+            if (report.succeeded && album) {
+                moveToAlbum(path, *album, std::move(report));
+                return;
+            }
+            emit made(report);
+        });
+}
+
+void SteganogramPipeline::moveToAlbum(const QString& path, const QString& album,
+                                      MakeReport report) {
+    using Saved = std::pair<std::optional<platform::PhotoAsset>, std::optional<QString>>;
+    // The saver completes on the photo library's thread; no job waits for it meanwhile.
+    platform::runThenCallback(
+        platform::Completing<Saved>{[path, album](std::function<void(Saved)> done) {
+            dialogs::ImageSaver::saveImageWithImagePath(
+                path, album,
+                [done = std::move(done)](std::optional<platform::PhotoAsset> asset,
+                                         std::optional<QString> error) {
+                    done(Saved{std::move(asset), std::move(error)});
+                });
+        }},
+        this, [this, path, report = std::move(report)](platform::JobResult<Saved> result) mutable {
+            const auto [asset, error] =
+                result.succeeded()
+                    ? std::move(result.value())
+                    : Saved{std::nullopt,
+                            dialogs::ImageSaver::fileCannotBeSavedText + QLatin1Char('\n') + path};
+            if (error) {
+                report.succeeded = false;
+                if (QFileInfo(path).isFile()) {
+                    report.keptPath = path;  // the saver keeps the only copy where it was written
+                } else {
+                    report.failureText = *error;
+                }
+            } else if (asset) {
+                // The album never replaces a picture: a taken name gives "name (1).JPG".
+                report.outputName = QFileInfo(asset->filePath).fileName();
+            }
+            emit made(report);
+        });
+}
+
+void SteganogramPipeline::read(const QString& path, bool deleteSource,
+                               const std::optional<QString>& originalFileName,
+                               std::shared_ptr<encengine::Encryptor> session) {
+    platform::runThenCallback(
+        jobs,
+        [path, deleteSource, originalFileName, session, operations = ops] {
+            return runRead(path, deleteSource, originalFileName, session, operations);
+        },
+        this,
+        [this, session](platform::JobResult<ReadReport> result) {
+            // A job that failed outside its own handlers reads as the one import error.
+            ReadReport report = result.succeeded() ? std::move(result.value()) : ReadReport{};
+            if (report.text && session) {
+                report.algorithmComment =
+                    QString::fromStdU16String(session->getDecryptAlgorithmComment());
+            }
+            emit readFinished(report);
+        });
+}
+
+}  // namespace ui::screens

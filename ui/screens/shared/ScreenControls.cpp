@@ -1,0 +1,282 @@
+#include "ui/screens/shared/ScreenControls.h"
+
+#include "ui/platform/Font.h"
+#include "ui/platform/NamedImages.h"
+#include "ui/platform/Screen.h"
+#include "ui/screens/shared/FlexRow.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace ui::screens {
+
+namespace {
+// The smallest share of base's size a title may shrink to: minimum, but never below the
+// smallest text size.
+double floorScale(const QFont& base, double minimum)
+{
+    const double points = platform::pointsOf(base);
+    if (points <= 0) {
+        return minimum;
+    }
+    return std::clamp(std::max(minimum, platform::smallestTextPoints / points), minimum, 1.0);
+}
+
+// The largest font, down to minimum × the base size, whose one-line text fits width.
+QFont fitted(const QFont& base, const QString& text, int width, double requested)
+{
+    QFont font = base;
+    const double minimum = floorScale(base, requested);
+    if (text.isEmpty() || minimum >= 1.0 || width <= 0) {
+        return font;
+    }
+    const double full = base.pointSizeF();
+    for (double scale = 1.0; scale >= minimum - 1e-9; scale -= 0.05) {
+        font.setPointSizeF(full * std::max(scale, minimum));
+        if (QFontMetrics(font).horizontalAdvance(text) <= width) {
+            return font;
+        }
+    }
+    font.setPointSizeF(full * minimum);
+    return font;
+}
+
+// The width text needs at the smallest size it may shrink to, plus padding.
+int smallestWidth(const QFont& base, const QString& text, double requested, int padding)
+{
+    if (text.isEmpty()) {
+        return padding;
+    }
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * floorScale(base, requested));
+    return QFontMetrics(font).horizontalAdvance(text) + padding + 1;
+}
+}  // namespace
+
+// ---- ScreenButton ---------------------------------------------------------------------------
+
+ScreenButton::ScreenButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+{
+    setText(title);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    titleTint = palette().color(QPalette::ButtonText);
+}
+
+void ScreenButton::setMinimumScaleFactor(double factor)
+{
+    minimumScale = std::clamp(factor, 0.01, 1.0);
+    updateGeometry();
+    update();
+}
+
+void ScreenButton::setTitleColor(const QColor& color)
+{
+    titleTint = color;
+    update();
+}
+
+void ScreenButton::setBackgroundImage(const QImage& image)
+{
+    background = image;
+    update();
+}
+
+void ScreenButton::setBackgroundImageName(const QString& name)
+{
+    backgroundName = name;
+    setBackgroundImage(platform::namedImage(name));
+}
+
+QFont ScreenButton::ownFittedFont() const
+{
+    return fitted(font(), text(), width() - 6, minimumScale);
+}
+
+QFont ScreenButton::fittedFont() const
+{
+    QFont font = ownFittedFont();
+    if (fitGroup) {
+        for (const QPointer<ScreenButton>& other : std::as_const(*fitGroup)) {
+            if (other && other != this && !other->isHidden()) {
+                font.setPointSizeF(std::min(font.pointSizeF(), other->ownFittedFont().pointSizeF()));
+            }
+        }
+    }
+    return font;
+}
+
+void ScreenButton::fitTogether(const QList<ScreenButton*>& buttons)
+{
+    auto group = std::make_shared<QList<QPointer<ScreenButton>>>();
+    for (ScreenButton* b : buttons) {
+        group->append(b);
+        b->fitGroup = group;
+    }
+}
+
+void ScreenButton::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (fitGroup) {
+        for (const QPointer<ScreenButton>& other : std::as_const(*fitGroup)) {
+            if (other && other != this) {
+                other->update();
+            }
+        }
+    }
+}
+
+int ScreenButton::neededWidth() const
+{
+    return smallestWidth(font(), text(), minimumScale, 6);
+}
+
+QSize ScreenButton::sizeHint() const
+{
+    return {QFontMetrics(font()).horizontalAdvance(text()) + 16, 34};
+}
+
+void ScreenButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (const platform::Layer* layer = platform::Layer::find(this)) {
+        layer->paintBackground(p);
+    }
+    if (!background.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Faded while disabled, as the title is.
+        p.setOpacity(isEnabled() ? 1.0 : 0.45);
+        p.drawImage(rect(), background);
+        p.setOpacity(1.0);
+    }
+    if (isDown()) {
+        p.fillRect(rect(), QColor(128, 128, 128, 60));
+    }
+    if (hasFocus()) {
+        QPen pen(palette().color(QPalette::Highlight), 1, Qt::DotLine);
+        p.setPen(pen);
+        p.drawRect(rect().adjusted(2, 2, -3, -3));
+    }
+    QColor color = titleTint;
+    if (!isEnabled()) {
+        color.setAlphaF(color.alphaF() * 0.45f);
+    }
+    p.setPen(color);
+    p.setFont(fittedFont());
+    p.drawText(rect().adjusted(3, 0, -3, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+// ---- FitLabel ---------------------------------------------------------------------------------
+
+FitLabel::FitLabel(QWidget* parent) : QLabel(parent)
+{
+}
+
+QFont FitLabel::fittedFont() const
+{
+    return fitted(font(), text(), contentsRect().width(), minimumScale);
+}
+
+int FitLabel::neededWidth() const
+{
+    const QMargins m = contentsMargins();
+    return smallestWidth(font(), text(), minimumScale, m.left() + m.right());
+}
+
+void FitLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setFont(fittedFont());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, text());
+}
+
+// ---- TabBar ------------------------------------------------------------------------------------
+
+TabBar::TabBar(QWidget* parent) : View(parent)
+{
+    setObjectName(QStringLiteral("bottomTabBar"));
+    // The items share the width, the longest title first getting what it needs.
+    auto* layout = new FlexRow(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setMaximumRowWidth(platform::widestColumn);
+    layout->setSpacing(0);
+}
+
+void TabBar::resizeEvent(QResizeEvent* event)
+{
+    View::resizeEvent(event);
+    static_cast<FlexRow*>(layout())->setLineHeight(std::max(0, height() - 4));
+}
+
+void TabBar::setItems(const QList<Item>& list)
+{
+    barItems = list;
+    for (QAbstractButton* b : buttons) {
+        delete b;
+    }
+    buttons.clear();
+    for (const Item& item : list) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("tabBarItem%1").arg(item.tag));
+        button->setText(item.title);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setAutoRaise(true);
+        button->setFont(platform::systemFont(platform::smallestTextPoints));
+        // Room for the whole title inside the button's margins.
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(item.title) + 10);
+        button->setIconSize(QSize(24, 24));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        button->setFocusPolicy(Qt::TabFocus);
+        const int tag = item.tag;
+        connect(button, &QToolButton::clicked, this, [this, tag] {
+            if (didSelectItem) {
+                didSelectItem(tag);
+            }
+        });
+        static_cast<FlexRow*>(layout())->addWidget(button, 1);
+        buttons.append(button);
+    }
+    applyIcons();
+}
+
+bool TabBar::usesDarkIcons() const
+{
+    // Light titles mean a dark bar: its icons are the light-stroked ("-dark") variants.
+    return palette().color(QPalette::ButtonText).lightness() >= 128;
+}
+
+void TabBar::applyIcons()
+{
+    const bool dark = usesDarkIcons();
+    for (int i = 0; i < barItems.size() && i < buttons.size(); ++i) {
+        auto* button = static_cast<QToolButton*>(buttons[i]);
+        button->setIcon(platform::NamedImages::namedIcon(barItems[i].imageName, dark));
+    }
+}
+
+void TabBar::changeEvent(QEvent* event)
+{
+    View::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        applyIcons();
+    }
+}
+
+QAbstractButton* TabBar::buttonForTag(int tag) const
+{
+    for (int i = 0; i < barItems.size(); ++i) {
+        if (barItems[i].tag == tag) {
+            return buttons.value(i);
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace ui::screens
