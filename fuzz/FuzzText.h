@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "encengine/foundation/Types.h"
 
@@ -50,10 +51,11 @@ FUZZ_MODEL inline std::u16string compactTextOf(const std::uint8_t* data, std::si
     static constexpr char32_t kSupplementary[16] = {
         0x10000, 0x10001, 0x103FF, 0x10400, 0x1D11E, 0x1F600, 0x1F64F,  0x1FFFF,
         0x20000, 0x233B4, 0x2FFFF, 0xE0001, 0xEFFFF, 0xFFFFF, 0x100000, 0x10FFFF};
-    // Written through a pointer into room made once: the standard library's member functions
-    // are instrumented, and a call of one per unit would cost most of the time.
-    std::u16string text(maxUnits + 1, u'\0');
-    char16_t* const t = text.data();
+    // Written through a pointer into room made once per process: the standard library's member
+    // functions are instrumented, and a call of one per unit would cost most of the time.
+    static std::vector<char16_t> room;
+    if (room.size() < maxUnits + 1) room.resize(maxUnits + 1);
+    char16_t* const t = room.data();
     std::size_t n = 0;
     std::size_t item = 0;  // where the last item starts
     for (std::size_t i = 0; i < size && n < maxUnits; ++i) {
@@ -90,8 +92,7 @@ FUZZ_MODEL inline std::u16string compactTextOf(const std::uint8_t* data, std::si
             t[n++] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         }
     }
-    text.resize(std::min(n, maxUnits));
-    return text;
+    return std::u16string(t, std::min(n, maxUnits));
 }
 
 // UTF-8 the plain way, unit by unit; absent for a text with an unpaired surrogate.

@@ -16,6 +16,8 @@ using encengine::Strings;
 
 // Long enough to cross the conversions' pieces (2,048 units) and their blocks of 65,536 units.
 constexpr std::size_t kMaxUnits = std::size_t{1} << 17;
+// The stream form writes a byte at a time, with no vector steps: short texts say all about it.
+constexpr std::size_t kStreamUnits = 4096;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::u16string text = fuzz::compactTextOf(data, size, kMaxUnits);
@@ -52,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           std::equal(appended.begin() + 3, appended.end(), before.begin()),
                       "appendUTF8 keeps what it appended before the failing piece");
         encengine::ByteArrayOutputStream stream(0);
-        fuzz::require(refused([&] { Strings::toUTF8ByteArray(text, stream); }),
-                      "the stream form refuses");
+        if (text.size() <= kStreamUnits) {
+            fuzz::require(refused([&] { Strings::toUTF8ByteArray(text, stream); }),
+                          "the stream form refuses");
+        }
         return 0;
     }
     const std::size_t length = Strings::utf8Length(text);
@@ -70,8 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(appended.size() == 3 + length &&
                       std::equal(appended.begin() + 3, appended.end(), expected->begin()),
                   "appendUTF8 appends the encoding");
-    encengine::ByteArrayOutputStream stream(0);
-    Strings::toUTF8ByteArray(text, stream);
-    fuzz::require(stream.take() == *expected, "the stream form");
+    if (text.size() <= kStreamUnits) {
+        encengine::ByteArrayOutputStream stream(0);
+        Strings::toUTF8ByteArray(text, stream);
+        fuzz::require(stream.take() == *expected, "the stream form");
+    }
     return 0;
 }
