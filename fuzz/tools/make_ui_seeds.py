@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seeds of the fuzz targets of the application's readers (fuzz/ui/): settings files,
 small pictures (JPEG from cjpeg, with and without an EXIF orientation; PNG with a gamma that is
-not sRGB's, and in gray), file names and text files. Usage: make_ui_seeds.py <corpus directory>.
+not sRGB's, and in gray) and file names. Usage: make_ui_seeds.py <corpus directory>.
 A target's regressions/ folder stays as it is."""
 import os
 import struct
@@ -80,11 +80,6 @@ def main(root):
                                           "e\u0301clair.txt", "\u65e5\u672c.txt", "photo.png"))
     write(names, "thai-hindi", utf16(7, "\u0e01\u0e32\u0e23.txt", "\u0939\u093f\u0902.txt", "no-dot", "x.f5(1).jpg"))
 
-    texts = corpus(root, "ui_text_file")
-    write(texts, "plain", "Gr\u00fc\u00dfe, \u65e5\u672c, \U0001F600\nline two\n".encode())
-    write(texts, "bom-crlf", b"\xef\xbb\xbfone\r\ntwo\r\n\r\nthree\r")
-    write(texts, "not-utf8", b"caf\xe9 \xc0\x80 \xed\xa0\x80")
-    write(texts, "empty", b"")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 
 #include "encengine/textengine/NativeHelpers.h"
 #include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzText.h"
 #include "fuzz/ui/UiFuzz.h"
 
 #include <QLocale>
@@ -68,7 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(made.parent_path() == std::filesystem::path(dir.path().toStdU16String()),
                       "the steganogram lies in the directory");
     } catch (const encengine::Exception&) {
-        fuzz::require(!carrier.contains(u'.'), "only a name without a dot is refused");
+        // (A name read from a directory has no unpaired surrogate: undecodable bytes become
+        // U+FFFD. One made here may, and has no path.)
+        fuzz::require(!carrier.contains(u'.') || !fuzz::plainUtf8(carrier.toStdU16String()),
+                      "only a name without a dot or without a UTF-8 form is refused");
     }
     return 0;
 }
