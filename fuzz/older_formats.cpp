@@ -106,7 +106,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the reader must find after the compression layer.
     ByteArray stream = payload;
     if (zipped && deflateHere) stream = encengine::ZlibStream::deflate(payload);
-    const ByteArray inflated = zipped ? encengine::ZlibStream::inflate(stream) : stream;
+    // Inflate raises for a stream that is damaged, cut short or needs a dictionary: then the
+    // reader must refuse the payload.
+    std::optional<ByteArray> inflated = stream;
+    if (zipped) {
+        try {
+            inflated = encengine::ZlibStream::inflate(stream);
+        } catch (const encengine::DataFormatError&) {
+            inflated.reset();
+        }
+    }
 
     if (version2) {
         const ByteArray envelope = version2Envelope(code, stream, zipped);
@@ -118,8 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             got = session().decryptString(text);
         } catch (const encengine::DataFormatError&) {
         }
-        if (wellFormed(inflated)) {
-            fuzz::require(got && *got == *lenientText(inflated), "version 2 gives its payload");
+        if (inflated && wellFormed(*inflated)) {
+            fuzz::require(got && *got == *lenientText(*inflated), "version 2 gives its payload");
         } else {
             fuzz::require(!got, "version 2 refuses a payload that is not UTF-8");
         }
@@ -130,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // after it at 1 and 3, inside the Deflate stream when there is one. A stream from the input
     // is sealed as it is.
     ByteArray sealed = payload;
-    ByteArray read = inflated;
+    std::optional<ByteArray> read = inflated;
     if (!zipped || deflateHere) {
         if (rightChecksum && payload.size() >= 8) {
             const ByteArray hash =
@@ -143,9 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::u16string text = version1Text(code, sealed, zipped);
     bool sums = false;
-    if (read.size() >= 8) {
-        const ByteArray hash = Encryptor::getShortHash(ByteArray(read.begin() + 8, read.end()));
-        sums = read[1] == hash[0] && read[3] == hash[2];
+    if (read && read->size() >= 8) {
+        const ByteArray hash = Encryptor::getShortHash(ByteArray(read->begin() + 8, read->end()));
+        sums = (*read)[1] == hash[0] && (*read)[3] == hash[2];
     }
     std::optional<std::u16string> got;
     try {
@@ -154,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (sums) {
         const std::optional<std::u16string> expected =
-            lenientText(ByteArray(read.begin() + 8, read.end()));
+            lenientText(ByteArray(read->begin() + 8, read->end()));
         fuzz::require(got == expected, "the oldest form gives its text");
     } else {
         fuzz::require(!got, "the oldest form refuses a wrong checksum");
