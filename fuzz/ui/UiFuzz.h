@@ -1,6 +1,7 @@
 // What the fuzz targets of the application's readers share: a Qt application object (offscreen,
-// for the image readers and the collator) and a scratch file per process that each input is
-// written to, for the readers that take a path and look at what kind of file it is.
+// for the image readers and the collator, its messages silenced) and a scratch directory per
+// process that inputs are written to, for the readers that take a path and look at what kind of
+// file it is.
 #pragma once
 
 #include <QByteArray>
@@ -20,6 +21,9 @@ inline void startApplication() {
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's warnings on odd input (a settings value of an unknown type, a broken picture) would
+    // flood the fuzzer's log; sanitizer reports and libFuzzer's own output still appear.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     static const std::unique_ptr<QGuiApplication> app =
         std::make_unique<QGuiApplication>(argc, argv);
 }
