@@ -34,8 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QString key = ui::screens::LoadFileViewController::sectionKey(name);
         fuzz::require(!key.isEmpty() && key.size() <= name.size(),
                       "a section key is a first character");
-        fuzz::require(key == name.left(key.size()).toUpper(),
-                      "the key is the name's start, upper-cased");
+        // (Upper case may change the length: "\u00df" becomes "SS".)
+        bool start = false;
+        for (qsizetype k = 1; k <= name.size() && k <= 64 && !start; ++k)
+            start = name.left(k).toUpper() == key;
+        fuzz::require(start, "the key is the name's start, upper-cased");
     }
 
     QStringList sorted = names;
