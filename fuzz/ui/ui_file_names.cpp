@@ -32,8 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const QString& name : names) {
         const QString key = ui::screens::LoadFileViewController::sectionKey(name);
-        fuzz::require(!key.isEmpty() && key.size() <= name.size(),
-                      "a section key is a first character");
+        fuzz::require(!key.isEmpty(), "a name has a section key");
         // (Upper case may change the length: "\u00df" becomes "SS".)
         bool start = false;
         for (qsizetype k = 1; k <= name.size() && k <= 64 && !start; ++k)
