@@ -110,9 +110,12 @@ ByteArray base64ReaderBytes(std::u16string_view s, char16_t cut, bool dashes, By
         ByteArray().swap(bytes);
         reserveFresh(bytes, n + 3);
     }
-    // A piece at a time through a small buffer, appended: no zero fill, no counting pass.
+    // A piece at a time through a small buffer, appended: no zero fill, no counting pass. A
+    // unit gives at most three bytes, but a pair's high half may end one piece and its low half
+    // then write the pair's four bytes at the start of the next: one byte more than three a
+    // unit. (The vector stores stay further inside: sixteen bytes with sixteen units left.)
     constexpr std::size_t kPiece = 4096;
-    std::int8_t chunk[3 * kPiece];
+    std::int8_t chunk[3 * kPiece + 1];
     // The second strip: units up to U+0020 before the first kept one are dropped here, those
     // after the last one below (in UTF-8 every byte of a longer form is 0x80 or above, so such
     // bytes are exactly such units).

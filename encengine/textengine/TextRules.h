@@ -53,8 +53,8 @@ std::u16string strippedHead(std::u16string_view s, std::size_t count);
 // strip(s); when `cut` is not 0 only what follows its last `cut` (all of it when there is none);
 // with `dashes` no "-", and "~" read as "]" and "." as ")"; stripped again; in UTF-8 (an
 // unpaired surrogate raises InvalidStateError "invalid UTF-16 codepoint", as that encoding
-// does). The buffer has room for three more bytes, the padding the decoder may add; it is
-// `scratch`'s when that has room enough.
+// does). For a text of one byte a unit the buffer has room for three more bytes, the padding the
+// decoder may add; it is `scratch`'s when that has room enough.
 ByteArray base64ReaderBytes(std::u16string_view s, char16_t cut, bool dashes,
                             ByteArray scratch = {});
 

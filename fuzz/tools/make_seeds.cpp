@@ -3,7 +3,9 @@
 // pseudo-random data, so a re-run reproduces the committed files, except the session's envelopes
 // and steganograms, which carry fresh random salts.
 //
-// Usage: fuzz_make_seeds <corpus directory>; one sub-directory per target is (re)written.
+// Usage: fuzz_make_seeds <corpus directory> [group ...]; the seeds of every target of the groups
+// named (default: all of codecs, jpeg, compression, envelopes, steganograms, texts, older) are
+// rewritten. A target's regressions/ folder, the inputs that once made it fail, stays as it is.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -42,8 +44,10 @@ namespace {
 class Corpus {
 public:
     Corpus(const fs::path& root, const std::string& target) : dir(root / target) {
-        fs::remove_all(dir);
         fs::create_directories(dir);
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.is_regular_file()) fs::remove(entry.path());
+        }
     }
     void add(const std::string& name, const ByteArray& bytes) const {
         std::ofstream file(dir / name, std::ios::binary);
@@ -52,6 +56,9 @@ public:
     }
     void add(const std::string& name, const std::u16string& text) const {
         add(name, Strings::toByteArray(text));
+    }
+    void add(const std::string& name, const std::string& bytes) const {
+        add(name, ByteArray(bytes.begin(), bytes.end()));
     }
 
 private:
@@ -295,20 +302,119 @@ void steganogramSeeds(const fs::path& root) {
     }
 }
 
+// The compact texts of the text targets (fuzz/FuzzText.h): "\xEn" followed by a signed byte d
+// repeats the item before 2^n + d times, so these seeds hold texts of thousands of units of every
+// UTF-8 length in a few bytes, none of them placed on a piece boundary on purpose.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);  // zero bytes included
+}
+
+void textSeeds(const fs::path& root) {
+    const Corpus base64(root, "text_base64_reader"), other(root, "text_other_forms"),
+        encode(root, "text_utf16_to_utf8"), decode(root, "text_utf8_to_utf16");
+    std::mt19937 random(19);
+    // Mixed forms: runs of ASCII, two-, three- and four-byte units and a few single ones.
+    const std::string mixed = bytes(
+        "A\xEC\x10\x85\xEB\xF0\xAA\xEC\x21\xD5\xEA\x05"
+        "b\xA3\x91\xD0"
+        "c\xAA\xE9\x00");
+    for (const std::size_t length : {std::size_t{3}, std::size_t{48}, std::size_t{5000}}) {
+        const std::string n = std::to_string(length);
+        const ByteArray envelope = randomBytes(random, length);
+        const ByteArray printed = ZinBase64::encode(envelope);
+        // The first byte picks the cut and the dashes: none and none here.
+        const std::string text = "\x02" + std::string(printed.begin(), printed.end()) + "!";
+        base64.add("envelope-" + n, text);
+        std::string dashed = "\x06";
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            const char c = static_cast<char>(printed[i]);
+            dashed += c == ']' ? '~' : c == ')' ? '.' : c;
+            if (i % 50 == 49) dashed += "-\n";
+        }
+        base64.add("envelope-" + n + "-dashed", dashed + "!");
+        const std::u16string base32 = Base32EAM::encode(envelope);
+        other.add("base32-" + n, "\x01" + std::string(base32.begin(), base32.end()));
+        const std::u16string decimal = ZinBase10::encode(envelope);
+        other.add("decimal-" + n, "\x02" + std::string(decimal.begin(), decimal.end()));
+    }
+    // A run of one form just over a piece of 2,048 or 4,096 units, a pair, a run of another
+    // form: the pieces' edges are a few mutations of the repeat counts away.
+    const char* const forms[] = {"A", "\x85", "\xAA", "\xD5"};
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b) {
+            for (const char piece : {'\xEB', '\xEC'}) {
+                const std::string text =
+                    std::string(forms[a]) + piece + '\x01' + "\xD5" + forms[b] + piece + '\x01';
+                const std::string name = "forms-" + std::to_string(a + 1) + "-" +
+                                         std::to_string(b + 1) + (piece == '\xEB' ? "-2k" : "-4k");
+                if (piece == '\xEC') base64.add(name, "\x02" + text + "!");
+                encode.add(name, text);
+                decode.add(name, bytes("\x01\x00\x00") + text);
+            }
+        }
+    }
+    base64.add("older-prefix", bytes("\x00"
+                                     "abc=QUJDREVGR0g\xEB\x00!"));
+    base64.add("mixed", "\x02" + mixed + "!");
+    other.add("spaced-base32", bytes("\x03 MFRG G\xED\x00 \t\xF8\x03"));
+    other.add("digits", bytes("\x00"
+                              "1234567890\xF4\xFF"
+                              "7"));
+    encode.add("mixed", mixed);
+    encode.add("ascii", bytes("Hello, world. \xF6\x02"));
+    encode.add("lone-surrogates", bytes("ab\xC1"
+                                        "cd\xCA"
+                                        "ef\xD3"));
+    // The bytes as they are (first byte even), or the UTF-8 of a compact text (odd).
+    decode.add("mixed", bytes("\x01\x00\x00") + mixed);
+    decode.add("utf8", bytes("\x00"
+                             "Gr\xC3\xBC\xC3\x9F"
+                             "e \xE4\xB8\xAD\xF0\x9F\x98\x80"));
+    decode.add("cut", bytes("\x03\x00\x00\x85\xEC\x00\xD0"));
+}
+
+// Payloads for the older formats (fuzz/older_formats.cpp): the first byte picks the format, the
+// compression and the algorithm, the rest is the payload, here a short text with its 8-byte
+// prefix.
+void olderFormatSeeds(const fs::path& root) {
+    const Corpus older(root, "older_formats");
+    const std::string prefix = bytes("\x11\x00\x22\x00\x33\x44\x55\x66");
+    const std::string text = "Hi \xC3\xA9, a text of the older formats";
+    for (const int code : {0, 3, 8}) {
+        const std::string n = std::to_string(code);
+        const auto mode = [code](int bits) {
+            return std::string(1, static_cast<char>(code << 4 | bits));
+        };
+        older.add("v1-" + n, mode(0) + prefix + text);
+        older.add("v1-" + n + "-deflated", mode(2 | 4) + prefix + text);
+        older.add("v2-" + n, mode(1) + text);
+        older.add("v2-" + n + "-deflated", mode(1 | 2 | 4) + text);
+    }
+    older.add("v2-not-utf8", bytes("\x01\xC0\x80\xED\xA0\x80"));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <corpus directory>\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <corpus directory> [group ...]\n", argv[0]);
         return 2;
     }
     const fs::path root(argv[1]);
+    const std::vector<std::pair<std::string, void (*)(const fs::path&)>> groups{
+        {"codecs", codecSeeds},
+        {"jpeg", jpegSeeds},
+        {"compression", compressionSeeds},
+        {"envelopes", envelopeSeeds},
+        {"steganograms", steganogramSeeds},
+        {"texts", textSeeds},
+        {"older", olderFormatSeeds}};
+    const std::vector<std::string> wanted(argv + 2, argv + argc);
     try {
-        codecSeeds(root);
-        jpegSeeds(root);
-        compressionSeeds(root);
-        envelopeSeeds(root);
-        steganogramSeeds(root);
+        for (const auto& [name, write] : groups) {
+            if (wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end())
+                write(root);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz_make_seeds: %s\n", e.what());
         return 1;

@@ -88,6 +88,66 @@ TEST(TextRules, Base64ReaderBytesInOnePassAsStepByStep) {
     }
 }
 
+// Units of one UTF-8 length: 1 ("A"), 2 (U+00E9), 3 (U+4E2D) or 4 bytes (U+1F600 as a pair;
+// an odd count starts with one three-byte unit so that no pair is cut).
+std::u16string unitsOfForm(int form, std::size_t count) {
+    std::u16string s;
+    if (form == 4 && count % 2 == 1) s.push_back(u'\u4e2d');
+    while (s.size() < count) {
+        if (form == 4) {
+            s += u"\xd83d\xde00";
+        } else {
+            s.push_back(form == 1 ? u'A' : form == 2 ? u'\u00e9' : u'\u4e2d');
+        }
+    }
+    return s;
+}
+
+// The reader goes through the text a piece of 4,096 units at a time, and the UTF-8 bytes of a
+// piece must fit its buffer whatever the piece holds: a pair whose low half opens the next
+// piece writes four bytes for that one unit. Every surrogate position at the first and the
+// second boundary, among units of every length before and after it.
+TEST(TextRules, Base64ReaderBytesAtEveryPieceBoundary) {
+    using namespace std::string_literals;
+    struct Position {
+        const char* name;
+        std::size_t before;  // units before the boundary that the case itself takes
+        std::u16string units;
+    };
+    const Position positions[] = {
+        {"pair across the boundary", 1, u"\xd83d\xde00"s},
+        {"pair ending at the boundary", 2, u"\xd83d\xde00"s},
+        {"pair starting at the boundary", 0, u"\xd83d\xde00"s},
+        {"lone high at the end of a piece", 1, u"\xd83d"s},
+        {"lone high before a three-byte unit at the boundary", 1, u"\xd83d\u4e2d"s},
+        {"lone low at the start of a piece", 0, u"\xde00"s},
+        {"two highs across the boundary", 1, u"\xd83d\xd83d\xde00"s},
+        {"nothing special", 0, u""s},
+    };
+    for (const std::size_t boundary : {std::size_t{4096}, std::size_t{8192}}) {
+        for (const Position& position : positions) {
+            for (int before = 1; before <= 4; ++before) {
+                for (int after = 1; after <= 4; ++after) {
+                    SCOPED_TRACE(testing::Message() << position.name << ", boundary " << boundary
+                                                    << ", forms " << before << " and " << after);
+                    const std::u16string text = unitsOfForm(before, boundary - position.before) +
+                                                position.units + unitsOfForm(after, 4096) + u"!";
+                    const std::optional<ByteArray> expected = readerBytesStepByStep(text, 0, false);
+                    if (!expected) {
+                        EXPECT_THROW(text::base64ReaderBytes(text, 0, false), InvalidStateError);
+                        continue;
+                    }
+                    EXPECT_EQ(text::base64ReaderBytes(text, 0, false), *expected);
+                }
+            }
+        }
+    }
+    // As a person pastes it: Chinese text with one emoji across the first boundary.
+    const std::u16string pasted =
+        std::u16string(4095, u'A') + u"\xd83d\xde00"s + std::u16string(4095, u'\u4e2d') + u"!";
+    EXPECT_EQ(text::base64ReaderBytes(pasted, 0, true), readerBytesStepByStep(pasted, 0, true));
+}
+
 TEST(TextRules, StripAndItsPieces) {
     std::mt19937 rng(22);
     for (int trial = 0; trial < 2000; ++trial) {
