@@ -13,9 +13,13 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/sheet/KvActionSheet.h"
+
+#include "encengine/textengine/Encryptor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSemaphore>
 #include <QTest>
@@ -73,6 +77,13 @@ class ScreensFilesTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
     RecordingScreen* screen = nullptr;
+
+    // One session for the program, made when first needed (its keys take a while).
+    static std::shared_ptr<encengine::Encryptor> session()
+    {
+        static const auto made = std::make_shared<encengine::Encryptor>(u"correct horse battery", 6, 2, true);
+        return made;
+    }
 
     ImageAlertDialog* topDialog() { return qobject_cast<ImageAlertDialog*>(Presenter::shared().topController()); }
 
@@ -174,16 +185,17 @@ private slots:
 
     void failedWritesKeepTheOldFileAndTheColour()
     {
-        // A plain file where the directory was: the write fails (root ignores permissions).
+        // A directory in which no file can be made, whoever runs the test (root ignores
+        // permissions, not a read-only file system): the write fails.
         QDir(screen->encryptedDirectory()).removeRecursively();
-        writeFile(screen->encryptedDirectory(), "not a directory");
+        QVERIFY(QFile::link(QStringLiteral("/proc"), screen->encryptedDirectory()));
         screen->setEncryptedTextFresh(true);
         screen->encryptedTextView->setText(QStringLiteral("CCCC!"));
         screen->setEncTextColorBlackOrBlue();
         saveAs(true, QStringLiteral("x"));
         QTRY_VERIFY_WITH_TIMEOUT(!activeToastText().isEmpty(), 5000);
         QVERIFY(screen->isEncryptedTextFresh());
-        QCOMPARE(readAll(screen->encryptedDirectory()), QByteArray("not a directory"));
+        QVERIFY(!QFileInfo::exists(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("x.txt"))));
         // A name too long for the file system.
         screen->decryptedTextView->setText(QStringLiteral("y"));
         saveAs(false, QString(256, QLatin1Char('n')));
