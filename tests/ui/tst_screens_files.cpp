@@ -254,6 +254,102 @@ private slots:
         QCOMPARE(modeOf(QDir(parent).filePath(QStringLiteral("made"))), 0700);
     }
 
+    // A documents folder that cannot be made is named, with its path, where it is first needed
+    // (not the system's "No such file or directory" of the write that follows): in an error toast
+    // and in the red status line, before any dialog, list or job; the texts stay. Once the
+    // obstacle is gone, the next use makes the folder.
+    void aFolderThatCannotBeMadeIsNamed_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("obstacle");  // where a file (or a link to a pipe) holds a folder's name
+        const char* roads[] = {"save plain", "save encrypted", "load plain", "load encrypted",
+                               "read from the albums", "make into the album"};
+        for (const char* road : roads) {
+            QTest::addRow("%s, Documents is a file", road) << road << "Documents";
+        }
+        QTest::newRow("save plain, its folder is a file") << "save plain" << "Documents/Veiltext/unencrypted";
+        QTest::newRow("load encrypted, its folder is a link to a pipe") << "load encrypted"
+                                                                        << "Documents/Veiltext/encrypted";
+        QTest::newRow("make from the file list, the encrypted folder is a file") << "make from the file list"
+                                                                                 << "Documents/Veiltext/encrypted";
+    }
+    void aFolderThatCannotBeMadeIsNamed()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, obstacle);
+        const QString home = QDir(fixture.rootPath()).filePath(QStringLiteral("home"));
+        const QString blocked = QDir(home).filePath(obstacle);
+        QVERIFY(QDir().mkpath(QFileInfo(blocked).path()));
+        if (obstacle.endsWith(QLatin1String("encrypted")) && road.startsWith(QLatin1String("load"))) {
+            const QString pipe = QDir(fixture.rootPath()).filePath(QStringLiteral("pipe"));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, blocked));
+        } else {
+            writeFile(blocked, "a file, not a folder");
+        }
+        screen->useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
+        if (road == QLatin1String("make from the file list")) {
+            writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("c.png")), "a picture");
+            screen->textSession().adoptEncryptor(session());
+        }
+        screen->decryptedTextView->setText(QStringLiteral("plain"));
+        screen->encryptedTextView->setText(QStringLiteral("AAAA!"));
+        const auto use = [this, road] {
+            if (road == QLatin1String("save plain")) {
+                QTest::mouseClick(screen->saveDecButton, Qt::LeftButton);
+            } else if (road == QLatin1String("save encrypted")) {
+                QTest::mouseClick(screen->saveEncButton, Qt::LeftButton);
+            } else if (road == QLatin1String("load plain")) {
+                QTest::mouseClick(screen->loadDecButton, Qt::LeftButton);
+            } else if (road == QLatin1String("load encrypted")) {
+                QTest::mouseClick(screen->loadEncButton, Qt::LeftButton);
+            } else if (road == QLatin1String("read from the albums")) {
+                fixture.fakes->imagePicker.result = {{QStringLiteral("x.jpg"), QStringLiteral("/nowhere/x.jpg")}};
+                screen->openSteganogramActionSheet();
+                screen->actionSheet(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")),
+                                    IndexPath{0, 0});
+                QTRY_COMPARE_WITH_TIMEOUT(fixture.fakes->imagePicker.picks, 1, 5000);
+                QCoreApplication::processEvents();
+            } else if (road == QLatin1String("make into the album")) {
+                screen->setCarrierImage(QImage(8, 8, QImage::Format_RGB32), 1.0, 90);
+                screen->steganogramFileNameEntered(QStringLiteral("holiday"));
+            } else {
+                screen->FirstViewController::makeSteganogramFromFile(QStringLiteral("c.png"));
+            }
+        };
+        use();
+        fixture.advance(400);
+        const QString message = QStringLiteral("The folder %1 cannot be created.").arg(blocked);
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), message, 5000);
+        QCOMPARE(screen->bottomStatusBar->text().trimmed(), message);
+        QCOMPARE(screen->bottomStatusBar->palette().color(QPalette::Window), QColor(200, 0, 0));
+        // Nothing was opened over the screen, nothing started; the texts are as they were.
+        QCOMPARE(Presenter::shared().topController(), screen);
+        QVERIFY(!screen->isSteganogramRunning());
+        QVERIFY(!screen->waitDialog());
+        QVERIFY(!screen->hasCarrierImage());
+        QCOMPARE(screen->plainText(), QStringLiteral("plain"));
+        QCOMPARE(screen->encryptedText(), QStringLiteral("AAAA!"));
+        QVERIFY(QFileInfo(blocked).isSymLink() || readAll(blocked) == "a file, not a folder");
+
+        // The obstacle gone, the same use makes the folder and goes on.
+        if (road.startsWith(QLatin1String("save"))) {
+            ui::dialogs::ToastCenter::defaultCenter().cancelAll();
+            QVERIFY(QFile::remove(blocked));
+            use();
+            fixture.settle();
+            if (topDialog() != nullptr && topDialog()->objectName() != QLatin1String("fileNameDialog")) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the red text's question
+                fixture.settle();
+            }
+            QCOMPARE(topDialog() ? topDialog()->objectName() : QString(), QStringLiteral("fileNameDialog"));
+            QVERIFY(QFileInfo(road.endsWith(QLatin1String("plain")) ? screen->unencryptedDirectory()
+                                                                    : screen->encryptedDirectory())
+                        .isDir());
+            QCOMPARE(activeToastText(), QString());
+        }
+    }
+
     void loadDispatch_data()
     {
         QTest::addColumn<QString>("marker");

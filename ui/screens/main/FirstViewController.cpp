@@ -907,8 +907,22 @@ void FirstViewController::useDocumentsDirectory(const QString& root)
 
 void FirstViewController::createDirectory(const QString& name, const QString& parent)
 {
-    // No intermediate directories; failures show later, where files are used.
+    // Failures show where the folder is used (documentsFolderReady).
     Documents::createDirectory(name, parent);
+}
+
+bool FirstViewController::documentsFolderReady(const QString& folder)
+{
+    const std::optional<QString> failed = documents.makeFolder(folder);
+    if (!failed) {
+        return true;
+    }
+    // What failed and where, at once: not the system's words of a later write ("No such file or
+    // directory"), which name neither.
+    const QString message = localized(QStringLiteral("error_folderCannotBeCreated")).replace(QLatin1String("{0}"), *failed);
+    showErrorToast(message);
+    printStatusTextRed(message);
+    return false;
 }
 
 // ---- blinking ----------------------------------------------------------------------------------
@@ -1017,7 +1031,6 @@ void FirstViewController::goToLoadFileView(QObject* sender)
 
 void FirstViewController::goToLoadFileViewImpl(QObject* sender)
 {
-    bottomTabBar->hide();
     QStringList message;
     auto* button = qobject_cast<ScreenButton*>(sender);
     if (button != nullptr && button->tag() == loadUnencryptedTag) {
@@ -1025,6 +1038,11 @@ void FirstViewController::goToLoadFileViewImpl(QObject* sender)
     } else if (button != nullptr && button->tag() == loadEncryptedTag) {
         message = {encryptedDirectory(), QStringLiteral("E")};
     }
+    // A folder that cannot be made would list as empty: it is said instead.
+    if (!message.isEmpty() && !documentsFolderReady(message.first())) {
+        return;
+    }
+    bottomTabBar->hide();
     present(children.fileList(this, message), true);
 }
 

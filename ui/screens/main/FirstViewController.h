@@ -115,7 +115,8 @@ public:
     const QString& unencryptedDirectory() const { return documents.unencrypted(); }
     const QString& encryptedDirectory() const { return documents.encrypted(); }
     // Puts the three directories under root (the documents directory itself), making the two
-    // inside it when missing. The view's load does this with the user's documents directory.
+    // inside it when missing. The view's load does this with the user's documents directory. A
+    // directory that cannot be made is said, with its path, when it is used.
     void useDocumentsDirectory(const QString& root);
     // The name, without its extension, of the last text file loaded or saved (the save dialog
     // offers it again).
@@ -314,6 +315,9 @@ private:
     bool outputWithinBound(double width, double height, double scale);
     // Loads a text file chosen in the file list into one area, off the window's thread.
     void loadTextFileInto(const QString& name, const QString& directory, bool encrypted);
+    // Makes folder when it is missing; when it cannot be made, says which folder in an error
+    // toast and in the status line, and is false.
+    bool documentsFolderReady(const QString& folder);
 
     ChildScreens children;
     bool firstAppearance = true;

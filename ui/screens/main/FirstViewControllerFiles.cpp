@@ -36,7 +36,7 @@ const QString forbiddenNameCharacters = QStringLiteral("?:\"*|/\\<>");
 
 void FirstViewController::saveDecryptedToFileButton()
 {
-    if (!checkUnencryptedField()) {
+    if (!checkUnencryptedField() || !documentsFolderReady(unencryptedDirectory())) {
         return;
     }
     openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), saveUnencryptedDialogTag);
@@ -44,7 +44,7 @@ void FirstViewController::saveDecryptedToFileButton()
 
 void FirstViewController::saveEncryptedToFileButton()
 {
-    if (!checkEncryptedField()) {
+    if (!checkEncryptedField() || !documentsFolderReady(encryptedDirectory())) {
         return;
     }
     std::vector<std::u16string> scratch(2);
@@ -97,6 +97,10 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
     pendingFileName = Tools::trimString(answer.text) + QStringLiteral(".txt");
     const QString directory = encrypted ? encryptedDirectory() : unencryptedDirectory();
     const QString name = pendingFileName;
+    // Made again should it have gone while the name was typed.
+    if (!documentsFolderReady(directory)) {
+        return;
+    }
     QPointer<FirstViewController> self(this);
     auto save = [self, name, directory, encrypted] {
         if (!self) {

@@ -168,6 +168,9 @@ void FirstViewController::readFromPhotoLibrary(const QList<platform::PickedAsset
                             .replace(QLatin1String("<1>"), CommonHelpers::htmlEscaped(ext)));
         return;
     }
+    if (!documentsFolderReady(documentsDirectory())) {
+        return;  // no room for the temporary copy
+    }
     // The picked file is read by the job (a name typed into the picker may lead to a pipe or a
     // device), copied to temp.stg and read from there.
     beginSteganogramWork();
@@ -246,6 +249,10 @@ void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
 void FirstViewController::steganogramFileNameEntered(const QString& text)
 {
     steganogramName = text;
+    if (!documentsFolderReady(documentsDirectory())) {
+        carrierImage.reset();
+        return;
+    }
     pendingFileName = nextFreeName(documentsDirectory(), Tools::trimString(text));
     const QString path = QDir(documentsDirectory()).filePath(pendingFileName);
     makeSteganogram(path, steganogramScale, steganogramQuality, true);
@@ -296,6 +303,9 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
     }
     if (refusal != platform::FileReader::Refusal::None) {
         showErrorToast(localized(QStringLiteral("Invalid file")));
+        return false;
+    }
+    if (!documentsFolderReady(encryptedDirectory())) {
         return false;
     }
     const auto [n, quality] = SteganogramPipeline::steganogramParameters(encryptedText());
