@@ -103,6 +103,12 @@ class ScreensChosenFilesTest : public QObject {
         QCoreApplication::processEvents();
         fixture.advance(600);
     }
+    // A widget of the screen by its object name.
+    template <class T>
+    T* outlet(const char* name)
+    {
+        return screen->view()->findChild<T*>(QLatin1String(name));
+    }
     QString picked(const QString& name) { return QDir(fixture.rootPath()).filePath(QStringLiteral("picked/") + name); }
     void pressSheet(unsigned row)
     {
@@ -279,8 +285,8 @@ private slots:
         const QString before = describe(path);
         const QString plain = QStringLiteral("the plain text stays");
         const QString encrypted = QStringLiteral("AAAA!");
-        screen->decryptedTextView->setText(plain);
-        screen->encryptedTextView->setText(encrypted);
+        outlet<TextView>("decryptedTextView")->setText(plain);
+        outlet<TextView>("encryptedTextView")->setText(encrypted);
 
         if (road == QLatin1String("load")) {
             screen->addItemViewController(nullptr, {QStringLiteral("chosen.txt"), QStringLiteral("U")});
@@ -301,7 +307,7 @@ private slots:
             fixture.settle();
             screen->steganogramFileNameEntered(QStringLiteral("holiday"));
         } else {
-            QTest::mouseClick(screen->saveDecButton, Qt::LeftButton);
+            QTest::mouseClick(outlet<QWidget>("saveDecButton"), Qt::LeftButton);
             fixture.settle();
             QVERIFY(topDialog() != nullptr);
             topDialog()->dialogViewController()->dialogView()->textField()->setText(QStringLiteral("chosen"));
@@ -371,7 +377,7 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(to).constData(), 0600), 0);
         }
         QVERIFY(QFile::link(to, QDir(album).filePath(QStringLiteral("typed.jpg"))));
-        screen->decryptedTextView->setText(QStringLiteral("kept"));
+        outlet<TextView>("decryptedTextView")->setText(QStringLiteral("kept"));
         pressSheet(row);
         QFileDialog* dialog = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = Screen::main()->window()->findChild<QFileDialog*>(

@@ -85,6 +85,13 @@ class ScreensFilesTest : public QObject {
         return made;
     }
 
+    // A widget of the screen by its object name.
+    template <class T>
+    T* outlet(const char* name)
+    {
+        return screen->view()->findChild<T*>(QLatin1String(name));
+    }
+
     ImageAlertDialog* topDialog() { return qobject_cast<ImageAlertDialog*>(Presenter::shared().topController()); }
 
     // Until a text file's load has ended and its result is on screen (a toast it caused is
@@ -292,17 +299,17 @@ private slots:
             writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("c.png")), "a picture");
             screen->textSession().adoptEncryptor(session());
         }
-        screen->decryptedTextView->setText(QStringLiteral("plain"));
-        screen->encryptedTextView->setText(QStringLiteral("AAAA!"));
+        outlet<TextView>("decryptedTextView")->setText(QStringLiteral("plain"));
+        outlet<TextView>("encryptedTextView")->setText(QStringLiteral("AAAA!"));
         const auto use = [this, road] {
             if (road == QLatin1String("save plain")) {
-                QTest::mouseClick(screen->saveDecButton, Qt::LeftButton);
+                QTest::mouseClick(outlet<QWidget>("saveDecButton"), Qt::LeftButton);
             } else if (road == QLatin1String("save encrypted")) {
-                QTest::mouseClick(screen->saveEncButton, Qt::LeftButton);
+                QTest::mouseClick(outlet<QWidget>("saveEncButton"), Qt::LeftButton);
             } else if (road == QLatin1String("load plain")) {
-                QTest::mouseClick(screen->loadDecButton, Qt::LeftButton);
+                QTest::mouseClick(outlet<QWidget>("loadDecButton"), Qt::LeftButton);
             } else if (road == QLatin1String("load encrypted")) {
-                QTest::mouseClick(screen->loadEncButton, Qt::LeftButton);
+                QTest::mouseClick(outlet<QWidget>("loadEncButton"), Qt::LeftButton);
             } else if (road == QLatin1String("read from the albums")) {
                 fixture.fakes->imagePicker.result = {{QStringLiteral("x.jpg"), QStringLiteral("/nowhere/x.jpg")}};
                 screen->openSteganogramActionSheet();
@@ -321,8 +328,8 @@ private slots:
         fixture.advance(400);
         const QString message = QStringLiteral("The folder %1 cannot be created.").arg(blocked);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), message, 5000);
-        QCOMPARE(screen->bottomStatusBar->text().trimmed(), message);
-        QCOMPARE(screen->bottomStatusBar->palette().color(QPalette::Window), QColor(200, 0, 0));
+        QCOMPARE(outlet<QLabel>("bottomStatusBar")->text().trimmed(), message);
+        QCOMPARE(outlet<QLabel>("bottomStatusBar")->palette().color(QPalette::Window), QColor(200, 0, 0));
         // Nothing was opened over the screen, nothing started; the texts are as they were.
         QCOMPARE(Presenter::shared().topController(), screen);
         QVERIFY(!screen->isSteganogramRunning());

@@ -112,17 +112,16 @@ SteganogramPipeline::ReadReport runRead(const QString& path, bool deleteSource,
     SteganogramPipeline::ReadReport report;
     report.name = originalFileName.value_or(QFileInfo(path).fileName());
     // The frame's size as stored: the hidden text is keyed by it, whatever the EXIF orientation.
-    // Only a regular file within the bound is read, and never waited on.
+    // Only a regular file within the bound is opened, and never waited on; its header is read.
     QSize size;
     {
-        platform::FileReader::Contents contents =
-            platform::FileReader::read(path, platform::FileReader::maxPictureFileBytes);
-        if (contents.refusal == platform::FileReader::Refusal::TooLarge) {
+        QFile file;
+        const platform::FileReader::Refusal refusal =
+            platform::FileReader::open(file, path, platform::FileReader::maxPictureFileBytes);
+        if (refusal == platform::FileReader::Refusal::TooLarge) {
             report.failure = Failure::PictureTooLarge;
-        } else if (contents.succeeded()) {
-            QBuffer buffer(&contents.bytes);
-            buffer.open(QIODevice::ReadOnly);
-            size = QImageReader(&buffer).size();
+        } else if (refusal == platform::FileReader::Refusal::None) {
+            size = QImageReader(&file).size();
         }
     }
     if (size.width() >= 1 && size.height() >= 1 && session) {

@@ -1,10 +1,12 @@
 #pragma once
 // The steganogram pipeline: photographs decoded upright in sRGB, scaled, read into the engine's
-// pixels, and the two jobs on them. A make job hides a text, encrypted with a session, in a JPEG
+// pixels, and the jobs on them. A make job hides a text, encrypted with a session, in a JPEG
 // made from a carrier (a picture in memory or a file decoded by the job) and then moves it into
-// the photo album when asked; a read job reads such a JPEG back. Jobs run on the job queue the
-// pipeline is given; each owns copies of all it reads, and ends as one report signal on the GUI
-// thread, whatever it met on the way.
+// the photo album when asked; a read job reads such a JPEG back (a picked one from a temporary
+// copy); a carrier job reads and decodes a picked photograph. Every file is read by the jobs,
+// through FileReader, never on the GUI thread. Jobs run on the job queue the pipeline is given;
+// each owns copies of all it reads, and ends as one report signal on the GUI thread, whatever it
+// met on the way.
 
 #include "ui/platform/FileReader.h"
 #include "ui/platform/JobRunner.h"
