@@ -6,6 +6,7 @@
 #include "ui/platform/FileReader.h"
 #include "ui/platform/JobRunner.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -55,7 +56,7 @@ private slots:
         FileReader::setOpenObserver([o = opens](const QString& path) {
             std::lock_guard guard(o->lock);
             o->paths << path;
-            o->onGuiThread += QThread::currentThread() == qApp->thread() ? 1 : 0;
+            o->onGuiThread += QThread::currentThread() == QCoreApplication::instance()->thread() ? 1 : 0;
         });
     }
     void cleanup()

@@ -195,7 +195,7 @@ private slots:
         FileReader::setOpenObserver([o = opens](const QString& path) {
             std::lock_guard guard(o->lock);
             o->paths << path;
-            if (QThread::currentThread() == qApp->thread()) {
+            if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
                 o->onWindowThread << path;
             }
         });
