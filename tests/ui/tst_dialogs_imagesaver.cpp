@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(assetOriginalFileName(PhotoAsset{QStringLiteral("/a/IMG (1).JPG"), QStringLiteral("IMG.JPG")}),
                  QStringLiteral("IMG.JPG"));
         QCOMPARE(assetOriginalFileName(PhotoAsset{QStringLiteral("/a/b"), QString()}), std::nullopt);
-        QCOMPARE(assetOriginalFileName(PickedAsset{QStringLiteral("Photo.jpeg"), QStringLiteral("/p/Photo.jpeg"), {}}),
+        QCOMPARE(assetOriginalFileName(PickedAsset{QStringLiteral("Photo.jpeg"), QStringLiteral("/p/Photo.jpeg")}),
                  QStringLiteral("Photo.jpeg"));
         QCOMPARE(assetOriginalFileName(PickedAsset{}), std::nullopt);
     }

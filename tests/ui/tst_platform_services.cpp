@@ -17,15 +17,19 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace ui::platform;
 
@@ -272,6 +276,51 @@ private slots:
         QVERIFY(!result.has_value());
     }
 
+    // A name typed into the save dialog that is, after following links, a named pipe or a
+    // folder is never written over: the sheet says the text could not be saved, and the pipe is
+    // still a pipe (the write would have replaced what the link leads to).
+    void shareSheetNeverWritesOverWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a link to a named pipe") << "pipe link";
+        QTest::newRow("a named pipe") << "pipe";
+    }
+    void shareSheetNeverWritesOverWhatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        const QString pipe = QDir(fixture.rootPath()).filePath(QStringLiteral("fifo.txt"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QString path = pipe;
+        if (kind == QLatin1String("pipe link")) {
+            path = QDir(fixture.rootPath()).filePath(QStringLiteral("shared.txt"));
+            QVERIFY(QFile::link(pipe, path));
+        }
+        std::optional<std::pair<std::optional<ShareSheet::Activity>, bool>> result;
+        ShareSheet* sheet = presentSheet(QStringLiteral("text"), &result);
+        QTest::mouseClick(button(sheet, "saveButton"), Qt::LeftButton);
+        QFileDialog* dialog = openFileDialog(QStringLiteral("shareSaveDialog"));
+        QVERIFY(dialog != nullptr);
+        // The dialog asks before it replaces what has the name: yes.
+        QTimer confirm;
+        connect(&confirm, &QTimer::timeout, &confirm, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
+                    box->button(QMessageBox::Yes)->click();
+                }
+            }
+        });
+        confirm.start(20);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+        fixture.settle();
+        QVERIFY(!result.has_value());
+        QCOMPARE(Presenter::shared().topController(), sheet);
+        QVERIFY(sheet->view()->findChild<QLabel*>(QStringLiteral("errorLabel"))->isVisible());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+    }
+
     // ---- web view ---------------------------------------------------------------------------
 
     void webViewAsksOncePerActivatedLink_data()
@@ -423,7 +472,20 @@ private slots:
         QCOMPARE(picked->size(), 1);
         QCOMPARE(picked->first().originalFileName, QStringLiteral("NOTE.JPG"));
         QCOMPARE(picked->first().filePath, picture);
-        QCOMPARE(picked->first().data, QByteArray("bytes as stored"));
+
+        // Only the name comes back: a named pipe picked is not opened here (it would wait for a
+        // writer), but read by whoever takes it, off the window's thread, through FileReader.
+        const QString pipe = QDir(album).filePath(QStringLiteral("PIPE.JPG"));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        picked.reset();
+        picker.pick(nullptr, [&](const QList<PickedAsset>& assets) { picked = assets; });
+        dialog = openFileDialog(QStringLiteral("imagePickerDialog"));
+        QVERIFY(dialog != nullptr);
+        dialog->selectFile(pipe);
+        static_cast<QDialog*>(dialog)->accept();
+        QTRY_VERIFY(picked.has_value());
+        QCOMPARE(picked->size(), 1);
+        QCOMPARE(picked->first().filePath, pipe);
 
         picked.reset();
         picker.pick(nullptr, [&](const QList<PickedAsset>& assets) { picked = assets; });

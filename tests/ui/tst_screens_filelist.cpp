@@ -367,26 +367,6 @@ private slots:
         QCOMPARE(QString::fromStdString(chosen), name);
     }
 
-    // A chosen text file's Windows line ends become line feeds, however many there are.
-    void windowsLineEnds_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("converted");
-        QTest::newRow("none") << "a\nb" << "a\nb";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("one") << "a\r\nb" << "a\nb";
-        QTest::newRow("two in a row") << "\r\n\r\n" << "\n\n";
-        QTest::newRow("carriage return before one") << "\r\r\n" << "\r\n";
-        QTest::newRow("lone and reversed") << "a\rb\n\rc\r" << "a\rb\n\rc\r";
-        QTest::newRow("many") << QStringLiteral("line\r\n").repeated(5000) << QStringLiteral("line\n").repeated(5000);
-    }
-    void windowsLineEnds()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, converted);
-        QCOMPARE(FirstViewController::convertWindowsBreaklines(text), converted);
-    }
-
     void choosing_data()
     {
         QTest::addColumn<QString>("kind");

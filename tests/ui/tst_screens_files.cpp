@@ -13,9 +13,13 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/sheet/KvActionSheet.h"
+
+#include "encengine/textengine/Encryptor.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSemaphore>
 #include <QTest>
@@ -73,6 +77,20 @@ class ScreensFilesTest : public QObject {
     Q_OBJECT
     ui::test::UiTest fixture;
     RecordingScreen* screen = nullptr;
+
+    // One session for the program, made when first needed (its keys take a while).
+    static std::shared_ptr<encengine::Encryptor> session()
+    {
+        static const auto made = std::make_shared<encengine::Encryptor>(u"correct horse battery", 6, 2, true);
+        return made;
+    }
+
+    // A widget of the screen by its object name.
+    template <class T>
+    T* outlet(const char* name)
+    {
+        return screen->view()->findChild<T*>(QLatin1String(name));
+    }
 
     ImageAlertDialog* topDialog() { return qobject_cast<ImageAlertDialog*>(Presenter::shared().topController()); }
 
@@ -174,16 +192,17 @@ private slots:
 
     void failedWritesKeepTheOldFileAndTheColour()
     {
-        // A plain file where the directory was: the write fails (root ignores permissions).
+        // A directory in which no file can be made, whoever runs the test (root ignores
+        // permissions, not a read-only file system): the write fails.
         QDir(screen->encryptedDirectory()).removeRecursively();
-        writeFile(screen->encryptedDirectory(), "not a directory");
+        QVERIFY(QFile::link(QStringLiteral("/proc"), screen->encryptedDirectory()));
         screen->setEncryptedTextFresh(true);
         screen->encryptedTextView->setText(QStringLiteral("CCCC!"));
         screen->setEncTextColorBlackOrBlue();
         saveAs(true, QStringLiteral("x"));
         QTRY_VERIFY_WITH_TIMEOUT(!activeToastText().isEmpty(), 5000);
         QVERIFY(screen->isEncryptedTextFresh());
-        QCOMPARE(readAll(screen->encryptedDirectory()), QByteArray("not a directory"));
+        QVERIFY(!QFileInfo::exists(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("x.txt"))));
         // A name too long for the file system.
         screen->decryptedTextView->setText(QStringLiteral("y"));
         saveAs(false, QString(256, QLatin1Char('n')));
@@ -240,6 +259,102 @@ private slots:
         FirstViewController::createDirectory(QStringLiteral("made"), parent);
         QCOMPARE(modeOf(QDir(parent).filePath(QStringLiteral("kept"))), 0750);
         QCOMPARE(modeOf(QDir(parent).filePath(QStringLiteral("made"))), 0700);
+    }
+
+    // A documents folder that cannot be made is named, with its path, where it is first needed
+    // (not the system's "No such file or directory" of the write that follows): in an error toast
+    // and in the red status line, before any dialog, list or job; the texts stay. Once the
+    // obstacle is gone, the next use makes the folder.
+    void aFolderThatCannotBeMadeIsNamed_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("obstacle");  // where a file (or a link to a pipe) holds a folder's name
+        const char* roads[] = {"save plain", "save encrypted", "load plain", "load encrypted",
+                               "read from the albums", "make into the album"};
+        for (const char* road : roads) {
+            QTest::addRow("%s, Documents is a file", road) << road << "Documents";
+        }
+        QTest::newRow("save plain, its folder is a file") << "save plain" << "Documents/Veiltext/unencrypted";
+        QTest::newRow("load encrypted, its folder is a link to a pipe") << "load encrypted"
+                                                                        << "Documents/Veiltext/encrypted";
+        QTest::newRow("make from the file list, the encrypted folder is a file") << "make from the file list"
+                                                                                 << "Documents/Veiltext/encrypted";
+    }
+    void aFolderThatCannotBeMadeIsNamed()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, obstacle);
+        const QString home = QDir(fixture.rootPath()).filePath(QStringLiteral("home"));
+        const QString blocked = QDir(home).filePath(obstacle);
+        QVERIFY(QDir().mkpath(QFileInfo(blocked).path()));
+        if (obstacle.endsWith(QLatin1String("encrypted")) && road.startsWith(QLatin1String("load"))) {
+            const QString pipe = QDir(fixture.rootPath()).filePath(QStringLiteral("pipe"));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+            QVERIFY(QFile::link(pipe, blocked));
+        } else {
+            writeFile(blocked, "a file, not a folder");
+        }
+        screen->useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
+        if (road == QLatin1String("make from the file list")) {
+            writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("c.png")), "a picture");
+            screen->textSession().adoptEncryptor(session());
+        }
+        outlet<TextView>("decryptedTextView")->setText(QStringLiteral("plain"));
+        outlet<TextView>("encryptedTextView")->setText(QStringLiteral("AAAA!"));
+        const auto use = [this, road] {
+            if (road == QLatin1String("save plain")) {
+                QTest::mouseClick(outlet<QWidget>("saveDecButton"), Qt::LeftButton);
+            } else if (road == QLatin1String("save encrypted")) {
+                QTest::mouseClick(outlet<QWidget>("saveEncButton"), Qt::LeftButton);
+            } else if (road == QLatin1String("load plain")) {
+                QTest::mouseClick(outlet<QWidget>("loadDecButton"), Qt::LeftButton);
+            } else if (road == QLatin1String("load encrypted")) {
+                QTest::mouseClick(outlet<QWidget>("loadEncButton"), Qt::LeftButton);
+            } else if (road == QLatin1String("read from the albums")) {
+                fixture.fakes->imagePicker.result = {{QStringLiteral("x.jpg"), QStringLiteral("/nowhere/x.jpg")}};
+                screen->openSteganogramActionSheet();
+                screen->actionSheet(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")),
+                                    IndexPath{0, 0});
+                QTRY_COMPARE_WITH_TIMEOUT(fixture.fakes->imagePicker.picks, 1, 5000);
+                QCoreApplication::processEvents();
+            } else if (road == QLatin1String("make into the album")) {
+                screen->setCarrierImage(QImage(8, 8, QImage::Format_RGB32), 1.0, 90);
+                screen->steganogramFileNameEntered(QStringLiteral("holiday"));
+            } else {
+                screen->FirstViewController::makeSteganogramFromFile(QStringLiteral("c.png"));
+            }
+        };
+        use();
+        fixture.advance(400);
+        const QString message = QStringLiteral("The folder %1 cannot be created.").arg(blocked);
+        QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), message, 5000);
+        QCOMPARE(outlet<QLabel>("bottomStatusBar")->text().trimmed(), message);
+        QCOMPARE(outlet<QLabel>("bottomStatusBar")->palette().color(QPalette::Window), QColor(200, 0, 0));
+        // Nothing was opened over the screen, nothing started; the texts are as they were.
+        QCOMPARE(Presenter::shared().topController(), screen);
+        QVERIFY(!screen->isSteganogramRunning());
+        QVERIFY(!screen->waitDialog());
+        QVERIFY(!screen->hasCarrierImage());
+        QCOMPARE(screen->plainText(), QStringLiteral("plain"));
+        QCOMPARE(screen->encryptedText(), QStringLiteral("AAAA!"));
+        QVERIFY(QFileInfo(blocked).isSymLink() || readAll(blocked) == "a file, not a folder");
+
+        // The obstacle gone, the same use makes the folder and goes on.
+        if (road.startsWith(QLatin1String("save"))) {
+            ui::dialogs::ToastCenter::defaultCenter().cancelAll();
+            QVERIFY(QFile::remove(blocked));
+            use();
+            fixture.settle();
+            if (topDialog() != nullptr && topDialog()->objectName() != QLatin1String("fileNameDialog")) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the red text's question
+                fixture.settle();
+            }
+            QCOMPARE(topDialog() ? topDialog()->objectName() : QString(), QStringLiteral("fileNameDialog"));
+            QVERIFY(QFileInfo(road.endsWith(QLatin1String("plain")) ? screen->unencryptedDirectory()
+                                                                    : screen->encryptedDirectory())
+                        .isDir());
+            QCOMPARE(activeToastText(), QString());
+        }
     }
 
     void loadDispatch_data()

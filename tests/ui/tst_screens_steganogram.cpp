@@ -201,6 +201,21 @@ class ScreensSteganogramTest : public QObject {
     QString plainFile(const QString& name) { return QDir(screen->unencryptedDirectory()).filePath(name); }
     QString encryptedFile(const QString& name) { return QDir(screen->encryptedDirectory()).filePath(name); }
     QString albumDir() { return QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R.")); }
+    // What the picker hands back for a picture of these bytes, in a folder of its own (no bytes:
+    // a name that leads nowhere).
+    PickedAsset pickedFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString dir = QDir(fixture.rootPath()).filePath(QStringLiteral("picked"));
+        QDir().mkpath(dir);
+        const QString path = QDir(dir).filePath(name);
+        if (!bytes.isEmpty()) {
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly)) {
+                f.write(bytes);
+            }
+        }
+        return {name, path};
+    }
     // The album road from the parameters on: the carrier, the typed name, the job, the report.
     void makeIntoAlbum(const QString& typed)
     {
@@ -453,7 +468,7 @@ private slots:
             }
             screen->addItemViewController(nullptr, {name, QStringLiteral("E")});
         } else {
-            fixture.fakes->imagePicker.result = {{name, QStringLiteral("/albums/") + name, bytes}};
+            fixture.fakes->imagePicker.result = {pickedFile(name, bytes)};
             screen->openSteganogramActionSheet();
             auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
             QVERIFY(sheet != nullptr);
@@ -646,7 +661,7 @@ private slots:
             tempMode = modeOf(QString::fromStdU16String(file.u16string()));
             return std::u16string(u"hidden");
         };
-        fixture.fakes->imagePicker.result = {{QStringLiteral("x.jpg"), QString(), jpegBytes(picture(40, 30))}};
+        fixture.fakes->imagePicker.result = {pickedFile(QStringLiteral("x.jpg"), jpegBytes(picture(40, 30)))};
         screen->openSteganogramActionSheet();
         screen->actionSheet(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")),
                             IndexPath{0, 0});
@@ -826,7 +841,7 @@ private slots:
     {
         const QString source = QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg");
         screen->decryptedTextView->setText(QStringLiteral("Meet at the old mill at noon."));
-        fixture.fakes->imagePicker.result = {{QStringLiteral("autumn.jpg"), source, readAll(source)}};
+        fixture.fakes->imagePicker.result = {{QStringLiteral("autumn.jpg"), source}};
         UserDefaults::standard().setInteger(QStringLiteral("stegCount"), 1);
         screen->loadSettingsParameters();
         screen->tabBarDidSelectItem(2);
@@ -865,7 +880,7 @@ private slots:
 
         // Read it back from the albums.
         screen->cleanOnButtonPressed();
-        fixture.fakes->imagePicker.result = {{QStringLiteral("holiday.JPG"), saved, readAll(saved)}};
+        fixture.fakes->imagePicker.result = {{QStringLiteral("holiday.JPG"), saved}};
         screen->openSteganogramActionSheet();
         sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         screen->actionSheet(sheet, IndexPath{0, 0});
@@ -897,7 +912,7 @@ private slots:
     void albumRoadRefusals()
     {
         recordEngine();
-        fixture.fakes->imagePicker.result = {{QStringLiteral("broken.jpg"), QString(), QByteArray("\xFF\xD8 no more")}};
+        fixture.fakes->imagePicker.result = {pickedFile(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8 no more"))};
         screen->openSteganogramActionSheet();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         screen->actionSheet(sheet, IndexPath{1, 0});

@@ -1,5 +1,7 @@
 #include "ui/platform/Image.h"
 
+#include "ui/platform/FileReader.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageReader>
@@ -72,9 +74,12 @@ Image::Image(QImage bitmap, double scale, ImageOrientation orientation)
 
 Image Image::fromFile(const QString& path, int allocationLimitMiB)
 {
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    return decode(reader, allocationLimitMiB);
+    // Only a regular file within the bound, never waited on.
+    FileReader::Contents contents = FileReader::read(path, FileReader::maxPictureFileBytes);
+    if (!contents.succeeded()) {
+        return {};
+    }
+    return fromData(contents.bytes, allocationLimitMiB);
 }
 
 Image Image::fromData(const QByteArray& data, int allocationLimitMiB)

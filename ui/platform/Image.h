@@ -31,7 +31,8 @@ public:
 
     // Decodes a file or bytes (the format found from the content), upright and in sRGB, refusing
     // what would take more than allocationLimitMiB to decode (0: no bound). A null image when that
-    // fails.
+    // fails. A file is read through FileReader (at most FileReader::maxPictureFileBytes): call it
+    // off the window's thread.
     static Image fromFile(const QString& path, int allocationLimitMiB = defaultAllocationLimitMiB);
     static Image fromData(const QByteArray& data, int allocationLimitMiB = defaultAllocationLimitMiB);
 

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
@@ -20,16 +19,6 @@ namespace ui::platform {
 
 namespace {
 ImagePicker* installed = nullptr;
-
-PickedAsset readPicked(const QString& path)
-{
-    PickedAsset asset{QFileInfo(path).fileName(), path, {}};
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        asset.data = file.readAll();
-    }
-    return asset;
-}
 }  // namespace
 
 ImagePicker& ImagePicker::shared()
@@ -95,7 +84,7 @@ void ImagePicker::pick(QWidget* parent, Completion completion)
         QList<PickedAsset> picked;
         const QStringList files = dialog->selectedFiles();
         if (result == QDialog::Accepted && !files.isEmpty()) {
-            picked.append(readPicked(files.first()));
+            picked.append(PickedAsset{QFileInfo(files.first()).fileName(), files.first()});
         }
         dialog->deleteLater();
         if (completion) {

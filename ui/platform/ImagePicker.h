@@ -2,8 +2,11 @@
 // Lets the user pick one picture from the albums: Qt's own (non-native) file dialog, modal for the
 // application's window only, opened with open() so the event loop runs on and the application
 // stays active. The one picker in use can be replaced, so that tests pick without a dialog.
+//
+// The picker hands back the name that was picked and never opens it: a name typed into the
+// dialog may lead anywhere (a named pipe, a device), so the file is read by whoever takes it, off
+// the window's thread, through FileReader.
 
-#include <QByteArray>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -17,8 +20,6 @@ namespace ui::platform {
 struct PickedAsset {
     QString originalFileName;
     QString filePath;
-    // The file's bytes; empty when it could not be read.
-    QByteArray data;
 };
 
 class ImagePicker {

@@ -1,5 +1,6 @@
 #include "ui/platform/PhotoLibrary.h"
 
+#include "ui/platform/FileReader.h"
 #include "ui/platform/LocalFiles.h"
 #include "ui/platform/Paths.h"
 
@@ -88,8 +89,10 @@ std::optional<PhotoAsset> PhotoChanges::addFile(const QString& sourcePath, const
         return std::nullopt;
     }
     const QString name = QFileInfo(sourcePath).fileName();
-    QFile in(sourcePath);
-    if (name.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+    // The source sits in the documents folder, where anything may have taken its name: only a
+    // regular file is copied, never a pipe or a device. It is copied in pieces, so any size.
+    QFile in;
+    if (name.isEmpty() || FileReader::open(in, sourcePath, FileReader::unbounded) != FileReader::Refusal::None) {
         fail(PhotoError::ReadFailed);
         return std::nullopt;
     }

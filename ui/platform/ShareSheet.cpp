@@ -1,6 +1,7 @@
 #include "ui/platform/ShareSheet.h"
 
 #include "ui/platform/Animation.h"
+#include "ui/platform/FileReader.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/LocalFiles.h"
@@ -205,7 +206,10 @@ void ShareSheet::saveToFile()
         if (!self || result != QDialog::Accepted || files.isEmpty()) {
             return;
         }
-        if (!LocalFiles::writePrivately(files.first(), self->sharedText.toUtf8())) {
+        // A folder, a device or a named pipe of the typed name is never written over (the write
+        // would go through a link to it, and replace what it leads to).
+        if (FileReader::examine(files.first()).refusal == FileReader::Refusal::NotRegularFile ||
+            !LocalFiles::writePrivately(files.first(), self->sharedText.toUtf8())) {
             self->showError(localized(QStringLiteral("The text could not be saved.")));
             return;
         }

@@ -96,10 +96,19 @@ VEILTEXT_SCENE("stego-flow")
     // A portrait photograph, as a phone stores it upright.
     QImage photo(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg"));
     photo = photo.transformed(QTransform().rotate(90)).scaled(3024, 4032, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    picker.result = {{QStringLiteral("IMG_0412.JPG"), QString(), jpeg(photo)}};
+    const QString picked = QDir(ctx.root()).filePath(QStringLiteral("IMG_0412.JPG"));
+    {
+        QFile file(picked);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(jpeg(photo));
+        }
+    }
+    picker.result = {{QStringLiteral("IMG_0412.JPG"), picked}};
     pressSheet(screen, 1);
-    for (int i = 0; i < 100 && !qobject_cast<ui::dialogs::SteganogramDialog*>(Presenter::shared().topController()); ++i) {
+    // The picture is read and decoded by a job behind the wait dialog.
+    for (int i = 0; i < 500 && !qobject_cast<ui::dialogs::SteganogramDialog*>(Presenter::shared().topController()); ++i) {
         QTest::qWait(10);
+        ctx.advance(10);
     }
     ctx.settle();
     auto* dialog = qobject_cast<ui::dialogs::SteganogramDialog*>(Presenter::shared().topController());
@@ -144,10 +153,8 @@ VEILTEXT_SCENE("stego-flow")
     // Read it back from the album.
     const QString saved =
         QDir(QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R."))).filePath(QStringLiteral("holiday.JPG"));
-    QFile file(saved);
-    file.open(QIODevice::ReadOnly);
     screen->cleanOnButtonPressed();
-    picker.result = {{QStringLiteral("holiday.JPG"), saved, file.readAll()}};
+    picker.result = {{QStringLiteral("holiday.JPG"), saved}};
     screen->openSteganogramActionSheet();
     ctx.settle();
     pressSheet(screen, 0);

@@ -89,3 +89,28 @@ VEILTEXT_SCENE("text-files")
     ctx.settle();
     ctx.shot(QStringLiteral("4-line-break-in-name"));
 }
+
+// A documents folder that cannot be made (a file holds the name of Documents): Save says which
+// folder, in its toast and in the status line. "folder-cannot-be-created".
+VEILTEXT_SCENE("folder-cannot-be-created")
+{
+    auto* screen = qobject_cast<FirstViewController*>(Screen::main()->applicationWindow()->rootViewController());
+    if (screen == nullptr) {
+        return;
+    }
+    ctx.settle();
+    Presenter::shared().reset();
+    const QString home = QDir(ctx.root()).filePath(QStringLiteral("home/anna"));
+    QDir().mkpath(home);
+    writeFile(QDir(home).filePath(QStringLiteral("Documents")), "a file, not a folder");
+    screen->useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
+    screen->decryptedTextView->setText(QStringLiteral("Dear Anna,\nthe keys are with the neighbour."));
+    QTest::mouseClick(screen->saveDecButton, Qt::LeftButton);
+    for (int i = 0; i < 30; ++i) {
+        QTest::qWait(10);
+        ctx.advance(20);
+    }
+    ctx.shot();
+    ctx.settle();
+    screen->useDocumentsDirectory(Paths::documents());
+}

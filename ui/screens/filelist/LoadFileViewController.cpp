@@ -3,7 +3,7 @@
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/platform/Alert.h"
 #include "ui/platform/Font.h"
-#include "ui/platform/LocalFiles.h"
+#include "ui/platform/FileReader.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NamedImages.h"
@@ -470,7 +470,8 @@ QStringList LoadFileViewController::listDirectory() const
         if (!extensions.contains(Tools::fileExtension(name))) {
             continue;
         }
-        if (info.isSymLink() && !platform::LocalFiles::isRegularFile(info.filePath())) {
+        if (info.isSymLink() &&
+            platform::FileReader::examine(info.filePath()).refusal != platform::FileReader::Refusal::None) {
             continue;
         }
         names.append(name);

@@ -7,7 +7,6 @@
 #include "ui/platform/Font.h"
 #include "ui/platform/IdleTimer.h"
 #include "ui/platform/Keyboard.h"
-#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/MainQueue.h"
 #include "ui/platform/NamedColors.h"
@@ -898,50 +897,32 @@ void FirstViewController::dismissWaitDialog(std::function<void()> then)
 
 QString FirstViewController::convertWindowsBreaklines(QString text)
 {
-    // One pass that moves the runs between line ends down in place: QString::replace moves the
-    // rest of the text for every batch of matches, which makes a long Windows text quadratic, and
-    // a second buffer would add the text's size again to a large file's load. Carriage returns are
-    // found by the single-character search, which is vectorised (the two-character one is not).
-    const qsizetype size = text.size();
-    const auto nextLineEnd = [&text, size](qsizetype from) -> qsizetype {
-        for (qsizetype cr = text.indexOf(QChar(u'\r'), from); cr >= 0; cr = text.indexOf(QChar(u'\r'), cr + 1)) {
-            if (cr + 1 < size && text.at(cr + 1) == QChar(u'\n')) {
-                return cr;
-            }
-        }
-        return -1;
-    };
-    qsizetype found = nextLineEnd(0);
-    if (found < 0) {
-        return text;
-    }
-    QChar* const data = text.data();  // copies only a text that is shared
-    qsizetype written = found;        // up to the first CR
-    qsizetype from = found + 1;       // the LF stays
-    while ((found = nextLineEnd(from + 1)) >= 0) {
-        std::copy(data + from, data + found, data + written);  // moves down: the target lies before
-        written += found - from;
-        from = found + 1;
-    }
-    std::copy(data + from, data + size, data + written);
-    text.truncate(written + (size - from));
-    return text;
+    return Documents::convertWindowsBreaklines(std::move(text));
 }
 
 void FirstViewController::useDocumentsDirectory(const QString& root)
 {
-    documentsDir = root;
-    createDirectory(QStringLiteral("unencrypted"), documentsDir);
-    createDirectory(QStringLiteral("encrypted"), documentsDir);
-    unencryptedDir = QDir(documentsDir).filePath(QStringLiteral("unencrypted"));
-    encryptedDir = QDir(documentsDir).filePath(QStringLiteral("encrypted"));
+    documents.useRoot(root);
 }
 
 void FirstViewController::createDirectory(const QString& name, const QString& parent)
 {
-    // No intermediate directories; failures show later, where files are used. Made 0700: the
-    // texts inside are for the user alone. One that exists keeps its mode.
-    platform::LocalFiles::makePrivateDirectory(QDir(parent).filePath(name));
+    // Failures show where the folder is used (documentsFolderReady).
+    Documents::createDirectory(name, parent);
+}
+
+bool FirstViewController::documentsFolderReady(const QString& folder)
+{
+    const std::optional<QString> failed = documents.makeFolder(folder);
+    if (!failed) {
+        return true;
+    }
+    // What failed and where, at once: not the system's words of a later write ("No such file or
+    // directory"), which name neither.
+    const QString message = localized(QStringLiteral("error_folderCannotBeCreated")).replace(QLatin1String("{0}"), *failed);
+    showErrorToast(message);
+    printStatusTextRed(message);
+    return false;
 }
 
 // ---- blinking ----------------------------------------------------------------------------------
@@ -1050,14 +1031,18 @@ void FirstViewController::goToLoadFileView(QObject* sender)
 
 void FirstViewController::goToLoadFileViewImpl(QObject* sender)
 {
-    bottomTabBar->hide();
     QStringList message;
     auto* button = qobject_cast<ScreenButton*>(sender);
     if (button != nullptr && button->tag() == loadUnencryptedTag) {
-        message = {unencryptedDir, QStringLiteral("U")};
+        message = {unencryptedDirectory(), QStringLiteral("U")};
     } else if (button != nullptr && button->tag() == loadEncryptedTag) {
-        message = {encryptedDir, QStringLiteral("E")};
+        message = {encryptedDirectory(), QStringLiteral("E")};
     }
+    // A folder that cannot be made would list as empty: it is said instead.
+    if (!message.isEmpty() && !documentsFolderReady(message.first())) {
+        return;
+    }
+    bottomTabBar->hide();
     present(children.fileList(this, message), true);
 }
 

@@ -8,9 +8,9 @@
 //
 // The screen keeps the outlets, the actions and the dialogs; the work is handed on: the session
 // and its Encrypt and Decrypt jobs to TextSession, the pictures and the steganogram jobs to
-// SteganogramPipeline, both on the screen's one job queue. The text files and the file list's
-// return live in FirstViewControllerFiles.cpp, the steganogram flows in
-// FirstViewControllerSteganogram.cpp.
+// SteganogramPipeline, both on the screen's one job queue; the folders and the text files in them
+// to Documents. The text files' dialogs and the file list's return live in
+// FirstViewControllerFiles.cpp, the steganogram flows in FirstViewControllerSteganogram.cpp.
 
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
@@ -22,6 +22,7 @@
 #include "ui/platform/ViewController.h"
 #include "ui/screens/main/ChildScreens.h"
 #include "ui/screens/sheet/KvActionSheetDelegate.h"
+#include "ui/screens/services/Documents.h"
 #include "ui/screens/services/MainSettings.h"
 #include "ui/screens/shared/ScreenControls.h"
 #include "ui/screens/shared/StatusLine.h"
@@ -110,11 +111,12 @@ public:
     // Whether the encrypted area may be edited without the question first.
     void setEncryptedEditConfirmed(bool confirmed) { encryptedEditConfirmed = confirmed; }
     // The documents directory and, inside it, the plain-text and the encrypted directories.
-    const QString& documentsDirectory() const { return documentsDir; }
-    const QString& unencryptedDirectory() const { return unencryptedDir; }
-    const QString& encryptedDirectory() const { return encryptedDir; }
+    const QString& documentsDirectory() const { return documents.root(); }
+    const QString& unencryptedDirectory() const { return documents.unencrypted(); }
+    const QString& encryptedDirectory() const { return documents.encrypted(); }
     // Puts the three directories under root (the documents directory itself), making the two
-    // inside it when missing. The view's load does this with the user's documents directory.
+    // inside it when missing. The view's load does this with the user's documents directory. A
+    // directory that cannot be made is said, with its path, when it is used.
     void useDocumentsDirectory(const QString& root);
     // The name, without its extension, of the last text file loaded or saved (the save dialog
     // offers it again).
@@ -211,11 +213,9 @@ public:
     bool saveTextFile(const QString& name, const QString& directory, const QString& text);
     std::optional<QString> loadTextFile(const QString& name, const QString& directory);
     // A text file as it is read off the window's thread: its text (UTF-8 checked, without a
-    // byte-order mark, Windows line ends made "\n"), or none with whether it was too large.
-    struct TextFileContents {
-        std::optional<QString> text;
-        bool tooLarge = false;
-    };
+    // byte-order mark, Windows line ends made "\n"), or none with whether it was too large for
+    // the areas.
+    using TextFileContents = Documents::TextFileContents;
     static TextFileContents readTextFile(const QString& path);
     // What reads a chosen text file, readTextFile unless replaced (tests hold it to see the
     // window meanwhile).
@@ -225,6 +225,8 @@ public:
     bool isTextFileLoading() const { return textFileLoading; }
     // The error toast for a text over maxTextLength (a paste or a file).
     void showTextTooLarge();
+    // The error dialog for a picture file over FileReader::maxPictureFileBytes.
+    void showPictureTooLarge();
     void openFileNameDialog(const QString& title, long long tag);
 
     // The two texts as typed (exactly).
@@ -255,7 +257,7 @@ public:
     void openSteganogramActionSheet();
     void actionSheet(KvActionSheet* sheet, IndexPath indexPath) override;
     void didRecieveSteganogramDataWithData(QVariantList data) override;
-    // Makes a steganogram of the plain text from carrierImage (or carrierFile) at path.
+    // Makes a steganogram of the plain text from carrierImage at path.
     void makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum);
     // Reads the steganogram at path into the plain text area.
     void decrypSteganogram(const QString& path, bool deleteSource, const std::optional<QString>& originalFileName);
@@ -292,6 +294,9 @@ private:
     void decryptionFailed(const EngineMessage& message);
     void steganogramMade(const SteganogramPipeline::MakeReport& report);
     void steganogramRead(const SteganogramPipeline::ReadReport& report);
+    void carrierDecoded(const SteganogramPipeline::CarrierReport& report);
+    // Starts a make job behind the wait dialog.
+    void startMake(SteganogramPipeline::MakeRequest request);
     void beginTextJob();
     void endTextJob();
     // Makes what would change a text job's inputs inert (locked) or live again.
@@ -310,6 +315,9 @@ private:
     bool outputWithinBound(double width, double height, double scale);
     // Loads a text file chosen in the file list into one area, off the window's thread.
     void loadTextFileInto(const QString& name, const QString& directory, bool encrypted);
+    // Makes folder when it is missing; when it cannot be made, says which folder in an error
+    // toast and in the status line, and is false.
+    bool documentsFolderReady(const QString& folder);
 
     ChildScreens children;
     bool firstAppearance = true;
@@ -317,9 +325,7 @@ private:
     bool encryptedTextIsFresh = false;
     bool encryptedEditConfirmed = false;
     bool editAlertShowing = false;
-    QString documentsDir;
-    QString unencryptedDir;
-    QString encryptedDir;
+    Documents documents;
     QString lastTextFileName;
     QString steganogramName;
     TextFileReader textFileReader = &FirstViewController::readTextFile;
@@ -335,9 +341,10 @@ private:
     QPointer<platform::ViewController> secondViewController;
     QColor blinkRestoreColor;
     QString pendingFileName;
-    // The next steganogram's carrier: a picture in memory, or the file the job decodes.
+    // The next steganogram's carrier.
     std::optional<QImage> carrierImage;
-    QString carrierFile;
+    // The picture picked for a carrier while the job reads it.
+    std::optional<platform::PickedAsset> pickedCarrier;
     double steganogramScale = 1.0;
     int steganogramQuality = 90;
     bool textFileLoading = false;

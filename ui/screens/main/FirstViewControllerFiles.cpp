@@ -1,23 +1,21 @@
 // The main screen's text files: saving both texts under a typed name (asking before a file is
-// replaced) and loading the file the file list hands back, by its directory and extension. A
-// text file is read off the window's thread; only regular files are opened.
+// replaced) and loading the file the file list hands back, by its directory and extension. The
+// files themselves are Documents' work; a text file is read off the window's thread, through
+// FileReader, so only regular files are opened.
 
 #include "ui/screens/main/FirstViewController.h"
 
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/platform/Clock.h"
-#include "ui/platform/LocalFiles.h"
+#include "ui/platform/FileReader.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Presenter.h"
 #include "ui/screens/shared/Tools.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QTextDocument>
 
 #include <memory>
@@ -38,7 +36,7 @@ const QString forbiddenNameCharacters = QStringLiteral("?:\"*|/\\<>");
 
 void FirstViewController::saveDecryptedToFileButton()
 {
-    if (!checkUnencryptedField()) {
+    if (!checkUnencryptedField() || !documentsFolderReady(unencryptedDirectory())) {
         return;
     }
     openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), saveUnencryptedDialogTag);
@@ -46,7 +44,7 @@ void FirstViewController::saveDecryptedToFileButton()
 
 void FirstViewController::saveEncryptedToFileButton()
 {
-    if (!checkEncryptedField()) {
+    if (!checkEncryptedField() || !documentsFolderReady(encryptedDirectory())) {
         return;
     }
     std::vector<std::u16string> scratch(2);
@@ -97,8 +95,12 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
     }
     const bool encrypted = answer.tag == saveEncryptedDialogTag;
     pendingFileName = Tools::trimString(answer.text) + QStringLiteral(".txt");
-    const QString directory = encrypted ? encryptedDir : unencryptedDir;
+    const QString directory = encrypted ? encryptedDirectory() : unencryptedDirectory();
     const QString name = pendingFileName;
+    // Made again should it have gone while the name was typed.
+    if (!documentsFolderReady(directory)) {
+        return;
+    }
     QPointer<FirstViewController> self(this);
     auto save = [self, name, directory, encrypted] {
         if (!self) {
@@ -116,7 +118,13 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
             }
         }
     };
-    if (QFileInfo::exists(QDir(directory).filePath(name))) {
+    const Documents::SaveTarget target = Documents::saveTarget(QDir(directory).filePath(name));
+    if (target == Documents::SaveTarget::NotAFile) {
+        // A folder, a device or a named pipe of that name is never written over.
+        showErrorToast(localized(QStringLiteral("Invalid file")));
+        return;
+    }
+    if (target == Documents::SaveTarget::ExistingFile) {
         // The name goes into the dialog's HTML once, escaped.
         QString message = localized(QStringLiteral("warning_fileAlreadyExists"));
         message.replace(QLatin1String("{0}"), CommonHelpers::htmlEscaped(name));
@@ -136,10 +144,8 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
 
 bool FirstViewController::saveTextFile(const QString& name, const QString& directory, const QString& text)
 {
-    // Written aside and moved in place only once complete: a failure leaves the old file whole.
-    // For the user alone (0600): a plain text here is the very secret.
     QString reason;
-    if (!platform::LocalFiles::writePrivately(QDir(directory).filePath(name), text.toUtf8(), &reason)) {
+    if (!Documents::writeTextFile(QDir(directory).filePath(name), text, &reason)) {
         showErrorToast(reason);
         return false;
     }
@@ -152,43 +158,10 @@ bool FirstViewController::saveTextFile(const QString& name, const QString& direc
 
 FirstViewController::TextFileContents FirstViewController::readTextFile(const QString& path)
 {
-    // Only a regular file, checked before opening and on what was opened: a link to /dev/zero
-    // would never end, one to a named pipe would wait for a writer.
-    QFile file;
-    if (!platform::LocalFiles::openRegularFile(file, path)) {
-        return {};
+    TextFileContents contents = Documents::readTextFile(path, maxTextFileBytes);
+    if (contents.text && !fitsTextAreas(*contents.text)) {
+        return {std::nullopt, true};  // a paragraph too long for the areas
     }
-    TextFileContents contents;
-    if (file.size() > maxTextFileBytes) {
-        contents.tooLarge = true;
-        return contents;
-    }
-    QString text;
-    {
-        // One byte more than the bound: a file that grew since its size was read is caught too.
-        const QByteArray bytes = file.read(maxTextFileBytes + 1);
-        if (file.error() != QFileDevice::NoError) {
-            return {};
-        }
-        if (bytes.size() > maxTextFileBytes) {
-            contents.tooLarge = true;
-            return contents;
-        }
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = decoder.decode(bytes);
-        if (decoder.hasError()) {
-            return {};
-        }
-    }  // the bytes are released before the line ends are converted: a large file's peak is lower
-    if (text.startsWith(QChar(0xFEFF))) {
-        text.remove(0, 1);  // a byte-order mark is no part of the text
-    }
-    text = convertWindowsBreaklines(std::move(text));
-    if (!fitsTextAreas(text)) {
-        contents.tooLarge = true;  // a paragraph too long for the areas
-        return contents;
-    }
-    contents.text = std::move(text);
     return contents;
 }
 
@@ -219,14 +192,15 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
     lastTextFileName = Tools::withoutExtension(name);
     platform::TextView* area = encrypted ? encryptedTextView : decryptedTextView;
     const QString path = QDir(directory).filePath(name);
-    qint64 size = 0;
-    if (!platform::LocalFiles::isRegularFile(path, &size)) {
-        showErrorToast(localized(QStringLiteral("Invalid file")));
-        checkStateChange();
-        return;
-    }
-    if (size > maxTextFileBytes) {
-        showTextTooLarge();
+    // Its status alone (nothing is opened here): what is no regular file within the bound is
+    // refused at once.
+    const platform::FileReader::Refusal refusal = platform::FileReader::examine(path, maxTextFileBytes).refusal;
+    if (refusal != platform::FileReader::Refusal::None) {
+        if (refusal == platform::FileReader::Refusal::TooLarge) {
+            showTextTooLarge();
+        } else {
+            showErrorToast(localized(QStringLiteral("Invalid file")));
+        }
         checkStateChange();
         return;
     }
@@ -302,7 +276,7 @@ void FirstViewController::addItemViewController(QObject*, const QStringList& mes
         checkStateChange();
         return;
     }
-    const QString directory = encrypted ? encryptedDir : unencryptedDir;
+    const QString directory = encrypted ? encryptedDirectory() : unencryptedDirectory();
     const bool text = extension == QLatin1String("txt");
     const bool picture = extension == QLatin1String("jpg") || (!encrypted && extension == QLatin1String("png"));
     if (!text && !picture) {

@@ -7,7 +7,7 @@
 #include "ui/screens/main/FirstViewController.h"
 
 #include "ui/dialogs/CommonHelpers.h"
-#include "ui/platform/LocalFiles.h"
+#include "ui/platform/FileReader.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/UserDefaults.h"
@@ -18,10 +18,9 @@
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/textengine/NativeHelpers.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUrl>
 
 #include <algorithm>
@@ -39,14 +38,22 @@ namespace {
 
 // The name the next album-bound steganogram may take in dir without replacing a file kept there
 // (a save to the album that failed leaves its file): base.JPG, else "base (1).JPG", "base (2).JPG"...
+// Whatever has a name takes it: a link that leads nowhere, a pipe, a folder. Only the names are
+// looked at; nothing there is opened.
 QString nextFreeName(const QString& dir, const QString& base)
 {
     const QDir d(dir);
     QString name = base + QStringLiteral(".JPG");
-    for (int n = 1; QFileInfo::exists(d.filePath(name)); ++n) {
+    for (int n = 1; platform::FileReader::nameTaken(d.filePath(name)); ++n) {
         name = QStringLiteral("%1 (%2).JPG").arg(base).arg(n);
     }
     return name;
+}
+
+QString outputTooLargeText()
+{
+    return localized(QStringLiteral("steganography_error_outputTooLarge"))
+        .replace(QLatin1String("<1>"), QString::number(SteganogramPipeline::maxPixels / 1'000'000));
 }
 
 // Every placeholder of text replaced by its value in one pass, so that a value holding another
@@ -161,16 +168,14 @@ void FirstViewController::readFromPhotoLibrary(const QList<platform::PickedAsset
                             .replace(QLatin1String("<1>"), CommonHelpers::htmlEscaped(ext)));
         return;
     }
-    if (asset.data.isEmpty()) {
-        showErrorDialog(localized(QStringLiteral("Unable to get full size image URL/data.")));
-        return;
+    if (!documentsFolderReady(documentsDirectory())) {
+        return;  // no room for the temporary copy
     }
-    const QString temp = QDir(documentsDir).filePath(QStringLiteral("temp.stg"));
-    if (!platform::LocalFiles::writePrivately(temp, asset.data)) {
-        showErrorDialog(localized(QStringLiteral("error_cannotCreateTempFile")));
-        return;
-    }
-    decrypSteganogram(temp, true, asset.originalFileName);
+    // The picked file is read by the job (a name typed into the picker may lead to a pipe or a
+    // device), copied to temp.stg and read from there.
+    beginSteganogramWork();
+    pipeline.readPicked(asset.filePath, QDir(documentsDirectory()).filePath(QStringLiteral("temp.stg")),
+                        asset.originalFileName, session.encryptor());
 }
 
 void FirstViewController::makeFromPhotoLibrary(const QList<platform::PickedAsset>& picked)
@@ -178,25 +183,38 @@ void FirstViewController::makeFromPhotoLibrary(const QList<platform::PickedAsset
     if (picked.isEmpty()) {
         return;
     }
-    const platform::PickedAsset& asset = picked.first();
-    QBuffer buffer;
-    buffer.setData(asset.data);
-    buffer.open(QIODevice::ReadOnly);
-    const QImage image = SteganogramPipeline::decodeImage(&buffer);
-    if (image.isNull()) {
-        showErrorToast(localized(QStringLiteral("Invalid file")));
-        return;
-    }
-    auto* dialog = new dialogs::SteganogramDialog(image, OvercardButtonAlignment::SideBySide,
-                                                  OvercardTransitionStyle::Fade, false);
-    dialog->setObjectName(QStringLiteral("steganogramDialog"));
-    dialog->setImageURI(asset.filePath.isEmpty() ? std::nullopt
-                                                 : std::optional<QString>(QUrl::fromLocalFile(asset.filePath).toString()));
-    dialog->setOriginalFileName(asset.originalFileName);
-    dialog->setDelegate(this);
-    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
-                        new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
-    presentOnTop(dialog, true);
+    // Read and decoded by a job; the dialog opens when the picture is there.
+    pickedCarrier = picked.first();
+    beginSteganogramWork();
+    pipeline.decodeCarrier(pickedCarrier->filePath);
+}
+
+void FirstViewController::carrierDecoded(const SteganogramPipeline::CarrierReport& report)
+{
+    const platform::PickedAsset asset = pickedCarrier.value_or(platform::PickedAsset{});
+    pickedCarrier.reset();
+    endSteganogramWork([this, report, asset] {
+        if (report.tooLarge) {
+            showPictureTooLarge();
+            return;
+        }
+        if (report.image.isNull()) {
+            showErrorToast(localized(QStringLiteral("Invalid file")));
+            return;
+        }
+        auto* dialog = new dialogs::SteganogramDialog(report.image, OvercardButtonAlignment::SideBySide,
+                                                      OvercardTransitionStyle::Fade, false);
+        dialog->setObjectName(QStringLiteral("steganogramDialog"));
+        dialog->setImageURI(asset.filePath.isEmpty()
+                                ? std::nullopt
+                                : std::optional<QString>(QUrl::fromLocalFile(asset.filePath).toString()));
+        dialog->setOriginalFileName(asset.originalFileName);
+        dialog->setDelegate(this);
+        dialog->addButtons(
+            {new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
+             new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
+        presentOnTop(dialog, true);
+    });
 }
 
 void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
@@ -231,8 +249,12 @@ void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
 void FirstViewController::steganogramFileNameEntered(const QString& text)
 {
     steganogramName = text;
-    pendingFileName = nextFreeName(documentsDir, Tools::trimString(text));
-    const QString path = QDir(documentsDir).filePath(pendingFileName);
+    if (!documentsFolderReady(documentsDirectory())) {
+        carrierImage.reset();
+        return;
+    }
+    pendingFileName = nextFreeName(documentsDirectory(), Tools::trimString(text));
+    const QString path = QDir(documentsDirectory()).filePath(pendingFileName);
     makeSteganogram(path, steganogramScale, steganogramQuality, true);
 }
 
@@ -244,9 +266,16 @@ bool FirstViewController::readSteganogramFromFile(const QString& name)
         showErrorToast(localized(QStringLiteral("warning_enterPassword")));
         return true;
     }
-    const QString path = QDir(encryptedDir).filePath(name);
-    if (QFileInfo(path).exists() && !platform::LocalFiles::isRegularFile(path)) {
-        // After following links, a device or a pipe: no picture to read.
+    const QString path = QDir(encryptedDirectory()).filePath(name);
+    // Its status alone, at once (the job reads it): after following links a folder, a device or
+    // a pipe is no picture to read. A file that has gone is the import's failure.
+    const platform::FileReader::Refusal refusal =
+        platform::FileReader::examine(path, platform::FileReader::maxPictureFileBytes).refusal;
+    if (refusal == platform::FileReader::Refusal::TooLarge) {
+        showPictureTooLarge();
+        return false;
+    }
+    if (refusal != platform::FileReader::Refusal::None && refusal != platform::FileReader::Refusal::Missing) {
         showErrorToast(localized(QStringLiteral("Invalid file")));
         return false;
     }
@@ -263,20 +292,29 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
         showErrorToast(localized(QStringLiteral("warning_enterPassword")));
         return true;
     }
-    const auto [n, quality] = SteganogramPipeline::steganogramParameters(encryptedText());
-    const QString path = QDir(unencryptedDir).filePath(name);
-    // The size from the header; the job decodes the picture itself.
-    const QSize size = SteganogramPipeline::uprightSizeOf(path);
-    if (size.width() < 1 || size.height() < 1) {
+    const QString path = QDir(unencryptedDirectory()).filePath(name);
+    // Its status alone, at once; the job reads and decodes the picture, and takes the scale that
+    // makes its longer side N.
+    const platform::FileReader::Refusal refusal =
+        platform::FileReader::examine(path, platform::FileReader::maxPictureFileBytes).refusal;
+    if (refusal == platform::FileReader::Refusal::TooLarge) {
+        showPictureTooLarge();
+        return false;
+    }
+    if (refusal != platform::FileReader::Refusal::None) {
         showErrorToast(localized(QStringLiteral("Invalid file")));
         return false;
     }
+    if (!documentsFolderReady(encryptedDirectory())) {
+        return false;
+    }
+    const auto [n, quality] = SteganogramPipeline::steganogramParameters(encryptedText());
     // Named as the JPEG it will be: a carrier x.f5.png gives x.f5.jpg, which the list reads back.
     const QString carrierName = Tools::withoutExtension(QFileInfo(path).fileName()) + QStringLiteral(".jpg");
     QString out;
     try {
         out = QString::fromStdU16String(
-            encengine::NativeHelpers::makeNewFileForSteganogram(encryptedDir.toStdU16String(),
+            encengine::NativeHelpers::makeNewFileForSteganogram(encryptedDirectory().toStdU16String(),
                                                                 carrierName.toStdU16String())
                 .u16string());
     } catch (const encengine::Exception&) {
@@ -284,9 +322,14 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
         return false;
     }
     carrierImage.reset();
-    carrierFile = path;
-    const double scale = double(n) / double(std::max(size.width(), size.height()));
-    makeSteganogram(QFileInfo(out).absoluteFilePath(), scale, quality, false);
+    SteganogramPipeline::MakeRequest request;
+    request.text = plainText();
+    request.carrierFile = path;
+    request.longSide = n;
+    request.quality = quality;
+    request.path = QFileInfo(out).absoluteFilePath();
+    request.session = session.encryptor();
+    startMake(std::move(request));
     return false;
 }
 
@@ -297,15 +340,13 @@ bool FirstViewController::outputWithinBound(double width, double height, double 
     if (SteganogramPipeline::withinBound(QSizeF(width, height), scale)) {
         return true;
     }
-    showErrorDialog(localized(QStringLiteral("steganography_error_outputTooLarge"))
-                        .replace(QLatin1String("<1>"), QString::number(SteganogramPipeline::maxPixels / 1'000'000)));
+    showErrorDialog(outputTooLargeText());
     return false;
 }
 
 void FirstViewController::setCarrierImage(QImage image, double scale, int quality)
 {
     carrierImage = std::move(image);
-    carrierFile.clear();
     steganogramScale = scale;
     steganogramQuality = quality;
 }
@@ -336,40 +377,36 @@ void FirstViewController::connectPipeline()
 {
     connect(&pipeline, &SteganogramPipeline::made, this, &FirstViewController::steganogramMade);
     connect(&pipeline, &SteganogramPipeline::readFinished, this, &FirstViewController::steganogramRead);
+    connect(&pipeline, &SteganogramPipeline::carrierDecoded, this, &FirstViewController::carrierDecoded);
+}
+
+void FirstViewController::showPictureTooLarge()
+{
+    showErrorDialog(localized(QStringLiteral("warning_pictureTooLarge"))
+                        .replace(QLatin1String("<1>"),
+                                 QLocale().toString(qlonglong(platform::FileReader::maxPictureFileBytes / 1'000'000))));
 }
 
 void FirstViewController::makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum)
 {
     if (!session.hasPassword()) {
         carrierImage.reset();
-        carrierFile.clear();
         showErrorToast(localized(QStringLiteral("warning_enterPassword")));
         return;
     }
-    QSize carrierSize;
-    if (carrierImage) {
-        carrierSize = carrierImage->size();
-    } else if (!carrierFile.isEmpty()) {
-        carrierSize = SteganogramPipeline::uprightSizeOf(carrierFile);
-    }
-    if (carrierSize.isEmpty()) {
+    if (!carrierImage || carrierImage->isNull()) {
         showErrorToast(localized(QStringLiteral("Invalid file")));
         carrierImage.reset();
-        carrierFile.clear();
         return;
     }
-    if (!outputWithinBound(carrierSize.width(), carrierSize.height(), scale)) {
+    if (!outputWithinBound(carrierImage->width(), carrierImage->height(), scale)) {
         carrierImage.reset();
-        carrierFile.clear();
         return;
     }
     SteganogramPipeline::MakeRequest request;
     request.text = plainText();
-    if (carrierImage) {
-        request.carrier = std::move(*carrierImage);
-    }
+    request.carrier = std::move(*carrierImage);
     carrierImage.reset();
-    request.carrierFile = std::exchange(carrierFile, QString());
     request.scale = scale;
     request.quality = jpegQuality;
     request.path = path;
@@ -377,6 +414,11 @@ void FirstViewController::makeSteganogram(const QString& path, double scale, int
         request.album = current.albumName;
     }
     request.session = session.encryptor();
+    startMake(std::move(request));
+}
+
+void FirstViewController::startMake(SteganogramPipeline::MakeRequest request)
+{
     beginSteganogramWork();
     pipeline.make(std::move(request));
 }
@@ -390,7 +432,11 @@ void FirstViewController::steganogramMade(const SteganogramPipeline::MakeReport&
     }
     const QString album = report.album.value_or(QStringLiteral("---"));
     endSteganogramWork([this, report, album] {
-        if (report.succeeded) {
+        if (report.carrierTooLarge) {
+            showPictureTooLarge();
+        } else if (report.outputTooLarge) {
+            showErrorDialog(outputTooLargeText());
+        } else if (report.succeeded) {
             const QString message =
                 localized(QStringLiteral("common_text_algorithm")) + QStringLiteral(": <b>") +
                 CommonHelpers::htmlEscaped(report.algorithmComment) + QStringLiteral(" + F5</b><br/><br/>") +
@@ -425,6 +471,19 @@ void FirstViewController::decrypSteganogram(const QString& path, bool deleteSour
 void FirstViewController::steganogramRead(const SteganogramPipeline::ReadReport& report)
 {
     endSteganogramWork([this, report] {
+        using Failure = SteganogramPipeline::ReadReport::Failure;
+        if (report.failure == Failure::PictureTooLarge) {
+            showPictureTooLarge();
+            return;
+        }
+        if (report.failure == Failure::NoPictureData) {
+            showErrorDialog(localized(QStringLiteral("Unable to get full size image URL/data.")));
+            return;
+        }
+        if (report.failure == Failure::TemporaryCopyFailed) {
+            showErrorDialog(localized(QStringLiteral("error_cannotCreateTempFile")));
+            return;
+        }
         if (!report.text) {
             showErrorDialog(localized(QStringLiteral("steganography_error_incorrectImport")));
             return;

@@ -8,6 +8,7 @@
 
 #include "encengine/foundation/Exceptions.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QFileInfo>
@@ -53,12 +54,23 @@ SteganogramPipeline::MakeReport runMake(MakeJob job) {
     try {
         QImage carrier = std::move(request.carrier);
         if (carrier.isNull() && !request.carrierFile.isEmpty()) {
-            carrier = SteganogramPipeline::decodeImage(request.carrierFile);
+            platform::FileReader::Refusal refusal = platform::FileReader::Refusal::None;
+            carrier = SteganogramPipeline::decodeImage(request.carrierFile, &refusal);
+            if (refusal == platform::FileReader::Refusal::TooLarge) {
+                report.carrierTooLarge = true;
+                return report;
+            }
+        }
+        double scale = request.scale;
+        if (!carrier.isNull() && request.longSide) {
+            scale = double(*request.longSide) / double(std::max(carrier.width(), carrier.height()));
         }
         if (carrier.isNull()) {
             report.failureText = job.invalidFileText;
+        } else if (!SteganogramPipeline::withinBound(QSizeF(carrier.size()), scale)) {
+            report.outputTooLarge = true;
         } else {
-            carrier = SteganogramPipeline::resizeImage(carrier, request.scale);
+            carrier = SteganogramPipeline::resizeImage(carrier, scale);
             const int w = carrier.width();
             const int h = carrier.height();
             encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(carrier);
@@ -96,17 +108,22 @@ SteganogramPipeline::ReadReport runRead(const QString& path, bool deleteSource,
                                         const std::optional<QString>& originalFileName,
                                         const std::shared_ptr<encengine::Encryptor>& session,
                                         const SteganogramOperations& operations) {
+    using Failure = SteganogramPipeline::ReadReport::Failure;
     SteganogramPipeline::ReadReport report;
+    report.name = originalFileName.value_or(QFileInfo(path).fileName());
     // The frame's size as stored: the hidden text is keyed by it, whatever the EXIF orientation.
-    // Only a regular file is opened, and never waited on.
+    // Only a regular file within the bound is opened, and never waited on; its header is read.
     QSize size;
     {
         QFile file;
-        if (platform::LocalFiles::openRegularFile(file, path)) {
+        const platform::FileReader::Refusal refusal =
+            platform::FileReader::open(file, path, platform::FileReader::maxPictureFileBytes);
+        if (refusal == platform::FileReader::Refusal::TooLarge) {
+            report.failure = Failure::PictureTooLarge;
+        } else if (refusal == platform::FileReader::Refusal::None) {
             size = QImageReader(&file).size();
         }
     }
-    report.name = originalFileName.value_or(QFileInfo(path).fileName());
     if (size.width() >= 1 && size.height() >= 1 && session) {
         try {
             report.text = QString::fromStdU16String(
@@ -150,27 +167,19 @@ QImage SteganogramPipeline::decodeImage(QIODevice* device) {
     return image;
 }
 
-QImage SteganogramPipeline::decodeImage(const QString& path) {
-    QFile file;
-    if (!platform::LocalFiles::openRegularFile(file, path)) {
-        return {};  // a link to a device or a pipe is no picture, and is never waited on
+QImage SteganogramPipeline::decodeImage(const QString& path, platform::FileReader::Refusal* refusal) {
+    // A link to a device or a pipe is no picture, and is never waited on.
+    platform::FileReader::Contents contents =
+        platform::FileReader::read(path, platform::FileReader::maxPictureFileBytes);
+    if (refusal != nullptr) {
+        *refusal = contents.refusal;
     }
-    return decodeImage(&file);
-}
-
-QSize SteganogramPipeline::uprightSizeOf(const QString& path) {
-    // A link to a device or a pipe would never end or never answer: only a regular file.
-    QFile file;
-    if (!platform::LocalFiles::openRegularFile(file, path)) {
+    if (!contents.succeeded()) {
         return {};
     }
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) {
-        size.transpose();
-    }
-    return size;
+    QBuffer buffer(&contents.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return decodeImage(&buffer);
 }
 
 QImage SteganogramPipeline::resizeImage(const QImage& image, double scale) {
@@ -355,13 +364,68 @@ void SteganogramPipeline::read(const QString& path, bool deleteSource,
         },
         this,
         [this, session](platform::JobResult<ReadReport> result) {
-            // A job that failed outside its own handlers reads as the one import error.
-            ReadReport report = result.succeeded() ? std::move(result.value()) : ReadReport{};
-            if (report.text && session) {
-                report.algorithmComment =
-                    QString::fromStdU16String(session->getDecryptAlgorithmComment());
+            finishRead(std::move(result), session);
+        });
+}
+
+void SteganogramPipeline::readPicked(const QString& source, const QString& temporaryCopy,
+                                     const std::optional<QString>& originalFileName,
+                                     std::shared_ptr<encengine::Encryptor> session) {
+    platform::runThenCallback(
+        jobs,
+        [source, temporaryCopy, originalFileName, session, operations = ops] {
+            using Failure = ReadReport::Failure;
+            // The picked name may lead anywhere: only a regular file within the bound is read.
+            platform::FileReader::Contents contents =
+                platform::FileReader::read(source, platform::FileReader::maxPictureFileBytes);
+            ReadReport refused;
+            refused.name = originalFileName.value_or(QFileInfo(source).fileName());
+            if (contents.refusal == platform::FileReader::Refusal::TooLarge) {
+                refused.failure = Failure::PictureTooLarge;
+                return refused;
             }
-            emit readFinished(report);
+            if (!contents.succeeded() || contents.bytes.isEmpty()) {
+                refused.failure = Failure::NoPictureData;
+                return refused;
+            }
+            if (!platform::LocalFiles::writePrivately(temporaryCopy, contents.bytes)) {
+                refused.failure = Failure::TemporaryCopyFailed;
+                return refused;
+            }
+            contents.bytes = QByteArray();
+            return runRead(temporaryCopy, true, originalFileName, session, operations);
+        },
+        this,
+        [this, session](platform::JobResult<ReadReport> result) {
+            finishRead(std::move(result), session);
+        });
+}
+
+void SteganogramPipeline::finishRead(platform::JobResult<ReadReport> result,
+                                     const std::shared_ptr<encengine::Encryptor>& session) {
+    // A job that failed outside its own handlers reads as the one import error.
+    ReadReport report = result.succeeded() ? std::move(result.value()) : ReadReport{};
+    if (report.text && session) {
+        report.algorithmComment =
+            QString::fromStdU16String(session->getDecryptAlgorithmComment());
+    }
+    emit readFinished(report);
+}
+
+void SteganogramPipeline::decodeCarrier(const QString& path) {
+    platform::runThenCallback(
+        jobs,
+        [path] {
+            CarrierReport report;
+            platform::FileReader::Refusal refusal = platform::FileReader::Refusal::None;
+            report.image = decodeImage(path, &refusal);
+            report.tooLarge = refusal == platform::FileReader::Refusal::TooLarge;
+            return report;
+        },
+        this,
+        [this](platform::JobResult<CarrierReport> result) {
+            // A job that ran out of memory decoding reads as a picture that could not be read.
+            emit carrierDecoded(result.succeeded() ? std::move(result.value()) : CarrierReport{});
         });
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The steganogram pipeline: photographs decoded upright in sRGB, scaled, read into the engine's
-// pixels, and the two jobs on them. A make job hides a text, encrypted with a session, in a JPEG
+// pixels, and the jobs on them. A make job hides a text, encrypted with a session, in a JPEG
 // made from a carrier (a picture in memory or a file decoded by the job) and then moves it into
-// the photo album when asked; a read job reads such a JPEG back. Jobs run on the job queue the
-// pipeline is given; each owns copies of all it reads, and ends as one report signal on the GUI
-// thread, whatever it met on the way.
+// the photo album when asked; a read job reads such a JPEG back (a picked one from a temporary
+// copy); a carrier job reads and decodes a picked photograph. Every file is read by the jobs,
+// through FileReader, never on the GUI thread. Jobs run on the job queue the pipeline is given;
+// each owns copies of all it reads, and ends as one report signal on the GUI thread, whatever it
+// met on the way.
 
+#include "ui/platform/FileReader.h"
 #include "ui/platform/JobRunner.h"
 
 #include "encengine/foundation/Types.h"
@@ -51,11 +54,10 @@ public:
     static constexpr qint64 maxPixels = 100'000'000;
 
     // Decodes a carrier or steganogram upright (its EXIF orientation applied), in sRGB, up to
-    // maxPixels; null when it cannot. A path is opened only when it is a regular file.
+    // maxPixels; null when it cannot. A path is read through FileReader, at most
+    // FileReader::maxPictureFileBytes; refusal (when given) says why it was not read.
     static QImage decodeImage(QIODevice* device);
-    static QImage decodeImage(const QString& path);
-    // The picture's size upright, from its header alone; empty unless it is a regular file.
-    static QSize uprightSizeOf(const QString& path);
+    static QImage decodeImage(const QString& path, platform::FileReader::Refusal* refusal = nullptr);
     static QImage resizeImage(const QImage& image, double scale);
     // The picture's pixels as the engine takes them: 0xRRGGBB, premultiplied, row by row.
     static encengine::IntArray getRGBFromImage(const QImage& image);
@@ -74,6 +76,9 @@ public:
         QImage carrier;
         QString carrierFile;
         double scale = 1;
+        // When set, the scale that makes the carrier's longer side this long, taken once the
+        // job has read the carrier (a file's picture is not opened before).
+        std::optional<qint64> longSide;
         int quality = 90;
         // Where the JPEG is written.
         QString path;
@@ -90,6 +95,10 @@ public:
         // What went wrong; none with succeeded false means the carrier was too small.
         std::optional<QString> failureText;
         bool lowMemory = false;
+        // The carrier file is larger than FileReader::maxPictureFileBytes; it was not read.
+        bool carrierTooLarge = false;
+        // The picture to make would be larger than maxPixels; nothing was made.
+        bool outputTooLarge = false;
         // The album did not take the picture; it is still at this path.
         std::optional<QString> keptPath;
         // The album asked for; none when the picture stays where it was written.
@@ -101,22 +110,47 @@ public:
     struct ReadReport {
         // The hidden text; none for any failure.
         std::optional<QString> text;
+        // Why there is none, when the picture itself was not there to read.
+        enum class Failure {
+            None,               // read; no text means it holds none (or not for this session)
+            PictureTooLarge,    // larger than FileReader::maxPictureFileBytes
+            NoPictureData,      // a picked picture that could not be read, or is empty
+            TemporaryCopyFailed,  // its temporary copy could not be written
+        };
+        Failure failure = Failure::None;
         // The name the steganogram is reported by.
         QString name;
         QString algorithmComment;
     };
     // Starts a read job of the steganogram at path (removed afterwards when deleteSource),
-    // reported under originalFileName or else its file name; ends with read.
+    // reported under originalFileName or else its file name; ends with readFinished.
     void read(const QString& path, bool deleteSource,
               const std::optional<QString>& originalFileName,
               std::shared_ptr<encengine::Encryptor> session);
+    // Starts a read job of a picked picture: its bytes are copied to temporaryCopy, which is
+    // read as above and then removed; ends with readFinished.
+    void readPicked(const QString& source, const QString& temporaryCopy,
+                    const std::optional<QString>& originalFileName,
+                    std::shared_ptr<encengine::Encryptor> session);
+
+    struct CarrierReport {
+        // The picture, upright in sRGB; null when it could not be read or decoded.
+        QImage image;
+        // It was larger than FileReader::maxPictureFileBytes, and not read.
+        bool tooLarge = false;
+    };
+    // Starts a job that reads and decodes the carrier at path; ends with carrierDecoded.
+    void decodeCarrier(const QString& path);
 
 signals:
     void made(const ui::screens::SteganogramPipeline::MakeReport& report);
     void readFinished(const ui::screens::SteganogramPipeline::ReadReport& report);
+    void carrierDecoded(const ui::screens::SteganogramPipeline::CarrierReport& report);
 
 private:
     void moveToAlbum(const QString& path, const QString& album, MakeReport report);
+    void finishRead(platform::JobResult<ReadReport> result,
+                    const std::shared_ptr<encengine::Encryptor>& session);
 
     platform::JobQueue& jobs;
     SteganogramOperations ops = SteganogramOperations::session();
