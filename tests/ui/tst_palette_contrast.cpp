@@ -7,9 +7,12 @@
 // in a pair or be listed as decoration. Then the screens themselves: the colours read from the
 // real widgets, and the pixels drawn behind them, where the faults were.
 
+#include "tests/ui/support/LabelFit.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/Palettes.h"
 #include "tests/ui/support/UiTest.h"
+#include "ui/dialogs/ImageAlertDialog.h"
+#include "ui/dialogs/OvercardButton.h"
 #include "ui/dialogs/SteganogramDialog.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/ApplicationStyle.h"
@@ -31,8 +34,15 @@
 #include "ui/screens/password/QmSecureTextField.h"
 #include "ui/screens/pages/SecondViewController.h"
 #include "ui/screens/pages/SettingsViewController.h"
+#include "ui/screens/shared/KvButton.h"
+#include "ui/screens/shared/OSLabel.h"
+#include "ui/screens/shared/ScreenControls.h"
+#include "ui/screens/sheet/KvActionSheet.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -201,6 +211,63 @@ QString describe(double ratio, double minimum, const QColor& fg, const QColor& b
         QVERIFY2(f_.isValid() && b_.isValid(), "colour missing");                                                  \
         QVERIFY2(r_ >= (minimum), qPrintable(describe(r_, (minimum), f_, b_)));                                    \
     } while (false)
+
+// The colour a widget draws its text in, as it paints it.
+QColor textColourOf(QWidget* widget)
+{
+    if (auto* button = qobject_cast<ScreenButton*>(widget)) {
+        return button->titleColor().isValid() ? button->titleColor() : button->palette().color(QPalette::ButtonText);
+    }
+    if (auto* button = qobject_cast<KvButton*>(widget)) {
+        return button->titleColor();
+    }
+    if (auto* button = qobject_cast<ui::dialogs::OvercardButton*>(widget)) {
+        return button->titleColor().isValid() ? button->titleColor() : button->palette().color(QPalette::ButtonText);
+    }
+    if (auto* label = qobject_cast<OSLabel*>(widget)) {
+        return label->textColor();
+    }
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+        return field->palette().color(QPalette::PlaceholderText);  // the text the fit check measures
+    }
+    if (qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr) {
+        return widget->palette().color(QPalette::ButtonText);
+    }
+    return widget->palette().color(widget->foregroundRole());
+}
+
+// Every text a screen shows against the pixels it is drawn on: the colour the widget paints its
+// text in, the commonest colour under the text's box on the screen (the glyphs cover less of it
+// than what lies behind). Whatever set the colour (a named colour, a palette role or a literal in
+// the code) and whatever paints behind (a card, a column, a bar), a pair below 4.5:1 (3:1 for
+// large text) is found. Disabled controls are left out, as WCAG leaves them.
+QStringList textContrastProblems(const QString& what, QWidget* root)
+{
+    QStringList problems;
+    const QImage shot = screenPixels();
+    for (const ui::test::TextPlace& place : ui::test::textPlaces(root)) {
+        if (!place.widget->isEnabled() || place.drawn.isEmpty()) {
+            continue;
+        }
+        const QRect box(place.drawn.translated(root->mapTo(Screen::main(), QPoint(0, 0))));
+        // Only what shows: a text scrolled out of its view is measured when it is scrolled in.
+        const QRect local(place.widget->mapFrom(Screen::main(), box.topLeft()), box.size());
+        if (!shot.rect().contains(box) || !place.widget->visibleRegion().contains(local)) {
+            continue;
+        }
+        const QColor fg = textColourOf(place.widget);
+        const QColor bg = mostFrequent(shot, box);
+        const bool bold = place.widget->font().bold() || place.widget->font().weight() >= QFont::DemiBold;
+        const bool large = place.pixels >= 24 - 1e-6 || (bold && place.pixels >= 18.66);
+        const double minimum = large ? largeRatio : textRatio;
+        const double ratio = contrastRatio(fg, bg);
+        if (ratio < minimum) {
+            problems << QStringLiteral("%1: %2 \"%3\": %4").arg(what, place.widget->objectName(), place.text.left(40),
+                                                                describe(ratio, minimum, fg, bg));
+        }
+    }
+    return problems;
+}
 
 }  // namespace
 
@@ -554,6 +621,135 @@ private slots:
         const QColor fill = Layer::of(cover->continueButton)->backgroundColor();
         VERIFY_CONTRAST(cover->continueButton->titleColor(), fill, textRatio);
         VERIFY_CONTRAST(fill, NamedColors::namedColor(QStringLiteral("PrivacyCoverBackground"), dark), outlineRatio);
+    }
+
+    void everyTextOnEveryScreen_data() { styleRows(); }
+    // Each screen as a person sees it, in both styles and at a phone's and a desktop's width
+    // (where the settings' cards stand in a column with the screen around it).
+    void everyTextOnEveryScreen()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        QStringList problems;
+        const auto top = [] { return Presenter::shared().topController(); };
+        const auto closeAll = [&] {
+            while (top() != nullptr && top() != root) {
+                top()->dismiss(false);
+                fixture.settle();
+            }
+        };
+        const auto check = [&](const QString& what, QWidget* view = nullptr) {
+            QCoreApplication::sendPostedEvents();
+            fixture.settle();
+            problems += textContrastProblems(what, view != nullptr ? view : top()->view());
+        };
+        Screen::main()->applicationWindow()->setRootViewController(nullptr);
+        delete root;
+        auto* main = new FirstViewController(standIns);
+        main->skipFirstAppearance();
+        root = main;
+        Screen::main()->applicationWindow()->setRootViewController(root);
+        fixture.settle();
+        for (int width : {390, 1600}) {
+            Screen::main()->resize(width, 844);
+            main->showBottomToolbar();
+            main->printStatusTextRed(localized(QStringLiteral("Session Password is not Set")));
+            check(QStringLiteral("main %1").arg(width), main->view());
+            main->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+            main->printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
+            check(QStringLiteral("main %1, session").arg(width), main->view());
+
+            auto* settings = new SettingsViewController({.showDoneButton = true});
+            show(new NavigationController(settings));
+            // From the top to the end, a window's height at a time.
+            auto* area = settings->view()->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+            QVERIFY(area != nullptr);
+            for (int y = 0;; y += area->viewport()->height() / 2) {
+                area->verticalScrollBar()->setValue(y);
+                check(QStringLiteral("settings %1 at %2").arg(width).arg(y));
+                if (y >= area->verticalScrollBar()->maximum()) {
+                    break;
+                }
+            }
+            closeAll();
+
+            auto* cover = new SecondViewController;
+            show(cover);
+            cover->showContinueButtonDelayed();
+            check(QStringLiteral("privacy cover %1").arg(width));
+            closeAll();
+
+            const QString folder = QDir(fixture.rootPath()).filePath(QStringLiteral("encrypted"));
+            QDir().mkpath(folder);
+            QFile file(QDir(folder).filePath(QStringLiteral("note.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            show(new LoadFileViewController(nullptr, {folder, QStringLiteral("E")}));
+            check(QStringLiteral("file list %1").arg(width));
+            closeAll();
+
+            show(new HtmlViewController(QStringLiteral("help")));
+            check(QStringLiteral("help %1").arg(width));
+            closeAll();
+
+            main->showErrorDialog(localized(QStringLiteral("Incorrect password or corrupted data")));
+            fixture.settle();
+            check(QStringLiteral("error dialog %1").arg(width));
+            closeAll();
+            main->openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
+            fixture.settle();
+            check(QStringLiteral("file-name dialog %1").arg(width));
+            closeAll();
+            QVERIFY(!main->textViewShouldBeginEditing(main->encryptedTextView));
+            check(QStringLiteral("edit alert %1").arg(width));
+            closeAll();
+            main->setSteganographyNoteSeen(true);
+            main->openSteganogramActionSheet();
+            fixture.settle();
+            if (auto* sheet = main->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"))) {
+                check(QStringLiteral("steganography menu %1").arg(width), sheet);
+                sheet->dismissAnimated(false);
+                fixture.settle();
+            }
+            main->showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+            fixture.advance(400);
+            check(QStringLiteral("wait dialog %1").arg(width));
+            main->dismissWaitDialog();
+            fixture.settle();
+            main->sendRemovePassword(nullptr, true);
+        }
+        Screen::main()->resize(390, 844);
+        for (const QString& problem : std::as_const(problems)) {
+            qWarning("%s", qPrintable(problem));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 texts below their contrast").arg(problems.size())));
+    }
+
+    void settingsHaveOneBackgroundAndDistinctCards_data() { styleRows(); }
+    // Behind the settings' cards one colour from edge to edge, the bar included (a column of the
+    // window's colour in a wider screen of another showed as a seam); the cards stand out from it.
+    void settingsHaveOneBackgroundAndDistinctCards()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        Screen::main()->resize(1600, 844);
+        auto* settings = new SettingsViewController({.showDoneButton = true});
+        show(new NavigationController(settings));
+        const QImage shot = screenPixels();
+        QWidget* card = settings->view()->findChild<QWidget*>(QStringLiteral("settingsGroup"));
+        QVERIFY(card != nullptr);
+        const QRect cardPlace = frameOnScreen(card);
+        const QColor gutter(shot.pixel(10, cardPlace.center().y()));
+        const QColor column(shot.pixel(cardPlace.left() + 4, cardPlace.top() - 3));
+        auto* navigation = qobject_cast<NavigationController*>(Presenter::shared().topController());
+        QVERIFY(navigation != nullptr);
+        const QColor bar(shot.pixel(10, frameOnScreen(navigation->navigationBar()).center().y()));
+        QCOMPARE(column.name(), gutter.name());
+        QCOMPARE(bar.name(), gutter.name());
+        const QColor cardColour(shot.pixel(cardPlace.center().x(), cardPlace.top() + 3));
+        QVERIFY2(contrastRatio(cardColour, gutter) >= 1.1,
+                 qPrintable(QStringLiteral("cards %1 on %2").arg(cardColour.name(), gutter.name())));
+        Screen::main()->resize(390, 844);
     }
 };
 

@@ -1,8 +1,9 @@
 // How the screens use the window's width. A row of controls gives each title the room it needs,
 // the longest first, and breaks into two lines where even that does not fit. On a desktop window
-// (800 and 1600 pixels wide) rows, bars, lists and the settings keep a phone's width in a
-// centred column while the text areas grow, the action sheet and the dialogs keep their card
-// widths, the delete buttons stay beside the names, and no text is cut in any language.
+// (800 and 1600 pixels wide) bars, lists and the settings keep a phone's width in a centred
+// column while the text areas grow with the rows above them, the action sheet and the dialogs
+// keep their card widths, the delete buttons stay beside the names, and no text is cut in any
+// language.
 
 #include "tests/ui/support/LabelFit.h"
 #include "tests/ui/support/UiTest.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 using namespace ui::platform;
@@ -179,11 +181,19 @@ private slots:
         QVERIFY(centred(bar));
         QCOMPARE(screen->encryptButton->y(), screen->moreButton->y());
         QVERIFY(screen->encryptButton->width() < 200);
-        for (const QList<QWidget*>& row : {QList<QWidget*>{screen->loadDecButton, screen->unencCounterLabel},
-                                           QList<QWidget*>{screen->loadEncButton, screen->encCounterLabel}}) {
-            const QRect r = span(row);
-            QCOMPARE(r.width(), widestColumn - 16);
-            QVERIFY(centred(r));
+        // Each area's row lines up with its area: the buttons from its left edge, the counter at
+        // its right edge (a counter in the middle of the window belongs to nothing).
+        const struct {
+            QWidget* area;
+            QWidget* first;
+            QWidget* counter;
+        } rows[] = {{screen->decryptedTextView, screen->loadDecButton, screen->unencCounterLabel},
+                    {screen->encryptedTextView, screen->loadEncButton, screen->encCounterLabel}};
+        for (const auto& row : rows) {
+            const QRect area = placeOf(row.area);
+            QCOMPARE(placeOf(row.first).left(), area.left());
+            QCOMPARE(placeOf(row.counter).right(), area.right());
+            QVERIFY(placeOf(row.first).bottom() < area.top());
         }
         // The tool bar's items likewise.
         QList<QWidget*> items;
@@ -243,6 +253,13 @@ private slots:
         const QRect both = placeOf(row).united(placeOf(list));
         QVERIFY(both.width() <= widestColumn);
         QVERIFY(std::abs(both.center().x() - width / 2) <= 12);
+        // Done stays at the right edge of the column it closes, not at the window's.
+        auto* navigation = qobject_cast<NavigationController*>(Presenter::shared().topController());
+        QVERIFY(navigation != nullptr);
+        auto* done = navigation->navigationBar()->findChild<QPushButton*>(QStringLiteral("navigationRightButton"));
+        QVERIFY(done != nullptr && done->isVisible());
+        QVERIFY2(std::abs(placeOf(done).right() - placeOf(row).right()) <= 24,
+                 qPrintable(QStringLiteral("Done ends at %1, the rows at %2").arg(placeOf(done).right()).arg(placeOf(row).right())));
     }
 
     void fileRowsKeepTheTrashBesideTheName_data() { desktopWidths(); }

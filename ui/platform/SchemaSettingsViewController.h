@@ -106,6 +106,7 @@ public:
 protected:
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildGroups(QVBoxLayout* layout);
