@@ -16,6 +16,7 @@
 #include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/pages/SecondViewController.h"
 #include "ui/screens/pages/SettingsViewController.h"
+#include "ui/screens/services/MainSettings.h"
 
 #include "encengine/textengine/Encryptor.h"
 
@@ -382,6 +383,30 @@ private slots:
                 QVERIFY2(texts.value(key).isString(), qPrintable(code + QLatin1Char(' ') + key));
             }
         }
+    }
+
+    // A text size from an edited settings file that the list does not offer: the list shows the
+    // size in use (the built-in 100 %), never an empty choice, and writes nothing.
+    void unofferedTextSizeShowsTheSizeInUse_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("too large") << "201";
+        QTest::newRow("far too large") << "100000";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-5";
+        QTest::newRow("between two offered") << "130";
+        QTest::newRow("not a number") << "large";
+    }
+    void unofferedTextSizeShowsTheSizeInUse()
+    {
+        QFETCH(QString, stored);
+        UserDefaults::standard().setString(QStringLiteral("textsize_key"), stored);
+        const ui::screens::MainSettings used = ui::screens::MainSettings::read(UserDefaults::standard(), {});
+        SettingsViewController* settings = openSettings(true);
+        auto* list = control<QComboBox>(settings, "textsize_key");
+        QVERIFY(list->currentIndex() >= 0);
+        QCOMPARE(list->currentText(), QStringLiteral("%1 %").arg(used.textSize));
+        QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("textsize_key")), stored);
     }
 
     void builtInValuesShownNothingWritten()

@@ -16,6 +16,7 @@
 #include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/shared/FlexRow.h"
 #include "ui/screens/sheet/KvActionSheet.h"
+#include "ui/screens/sheet/KvActionSheetSection.h"
 #include "ui/screens/filelist/LoadFileViewController.h"
 #include "ui/screens/pages/SettingsViewController.h"
 
@@ -204,6 +205,39 @@ private slots:
         QVERIFY(tabs.width() <= widestColumn);
         QVERIFY(centred(tabs));
         QCOMPARE(placeOf(screen->bottomTabBar).width(), width);
+    }
+
+    void sheetEndsAboveTheStatusLine_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {320, 390, 800, 1600}) {
+            QTest::addRow("%d", width) << width;
+        }
+    }
+    // The steganography menu's cards end above the status line and the tool bar, which the
+    // backdrop dims whole: no card leaves half of their words showing beneath it.
+    void sheetEndsAboveTheStatusLine()
+    {
+        QFETCH(int, width);
+        startMainScreen(width);
+        screen->showBottomToolbar();
+        screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+        screen->setSteganographyNoteSeen(true);
+        screen->openSteganogramActionSheet();
+        fixture.settle();
+        auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
+        QVERIFY(sheet != nullptr);
+        QCOMPARE(placeOf(sheet), placeOf(screen->view()));
+        for (KvActionSheetSection* section : sheet->sections()) {
+            const QRect card = placeOf(section);
+            for (QWidget* below : {static_cast<QWidget*>(screen->bottomStatusBar), static_cast<QWidget*>(screen->bottomTabBar)}) {
+                QVERIFY2(!card.intersects(placeOf(below)),
+                         qPrintable(QStringLiteral("a card %1-%2 over %3 %4-%5").arg(card.top()).arg(card.bottom())
+                                        .arg(below->objectName()).arg(placeOf(below).top()).arg(placeOf(below).bottom())));
+            }
+        }
+        sheet->dismissAnimated(false);
+        fixture.settle();
     }
 
     void sheetAndDialogsKeepTheirCardWidths_data() { desktopWidths(); }

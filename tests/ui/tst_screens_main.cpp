@@ -264,7 +264,7 @@ private slots:
     }
 
     // What an edited settings file may hold: a size the settings screen does not offer is the
-    // default's (100 %), one it offers is taken.
+    // default's (100 %), as that screen then shows it; one it offers is taken.
     void textSizeOutsideTheSettingsRangeIsTheDefault_data()
     {
         QTest::addColumn<QString>("stored");
@@ -279,6 +279,7 @@ private slots:
         QTest::newRow("50, the smallest offered") << "50" << 50;
         QTest::newRow("200, the largest offered") << "200" << 200;
         QTest::newRow("175") << "175" << 175;
+        QTest::newRow("130, between two offered") << "130" << 100;
     }
     void textSizeOutsideTheSettingsRangeIsTheDefault()
     {

@@ -566,12 +566,19 @@ void SchemaSettingsViewController::showValue(const Item& item)
     const QSignalBlocker quiet(control);
     switch (item.type) {
     case Item::Type::Choice: {
-        int index = -1;
-        for (int i = 0; i < item.choices.size(); ++i) {
-            if (storedMatches(value, item.choices[i].value)) {
-                index = i;
-                break;
+        const auto find = [&item](const QString& text) {
+            for (int i = 0; i < item.choices.size(); ++i) {
+                if (storedMatches(text, item.choices[i].value)) {
+                    return i;
+                }
             }
+            return -1;
+        };
+        // A stored value that is none of the choices (an edited settings file) is used as the
+        // default: the list shows that, not an empty choice.
+        int index = find(value);
+        if (index < 0) {
+            index = find(defaultText(item.defaultValue));
         }
         static_cast<QComboBox*>(control)->setCurrentIndex(index);
         break;
