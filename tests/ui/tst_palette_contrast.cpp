@@ -4,7 +4,8 @@
 //
 // First the colour pairs the screens draw, by name (named colours, palette roles and the few
 // fixed colours), so that a changed value cannot slip below; every named colour must take part
-// in a pair or be listed as decoration. Then the screens themselves: the colours read from the
+// in a pair or be listed as decoration, and so must every literal colour in the code. Then every
+// text of every screen against the pixels behind it, whatever set its colour. Then the screens themselves: the colours read from the
 // real widgets, and the pixels drawn behind them, where the faults were.
 
 #include "tests/ui/support/LabelFit.h"
@@ -44,6 +45,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDir>
+#include <QRegularExpression>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
@@ -146,6 +149,83 @@ const Pair pairs[] = {
     // Toasts: white on black at 70 % over the brightest screen.
     {"#FFFFFF", "#4D4D4D", textRatio, "toasts"},
 };
+
+// Every colour written as a literal in the screens' code (QColor(r, g, b[, a]) or "#RRGGBB"), by
+// file, with what it is drawn against: a pair to measure, or why it needs no contrast. A literal
+// added to the code without an entry here fails; so does an entry whose literal is gone.
+struct Literal {
+    const char* file;
+    const char* colour;      // #RRGGBB or #AARRGGBB as QColor::name(HexArgb) writes it with alpha
+    const char* against;     // the other colour of the pair; nullptr: needs no contrast
+    bool isForeground;       // the literal is the text (or outline); else the background
+    double minimum;
+    const char* where;
+    int styles = 3;          // 1: drawn in the light style only, 2: in the dark one only, 3: both
+};
+const Literal literals[] = {
+    {"ui/dialogs/ImageAlertDialog.cpp", "#ff0000", nullptr, true, 0, "the field's red flash, a moment's signal"},
+    {"ui/dialogs/OvercardButton.cpp", "#aaaaaa", nullptr, true, 0, "a cancel button's first title colour, replaced by the tint at set-up"},
+    {"ui/dialogs/Toasts.cpp", "#b2000000", "#FFFFFF", false, textRatio, "the queued toasts' bubble, under white text"},
+    {"ui/dialogs/Toasts.cpp", "#787878", nullptr, true, 0, "the queued toasts' rim, a line beside the bubble"},
+    {"ui/platform/Alert.cpp", "#66000000", nullptr, false, 0, "the dimming behind an alert"},
+    {"ui/platform/Alert.cpp", "#007aff", nullptr, true, 0, "the light buttons' fallback, for a missing Tint"},
+    {"ui/platform/Alert.cpp", "#0a84ff", nullptr, true, 0, "the dark buttons' fallback, for a missing Tint"},
+    {"ui/platform/Alert.cpp", "#787880", "#F8F8F8", true, outlineRatio, "the grey spinner on the light card", 1},
+    {"ui/platform/Alert.cpp", "#ffffff", "#2C2C2E", true, outlineRatio, "the white spinner on the dark card", 2},
+    {"ui/platform/Alert.cpp", "#141414", "#F8F8F8", true, textRatio, "the light card's texts", 1},
+    {"ui/platform/Alert.cpp", "#ebebf0", "#2C2C2E", true, textRatio, "the dark card's texts", 2},
+    {"ui/platform/Alert.cpp", "#faf8f8f8", "Tint", false, textRatio, "the light card under its buttons' titles", 1},
+    {"ui/platform/Alert.cpp", "#fa2c2c2e", "Tint", false, textRatio, "the dark card under its buttons' titles", 2},
+    {"ui/platform/Alert.cpp", "#c8c8cc", nullptr, true, 0, "the light card's hairlines between buttons"},
+    {"ui/platform/Alert.cpp", "#545458", nullptr, true, 0, "the dark card's hairlines between buttons"},
+    {"ui/platform/SchemaSettingsViewController.cpp", "#34c759", nullptr, false, 0, "a switch's fallback, for a missing Tint"},
+    {"ui/platform/SchemaSettingsViewController.cpp", "#50787880", nullptr, false, 0, "an off switch's pale track, outlined in TextFieldBorder"},
+    {"ui/platform/ShareSheet.cpp", "#66000000", nullptr, false, 0, "the dimming behind the share sheet"},
+    {"ui/screens/filelist/LoadFileViewController.cpp", "#48484a", "#FFFFFF", false, textRatio, "the letter index under its white letters"},
+    {"ui/screens/filelist/LoadFileViewController.cpp", "#50808080", nullptr, false, 0, "a pressed letter's shade"},
+    {"ui/screens/main/FirstViewController.cpp", "#646464", "#FFFFFF", false, textRatio, "the status line under its white text"},
+    {"ui/screens/main/FirstViewController.cpp", "#c80000", "#FFFFFF", false, textRatio, "the warning status line under its white text"},
+    {"ui/screens/main/FirstViewController.cpp", "#c8c8c8", nullptr, true, 0, "the status line's edge lines"},
+    {"ui/screens/main/FirstViewController.cpp", "#ff0000", nullptr, false, 0, "a text area's red blink, a moment's signal"},
+    {"ui/screens/password/PasswordControls.cpp", "#28000000", nullptr, true, 0, "the strength meter's faint rim"},
+    {"ui/screens/shared/ScreenControls.cpp", "#3c808080", nullptr, false, 0, "a pressed tab's shade"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#c0392b", "#FFFFFF", false, textRatio, "a red button under its white title"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#96281e", "#FFFFFF", false, textRatio, "a pressed red button"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#1e824c", "#FFFFFF", false, textRatio, "a green button under its white title"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#186a3b", "#FFFFFF", false, textRatio, "a pressed green button"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#296caa", "#FFFFFF", false, textRatio, "a blue button under its white title"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#1e558c", "#FFFFFF", false, textRatio, "a pressed blue button"},
+};
+
+// The literal colours of the screens' code, each as "file|#colour".
+QSet<QString> literalsInTheCode()
+{
+    const QDir sources(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/../.."));
+    QSet<QString> found;
+    static const QRegularExpression rgb(QStringLiteral("QColor\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    static const QRegularExpression hex(QStringLiteral("\"(#[0-9A-Fa-f]{6}(?:[0-9A-Fa-f]{2})?)\""));
+    QDirIterator files(sources.filePath(QStringLiteral("ui")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QString code = QString::fromUtf8(file.readAll());
+        const QString name = sources.relativeFilePath(path);
+        for (auto it = rgb.globalMatch(code); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QColor c(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                           m.captured(4).isEmpty() ? 255 : m.captured(4).toInt());
+            found << name + QLatin1Char('|') + c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+        }
+        for (auto it = hex.globalMatch(code); it.hasNext();) {
+            found << name + QLatin1Char('|') + it.next().captured(1).toLower();
+        }
+    }
+    return found;
+}
 
 // Named colours that are lines between parts, never text or an outline a control needs.
 const QSet<QString> decoration{QStringLiteral("DialogSeparator"), QStringLiteral("DialogDelimiter"),
@@ -750,6 +830,54 @@ private slots:
         QVERIFY2(contrastRatio(cardColour, gutter) >= 1.1,
                  qPrintable(QStringLiteral("cards %1 on %2").arg(cardColour.name(), gutter.name())));
         Screen::main()->resize(390, 844);
+    }
+
+    // Every literal colour of the code is accounted for and its pair measured, in both styles
+    // where the other colour is a named one. A translucent background is laid over white, where
+    // white text reads worst.
+    void everyLiteralColourInTheCode()
+    {
+        const QSet<QString> found = literalsInTheCode();
+        QVERIFY2(!found.isEmpty(), "no code found under " VEILTEXT_TEST_DATA_DIR "/../../ui");
+        QSet<QString> listed;
+        QStringList problems;
+        for (const Literal& literal : literals) {
+            const QString key = QString::fromLatin1(literal.file) + QLatin1Char('|') + QString::fromLatin1(literal.colour);
+            listed << key;
+            if (!found.contains(key)) {
+                problems << key + QStringLiteral(" is listed but no longer in the code");
+            }
+            if (literal.against == nullptr) {
+                continue;
+            }
+            for (const bool dark : {false, true}) {
+                if ((literal.styles & (dark ? 2 : 1)) == 0) {
+                    continue;
+                }
+                QColor mine(QString::fromLatin1(literal.colour));
+                const QColor other = resolve(QString::fromLatin1(literal.against), dark);
+                if (!literal.isForeground && mine.alpha() < 255) {
+                    const double a = mine.alphaF();
+                    mine = QColor::fromRgbF(mine.redF() * a + (1 - a), mine.greenF() * a + (1 - a), mine.blueF() * a + (1 - a));
+                }
+                const double ratio = literal.isForeground ? contrastRatio(mine, other) : contrastRatio(other, mine);
+                if (ratio < literal.minimum) {
+                    problems << QStringLiteral("%1 (%2, %3): %4").arg(key, QLatin1String(literal.where), dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                                     describe(ratio, literal.minimum, mine, other));
+                }
+            }
+        }
+        for (const QString& key : found) {
+            if (!listed.contains(key)) {
+                problems << key + QStringLiteral(" is in no pair: say what it is drawn against");
+            }
+        }
+        // The fallbacks above draw only without their named colour.
+        QVERIFY(NamedColors::names().contains(QStringLiteral("Tint")));
+        for (const QString& problem : std::as_const(problems)) {
+            qWarning("%s", qPrintable(problem));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 literal colours unaccounted for or too faint").arg(problems.size())));
     }
 };
 

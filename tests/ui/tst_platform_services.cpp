@@ -456,7 +456,7 @@ private slots:
             }
             total += header->sectionSize(column);
             if (column > 0) {
-                const int needed = std::max(details->sizeHintForColumn(column), header->sectionSizeHint(column));
+                const int needed = std::max(static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column), header->sectionSizeHint(column));
                 QVERIFY2(header->sectionSize(column) >= needed,
                          qPrintable(QStringLiteral("column %1: %2 of %3").arg(column).arg(header->sectionSize(column)).arg(needed)));
             }

@@ -485,9 +485,10 @@ private slots:
         QCOMPARE(control<QComboBox>(settings, "algorithm_key")->currentText(), QStringLiteral("Serpent (256 bit)"));
         QVERIFY(control<QAbstractButton>(settings, "sharebutton_key")->isChecked());
         QCOMPARE(control<QLineEdit>(settings, "albumname_key")->text(), QStringLiteral("Elsewhere"));
-        // A value no choice offers shows no choice; a typed, unfinished name is left alone.
+        // A value no choice offers shows the default, which is what is used in its place; a
+        // typed, unfinished name is left alone.
         defaults.setInteger(QStringLiteral("space_key"), 3);
-        QCOMPARE(control<QComboBox>(settings, "space_key")->currentIndex(), -1);
+        QCOMPARE(control<QComboBox>(settings, "space_key")->currentText(), QStringLiteral("None"));
         QLineEdit* album = control<QLineEdit>(settings, "albumname_key");
         album->setFocus();
         QTest::keyClicks(album, QStringLiteral("!"));

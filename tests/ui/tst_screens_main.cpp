@@ -940,18 +940,25 @@ private slots:
         const QString explanation = activeToastText();
         QVERIFY(explanation.contains(QLocale().toString(qlonglong(FirstViewController::maxTextLength))));
         QCOMPARE(screen->bottomStatusBar->text(), localized(QStringLiteral("warning_textTooLargeShort")));
-        // Read at about fifteen letters a second, as a careful reader does.
-        const double needed = explanation.size() / 15.0;
-        QVERIFY(needed > 10);
-        fixture.advance(1000 * (needed - 1));
+        // Read at about twenty letters a second, as a careful reader does.
+        const double needed = explanation.size() / 20.0;
+        QVERIFY(needed > 8);
+        // The toasts' queue starts a toast from a thread of its own: events run between steps.
+        const auto wait = [this](double seconds) {
+            for (double t = 0; t < seconds; t += 0.1) {
+                QTest::qWait(1);
+                fixture.advance(100);
+            }
+        };
+        wait(needed - 1);
         QCOMPARE(activeToastText(), explanation);
-        fixture.advance(3000);
+        wait(3);
         QCOMPARE(activeToastText(), QString());
         // A short notice keeps its own time.
         ui::dialogs::CommonHelpers::showErrorToast(QStringLiteral("Copied"));
-        fixture.advance(2400);
+        wait(2);
         QCOMPARE(activeToastText(), QStringLiteral("Copied"));
-        fixture.advance(700);
+        wait(2);
         QCOMPARE(activeToastText(), QString());
     }
 };

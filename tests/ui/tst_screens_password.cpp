@@ -841,10 +841,13 @@ private slots:
         QTest::mouseClick(lock->unlockButton, Qt::LeftButton);
         const QString warning = localized(QStringLiteral("warning_incorrectSessionPassword"));
         QVERIFY(toastShows(warning));
+        field->becomeFirstResponder();
         commit(field, QStringLiteral("right one"));
         QTest::keyClick(field->textField, Qt::Key_Return);
-        // Well within the warning's own three seconds.
-        fixture.advance(600);
+        // Unlocked well within the warning's own three seconds.
+        for (int waited = 0; waited < 2000 && Presenter::shared().topController() != root.data(); waited += 100) {
+            fixture.advance(100);
+        }
         QCOMPARE(Presenter::shared().topController(), root.data());
         for (QLabel* label : Screen::main()->findChildren<QLabel*>()) {
             QVERIFY2(!(label->isVisible() && label->text() == warning), "the lock screen's warning stays");

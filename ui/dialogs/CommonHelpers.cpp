@@ -57,8 +57,8 @@ QString CommonHelpers::capitalizingFirstLetter(const QString& text)
 
 double CommonHelpers::readingTime(const QString& text)
 {
-    // About 15 letters a second, the pace of a careful reader of a notice; a Chinese, Japanese or
-    // Korean character carries as much as a short word and counts as 2.5.
+    // About 20 letters a second (some 200 words a minute), the pace of a careful reader; a
+    // Chinese, Japanese or Korean character carries as much as a short word and counts as 2.5.
     double letters = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text.at(i).unicode();
@@ -70,7 +70,7 @@ double CommonHelpers::readingTime(const QString& text)
                           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
         letters += wide ? 2.5 : 1.0;
     }
-    return letters / 15.0;
+    return letters / 20.0;
 }
 
 void CommonHelpers::showToastWithIcon(const QString& text, const QString& iconName, double duration)
