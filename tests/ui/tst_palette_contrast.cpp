@@ -150,7 +150,8 @@ const Pair pairs[] = {
     {"#FFFFFF", "#4D4D4D", textRatio, "toasts"},
 };
 
-// Every colour written as a literal in the screens' code (QColor(r, g, b[, a]) or "#RRGGBB"), by
+// Every colour written as a literal in the screens' code (QColor(r, g, b[, a]), QColor name(r, g,
+// b), QColor::fromRgb(r, g, b) or "#RRGGBB"), by
 // file, with what it is drawn against: a pair to measure, or why it needs no contrast. A literal
 // added to the code without an entry here fails; so does an entry whose literal is gone.
 struct Literal {
@@ -202,7 +203,7 @@ QSet<QString> literalsInTheCode()
 {
     const QDir sources(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/../.."));
     QSet<QString> found;
-    static const QRegularExpression rgb(QStringLiteral("QColor\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    static const QRegularExpression rgb(QStringLiteral("QColor(?:\\s+\\w+|::fromRgb)?\\s*[({]\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?[)}]"));
     static const QRegularExpression hex(QStringLiteral("\"(#[0-9A-Fa-f]{6}(?:[0-9A-Fa-f]{2})?)\""));
     QDirIterator files(sources.filePath(QStringLiteral("ui")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
