@@ -238,7 +238,8 @@ private slots:
             }
         }
         Screen::main()->resize(390, 844);
-        QVERIFY(wrapped > 0);
+        // The Japanese page has headings longer than a phone's line; the others may not.
+        QVERIFY(wrapped > 0 || language != QLatin1String("ja"));
         QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(QStringLiteral("; "))));
     }
 
