@@ -4,12 +4,16 @@
 //
 // First the colour pairs the screens draw, by name (named colours, palette roles and the few
 // fixed colours), so that a changed value cannot slip below; every named colour must take part
-// in a pair or be listed as decoration. Then the screens themselves: the colours read from the
+// in a pair or be listed as decoration, and so must every literal colour in the code. Then every
+// text of every screen against the pixels behind it, whatever set its colour. Then the screens themselves: the colours read from the
 // real widgets, and the pixels drawn behind them, where the faults were.
 
+#include "tests/ui/support/LabelFit.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/Palettes.h"
 #include "tests/ui/support/UiTest.h"
+#include "ui/dialogs/ImageAlertDialog.h"
+#include "ui/dialogs/OvercardButton.h"
 #include "ui/dialogs/SteganogramDialog.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/ApplicationStyle.h"
@@ -31,9 +35,18 @@
 #include "ui/screens/password/QmSecureTextField.h"
 #include "ui/screens/pages/SecondViewController.h"
 #include "ui/screens/pages/SettingsViewController.h"
+#include "ui/screens/shared/KvButton.h"
+#include "ui/screens/shared/OSLabel.h"
+#include "ui/screens/shared/ScreenControls.h"
+#include "ui/screens/sheet/KvActionSheet.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDir>
+#include <QRegularExpression>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
@@ -137,6 +150,84 @@ const Pair pairs[] = {
     {"#FFFFFF", "#4D4D4D", textRatio, "toasts"},
 };
 
+// Every colour written as a literal in the screens' code (QColor(r, g, b[, a]), QColor name(r, g,
+// b), QColor::fromRgb(r, g, b) or "#RRGGBB"), by
+// file, with what it is drawn against: a pair to measure, or why it needs no contrast. A literal
+// added to the code without an entry here fails; so does an entry whose literal is gone.
+struct Literal {
+    const char* file;
+    const char* colour;      // #RRGGBB or #AARRGGBB as QColor::name(HexArgb) writes it with alpha
+    const char* against;     // the other colour of the pair; nullptr: needs no contrast
+    bool isForeground;       // the literal is the text (or outline); else the background
+    double minimum;
+    const char* where;
+    int styles = 3;          // 1: drawn in the light style only, 2: in the dark one only, 3: both
+};
+const Literal literals[] = {
+    {"ui/dialogs/ImageAlertDialog.cpp", "#ff0000", nullptr, true, 0, "the field's red flash, a moment's signal"},
+    {"ui/dialogs/OvercardButton.cpp", "#aaaaaa", nullptr, true, 0, "a cancel button's first title colour, replaced by the tint at set-up"},
+    {"ui/dialogs/Toasts.cpp", "#b2000000", "#FFFFFF", false, textRatio, "the queued toasts' bubble, under white text"},
+    {"ui/dialogs/Toasts.cpp", "#787878", nullptr, true, 0, "the queued toasts' rim, a line beside the bubble"},
+    {"ui/platform/Alert.cpp", "#66000000", nullptr, false, 0, "the dimming behind an alert"},
+    {"ui/platform/Alert.cpp", "#007aff", nullptr, true, 0, "the light buttons' fallback, for a missing Tint"},
+    {"ui/platform/Alert.cpp", "#0a84ff", nullptr, true, 0, "the dark buttons' fallback, for a missing Tint"},
+    {"ui/platform/Alert.cpp", "#787880", "#F8F8F8", true, outlineRatio, "the grey spinner on the light card", 1},
+    {"ui/platform/Alert.cpp", "#ffffff", "#2C2C2E", true, outlineRatio, "the white spinner on the dark card", 2},
+    {"ui/platform/Alert.cpp", "#141414", "#F8F8F8", true, textRatio, "the light card's texts", 1},
+    {"ui/platform/Alert.cpp", "#ebebf0", "#2C2C2E", true, textRatio, "the dark card's texts", 2},
+    {"ui/platform/Alert.cpp", "#faf8f8f8", "Tint", false, textRatio, "the light card under its buttons' titles", 1},
+    {"ui/platform/Alert.cpp", "#fa2c2c2e", "Tint", false, textRatio, "the dark card under its buttons' titles", 2},
+    {"ui/platform/Alert.cpp", "#c8c8cc", nullptr, true, 0, "the light card's hairlines between buttons"},
+    {"ui/platform/Alert.cpp", "#545458", nullptr, true, 0, "the dark card's hairlines between buttons"},
+    {"ui/platform/SchemaSettingsViewController.cpp", "#34c759", nullptr, false, 0, "a switch's fallback, for a missing Tint"},
+    {"ui/platform/SchemaSettingsViewController.cpp", "#50787880", nullptr, false, 0, "an off switch's pale track, outlined in TextFieldBorder"},
+    {"ui/platform/ShareSheet.cpp", "#66000000", nullptr, false, 0, "the dimming behind the share sheet"},
+    {"ui/screens/filelist/LoadFileViewController.cpp", "#48484a", "#FFFFFF", false, textRatio, "the letter index under its white letters"},
+    {"ui/screens/filelist/LoadFileViewController.cpp", "#50808080", nullptr, false, 0, "a pressed letter's shade"},
+    {"ui/screens/main/FirstViewController.cpp", "#646464", "#FFFFFF", false, textRatio, "the status line under its white text"},
+    {"ui/screens/main/FirstViewController.cpp", "#c80000", "#FFFFFF", false, textRatio, "the warning status line under its white text"},
+    {"ui/screens/main/FirstViewController.cpp", "#c8c8c8", nullptr, true, 0, "the status line's edge lines"},
+    {"ui/screens/main/FirstViewController.cpp", "#ff0000", nullptr, false, 0, "a text area's red blink, a moment's signal"},
+    {"ui/screens/password/PasswordControls.cpp", "#28000000", nullptr, true, 0, "the strength meter's faint rim"},
+    {"ui/screens/shared/ScreenControls.cpp", "#3c808080", nullptr, false, 0, "a pressed tab's shade"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#c0392b", "#FFFFFF", false, textRatio, "a red button under its white title"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#96281e", "#FFFFFF", false, textRatio, "a pressed red button"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#1e824c", "#FFFFFF", false, textRatio, "a green button under its white title"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#186a3b", "#FFFFFF", false, textRatio, "a pressed green button"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#296caa", "#FFFFFF", false, textRatio, "a blue button under its white title"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#1e558c", "#FFFFFF", false, textRatio, "a pressed blue button"},
+};
+
+// The literal colours of the screens' code, each as "file|#colour".
+QSet<QString> literalsInTheCode()
+{
+    const QDir sources(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/../.."));
+    QSet<QString> found;
+    static const QRegularExpression rgb(QStringLiteral("QColor(?:\\s+\\w+|::fromRgb)?\\s*[({]\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?[)}]"));
+    static const QRegularExpression hex(QStringLiteral("\"(#[0-9A-Fa-f]{6}(?:[0-9A-Fa-f]{2})?)\""));
+    QDirIterator files(sources.filePath(QStringLiteral("ui")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QString code = QString::fromUtf8(file.readAll());
+        const QString name = sources.relativeFilePath(path);
+        for (auto it = rgb.globalMatch(code); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QColor c(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                           m.captured(4).isEmpty() ? 255 : m.captured(4).toInt());
+            found << name + QLatin1Char('|') + c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+        }
+        for (auto it = hex.globalMatch(code); it.hasNext();) {
+            found << name + QLatin1Char('|') + it.next().captured(1).toLower();
+        }
+    }
+    return found;
+}
+
 // Named colours that are lines between parts, never text or an outline a control needs.
 const QSet<QString> decoration{QStringLiteral("DialogSeparator"), QStringLiteral("DialogDelimiter"),
                                QStringLiteral("ButtonMenuBorder")};
@@ -201,6 +292,63 @@ QString describe(double ratio, double minimum, const QColor& fg, const QColor& b
         QVERIFY2(f_.isValid() && b_.isValid(), "colour missing");                                                  \
         QVERIFY2(r_ >= (minimum), qPrintable(describe(r_, (minimum), f_, b_)));                                    \
     } while (false)
+
+// The colour a widget draws its text in, as it paints it.
+QColor textColourOf(QWidget* widget)
+{
+    if (auto* button = qobject_cast<ScreenButton*>(widget)) {
+        return button->titleColor().isValid() ? button->titleColor() : button->palette().color(QPalette::ButtonText);
+    }
+    if (auto* button = qobject_cast<KvButton*>(widget)) {
+        return button->titleColor();
+    }
+    if (auto* button = qobject_cast<ui::dialogs::OvercardButton*>(widget)) {
+        return button->titleColor().isValid() ? button->titleColor() : button->palette().color(QPalette::ButtonText);
+    }
+    if (auto* label = qobject_cast<OSLabel*>(widget)) {
+        return label->textColor();
+    }
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+        return field->palette().color(QPalette::PlaceholderText);  // the text the fit check measures
+    }
+    if (qobject_cast<QAbstractButton*>(widget) != nullptr || qobject_cast<QComboBox*>(widget) != nullptr) {
+        return widget->palette().color(QPalette::ButtonText);
+    }
+    return widget->palette().color(widget->foregroundRole());
+}
+
+// Every text a screen shows against the pixels it is drawn on: the colour the widget paints its
+// text in, the commonest colour under the text's box on the screen (the glyphs cover less of it
+// than what lies behind). Whatever set the colour (a named colour, a palette role or a literal in
+// the code) and whatever paints behind (a card, a column, a bar), a pair below 4.5:1 (3:1 for
+// large text) is found. Disabled controls are left out, as WCAG leaves them.
+QStringList textContrastProblems(const QString& what, QWidget* root)
+{
+    QStringList problems;
+    const QImage shot = screenPixels();
+    for (const ui::test::TextPlace& place : ui::test::textPlaces(root)) {
+        if (!place.widget->isEnabled() || place.drawn.isEmpty()) {
+            continue;
+        }
+        const QRect box(place.drawn.translated(root->mapTo(Screen::main(), QPoint(0, 0))));
+        // Only what shows: a text scrolled out of its view is measured when it is scrolled in.
+        const QRect local(place.widget->mapFrom(Screen::main(), box.topLeft()), box.size());
+        if (!shot.rect().contains(box) || !place.widget->visibleRegion().contains(local)) {
+            continue;
+        }
+        const QColor fg = textColourOf(place.widget);
+        const QColor bg = mostFrequent(shot, box);
+        const bool bold = place.widget->font().bold() || place.widget->font().weight() >= QFont::DemiBold;
+        const bool large = place.pixels >= 24 - 1e-6 || (bold && place.pixels >= 18.66);
+        const double minimum = large ? largeRatio : textRatio;
+        const double ratio = contrastRatio(fg, bg);
+        if (ratio < minimum) {
+            problems << QStringLiteral("%1: %2 \"%3\": %4").arg(what, place.widget->objectName(), place.text.left(40),
+                                                                describe(ratio, minimum, fg, bg));
+        }
+    }
+    return problems;
+}
 
 }  // namespace
 
@@ -554,6 +702,183 @@ private slots:
         const QColor fill = Layer::of(cover->continueButton)->backgroundColor();
         VERIFY_CONTRAST(cover->continueButton->titleColor(), fill, textRatio);
         VERIFY_CONTRAST(fill, NamedColors::namedColor(QStringLiteral("PrivacyCoverBackground"), dark), outlineRatio);
+    }
+
+    void everyTextOnEveryScreen_data() { styleRows(); }
+    // Each screen as a person sees it, in both styles and at a phone's and a desktop's width
+    // (where the settings' cards stand in a column with the screen around it).
+    void everyTextOnEveryScreen()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        QStringList problems;
+        const auto top = [] { return Presenter::shared().topController(); };
+        const auto closeAll = [&] {
+            while (top() != nullptr && top() != root) {
+                top()->dismiss(false);
+                fixture.settle();
+            }
+        };
+        const auto check = [&](const QString& what, QWidget* view = nullptr) {
+            QCoreApplication::sendPostedEvents();
+            fixture.settle();
+            problems += textContrastProblems(what, view != nullptr ? view : top()->view());
+        };
+        Screen::main()->applicationWindow()->setRootViewController(nullptr);
+        delete root;
+        auto* main = new FirstViewController(standIns);
+        main->skipFirstAppearance();
+        root = main;
+        Screen::main()->applicationWindow()->setRootViewController(root);
+        fixture.settle();
+        for (int width : {390, 1600}) {
+            Screen::main()->resize(width, 844);
+            main->showBottomToolbar();
+            main->printStatusTextRed(localized(QStringLiteral("Session Password is not Set")));
+            check(QStringLiteral("main %1").arg(width), main->view());
+            main->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+            main->printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
+            check(QStringLiteral("main %1, session").arg(width), main->view());
+
+            auto* settings = new SettingsViewController({.showDoneButton = true});
+            show(new NavigationController(settings));
+            // From the top to the end, a window's height at a time.
+            auto* area = settings->view()->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+            QVERIFY(area != nullptr);
+            for (int y = 0;; y += area->viewport()->height() / 2) {
+                area->verticalScrollBar()->setValue(y);
+                check(QStringLiteral("settings %1 at %2").arg(width).arg(y));
+                if (y >= area->verticalScrollBar()->maximum()) {
+                    break;
+                }
+            }
+            closeAll();
+
+            auto* cover = new SecondViewController;
+            show(cover);
+            cover->showContinueButtonDelayed();
+            check(QStringLiteral("privacy cover %1").arg(width));
+            closeAll();
+
+            const QString folder = QDir(fixture.rootPath()).filePath(QStringLiteral("encrypted"));
+            QDir().mkpath(folder);
+            QFile file(QDir(folder).filePath(QStringLiteral("note.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            show(new LoadFileViewController(nullptr, {folder, QStringLiteral("E")}));
+            check(QStringLiteral("file list %1").arg(width));
+            closeAll();
+
+            show(new HtmlViewController(QStringLiteral("help")));
+            check(QStringLiteral("help %1").arg(width));
+            closeAll();
+
+            main->showErrorDialog(localized(QStringLiteral("Incorrect password or corrupted data")));
+            fixture.settle();
+            check(QStringLiteral("error dialog %1").arg(width));
+            closeAll();
+            main->openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
+            fixture.settle();
+            check(QStringLiteral("file-name dialog %1").arg(width));
+            closeAll();
+            QVERIFY(!main->textViewShouldBeginEditing(main->encryptedTextView));
+            check(QStringLiteral("edit alert %1").arg(width));
+            closeAll();
+            main->setSteganographyNoteSeen(true);
+            main->openSteganogramActionSheet();
+            fixture.settle();
+            if (auto* sheet = main->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"))) {
+                check(QStringLiteral("steganography menu %1").arg(width), sheet);
+                sheet->dismissAnimated(false);
+                fixture.settle();
+            }
+            main->showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+            fixture.advance(400);
+            check(QStringLiteral("wait dialog %1").arg(width));
+            main->dismissWaitDialog();
+            fixture.settle();
+            main->sendRemovePassword(nullptr, true);
+        }
+        Screen::main()->resize(390, 844);
+        for (const QString& problem : std::as_const(problems)) {
+            qWarning("%s", qPrintable(problem));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 texts below their contrast").arg(problems.size())));
+    }
+
+    void settingsHaveOneBackgroundAndDistinctCards_data() { styleRows(); }
+    // Behind the settings' cards one colour from edge to edge, the bar included (a column of the
+    // window's colour in a wider screen of another showed as a seam); the cards stand out from it.
+    void settingsHaveOneBackgroundAndDistinctCards()
+    {
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        Screen::main()->resize(1600, 844);
+        auto* settings = new SettingsViewController({.showDoneButton = true});
+        show(new NavigationController(settings));
+        const QImage shot = screenPixels();
+        QWidget* card = settings->view()->findChild<QWidget*>(QStringLiteral("settingsGroup"));
+        QVERIFY(card != nullptr);
+        const QRect cardPlace = frameOnScreen(card);
+        const QColor gutter(shot.pixel(10, cardPlace.center().y()));
+        const QColor column(shot.pixel(cardPlace.left() + 4, cardPlace.top() - 3));
+        auto* navigation = qobject_cast<NavigationController*>(Presenter::shared().topController());
+        QVERIFY(navigation != nullptr);
+        const QColor bar(shot.pixel(10, frameOnScreen(navigation->navigationBar()).center().y()));
+        QCOMPARE(column.name(), gutter.name());
+        QCOMPARE(bar.name(), gutter.name());
+        const QColor cardColour(shot.pixel(cardPlace.center().x(), cardPlace.top() + 3));
+        QVERIFY2(contrastRatio(cardColour, gutter) >= 1.1,
+                 qPrintable(QStringLiteral("cards %1 on %2").arg(cardColour.name(), gutter.name())));
+        Screen::main()->resize(390, 844);
+    }
+
+    // Every literal colour of the code is accounted for and its pair measured, in both styles
+    // where the other colour is a named one. A translucent background is laid over white, where
+    // white text reads worst.
+    void everyLiteralColourInTheCode()
+    {
+        const QSet<QString> found = literalsInTheCode();
+        QVERIFY2(!found.isEmpty(), "no code found under " VEILTEXT_TEST_DATA_DIR "/../../ui");
+        QSet<QString> listed;
+        QStringList problems;
+        for (const Literal& literal : literals) {
+            const QString key = QString::fromLatin1(literal.file) + QLatin1Char('|') + QString::fromLatin1(literal.colour);
+            listed << key;
+            if (!found.contains(key)) {
+                problems << key + QStringLiteral(" is listed but no longer in the code");
+            }
+            if (literal.against == nullptr) {
+                continue;
+            }
+            for (const bool dark : {false, true}) {
+                if ((literal.styles & (dark ? 2 : 1)) == 0) {
+                    continue;
+                }
+                QColor mine(QString::fromLatin1(literal.colour));
+                const QColor other = resolve(QString::fromLatin1(literal.against), dark);
+                if (!literal.isForeground && mine.alpha() < 255) {
+                    const double a = mine.alphaF();
+                    mine = QColor::fromRgbF(mine.redF() * a + (1 - a), mine.greenF() * a + (1 - a), mine.blueF() * a + (1 - a));
+                }
+                const double ratio = literal.isForeground ? contrastRatio(mine, other) : contrastRatio(other, mine);
+                if (ratio < literal.minimum) {
+                    problems << QStringLiteral("%1 (%2, %3): %4").arg(key, QLatin1String(literal.where), dark ? QStringLiteral("dark") : QStringLiteral("light"),
+                                                                     describe(ratio, literal.minimum, mine, other));
+                }
+            }
+        }
+        for (const QString& key : found) {
+            if (!listed.contains(key)) {
+                problems << key + QStringLiteral(" is in no pair: say what it is drawn against");
+            }
+        }
+        // The fallbacks above draw only without their named colour.
+        QVERIFY(NamedColors::names().contains(QStringLiteral("Tint")));
+        for (const QString& problem : std::as_const(problems)) {
+            qWarning("%s", qPrintable(problem));
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 literal colours unaccounted for or too faint").arg(problems.size())));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/ImagePicker.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/Pasteboard.h"
 #include "ui/platform/PhotoLibrary.h"
@@ -15,6 +16,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QTreeView>
+#include <QListView>
+#include <QHeaderView>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -439,6 +443,82 @@ private slots:
         } else {
             QVERIFY(place.width() > window.width());
         }
+    }
+
+    void imagePickerColumnsFitAndSpeakTheProgramsLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("window");
+        for (const char* code : {"ja", "ru", "en"}) {
+            for (int window : {672, 800, 932}) {
+                QTest::addRow("%s-%d", code, window) << QString::fromLatin1(code) << window;
+            }
+        }
+    }
+    // The picker's list over a desktop window: the name takes the spare width, size, type and date
+    // are as wide as what they show, the places as wide as their names, and every cell is in the
+    // program's language (the system's locale and the desktop's types wrote "16 Dec" and
+    // "Folder" under Japanese headings).
+    void imagePickerColumnsFitAndSpeakTheProgramsLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, window);
+        Localization::setLanguage(language);
+        const QString album = QDir(PhotoLibrary::shared().rootPath()).filePath(QStringLiteral("Album"));
+        QVERIFY(QDir().mkpath(QDir(album).filePath(QStringLiteral("Trips"))));
+        QFile file(QDir(album).filePath(QStringLiteral("IMG_20240716_181503.jpg")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(677 * 1024, 'x'));
+        file.close();
+        Screen::main()->resize(window, 844);
+        QCoreApplication::processEvents();
+        ImagePicker picker;
+        picker.pick(Screen::main(), {});
+        QFileDialog* dialog = openFileDialog(QStringLiteral("imagePickerDialog"));
+        QVERIFY(dialog != nullptr);
+        dialog->setDirectory(album);
+        auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        QVERIFY(details != nullptr);
+        QAbstractItemModel* model = details->model();
+        QTRY_COMPARE(model->rowCount(details->rootIndex()), 2);
+        QCoreApplication::processEvents();
+        const QLocale locale = Localization::locale();
+        QStringList shown;
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex name = model->index(row, 0, details->rootIndex());
+            const QFileInfo info(QDir(album).filePath(name.data().toString()));
+            const QString type = model->index(row, 2, details->rootIndex()).data().toString();
+            const QString date = model->index(row, 3, details->rootIndex()).data().toString();
+            QCOMPARE(date, locale.toString(info.lastModified(), QLocale::ShortFormat));
+            if (info.isDir()) {
+                QCOMPARE(type, localized(QStringLiteral("picker_typeFolder")));
+            } else {
+                QCOMPARE(type, localized(QStringLiteral("picker_typeFile")).replace(QLatin1String("<1>"), QStringLiteral("JPG")));
+                QCOMPARE(model->index(row, 1, details->rootIndex()).data().toString(), locale.formattedDataSize(info.size()));
+            }
+        }
+        QHeaderView* header = details->header();
+        int total = 0;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column)) {
+                continue;
+            }
+            total += header->sectionSize(column);
+            if (column > 0) {
+                const int needed = std::max(static_cast<QAbstractItemView*>(details)->sizeHintForColumn(column), header->sectionSizeHint(column));
+                QVERIFY2(header->sectionSize(column) >= needed,
+                         qPrintable(QStringLiteral("column %1: %2 of %3").arg(column).arg(header->sectionSize(column)).arg(needed)));
+            }
+        }
+        QCOMPARE(total, details->viewport()->width());
+        QVERIFY(header->sectionSize(0) > header->sectionSize(1));
+        auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+        QVERIFY(places != nullptr);
+        QVERIFY2(places->viewport()->width() >= places->sizeHintForColumn(0),
+                 qPrintable(QStringLiteral("%1 of %2").arg(places->viewport()->width()).arg(places->sizeHintForColumn(0))));
+        dialog->reject();
+        QCoreApplication::processEvents();
+        Screen::main()->resize(390, 844);
     }
 
     void imagePickerOffersQtsOwnDialogInTheAlbums()

@@ -528,9 +528,9 @@ private slots:
         const QColor menuBorder = namedColor(QStringLiteral("ButtonMenuBorder"));
         QTest::newRow("0 plain") << 0u << false << menuText << menuBack << menuBorder;
         QTest::newRow("1 bold") << 1u << true << menuText << menuBack << menuBorder;
-        QTest::newRow("2 red") << 2u << false << QColor(Qt::white) << QColor(231, 76, 60) << QColor(192, 57, 43);
-        QTest::newRow("3 green") << 3u << false << QColor(Qt::white) << QColor(46, 204, 113) << QColor(39, 174, 96);
-        QTest::newRow("4 blue") << 4u << false << QColor(Qt::white) << QColor(52, 152, 219) << QColor(41, 128, 185);
+        QTest::newRow("2 red") << 2u << false << QColor(Qt::white) << QColor(192, 57, 43) << QColor(150, 40, 30);
+        QTest::newRow("3 green") << 3u << false << QColor(Qt::white) << QColor(30, 130, 76) << QColor(24, 106, 59);
+        QTest::newRow("4 blue") << 4u << false << QColor(Qt::white) << QColor(41, 108, 170) << QColor(30, 85, 140);
     }
     // Each style's font, colours and backgrounds; a held-down button shows its pressed background.
     void buttonStyles()

@@ -16,6 +16,7 @@
 #include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/pages/SecondViewController.h"
 #include "ui/screens/pages/SettingsViewController.h"
+#include "ui/screens/services/MainSettings.h"
 
 #include "encengine/textengine/Encryptor.h"
 
@@ -384,6 +385,30 @@ private slots:
         }
     }
 
+    // A text size from an edited settings file that the list does not offer: the list shows the
+    // size in use (the built-in 100 %), never an empty choice, and writes nothing.
+    void unofferedTextSizeShowsTheSizeInUse_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("too large") << "201";
+        QTest::newRow("far too large") << "100000";
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-5";
+        QTest::newRow("between two offered") << "130";
+        QTest::newRow("not a number") << "large";
+    }
+    void unofferedTextSizeShowsTheSizeInUse()
+    {
+        QFETCH(QString, stored);
+        UserDefaults::standard().setString(QStringLiteral("textsize_key"), stored);
+        const ui::screens::MainSettings used = ui::screens::MainSettings::read(UserDefaults::standard(), {});
+        SettingsViewController* settings = openSettings(true);
+        auto* list = control<QComboBox>(settings, "textsize_key");
+        QVERIFY(list->currentIndex() >= 0);
+        QCOMPARE(list->currentText(), QStringLiteral("%1 %").arg(used.textSize));
+        QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("textsize_key")), stored);
+    }
+
     void builtInValuesShownNothingWritten()
     {
         int changes = 0;
@@ -460,9 +485,10 @@ private slots:
         QCOMPARE(control<QComboBox>(settings, "algorithm_key")->currentText(), QStringLiteral("Serpent (256 bit)"));
         QVERIFY(control<QAbstractButton>(settings, "sharebutton_key")->isChecked());
         QCOMPARE(control<QLineEdit>(settings, "albumname_key")->text(), QStringLiteral("Elsewhere"));
-        // A value no choice offers shows no choice; a typed, unfinished name is left alone.
+        // A value no choice offers shows the default, which is what is used in its place; a
+        // typed, unfinished name is left alone.
         defaults.setInteger(QStringLiteral("space_key"), 3);
-        QCOMPARE(control<QComboBox>(settings, "space_key")->currentIndex(), -1);
+        QCOMPARE(control<QComboBox>(settings, "space_key")->currentText(), QStringLiteral("None"));
         QLineEdit* album = control<QLineEdit>(settings, "albumname_key");
         album->setFocus();
         QTest::keyClicks(album, QStringLiteral("!"));

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -154,6 +155,92 @@ private slots:
             viewer->dismiss(false);
             fixture.settle();
         }
+    }
+
+    // The application's pages keep a margin from the window's edges: the first letters stand
+    // clear of the left edge, not 4 px from it.
+    void pagesKeepAMargin()
+    {
+        if (!QFile::exists(QStringLiteral(":/Help/help.html"))) {
+            QSKIP("the application's help pages are not compiled in");
+        }
+        HtmlViewController::setPagesDirectory(QStringLiteral(":/Help"));
+        HtmlViewController* viewer = open(QStringLiteral("help"));
+        const QImage page = viewer->webview->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb paper = page.pixel(page.width() - 2, 2);
+        int first = page.width();
+        for (int y = 0; y < std::min(page.height(), 200); ++y) {
+            for (int x = 0; x < first; ++x) {
+                if (page.pixel(x, y) != paper) {
+                    first = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(first >= 12 && first < page.width(), qPrintable(QString::number(first)));
+    }
+
+    void headingsBreakBetweenWords_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char* code : {"ja", "ko", "zh"}) {
+            QTest::newRow(code) << code;
+        }
+    }
+    // A heading too long for the line breaks between words: never inside a Katakana word
+    // ("メー/ター") or a Korean one, at any width of a phone.
+    void headingsBreakBetweenWords()
+    {
+        QFETCH(QString, language);
+        if (!QFile::exists(QStringLiteral(":/Help/help.html"))) {
+            QSKIP("the application's help pages are not compiled in");
+        }
+        HtmlViewController::setPagesDirectory(QStringLiteral(":/Help"));
+        Localization::setLanguage(language);
+        const auto kind = [](QChar c) {
+            const char16_t u = c.unicode();
+            if ((u >= 0x30A1 && u <= 0x30FA) || u == 0x30FC) {
+                return 1;  // Katakana
+            }
+            if (u >= 0xAC00 && u <= 0xD7A3) {
+                return 2;  // Hangul
+            }
+            return 0;
+        };
+        HtmlViewController* viewer = open(QStringLiteral("help"));
+        int wrapped = 0;
+        QStringList cuts;
+        for (int width = 320; width <= 480; width += 8) {
+            Screen::main()->resize(width, 844);
+            fixture.settle();
+            QTextDocument* document = viewer->webview->document();
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                if (block.blockFormat().headingLevel() <= 0 || block.layout() == nullptr) {
+                    continue;
+                }
+                QString text = block.text();
+                QTextLayout* layout = block.layout();
+                wrapped += layout->lineCount() > 1 ? 1 : 0;
+                for (int i = 1; i < layout->lineCount(); ++i) {
+                    int at = layout->lineAt(i).textStart();
+                    int before = at - 1;
+                    while (before > 0 && text.at(before) == QChar(0x2060)) {
+                        --before;
+                    }
+                    while (at < text.size() && text.at(at) == QChar(0x2060)) {
+                        ++at;
+                    }
+                    if (before >= 0 && at < text.size() && kind(text.at(before)) != 0 &&
+                        kind(text.at(before)) == kind(text.at(at))) {
+                        cuts << QStringLiteral("%1 px: %2/%3").arg(width).arg(text.left(at).remove(QChar(0x2060)), text.mid(at).remove(QChar(0x2060)));
+                    }
+                }
+            }
+        }
+        Screen::main()->resize(390, 844);
+        // The Japanese page has headings longer than a phone's line; the others may not.
+        QVERIFY(wrapped > 0 || language != QLatin1String("ja"));
+        QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(QStringLiteral("; "))));
     }
 
     void links_data()

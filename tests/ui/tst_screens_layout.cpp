@@ -1,8 +1,9 @@
 // How the screens use the window's width. A row of controls gives each title the room it needs,
 // the longest first, and breaks into two lines where even that does not fit. On a desktop window
-// (800 and 1600 pixels wide) rows, bars, lists and the settings keep a phone's width in a
-// centred column while the text areas grow, the action sheet and the dialogs keep their card
-// widths, the delete buttons stay beside the names, and no text is cut in any language.
+// (800 and 1600 pixels wide) bars, lists and the settings keep a phone's width in a centred
+// column while the text areas grow with the rows above them, the action sheet and the dialogs
+// keep their card widths, the delete buttons stay beside the names, and no text is cut in any
+// language.
 
 #include "tests/ui/support/LabelFit.h"
 #include "tests/ui/support/UiTest.h"
@@ -15,12 +16,14 @@
 #include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/shared/FlexRow.h"
 #include "ui/screens/sheet/KvActionSheet.h"
+#include "ui/screens/sheet/KvActionSheetSection.h"
 #include "ui/screens/filelist/LoadFileViewController.h"
 #include "ui/screens/pages/SettingsViewController.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 using namespace ui::platform;
@@ -179,11 +182,19 @@ private slots:
         QVERIFY(centred(bar));
         QCOMPARE(screen->encryptButton->y(), screen->moreButton->y());
         QVERIFY(screen->encryptButton->width() < 200);
-        for (const QList<QWidget*>& row : {QList<QWidget*>{screen->loadDecButton, screen->unencCounterLabel},
-                                           QList<QWidget*>{screen->loadEncButton, screen->encCounterLabel}}) {
-            const QRect r = span(row);
-            QCOMPARE(r.width(), widestColumn - 16);
-            QVERIFY(centred(r));
+        // Each area's row lines up with its area: the buttons from its left edge, the counter at
+        // its right edge (a counter in the middle of the window belongs to nothing).
+        const struct {
+            QWidget* area;
+            QWidget* first;
+            QWidget* counter;
+        } rows[] = {{screen->decryptedTextView, screen->loadDecButton, screen->unencCounterLabel},
+                    {screen->encryptedTextView, screen->loadEncButton, screen->encCounterLabel}};
+        for (const auto& row : rows) {
+            const QRect area = placeOf(row.area);
+            QCOMPARE(placeOf(row.first).left(), area.left());
+            QCOMPARE(placeOf(row.counter).right(), area.right());
+            QVERIFY(placeOf(row.first).bottom() < area.top());
         }
         // The tool bar's items likewise.
         QList<QWidget*> items;
@@ -194,6 +205,39 @@ private slots:
         QVERIFY(tabs.width() <= widestColumn);
         QVERIFY(centred(tabs));
         QCOMPARE(placeOf(screen->bottomTabBar).width(), width);
+    }
+
+    void sheetEndsAboveTheStatusLine_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {320, 390, 800, 1600}) {
+            QTest::addRow("%d", width) << width;
+        }
+    }
+    // The steganography menu's cards end above the status line and the tool bar, which the
+    // backdrop dims whole: no card leaves half of their words showing beneath it.
+    void sheetEndsAboveTheStatusLine()
+    {
+        QFETCH(int, width);
+        startMainScreen(width);
+        screen->showBottomToolbar();
+        screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+        screen->setSteganographyNoteSeen(true);
+        screen->openSteganogramActionSheet();
+        fixture.settle();
+        auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
+        QVERIFY(sheet != nullptr);
+        QCOMPARE(placeOf(sheet), placeOf(screen->view()));
+        for (KvActionSheetSection* section : sheet->sections()) {
+            const QRect card = placeOf(section);
+            for (QWidget* below : {static_cast<QWidget*>(screen->bottomStatusBar), static_cast<QWidget*>(screen->bottomTabBar)}) {
+                QVERIFY2(!card.intersects(placeOf(below)),
+                         qPrintable(QStringLiteral("a card %1-%2 over %3 %4-%5").arg(card.top()).arg(card.bottom())
+                                        .arg(below->objectName()).arg(placeOf(below).top()).arg(placeOf(below).bottom())));
+            }
+        }
+        sheet->dismissAnimated(false);
+        fixture.settle();
     }
 
     void sheetAndDialogsKeepTheirCardWidths_data() { desktopWidths(); }
@@ -243,6 +287,13 @@ private slots:
         const QRect both = placeOf(row).united(placeOf(list));
         QVERIFY(both.width() <= widestColumn);
         QVERIFY(std::abs(both.center().x() - width / 2) <= 12);
+        // Done stays at the right edge of the column it closes, not at the window's.
+        auto* navigation = qobject_cast<NavigationController*>(Presenter::shared().topController());
+        QVERIFY(navigation != nullptr);
+        auto* done = navigation->navigationBar()->findChild<QPushButton*>(QStringLiteral("navigationRightButton"));
+        QVERIFY(done != nullptr && done->isVisible());
+        QVERIFY2(std::abs(placeOf(done).right() - placeOf(row).right()) <= 24,
+                 qPrintable(QStringLiteral("Done ends at %1, the rows at %2").arg(placeOf(done).right()).arg(placeOf(row).right())));
     }
 
     void fileRowsKeepTheTrashBesideTheName_data() { desktopWidths(); }

@@ -3,6 +3,7 @@
 
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
+#include "ui/dialogs/CommonHelpers.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Application.h"
@@ -18,6 +19,7 @@
 #include "ui/screens/application/AppDelegate.h"
 #include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/shared/OSLabel.h"
+#include "ui/screens/shared/StatusLine.h"
 
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/Encryptor.h"
@@ -262,7 +264,7 @@ private slots:
     }
 
     // What an edited settings file may hold: a size the settings screen does not offer is the
-    // default's (100 %), one it offers is taken.
+    // default's (100 %), as that screen then shows it; one it offers is taken.
     void textSizeOutsideTheSettingsRangeIsTheDefault_data()
     {
         QTest::addColumn<QString>("stored");
@@ -277,6 +279,7 @@ private slots:
         QTest::newRow("50, the smallest offered") << "50" << 50;
         QTest::newRow("200, the largest offered") << "200" << 200;
         QTest::newRow("175") << "175" << 175;
+        QTest::newRow("130, between two offered") << "130" << 100;
     }
     void textSizeOutsideTheSettingsRangeIsTheDefault()
     {
@@ -340,12 +343,12 @@ private slots:
         const QStringList lines = shown.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 2);
         QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
-        QVERIFY(lines[0].startsWith(QStringLiteral("  Encryption: Tessaly C4")));
+        QVERIFY(lines[0].startsWith(QStringLiteral("Encryption: Tessaly C4")));
         for (const QString& row : lines) {
             QVERIFY(line->fontMetrics().horizontalAdvance(row) <= line->contentsRect().width());
         }
         QVERIFY(line->height() >= 2 * line->fontMetrics().lineSpacing());
-        QCOMPARE(line->text(), QStringLiteral("  ") + status);  // the text itself is whole
+        QCOMPARE(line->text(), status);  // the text itself is whole
         // What is drawn on the second line reaches its right end: the ellipsis, not a word cut off
         // by the edge.
         const QImage drawn = line->grab().toImage();
@@ -389,7 +392,7 @@ private slots:
         start();
         screen->printStatusText(QStringLiteral("File loaded: ") + name);
         fixture.settle();
-        QCOMPARE(screen->bottomStatusBar->shownText(), QStringLiteral("  File loaded: ") + shown);
+        QCOMPARE(screen->bottomStatusBar->shownText(), QStringLiteral("File loaded: ") + shown);
         // Drawn as one line: the text's rows of ink lie within one line's height.
         const QImage drawn = screen->bottomStatusBar->grab().toImage();
         int top = -1;
@@ -821,6 +824,142 @@ private slots:
         QCOMPARE(labels.first()->text(), localized(QStringLiteral("warning_lowMemory")));
         fixture.advance(1500);
         QTRY_VERIFY(Screen::main()->findChildren<OSLabel*>().isEmpty());
+    }
+
+    // The time in the status line, in each language's own long format less its time zone: no
+    // brackets or blanks that only held the zone ("22:11:07 () | ..." in Spanish).
+    void statusTimeHasNoLeftoversOfTheZone_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("en") << "en" << "10:11:07 PM";
+        QTest::newRow("es") << "es" << "22:11:07";
+        QTest::newRow("hi") << "hi" << QLocale(QStringLiteral("hi")).toString(QTime(22, 11, 7), QStringLiteral("h:mm:ss AP"));
+        QTest::newRow("ja") << "ja" << QStringLiteral("22時11分07秒");
+        QTest::newRow("ko") << "ko" << QStringLiteral("오후 10시 11분 7초");
+        QTest::newRow("pt") << "pt" << "22:11:07";
+        QTest::newRow("ru") << "ru" << "22:11:07";
+        QTest::newRow("th") << "th" << QStringLiteral("22 นาฬิกา 11 นาที 07 วินาที");
+        QTest::newRow("zh") << "zh" << "22:11:07";
+    }
+    void statusTimeHasNoLeftoversOfTheZone()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, shown);
+        QCOMPARE(StatusLine::timeText(QTime(22, 11, 7), QLocale(language)), shown);
+        // On the screen, in the program's language.
+        Localization::setLanguage(language);
+        start();
+        screen->printStatusTextWithTime(QStringLiteral("Session Password Set"));
+        const QString status = screen->bottomStatusBar->text();
+        QVERIFY2(!status.contains(QLatin1Char('(')) && !status.contains(QStringLiteral("  ")) &&
+                     !status.startsWith(QLatin1Char(' ')),
+                 qPrintable(status));
+        QVERIFY(status.endsWith(QStringLiteral(" | Session Password Set")));
+    }
+
+    // Formats of other locales: the zone with whatever only surrounded it goes, quoted words stay.
+    void timeFormatLosesOnlyTheZone_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("bracketed") << "HH:mm:ss (t)" << "22:11:07";
+        QTest::newRow("square brackets") << "HH:mm:ss [t]" << "22:11:07";
+        QTest::newRow("full-width brackets") << QStringLiteral("HH:mm:ss\uFF08t\uFF09") << "22:11:07";
+        QTest::newRow("zone first") << "t HH:mm:ss" << "22:11:07";
+        QTest::newRow("zone between") << "HH:mm t ss" << "22:11 07";
+        QTest::newRow("long zone") << "HH:mm:ss tttt" << "22:11:07";
+        QTest::newRow("quoted letters") << "HH 'h' mm 'min' ss 't' t" << "22 h 11 min 07 t";
+        QTest::newRow("quoted quote") << "HH:mm:ss 'o''clock'" << "22:11:07 o'clock";
+        QTest::newRow("no zone") << "h:mm:ss AP" << "10:11:07 PM";
+        QTest::newRow("words after the seconds") << QStringLiteral("H時mm分ss秒 t") << QStringLiteral("22時11分07秒");
+    }
+    void timeFormatLosesOnlyTheZone()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, shown);
+        const QString without = StatusLine::withoutTimeZone(format);
+        QCOMPARE(QLocale::c().toString(QTime(22, 11, 7), without), shown);
+    }
+
+    // A status of two lines starts both at the same margin from the window's edge (a blank at
+    // the start of the text indented only the first).
+    void wrappedStatusLinesStartAtOneMargin()
+    {
+        start();
+        StatusLine* line = screen->bottomStatusBar;
+        screen->printStatusText(QStringLiteral("Encryption: Tessaly C4 (2048 bit) + F5 : a holiday picture from "
+                                               "the north coast.f5.jpg : OK"));
+        fixture.settle();
+        QCOMPARE(line->shownText().count(QLatin1Char('\n')), 1);
+        const QImage drawn = line->grab().toImage();
+        // The first column of white ink in the upper and in the lower half.
+        const auto firstInk = [&drawn](int from, int to) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                for (int y = from; y < to; ++y) {
+                    if (qGray(drawn.pixel(x, y)) > 200) {
+                        return x;
+                    }
+                }
+            }
+            return -1;
+        };
+        const int upper = firstInk(2, drawn.height() / 2);
+        const int lower = firstInk(drawn.height() / 2, drawn.height() - 2);
+        QVERIFY2(upper >= 4 && lower >= 4, qPrintable(QStringLiteral("%1 and %2").arg(upper).arg(lower)));
+        QVERIFY2(std::abs(upper - lower) <= 1, qPrintable(QStringLiteral("%1 and %2").arg(upper).arg(lower)));
+    }
+
+    // The wait dialog stays whole and in the middle when the window narrows while it shows.
+    void waitDialogFollowsTheWindowsSize()
+    {
+        start();
+        screen->showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+        fixture.settle();
+        auto* card = Screen::main()->findChild<QWidget*>(QStringLiteral("alertCard"));
+        QVERIFY(card != nullptr && card->isVisible());
+        for (int width : {320, 1600, 390}) {
+            Screen::main()->resize(width, 844);
+            fixture.settle();
+            const QRect place(card->mapTo(Screen::main(), QPoint(0, 0)), card->size());
+            QVERIFY2(Screen::main()->rect().contains(place),
+                     qPrintable(QStringLiteral("%1: %2,%3 %4x%5").arg(width).arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())));
+            QVERIFY(std::abs(place.center().x() - width / 2) <= 1);
+            QVERIFY(std::abs(place.center().y() - 844 / 2) <= 1);
+        }
+        screen->dismissWaitDialog();
+        fixture.settle();
+    }
+
+    // The explanation of a text too long for the areas (some forty words) stays long enough to
+    // be read, and its gist stays in the status line.
+    void tooLongTextIsExplainedLongEnoughToRead()
+    {
+        start();
+        screen->showTextTooLarge();
+        const QString explanation = activeToastText();
+        QVERIFY(explanation.contains(QLocale().toString(qlonglong(FirstViewController::maxTextLength))));
+        QCOMPARE(screen->bottomStatusBar->text(), localized(QStringLiteral("warning_textTooLargeShort")));
+        // Read at about twenty letters a second, as a careful reader does.
+        const double needed = explanation.size() / 20.0;
+        QVERIFY(needed > 8);
+        // The toasts' queue starts a toast from a thread of its own: events run between steps.
+        const auto wait = [this](double seconds) {
+            for (double t = 0; t < seconds; t += 0.1) {
+                QTest::qWait(1);
+                fixture.advance(100);
+            }
+        };
+        wait(needed - 1);
+        QCOMPARE(activeToastText(), explanation);
+        wait(3);
+        QCOMPARE(activeToastText(), QString());
+        // A short notice keeps its own time.
+        ui::dialogs::CommonHelpers::showErrorToast(QStringLiteral("Copied"));
+        wait(2);
+        QCOMPARE(activeToastText(), QStringLiteral("Copied"));
+        wait(2);
+        QCOMPARE(activeToastText(), QString());
     }
 };
 

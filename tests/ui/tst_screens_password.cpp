@@ -828,6 +828,32 @@ private slots:
         QCOMPARE(Presenter::shared().topController(), root.data());
     }
 
+    // The lock screen's warning about a wrong password goes with the lock screen: once unlocked,
+    // the screen that comes back shows no "Incorrect session password".
+    void lockScreensWarningLeavesWithIt()
+    {
+        mainScreen();
+        setPasswordThroughTheScreen(QStringLiteral("right one"));
+        LockScreenViewController* lock = leave();
+        QVERIFY(lock != nullptr);
+        QmSecureTextField* field = lock->passwordATextField;
+        type(field, QStringLiteral("wrong one"));
+        QTest::mouseClick(lock->unlockButton, Qt::LeftButton);
+        const QString warning = localized(QStringLiteral("warning_incorrectSessionPassword"));
+        QVERIFY(toastShows(warning));
+        field->becomeFirstResponder();
+        commit(field, QStringLiteral("right one"));
+        QTest::keyClick(field->textField, Qt::Key_Return);
+        // Unlocked well within the warning's own three seconds.
+        for (int waited = 0; waited < 2000 && Presenter::shared().topController() != root.data(); waited += 100) {
+            fixture.advance(100);
+        }
+        QCOMPARE(Presenter::shared().topController(), root.data());
+        for (QLabel* label : Screen::main()->findChildren<QLabel*>()) {
+            QVERIFY2(!(label->isVisible() && label->text() == warning), "the lock screen's warning stays");
+        }
+    }
+
     void passwordsWithLineBreaksUnlock_data()
     {
         QTest::addColumn<QString>("password");

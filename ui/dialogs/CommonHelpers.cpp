@@ -6,6 +6,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -54,12 +55,31 @@ QString CommonHelpers::capitalizingFirstLetter(const QString& text)
     return QLocale().toUpper(text.left(width)) + text.mid(width);
 }
 
+double CommonHelpers::readingTime(const QString& text)
+{
+    // About 20 letters a second (some 200 words a minute), the pace of a careful reader; a
+    // Chinese, Japanese or Korean character carries as much as a short word and counts as 2.5.
+    double letters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const bool wide = (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) ||
+                          (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0x20000 && c <= 0x3FFFF);
+        letters += wide ? 2.5 : 1.0;
+    }
+    return letters / 20.0;
+}
+
 void CommonHelpers::showToastWithIcon(const QString& text, const QString& iconName, double duration)
 {
     // A new toast never waits behind older ones: the queue is cleared first.
     ToastCenter::defaultCenter().cancelAll();
     const QImage icon = platform::namedImage(iconName);
-    auto toast = std::make_shared<Crumbet>(text, 0.0, duration, icon);
+    // A long message stays as long as it takes to read.
+    auto toast = std::make_shared<Crumbet>(text, 0.0, std::max(duration, readingTime(text)), icon);
     toast->show();
 }
 

@@ -24,11 +24,14 @@ public:
     // null image where that gives none.
     static QImage resizeImageLanczos(const QImage& image, double factor);
 
-    // Queued toasts with their icons ("Cancel", "Info", "OK"); 2.5 s unless a duration is given.
+    // Queued toasts with their icons ("Cancel", "Info", "OK"); 2.5 s unless a duration is given,
+    // and never shorter than the text's reading time.
     static void showErrorToast(const QString& text, double duration = 2.5);
     static void showInfoToast(const QString& text, double duration = 2.5);
     static void showOKToast(const QString& text, double duration = 2.5);
     static void showToastWithIcon(const QString& text, const QString& iconName, double duration);
+    // How long a person needs to read text, in seconds.
+    static double readingTime(const QString& text);
 };
 
 }  // namespace ui::dialogs

@@ -9,6 +9,7 @@
 #include "ui/platform/View.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -194,7 +195,16 @@ void Alert::loadView()
         buttons.append(button);
     }
     setView(root);
+    root->installEventFilter(this);
     layoutCard();
+}
+
+bool Alert::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && cardView != nullptr && watched == cardView->parentWidget()) {
+        layoutCard();
+    }
+    return ViewController::eventFilter(watched, event);
 }
 
 void Alert::layoutCard()

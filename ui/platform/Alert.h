@@ -65,6 +65,8 @@ public:
 protected:
     void loadView() override;
     void viewDidAppear(bool animated) override;
+    // The card stays in the middle when the window's size changes while the alert shows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pressed(int index, bool animated);

@@ -11,7 +11,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QImageReader>
+#include <QListView>
+#include <QSplitter>
+#include <QStyle>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -19,6 +26,36 @@ namespace ui::platform {
 
 namespace {
 ImagePicker* installed = nullptr;
+
+// The file dialog's columns in the program's language: QFileSystemModel writes sizes and dates
+// in the system's locale and types in the desktop's, whatever language the program speaks.
+class ProgramLanguageColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr || index.column() == 0) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        const QLocale locale = Localization::locale();
+        switch (index.column()) {
+        case 1:
+            return info.isDir() ? QString() : locale.formattedDataSize(info.size());
+        case 2:
+            return info.isDir() ? localized(QStringLiteral("picker_typeFolder"))
+                                : localized(QStringLiteral("picker_typeFile"))
+                                      .replace(QLatin1String("<1>"), info.suffix().toUpper());
+        case 3:
+            return locale.toString(info.lastModified(), QLocale::ShortFormat);
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+
 }  // namespace
 
 ImagePicker& ImagePicker::shared()
@@ -41,6 +78,31 @@ QString ImagePicker::imageNameFilter()
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     }
     return localized(QStringLiteral("Images (%1)")).arg(patterns.join(QLatin1Char(' ')));
+}
+
+void ImagePicker::fitToProgram(QFileDialog* dialog)
+{
+    auto* columns = new ProgramLanguageColumns(dialog);
+    dialog->setProxyModel(columns);
+    // The name takes the room the other columns leave; those are as wide as what they show.
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column) {
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        }
+    }
+    // The places beside the list as wide as their longest name.
+    auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (places != nullptr && splitter != nullptr && splitter->count() == 2) {
+        places->ensurePolished();
+        const int wanted = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                           places->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+        const int total = std::max(splitter->width(), dialog->width() - 24);
+        splitter->setSizes({wanted, std::max(0, total - wanted)});
+    }
 }
 
 QRect ImagePicker::pickerGeometry(const QWidget* owner, const QSize& minimum)
@@ -80,6 +142,7 @@ void ImagePicker::pick(QWidget* parent, Completion completion)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setGeometry(pickerGeometry(owner, dialog->minimumSizeHint()));
+    fitToProgram(dialog);
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, completion = std::move(completion)](int result) {
         QList<PickedAsset> picked;
         const QStringList files = dialog->selectedFiles();

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace ui::platform {
@@ -36,6 +37,11 @@ public:
     // completion runs later, on the GUI thread: with the picked file, or with no file when the
     // user cancelled.
     virtual void pick(QWidget* parent, Completion completion);
+
+    // Gives a file dialog the program's look: its columns in the program's language, the name
+    // column taking the spare width and the others as wide as their contents, the places as
+    // wide as their names.
+    static void fitToProgram(QFileDialog* dialog);
 
     // The dialog's name filter: every image format Qt reads.
     static QString imageNameFilter();

@@ -13,6 +13,7 @@
 #include "ui/platform/View.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -81,7 +82,117 @@ QLabel* makeLabel(const QString& text, double points, bool bold, const QColor& c
     return label;
 }
 
-const QColor secondaryText(128, 128, 132);
+// Footers, headings and the privacy entry's lines: the application's secondary text, which
+// reads at 4.5:1 on the cards and on the screen behind them.
+QColor secondaryText()
+{
+    return namedColor(QStringLiteral("SecondaryText"));
+}
+
+// A row's title and its control: side by side while the title keeps room for its longest word
+// and at most two lines beside the control, else the control goes under the title. Either way
+// the row is never wider than the room it is given.
+class TitleControlLayout : public QLayout {
+public:
+    TitleControlLayout(QLabel* title, QWidget* control) : title(title), control(control)
+    {
+        titleItem = new QWidgetItem(title);
+        controlItem = new QWidgetItem(control);
+    }
+    ~TitleControlLayout() override
+    {
+        delete titleItem;
+        delete controlItem;
+    }
+
+    void addItem(QLayoutItem* item) override { delete item; }
+    int count() const override { return 2; }
+    QLayoutItem* itemAt(int index) const override
+    {
+        return index == 0 ? titleItem : index == 1 ? controlItem : nullptr;
+    }
+    QLayoutItem* takeAt(int) override { return nullptr; }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+
+    QSize sizeHint() const override
+    {
+        const QSize c = control->sizeHint();
+        const int w = title->fontMetrics().horizontalAdvance(title->text()) + gap + c.width();
+        return {w, heightForWidth(w)};
+    }
+    QSize minimumSize() const override
+    {
+        const int w = std::max(longestWord(), control->minimumSizeHint().width());
+        return {w, heightForWidth(w)};
+    }
+    int heightForWidth(int width) const override
+    {
+        const Place p = place(QRect(0, 0, width, 0));
+        return std::max(p.title.bottom(), p.control.bottom()) + 1;
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        const Place p = place(rect);
+        title->setGeometry(p.title);
+        control->setGeometry(p.control);
+    }
+
+    // Whether the title and the control stand side by side at this width.
+    bool besideAt(int width) const
+    {
+        const int room = width - gap - controlWidth(width);
+        if (room < longestWord()) {
+            return false;
+        }
+        const int line = title->fontMetrics().lineSpacing();
+        return title->heightForWidth(room) <= 2 * line + line / 2;
+    }
+
+private:
+    struct Place {
+        QRect title;
+        QRect control;
+    };
+    static constexpr int gap = 8;      // between the title and the control beside it
+    static constexpr int under = 6;    // between the title and the control under it
+
+    int controlWidth(int width) const { return std::min(control->sizeHint().width(), width); }
+    int longestWord() const
+    {
+        const QFontMetrics metrics = title->fontMetrics();
+        int widest = 0;
+        for (const QString& word : title->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        }
+        return widest;
+    }
+    Place place(const QRect& rect) const
+    {
+        const int width = rect.width();
+        const int cw = controlWidth(width);
+        const int ch = control->sizeHint().height();
+        Place p;
+        if (besideAt(width)) {
+            const int room = width - gap - cw;
+            const int th = title->heightForWidth(room);
+            const int h = std::max(th, ch);
+            p.title = QRect(rect.left(), rect.top() + (h - th) / 2, room, th);
+            p.control = QRect(rect.left() + width - cw, rect.top() + (h - ch) / 2, cw, ch);
+        } else {
+            const int th = title->heightForWidth(width);
+            p.title = QRect(rect.left(), rect.top(), width, th);
+            p.control = QRect(rect.left(), rect.top() + th + under, cw, ch);
+        }
+        return p;
+    }
+
+    QLabel* title;
+    QWidget* control;
+    QLayoutItem* titleItem;
+    QLayoutItem* controlItem;
+};
 
 }  // namespace
 
@@ -104,6 +215,13 @@ void SwitchControl::paintEvent(QPaintEvent*)
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? (on.isValid() ? on : QColor(52, 199, 89)) : QColor(120, 120, 128, 80));
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+    if (!isChecked()) {
+        // The pale track alone hardly shows on a card: an outline as a field's marks where it is.
+        p.setPen(QPen(namedColor(QStringLiteral("TextFieldBorder")), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), (track.height() - 1) / 2, (track.height() - 1) / 2);
+        p.setPen(Qt::NoPen);
+    }
     const double d = track.height() - 4;
     const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;
     p.setBrush(Qt::white);
@@ -250,6 +368,7 @@ void SchemaSettingsViewController::loadView()
     barLayout->addWidget(ownDone);
     ownBar->hide();
     outer->addWidget(ownBar);
+    ownBar->installEventFilter(this);
 
     auto* scroll = new QScrollArea(root);
     scroll->setObjectName(QStringLiteral("settingsScroll"));
@@ -265,6 +384,9 @@ void SchemaSettingsViewController::loadView()
     buildGroups(layout);
     layout->addStretch(1);
     scroll->setWidget(content);
+    // One background behind the cards, the screen's: the scroll area would paint the column of
+    // its content in the window's colour (setWidget turns the content's own filling on).
+    content->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     // On a wide window the rows keep a phone's width, in the middle, so that a switch or a list
     // stays beside its title.
@@ -298,7 +420,7 @@ void SchemaSettingsViewController::buildGroups(QVBoxLayout* layout)
     const QColor card = namedColor(QStringLiteral("SettingsCard"));
     const auto addCard = [&](const QString& groupTitle, const QList<QWidget*>& rows, const QString& objectName) {
         if (!groupTitle.isEmpty()) {
-            QLabel* heading = makeLabel(groupTitle.toUpper(), 12, false, secondaryText, content);
+            QLabel* heading = makeLabel(groupTitle.toUpper(), 12, false, secondaryText(), content);
             heading->setContentsMargins(12, 14, 0, 2);
             layout->addWidget(heading);
         }
@@ -345,8 +467,8 @@ void SchemaSettingsViewController::buildGroups(QVBoxLayout* layout)
     QPalette tint = entryTitle->palette();
     tint.setColor(QPalette::WindowText, namedColor(QStringLiteral("Tint")));
     entryTitle->setPalette(tint);
-    QLabel* entryFooter = makeLabel(localized(privacyFooter), 12, false, secondaryText, entry);
-    QLabel* entryPath = makeLabel(dataFolder(), 11, false, secondaryText, entry);
+    QLabel* entryFooter = makeLabel(localized(privacyFooter), 12, false, secondaryText(), entry);
+    QLabel* entryPath = makeLabel(dataFolder(), 11, false, secondaryText(), entry);
     entryPath->setObjectName(QStringLiteral("privacyPath"));
     for (QLabel* label : {entryTitle, entryFooter, entryPath}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -364,10 +486,7 @@ QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent
     auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(4);
-    auto* line = new QHBoxLayout;
-    line->setSpacing(8);
     QLabel* title = makeLabel(localized(item.title), 16, false, QColor(), row);
-    line->addWidget(title, 1);
 
     QWidget* control = nullptr;
     const QString key = item.key;
@@ -390,7 +509,6 @@ QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent
                 store(key, choices[index].value);
             }
         });
-        line->addWidget(combo);
         control = combo;
         break;
     }
@@ -399,7 +517,6 @@ QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent
         const QJsonValue on = item.on;
         const QJsonValue off = item.off;
         connect(toggle, &QAbstractButton::clicked, this, [key, on, off](bool checked) { store(key, checked ? on : off); });
-        line->addWidget(toggle);
         control = toggle;
         break;
     }
@@ -408,7 +525,7 @@ QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent
         auto* field = new TextField(row);
         field->setFont(systemFont(16));
         field->setMinimumWidth(160);
-        layout->addLayout(line);
+        layout->addWidget(title);
         layout->addWidget(field);
         control = field;
         connect(field, &QLineEdit::editingFinished, this, [this, item] { commitText(item); });
@@ -417,10 +534,10 @@ QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent
     }
     control->setObjectName(item.key);
     if (item.type != Item::Type::Text) {
-        layout->addLayout(line);
+        layout->addLayout(new TitleControlLayout(title, control));
     }
     if (!item.footer.isEmpty()) {
-        layout->addWidget(makeLabel(localized(item.footer), 12, false, secondaryText, row));
+        layout->addWidget(makeLabel(localized(item.footer), 12, false, secondaryText(), row));
     }
     controls.append({item.key, control});
     return row;
@@ -456,12 +573,19 @@ void SchemaSettingsViewController::showValue(const Item& item)
     const QSignalBlocker quiet(control);
     switch (item.type) {
     case Item::Type::Choice: {
-        int index = -1;
-        for (int i = 0; i < item.choices.size(); ++i) {
-            if (storedMatches(value, item.choices[i].value)) {
-                index = i;
-                break;
+        const auto find = [&item](const QString& text) {
+            for (int i = 0; i < item.choices.size(); ++i) {
+                if (storedMatches(text, item.choices[i].value)) {
+                    return i;
+                }
             }
+            return -1;
+        };
+        // A stored value that is none of the choices (an edited settings file) is used as the
+        // default: the list shows that, not an empty choice.
+        int index = find(value);
+        if (index < 0) {
+            index = find(defaultText(item.defaultValue));
         }
         static_cast<QComboBox*>(control)->setCurrentIndex(index);
         break;
@@ -502,10 +626,25 @@ void SchemaSettingsViewController::viewWillAppear(bool animated)
     refresh();
 }
 
+bool SchemaSettingsViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ownBar && event->type() == QEvent::Resize && ownBar->layout() != nullptr) {
+        // Done at the right edge of the cards' column.
+        const int beside = std::max(0, (ownBar->width() - widestColumn) / 2);
+        ownBar->layout()->setContentsMargins(12 + beside, 0, 8 + beside, 0);
+    }
+    return ViewController::eventFilter(watched, event);
+}
+
 void SchemaSettingsViewController::applyDoneButton()
 {
     if (NavigationController* navigation = navigationController()) {
         ownBar->hide();
+        // The bar over the settings in the settings' own background: one colour behind the cards.
+        QWidget* bar = navigation->navigationBar();
+        QPalette look = bar->palette();
+        look.setColor(QPalette::Window, namedColor(QStringLiteral("SettingsBackground")));
+        bar->setPalette(look);
         QPointer<SchemaSettingsViewController> self(this);
         navigation->setRightBarButton(doneShown ? localized(QStringLiteral("settings_done")) : QString(), [self] {
             if (self) {

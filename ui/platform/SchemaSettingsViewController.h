@@ -14,7 +14,8 @@
 //       | { "type": "toggle", "key": K, "title": KEY, "footer": KEY, "default": B or V,
 //           "on": V, "off": V }          (on/off: the values stored; true and false when absent)
 //       | { "type": "text", "key": K, "title": KEY, "footer": KEY, "default": "text" }
-// KEY is a key of the string tables; V a number or a text; "footer" is optional.
+// KEY is a key of the string tables; V a number or a text; "footer" is optional. A stored value
+// that is none of a choice's values shows as its default, the value a program uses in its place.
 
 #include "ui/platform/ViewController.h"
 
@@ -106,6 +107,7 @@ public:
 protected:
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildGroups(QVBoxLayout* layout);

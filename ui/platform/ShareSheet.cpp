@@ -3,6 +3,7 @@
 #include "ui/platform/Animation.h"
 #include "ui/platform/FileReader.h"
 #include "ui/platform/Font.h"
+#include "ui/platform/ImagePicker.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
@@ -199,6 +200,8 @@ void ShareSheet::saveToFile()
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setDefaultSuffix(QStringLiteral("txt"));
     dialog->setWindowModality(Qt::WindowModal);
+    // The same look as the picture picker's: columns that fit, in the program's language.
+    ImagePicker::fitToProgram(dialog);
     QPointer<ShareSheet> self(this);
     connect(dialog, &QDialog::finished, dialog, [self, dialog](int result) {
         const QStringList files = dialog->selectedFiles();

@@ -5,6 +5,7 @@
 #include "ui/platform/Font.h"
 #include "ui/platform/View.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -407,6 +408,7 @@ void NavigationController::loadView()
     barLayout->addStretch(1);
     barLayout->addWidget(rightButton);
     layout->addWidget(bar);
+    bar->installEventFilter(this);
     content = new QWidget(root);
     content->setObjectName(QStringLiteral("navigationContent"));
     auto* contentLayout = new QVBoxLayout(content);
@@ -414,6 +416,16 @@ void NavigationController::loadView()
     layout->addWidget(content, 1);
     setView(root);
     showTop();
+}
+
+bool NavigationController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == bar && event->type() == QEvent::Resize && bar->layout() != nullptr) {
+        // The Done button stays at the right edge of what it closes, not at the window's.
+        const int beside = std::max(0, (bar->width() - widestColumn) / 2);
+        bar->layout()->setContentsMargins(12 + beside, 0, 8 + beside, 0);
+    }
+    return ViewController::eventFilter(watched, event);
 }
 
 void NavigationController::showTop()

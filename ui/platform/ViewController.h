@@ -266,6 +266,8 @@ public:
 
 protected:
     void loadView() override;
+    // On a wide window the bar's title and button keep to the content's column.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showTop();

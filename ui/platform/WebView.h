@@ -51,6 +51,8 @@ public:
     static QUrl normalized(const QUrl& url);
 
 private:
+    // A page just loaded gets its margin, and its headings break only between words.
+    void settlePage();
     NavigationPolicy decide(const NavigationAction& action);
     void linkActivated(const QUrl& href);
     void navigate(const QUrl& url);

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <functional>
 
 namespace ui::scenes {
@@ -18,6 +20,8 @@ public:
     virtual void settle() = 0;
     // Saves the screen as <scene>[-suffix].png.
     virtual void shot(const QString& suffix = QString()) = 0;
+    // Saves a window of its own (a file dialog) as <scene>[-suffix].png.
+    virtual void shotOf(QWidget* window, const QString& suffix = QString()) = 0;
     // Resizes the window (logical pixels).
     virtual void resize(int width, int height) = 0;
     // The scene's own folder for documents, pictures and settings.

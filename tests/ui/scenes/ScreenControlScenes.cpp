@@ -3,6 +3,7 @@
 // screens' toasts with the texts they show.
 
 #include "tests/ui/scenes/Scene.h"
+#include "ui/screens/main/FirstViewController.h"
 #include "ui/platform/Device.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Localization.h"
@@ -50,8 +51,20 @@ KvActionSheet* steganographyMenu()
 void showMenu(ui::scenes::SceneContext& ctx)
 {
     ctx.settle();
-    QPointer<KvActionSheet> sheet = steganographyMenu();
-    sheet->showInView(mainView(), true);
+    // The main screen's own menu where there is one: placed as the application places it.
+    QPointer<KvActionSheet> sheet;
+    auto* main = qobject_cast<FirstViewController*>(Screen::main()->applicationWindow()->rootViewController());
+    if (main != nullptr) {
+        main->printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
+        main->openSteganogramActionSheet();
+        sheet = main->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
+    } else {
+        sheet = steganographyMenu();
+        sheet->showInView(mainView(), true);
+    }
+    if (sheet.isNull()) {
+        return;
+    }
     ctx.advance(100);
     ctx.shot(QStringLiteral("sliding"));
     ctx.settle();

@@ -37,11 +37,12 @@ public:
     }
     void advance(double ms) override { clock->advance(ms); }
     void settle() override { clock->settle(); }
-    void shot(const QString& suffix) override
+    void shot(const QString& suffix) override { shotOf(platform::Screen::main(), suffix); }
+    void shotOf(QWidget* window, const QString& suffix) override
     {
         QCoreApplication::processEvents();
         const QString file = QDir(out).filePath(name + (suffix.isEmpty() ? QString() : "-" + suffix) + ".png");
-        const QPixmap picture = platform::Screen::main()->grab();
+        const QPixmap picture = window->grab();
         if (!picture.save(file)) {
             std::fprintf(stderr, "ui-scenes: cannot write %s\n", qPrintable(file));
             ok = false;

@@ -6,6 +6,8 @@
 #include "ui/screens/shared/ScreenControls.h"
 
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -13,8 +15,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
@@ -227,13 +231,70 @@ bool measure(QWidget* widget, TextPlace& place, QRect& room, QRect& drawn)
     return true;
 }
 
-// A scroll area's viewport: the content moves under it, so a text outside it is scrolled away,
-// not cut.
-bool isViewport(const QWidget* widget)
+// The scroll area whose viewport widget is, or none.
+const QAbstractScrollArea* areaOfViewport(const QWidget* widget)
 {
     const QWidget* parent = widget->parentWidget();
     const auto* area = parent != nullptr ? qobject_cast<const QAbstractScrollArea*>(parent) : nullptr;
-    return area != nullptr && area->viewport() == widget;
+    return area != nullptr && area->viewport() == widget ? area : nullptr;
+}
+
+// Whether a scroll bar lets a person reach what lies beyond the viewport that way.
+bool canScroll(const QScrollBar* bar, Qt::ScrollBarPolicy policy)
+{
+    return policy != Qt::ScrollBarAlwaysOff && bar != nullptr && bar->maximum() > bar->minimum();
+}
+
+QString nameOf(const QWidget* widget)
+{
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
+}
+
+// The widget that cuts rect (in root's coordinates) drawn by widget, or none. Every parent clips;
+// a scroll area's viewport clips only in a direction it cannot scroll: what lies beyond it that
+// way can never be brought into view, whereas in a direction that scrolls it is only scrolled
+// away.
+const QWidget* cutBy(const QWidget* widget, const QRect& rect, const QWidget* root)
+{
+    for (const QWidget* ancestor = widget; ancestor != nullptr && ancestor != root; ancestor = ancestor->parentWidget()) {
+        const QWidget* parent = ancestor->parentWidget();
+        if (parent == nullptr) {
+            break;
+        }
+        const QRect bounds(parent->mapTo(root, QPoint(0, 0)), parent->size());
+        if (const QAbstractScrollArea* area = areaOfViewport(parent)) {
+            const bool sideways = canScroll(area->horizontalScrollBar(), area->horizontalScrollBarPolicy());
+            const bool upDown = canScroll(area->verticalScrollBar(), area->verticalScrollBarPolicy());
+            const bool outSideways = rect.left() < bounds.left() || rect.right() > bounds.right();
+            const bool outUpDown = rect.top() < bounds.top() || rect.bottom() > bounds.bottom();
+            if ((outSideways && !sideways) || (outUpDown && !upDown)) {
+                return parent;
+            }
+            break;
+        }
+        if (!bounds.contains(rect)) {
+            return parent;
+        }
+    }
+    return nullptr;
+}
+
+// What a person works: buttons of every kind (a switch too), lists, fields, sliders. Not the
+// parts of a scroll bar or of a tab bar's scroller, which their owners place.
+bool isControl(const QWidget* widget)
+{
+    if (qobject_cast<const QScrollBar*>(widget) != nullptr) {
+        return false;
+    }
+    for (const QWidget* p = widget->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        if (qobject_cast<const QScrollBar*>(p) != nullptr || qobject_cast<const QTabBar*>(p) != nullptr ||
+            qobject_cast<const QComboBox*>(p) != nullptr || qobject_cast<const QAbstractSpinBox*>(p) != nullptr) {
+            return false;
+        }
+    }
+    return qobject_cast<const QAbstractButton*>(widget) != nullptr || qobject_cast<const QComboBox*>(widget) != nullptr ||
+           qobject_cast<const QLineEdit*>(widget) != nullptr || qobject_cast<const QAbstractSlider*>(widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
 }
 
 QString describe(const TextPlace& place)
@@ -288,17 +349,40 @@ QStringList labelFitProblems(QWidget* root, double minimumPixels)
         }
         // Inside every widget that clips it.
         const QRect text = place.drawn.intersected(place.room.adjusted(0, -inkRounding, 0, inkRounding));
-        for (QWidget* ancestor = place.widget; ancestor != nullptr && ancestor != root; ancestor = ancestor->parentWidget()) {
-            QWidget* parent = ancestor->parentWidget();
-            if (parent == nullptr || isViewport(parent)) {
-                break;
+        if (const QWidget* cutter = cutBy(place.widget, text, root)) {
+            problems << QStringLiteral("%1 is cut by %2").arg(what, nameOf(cutter));
+        }
+    }
+    // Every control whole, text or not (a switch has none), and clear of the other controls.
+    QList<QPair<QWidget*, QRect>> controls;
+    QList<QWidget*> widgets{root};
+    widgets += root->findChildren<QWidget*>();
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (!shown(widget, root) || !isControl(widget)) {
+            continue;
+        }
+        const QRect frame(widget->mapTo(root, QPoint(0, 0)), widget->size());
+        if (const QWidget* cutter = cutBy(widget, frame, root)) {
+            problems << QStringLiteral("control %1 at %2,%3 %4x%5 is cut by %6")
+                            .arg(nameOf(widget))
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(nameOf(cutter));
+        }
+        controls.append({widget, frame});
+    }
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        for (qsizetype j = i + 1; j < controls.size(); ++j) {
+            const auto& [a, aFrame] = controls[i];
+            const auto& [b, bFrame] = controls[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a)) {
+                continue;
             }
-            const QRect bounds(parent->mapTo(root, QPoint(0, 0)), parent->size());
-            if (!bounds.contains(text)) {
-                problems << QStringLiteral("%1 is cut by %2").arg(what, parent->objectName().isEmpty()
-                                                                             ? QString::fromLatin1(parent->metaObject()->className())
-                                                                             : parent->objectName());
-                break;
+            const QRect both = aFrame.intersected(bFrame);
+            if (both.width() > 1 && both.height() > 1) {
+                problems << QStringLiteral("control %1 overlaps control %2").arg(nameOf(a), nameOf(b));
             }
         }
     }

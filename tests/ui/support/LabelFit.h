@@ -2,7 +2,10 @@
 // Whether a person can read every text a screen shows: each visible label, button title, tab
 // title and placeholder is measured with the font its widget draws it in, and must fit the
 // rectangle it is drawn into (one line, or the lines it wraps to), lie inside the widgets that
-// hold it, stay clear of the other texts and be drawn at least minimumPixels high.
+// hold it, stay clear of the other texts and be drawn at least minimumPixels high. Every control
+// (button, switch, list, field, slider) lies whole inside the widgets that hold it and clear of
+// the other controls. Beyond a scroll area's viewport only what can be scrolled to counts as
+// reachable: past an edge the area cannot scroll towards, a text or a control is cut.
 
 #include <QRect>
 #include <QString>

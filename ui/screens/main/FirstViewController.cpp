@@ -148,7 +148,8 @@ void FirstViewController::buildLayout()
     auto* outer = new QVBoxLayout(rootView);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    // On a wide window the rows keep a phone's width in the middle; the text areas take it all.
+    // On a wide window each area's row spans its area (its buttons at the area's left edge, its
+    // counter at the right), and the row between the areas keeps a phone's width in the middle.
     constexpr int screenMargin = 8;
     auto* layout = new QVBoxLayout;
     layout->setContentsMargins(screenMargin, screenMargin, screenMargin, screenMargin);
@@ -161,7 +162,6 @@ void FirstViewController::buildLayout()
                                 ScreenButton*& paste, FitLabel*& counter, ScreenButton*& done, const char* names[6]) {
         auto* row = new FlexRow;
         row->setLineHeight(34);
-        row->setMaximumRowWidth(platform::widestColumn - 2 * screenMargin);
         load = makeButton(parent, names[0], localized(QStringLiteral("Load")));
         save = makeButton(parent, names[1], localized(QStringLiteral("Save")));
         share = makeButton(parent, names[2], localized(QStringLiteral("Copy")));
@@ -782,7 +782,7 @@ void FirstViewController::printStatusText(const QString& text)
     QPalette p = bottomStatusBar->palette();
     p.setColor(QPalette::Window, QColor(100, 100, 100));
     bottomStatusBar->setPalette(p);
-    bottomStatusBar->setText(QStringLiteral("  ") + text);
+    bottomStatusBar->setText(text);
 }
 
 void FirstViewController::printStatusTextRed(const QString& text)
@@ -790,16 +790,14 @@ void FirstViewController::printStatusTextRed(const QString& text)
     QPalette p = bottomStatusBar->palette();
     p.setColor(QPalette::Window, QColor(200, 0, 0));
     bottomStatusBar->setPalette(p);
-    bottomStatusBar->setText(QStringLiteral("  ") + text);
+    bottomStatusBar->setText(text);
 }
 
 void FirstViewController::printStatusTextWithTime(const QString& text)
 {
-    // The locale's long time format (hours, minutes, seconds), without the time zone.
-    QString format = QLocale().timeFormat(QLocale::LongFormat);
-    format.remove(QLatin1Char('t')).replace(QLatin1String("  "), QLatin1String(" "));
-    const QString time = QLocale().toString(QTime::currentTime(), format.trimmed());
-    printStatusText(time + QStringLiteral(" | ") + text);
+    // The time of day in the program's language, with seconds, without the time zone.
+    printStatusText(StatusLine::timeText(QTime::currentTime(), platform::Localization::locale()) +
+                    QStringLiteral(" | ") + text);
 }
 
 bool FirstViewController::checkUnencryptedField()

@@ -182,9 +182,11 @@ bool FirstViewController::fitsTextAreas(QStringView text)
 
 void FirstViewController::showTextTooLarge()
 {
+    // The toast stays as long as its explanation takes to read; the status line keeps the gist.
     showErrorToast(localized(QStringLiteral("warning_textTooLarge"))
                        .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(maxTextLength)))
                        .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(maxParagraphLength))));
+    printStatusTextRed(localized(QStringLiteral("warning_textTooLargeShort")));
 }
 
 void FirstViewController::loadTextFileInto(const QString& name, const QString& directory, bool encrypted)

@@ -123,6 +123,9 @@ void FirstViewController::openSteganogramActionSheet()
     KvActionSheet* sheet = KvActionSheet::actionSheetWithSections({tools, cancel});
     sheet->setObjectName(QStringLiteral("steganographySheet"));
     sheet->setDelegate(this);
+    // The cards end above the status line and the tool bar: half covered by a card, their words
+    // would read as part of the sheet.
+    sheet->insets.bottom = std::max(0, view()->height() - bottomStatusBar->mapTo(view(), QPoint(0, 0)).y());
     sheet->showInView(view(), true);
 }
 

@@ -19,7 +19,8 @@ std::optional<int> knownAlgorithm(qint64 stored) {
 }
 
 std::optional<int> offeredTextSize(qint64 size) {
-    return size >= MainSettings::minTextSize && size <= MainSettings::maxTextSize
+    return size >= MainSettings::minTextSize && size <= MainSettings::maxTextSize &&
+                   (size - MainSettings::minTextSize) % MainSettings::textSizeStep == 0
                ? static_cast<int>(size)
                : MainSettings::defaultTextSize;
 }

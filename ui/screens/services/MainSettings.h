@@ -29,9 +29,11 @@ struct MainSettings {
     bool prefillFileName = true;
     bool shareButton = false;
 
-    // The settings screen's text sizes; a stored value outside them is the built-in one.
+    // The settings screen's text sizes, from the smallest to the largest in steps; a stored value
+    // that is not one of them is the built-in one, as the settings screen then shows it.
     static constexpr int minTextSize = 50;
     static constexpr int maxTextSize = 200;
+    static constexpr int textSizeStep = 25;
     static constexpr int defaultTextSize = 100;
 
     // Every key read from defaults as text; an absent key keeps the value in previous. A blank

@@ -1,6 +1,7 @@
 #include "ui/screens/shared/StatusLine.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTextLayout>
 
@@ -13,6 +14,158 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A margin, not blanks in the text: a wrapped second line starts where the first does.
+    setContentsMargins(sideMargin, 0, sideMargin, 0);
+}
+
+namespace {
+
+// One piece of a time format: a field ("HH", "AP", "t") or literal text as shown.
+struct FormatPiece {
+    bool field = false;
+    QString text;
+};
+
+bool isFieldLetter(QChar c)
+{
+    return QStringLiteral("hHmszaApPt").contains(c);
+}
+
+QList<FormatPiece> splitFormat(const QString& format)
+{
+    QList<FormatPiece> pieces;
+    const auto addLiteral = [&pieces](const QString& text) {
+        if (!pieces.isEmpty() && !pieces.last().field) {
+            pieces.last().text += text;
+        } else {
+            pieces.append({false, text});
+        }
+    };
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            // A quoted literal; two quotes stand for one.
+            QString literal;
+            qsizetype j = i + 1;
+            for (; j < format.size(); ++j) {
+                if (format.at(j) == QLatin1Char('\'')) {
+                    if (j + 1 < format.size() && format.at(j + 1) == QLatin1Char('\'')) {
+                        literal += QLatin1Char('\'');
+                        ++j;
+                        continue;
+                    }
+                    break;
+                }
+                literal += format.at(j);
+            }
+            addLiteral(j == i + 1 && j < format.size() ? QStringLiteral("'") : literal);
+            i = j + 1;
+            continue;
+        }
+        if (isFieldLetter(c)) {
+            qsizetype j = i + 1;
+            const bool meridiem = c.toLower() == QLatin1Char('a') && j < format.size() &&
+                                  format.at(j).toLower() == QLatin1Char('p');
+            if (meridiem) {
+                ++j;
+            } else {
+                while (j < format.size() && format.at(j) == c) {
+                    ++j;
+                }
+            }
+            pieces.append({true, format.mid(i, j - i)});
+            i = j;
+            continue;
+        }
+        addLiteral(QString(c));
+        ++i;
+    }
+    return pieces;
+}
+
+// Brackets with nothing but blanks between them, as a removed field leaves them.
+QString withoutEmptyBrackets(QString text)
+{
+    static const QRegularExpression empty(QStringLiteral("[(\\[\uFF08]\\s*[)\\]\uFF09]"));
+    text.remove(empty);
+    return text;
+}
+
+bool hasLetterOrNumber(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+QString StatusLine::withoutTimeZone(const QString& format)
+{
+    QList<FormatPiece> pieces;
+    for (const FormatPiece& piece : splitFormat(format)) {
+        if (piece.field && piece.text.startsWith(QLatin1Char('t'))) {
+            // The zone goes; the literals around it join.
+            if (!pieces.isEmpty() && !pieces.last().field) {
+                pieces.last().text += QChar(0);
+            } else {
+                pieces.append({false, QString(QChar(0))});
+            }
+            continue;
+        }
+        if (!piece.field && !pieces.isEmpty() && !pieces.last().field) {
+            pieces.last().text += piece.text;
+        } else {
+            pieces.append(piece);
+        }
+    }
+    QString result;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const FormatPiece& piece = pieces[i];
+        if (piece.field) {
+            result += piece.text;
+            continue;
+        }
+        QString text = piece.text;
+        const bool zoneHere = text.contains(QChar(0));
+        if (zoneHere) {
+            // Where the zone stood: empty brackets go, blanks shrink to one.
+            text.remove(QChar(0));
+            text = withoutEmptyBrackets(text);
+            text.replace(QRegularExpression(QStringLiteral("\\s{2,}")), QStringLiteral(" "));
+        }
+        const bool first = i == 0;
+        const bool last = i == pieces.size() - 1;
+        if (zoneHere && (first || last)) {
+            // Nothing is written before the first field or after the last but words (the "秒" of
+            // "ss秒"): blanks and punctuation at the ends were the zone's.
+            if (!hasLetterOrNumber(text)) {
+                continue;
+            }
+            if (first) {
+                while (!text.isEmpty() && text.front().isSpace()) {
+                    text.remove(0, 1);
+                }
+            }
+            if (last) {
+                while (!text.isEmpty() && text.back().isSpace()) {
+                    text.chop(1);
+                }
+            }
+        }
+        if (!text.isEmpty()) {
+            result += QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        }
+    }
+    return result;
+}
+
+QString StatusLine::timeText(const QTime& time, const QLocale& locale)
+{
+    return locale.toString(time, withoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
 }
 
 QString StatusLine::oneLine(const QString& text)

@@ -2,10 +2,13 @@
 // The main screen's status line: at most two lines of text, whatever it holds. A text that does
 // not fit one line wraps onto a second at a word boundary; a text longer than two lines is cut at
 // the end of the second with "…", afresh at every width. Line breaks and other control characters
-// (a file name may hold them) are drawn as spaces. text() stays the text as set.
+// (a file name may hold them) are drawn as spaces. text() stays the text as set. Every line starts
+// at the same margin from the window's edge.
 
 #include <QLabel>
+#include <QLocale>
 #include <QStringList>
+#include <QTime>
 
 namespace ui::screens {
 
@@ -20,6 +23,13 @@ public:
     QStringList shownLines(int width) const;
     // The text on one line, before any wrap or cut.
     static QString oneLine(const QString& text);
+    // The time of day as the locale writes it with seconds, without the time zone and without
+    // what only surrounded the zone (the brackets and blanks of "22:11:07 (UTC)").
+    static QString timeText(const QTime& time, const QLocale& locale);
+    // A time format (QLocale's notation) without its time-zone fields and their leftovers.
+    static QString withoutTimeZone(const QString& format);
+    // The room between the window's edges and the text.
+    static constexpr int sideMargin = 8;
 
     // A long text never widens the window: the line takes the width it is given, and is as tall
     // as the lines it then needs.

@@ -152,14 +152,16 @@ void KvActionSheetSection::setButtonStyle(unsigned style, KvButton* button)
                 platform::namedColor(QStringLiteral("ButtonMenuBackground")),
                 platform::namedColor(QStringLiteral("ButtonMenuBorder"))};
         break;
+    // Red, green and blue buttons: shades dark enough for their white titles (4.5:1 and more),
+    // pressed a shade darker.
     case 2:
-        look = {Qt::white, QColor(231, 76, 60), QColor(192, 57, 43)};
+        look = {Qt::white, QColor(192, 57, 43), QColor(150, 40, 30)};
         break;
     case 3:
-        look = {Qt::white, QColor(46, 204, 113), QColor(39, 174, 96)};
+        look = {Qt::white, QColor(30, 130, 76), QColor(24, 106, 59)};
         break;
     default:
-        look = {Qt::white, QColor(52, 152, 219), QColor(41, 128, 185)};
+        look = {Qt::white, QColor(41, 108, 170), QColor(30, 85, 140)};
         break;
     }
     button->setFont(platform::systemFont(15, style == 1));

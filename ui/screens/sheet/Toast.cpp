@@ -6,6 +6,7 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/View.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -20,6 +21,33 @@ double stayTime = 3.0;
 
 constexpr double fadeInDuration = 0.4;
 constexpr double fadeOutDuration = 0.3;
+
+// A toast tells about the screen it was shown for: when that screen leaves (its view is taken
+// out of the window, or goes), the toast goes with it, at once, rather than staying over the
+// screen that comes back.
+class LeavesWithScreen : public QObject {
+public:
+    LeavesWithScreen(QWidget* screenView, OSLabel* label) : QObject(label), screenView(screenView), label(label)
+    {
+        screenView->installEventFilter(this);
+        connect(screenView, &QObject::destroyed, label, &QObject::deleteLater);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == screenView && event->type() == QEvent::ParentChange && screenView->parentWidget() == nullptr &&
+            label) {
+            label->hide();
+            label->deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> screenView;
+    QPointer<OSLabel> label;
+};
 }  // namespace
 
 std::unique_ptr<Toast> Toast::toastWithMessage(const QString& message)
@@ -143,7 +171,7 @@ void Toast::showOnView(QWidget* view)
     showOnView(view, static_cast<float>(stayTime));
 }
 
-void Toast::showOnView(QWidget*, float delay)
+void Toast::showOnView(QWidget* view, float delay)
 {
     QPointer<OSLabel> label = toastLabel;
     const QList<platform::Window*> windows = platform::Screen::main()->windows();
@@ -152,6 +180,9 @@ void Toast::showOnView(QWidget*, float delay)
     }
     platform::setAlpha(label, 0);
     windows.last()->addSubview(label);
+    if (view != nullptr) {
+        new LeavesWithScreen(view, label);
+    }
     const double stay = delay;
     platform::animate(
         fadeInDuration, [label] { platform::setAlpha(label, 1); },

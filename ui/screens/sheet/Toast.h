@@ -5,7 +5,8 @@
 //
 //   auto toast = Toast::toastWithMessage(text);
 //   toast->setToastType(ToastType::Error);
-//   toast->showOnView(view);   // the label lives on in the topmost window; the Toast can go
+//   toast->showOnView(view);   // the label lives on in the topmost window, until it fades
+//                              // out or view's screen leaves; the Toast can go
 //
 // Main thread only: the class-wide font size and stay time are process-wide.
 
@@ -43,8 +44,9 @@ public:
     void setToastType(int type);
     void setToastType(ToastType type) { setToastType(static_cast<int>(type)); }
 
-    // Shows the toast on top of the topmost window (the view is not used) for the class-wide
-    // stay time (3 s unless setDelay changed it), or for delay seconds.
+    // Shows the toast on top of the topmost window for the class-wide stay time (3 s unless
+    // setDelay changed it), or for delay seconds. It is about the screen whose view is given:
+    // when that screen leaves, the toast goes at once.
     void showOnView(QWidget* view);
     void showOnView(QWidget* view, float delay);
     // Builds a toast of the type with the message and shows it (showOnView(view)).
