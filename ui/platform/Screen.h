@@ -3,6 +3,8 @@
 // layers that fill it: the application window at level 0, the toast window on top. A resize of
 // the screen resizes its windows; it is no rotation, so it posts no orientation notice.
 
+#include "ui/platform/Column.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -11,10 +13,6 @@ namespace ui::platform {
 
 class ViewController;
 class Screen;
-
-// On a window wider than a phone, the screens keep their rows of controls, lists and bars in a
-// centred column at most this wide (logical pixels), and let only their text areas grow.
-inline constexpr int widestColumn = 600;
 
 class Window : public QWidget {
     Q_OBJECT

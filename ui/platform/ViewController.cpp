@@ -2,6 +2,7 @@
 
 #include "ui/platform/Animation.h"
 #include "ui/platform/Clock.h"
+#include "ui/platform/Column.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/View.h"
 
