@@ -1,6 +1,6 @@
 // Pictures from outside (the photo library, the encrypted directory) along the steganogram roads:
 // SteganogramPipeline::decodeImage (EXIF orientation, colour space, the pixel bound) from memory
-// and from a file, uprightSizeOf (the size the import passes on, from the header alone),
+// and from a file, storedSizeOf (the size the import passes on, from the header alone),
 // resizeImage and getRGBFromImage. The first input byte picks the scale; the rest is the file.
 #include "ui/screens/services/SteganogramPipeline.h"
 
@@ -28,13 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = fuzz::ui::scratchFile(QStringLiteral("picture"), data + 1, size - 1);
     const QImage fromFile = SteganogramPipeline::decodeImage(path);
     fuzz::require(fromFile.size() == image.size(), "a file decodes as its bytes do");
-    const QSize upright = SteganogramPipeline::uprightSizeOf(path);
+    QBuffer header(&bytes);
+    header.open(QIODevice::ReadOnly);
+    const QSize stored = SteganogramPipeline::storedSizeOf(&header);
     if (image.isNull()) return 0;
     fuzz::require(qint64(image.width()) * image.height() <= SteganogramPipeline::maxPixels,
                   "the pixel bound holds");
-    // The header's size, turned as the picture is, is the size of what decodes.
-    fuzz::require(!upright.isValid() || upright == image.size(),
-                  "uprightSizeOf is the decoded picture's size");
+    // The header's size is the size of what decodes, turned by a quarter where EXIF says so.
+    fuzz::require(!stored.isValid() || stored == image.size() || stored.transposed() == image.size(),
+                  "storedSizeOf is the decoded picture's size, upright or turned");
 
     if (!SteganogramPipeline::withinBound(QSizeF(image.size()), scale)) return 0;
     const QImage scaled = SteganogramPipeline::resizeImage(image, scale);

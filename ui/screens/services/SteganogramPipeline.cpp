@@ -121,7 +121,7 @@ SteganogramPipeline::ReadReport runRead(const QString& path, bool deleteSource,
         if (refusal == platform::FileReader::Refusal::TooLarge) {
             report.failure = Failure::PictureTooLarge;
         } else if (refusal == platform::FileReader::Refusal::None) {
-            size = QImageReader(&file).size();
+            size = SteganogramPipeline::storedSizeOf(&file);
         }
     }
     if (size.width() >= 1 && size.height() >= 1 && session) {
@@ -165,6 +165,10 @@ QImage SteganogramPipeline::decodeImage(QIODevice* device) {
         image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
     }
     return image;
+}
+
+QSize SteganogramPipeline::storedSizeOf(QIODevice* device) {
+    return QImageReader(device).size();
 }
 
 QImage SteganogramPipeline::decodeImage(const QString& path, platform::FileReader::Refusal* refusal) {

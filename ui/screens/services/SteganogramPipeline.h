@@ -58,6 +58,9 @@ public:
     // FileReader::maxPictureFileBytes; refusal (when given) says why it was not read.
     static QImage decodeImage(QIODevice* device);
     static QImage decodeImage(const QString& path, platform::FileReader::Refusal* refusal = nullptr);
+    // The frame's size as the file stores it, from its header alone, before any EXIF turn: the
+    // size a steganogram's hidden text is keyed by. Empty when the header cannot be read.
+    static QSize storedSizeOf(QIODevice* device);
     static QImage resizeImage(const QImage& image, double scale);
     // The picture's pixels as the engine takes them: 0xRRGGBB, premultiplied, row by row.
     static encengine::IntArray getRGBFromImage(const QImage& image);
