@@ -15,8 +15,10 @@
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/OvercardButton.h"
 #include "ui/dialogs/SteganogramDialog.h"
+#include "ui/platform/Alert.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/ApplicationStyle.h"
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
@@ -55,6 +57,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTreeWidget>
 
 #include <map>
 #include <tuple>
@@ -228,6 +231,17 @@ QSet<QString> literalsInTheCode()
     return found;
 }
 
+// The keyboard's focus ring against the surfaces controls stand on. The ring takes the value of
+// its colour that suits the surface (FocusRing.h); both values are checked on both kinds.
+const Pair focusRingPairs[] = {
+    {"FocusRing", "@Window", outlineRatio, "the focus ring on the screens"},
+    {"FocusRing", "@Base", outlineRatio, "the focus ring on text areas and lists"},
+    {"FocusRing", "DialogBackground", outlineRatio, "the focus ring on a dialog's card"},
+    {"FocusRing", "ButtonMenuBackground", outlineRatio, "the focus ring on an action sheet's buttons"},
+    {"FocusRing", "SettingsCard", outlineRatio, "the focus ring on the settings' cards"},
+    {"FocusRing", "TextFieldsBackground", outlineRatio, "the focus ring on a password field"},
+};
+
 // Named colours that are lines between parts, never text or an outline a control needs.
 const QSet<QString> decoration{QStringLiteral("DialogSeparator"), QStringLiteral("DialogDelimiter"),
                                QStringLiteral("ButtonMenuBorder")};
@@ -373,6 +387,170 @@ class PaletteContrastTest : public QObject {
         fixture.settle();
     }
 
+    // The main screen, real, as the root (placeholders for the screens it opens).
+    FirstViewController* showMainScreen()
+    {
+        Screen::main()->applicationWindow()->setRootViewController(nullptr);
+        delete root;
+        auto* main = new FirstViewController(standIns);
+        main->skipFirstAppearance();
+        root = main;
+        Screen::main()->applicationWindow()->setRootViewController(root);
+        fixture.settle();
+        return main;
+    }
+
+    // A control of the named kind on its screen, that screen shown.
+    QWidget* focusableControl(const QString& control)
+    {
+        if (control == QLatin1String("main screen button")) {
+            return showMainScreen()->encryptButton;
+        }
+        if (control == QLatin1String("key button")) {
+            return showMainScreen()->passwordButton;
+        }
+        if (control == QLatin1String("text area")) {
+            return showMainScreen()->decryptedTextView;
+        }
+        if (control == QLatin1String("tab bar item")) {
+            FirstViewController* main = showMainScreen();
+            main->showBottomToolbar();
+            fixture.settle();
+            return main->bottomTabBar->buttonForTag(2);
+        }
+        if (control.startsWith(QLatin1String("password"))) {
+            auto* screen = new PasswordViewController(nullptr, {QStringLiteral("N")});
+            show(screen);
+            if (control == QLatin1String("password screen button")) {
+                return screen->setButton;
+            }
+            if (control == QLatin1String("password field")) {
+                return screen->passwordATextField->textField;
+            }
+            screen->showHideSwitch->setChecked(control == QLatin1String("password toggle (on)"));
+            fixture.settle();
+            return screen->showHideSwitch;
+        }
+        if (control.startsWith(QLatin1String("dialog"))) {
+            QImage picture(400, 300, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            auto* dialog = new ui::dialogs::SteganogramDialog(picture, 0, 3, false);
+            dialog->addButtons({new ui::dialogs::CancelButton(QStringLiteral("Cancel"), 40, true, 0, {}),
+                                new ui::dialogs::DefaultButton(QStringLiteral("Continue"), 40, true, 1, {})});
+            show(dialog);
+            auto* view = dialog->dialogViewController()->dialogView();
+            if (control == QLatin1String("dialog button")) {
+                return dialog->view()->findChildren<ui::dialogs::DefaultButton*>().value(0);
+            }
+            if (control == QLatin1String("dialog slider")) {
+                return view->qualitySlider();
+            }
+            return view->findChild<TextField*>(QStringLiteral("widthTF"));
+        }
+        if (control == QLatin1String("action sheet button")) {
+            FirstViewController* main = showMainScreen();
+            main->openSteganogramActionSheet();
+            fixture.settle();
+            auto* sheet = main->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
+            return sheet != nullptr ? sheet->sections().value(0)->buttons().value(1) : nullptr;
+        }
+        if (control == QLatin1String("alert button")) {
+            auto* alert = new Alert(QStringLiteral("Edit"), QStringLiteral("Are you sure?"), QStringLiteral("No"),
+                                    {QStringLiteral("Yes")});
+            alert->show(false);
+            fixture.settle();
+            return alert->view()->findChild<QWidget*>(QStringLiteral("alertButton0"));
+        }
+        if (control == QLatin1String("file list")) {
+            const QString folder = QDir(fixture.rootPath()).filePath(QStringLiteral("encrypted"));
+            QDir().mkpath(folder);
+            for (const char* name : {"a.txt", "b.txt"}) {
+                QFile file(QDir(folder).filePath(QLatin1String(name)));
+                file.open(QIODevice::WriteOnly);
+            }
+            auto* list = new LoadFileViewController(nullptr, {folder, QStringLiteral("E")});
+            show(list);
+            return list->tableView;
+        }
+        if (control == QLatin1String("help page")) {
+            auto* viewer = new HtmlViewController(QStringLiteral("help"));
+            show(viewer);
+            return viewer->webview;
+        }
+        if (control.startsWith(QLatin1String("privacy cover"))) {
+            auto* cover = new SecondViewController;
+            cover->setGuard(true);
+            show(cover);
+            cover->showContinueButtonDelayed();
+            fixture.settle();
+            if (control == QLatin1String("privacy cover button")) {
+                return cover->continueButton;
+            }
+            cover->bottomTabBar->show();
+            fixture.settle();
+            return cover->bottomTabBar->buttonForTag(3);
+        }
+        if (control.startsWith(QLatin1String("settings"))) {
+            auto* settings = new SettingsViewController({.showDoneButton = true});
+            show(new NavigationController(settings));
+            if (control == QLatin1String("settings switch")) {
+                return settings->controlForKey(QStringLiteral("compression_key"));
+            }
+            if (control == QLatin1String("settings choice")) {
+                return settings->controlForKey(QStringLiteral("algorithm_key"));
+            }
+            if (control == QLatin1String("settings text field")) {
+                return settings->controlForKey(QStringLiteral("albumname_key"));
+            }
+            return Presenter::shared().topController()->view()->findChild<QWidget*>(
+                QStringLiteral("navigationRightButton"));
+        }
+        return nullptr;
+    }
+
+    // The edges of frame along which the focus leaves no mark: for at least nine in ten places
+    // along each edge, a pixel within 3 outside to 5 inside it that changes by 3:1. Empty when
+    // the mark runs all round.
+    static QString unmarkedEdges(const QImage& with, const QImage& without, const QRect& frame)
+    {
+        const auto marked = [&](int x, int y) {
+            return with.rect().contains(x, y) &&
+                   contrastRatio(with.pixelColor(x, y), without.pixelColor(x, y)) >= outlineRatio;
+        };
+        struct Edge {
+            const char* name;
+            bool horizontal;
+            int line;   // the edge's own row or column
+            int inward; // +1 or -1
+        };
+        const Edge edges[] = {{"the top", true, frame.top(), 1},
+                              {"the bottom", true, frame.bottom(), -1},
+                              {"the left", false, frame.left(), 1},
+                              {"the right", false, frame.right(), -1}};
+        QStringList gaps;
+        for (const Edge& edge : edges) {
+            // Past the corners, which a rounded ring cuts.
+            const int from = (edge.horizontal ? frame.left() : frame.top()) + 8;
+            const int to = (edge.horizontal ? frame.right() : frame.bottom()) - 8;
+            int places = 0;
+            int hits = 0;
+            for (int along = from; along <= to; ++along) {
+                ++places;
+                for (int depth = -3; depth <= 5; ++depth) {
+                    const int across = edge.line + depth * edge.inward;
+                    if (edge.horizontal ? marked(along, across) : marked(across, along)) {
+                        ++hits;
+                        break;
+                    }
+                }
+            }
+            if (places > 0 && hits * 10 < places * 9) {
+                gaps << QStringLiteral("%1 (%2 of %3)").arg(QLatin1String(edge.name)).arg(hits).arg(places);
+            }
+        }
+        return gaps.join(QStringLiteral(", "));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -426,6 +604,9 @@ private slots:
     {
         QSet<QString> measured = decoration;
         for (const Pair& pair : pairs) {
+            measured << QString::fromLatin1(pair.foreground) << QString::fromLatin1(pair.background);
+        }
+        for (const Pair& pair : focusRingPairs) {
             measured << QString::fromLatin1(pair.foreground) << QString::fromLatin1(pair.background);
         }
         for (const QString& name : NamedColors::names()) {
@@ -879,6 +1060,69 @@ private slots:
             qWarning("%s", qPrintable(problem));
         }
         QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 literal colours unaccounted for or too faint").arg(problems.size())));
+    }
+
+    // ---- focus marks -----------------------------------------------------------------------------
+
+    void focusRingColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("background");
+        for (const bool dark : {false, true}) {
+            for (const Pair& pair : focusRingPairs) {
+                QTest::addRow("%s: %s (%s)", dark ? "dark" : "light", pair.background, pair.where)
+                    << dark << QString::fromLatin1(pair.background);
+            }
+        }
+    }
+    // The ring's colour over each surface reaches 3:1 against it: the value the ring takes there,
+    // and its named value of that palette.
+    void focusRingColours()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, background);
+        const QColor behind = resolve(background, dark);
+        VERIFY_CONTRAST(focusRingColor(behind), behind, outlineRatio);
+        VERIFY_CONTRAST(resolve(QStringLiteral("FocusRing"), dark), behind, outlineRatio);
+    }
+
+    void focusMarks_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("control");
+        for (const bool dark : {false, true}) {
+            for (const char* control :
+                 {"main screen button", "key button", "text area", "tab bar item", "password screen button",
+                  "password field", "password toggle (on)", "password toggle (off)", "dialog button",
+                  "dialog text field", "dialog slider", "action sheet button", "alert button", "file list",
+                  "help page", "privacy cover button", "privacy cover tab item", "settings switch",
+                  "settings choice", "settings text field", "settings Done"}) {
+                QTest::addRow("%s: %s", dark ? "dark" : "light", control) << dark << QString::fromLatin1(control);
+            }
+        }
+    }
+    // Every kind of control the keyboard reaches shows where the focus is: grabbed without and
+    // with the focus, the pixels that change by 3:1 or more form a ring along all four of its
+    // edges (WCAG 2.2's measure of a focus indicator: the same pixels, focused and not).
+    void focusMarks()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, control);
+        ui::test::useStyle(dark);
+        QWidget* widget = focusableControl(control);
+        QVERIFY2(widget != nullptr, "control not found");
+        QVERIFY(widget->isVisible());
+        QVERIFY(widget->focusPolicy() & Qt::TabFocus);
+        QWidget* owner = Presenter::shared().inputOwner();
+        owner->setFocus(Qt::OtherFocusReason);
+        fixture.advance(50);
+        const QImage without = screenPixels();
+        widget->setFocus(Qt::TabFocusReason);
+        fixture.advance(50);
+        QCOMPARE(QApplication::focusWidget(), widget);
+        const QImage with = screenPixels();
+        const QString gaps = unmarkedEdges(with, without, frameOnScreen(widget));
+        QVERIFY2(gaps.isEmpty(), qPrintable(QStringLiteral("%1: no mark of 3:1 along %2").arg(control, gaps)));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/ViewExtensions.h"
 #include "ui/platform/Animation.h"
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/NamedColors.h"
 
@@ -38,7 +39,8 @@ void OvercardButton::initialise(const QString& title, long long buttonHeight, bo
     setText(title);
     dismisses = dismissOnTap;
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and Return or Space presses it; a click leaves the keyboard where it is.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void OvercardButton::setupView()
@@ -136,6 +138,11 @@ void OvercardButton::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.setPen(titleTint);
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    if (hasFocus()) {
+        // Below the line across the top, on the button's fill or, without one, the card's.
+        platform::paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 0,
+                                 fill.isValid() && fill.alpha() == 255 ? fill : platform::surfaceColor(this));
+    }
 }
 
 bool OvercardButton::event(QEvent* e)

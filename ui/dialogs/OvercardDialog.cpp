@@ -4,7 +4,9 @@
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace ui::dialogs {
 
@@ -153,6 +155,32 @@ void OvercardDialog::viewWillAppear(bool animated)
                        [this](const platform::Notification& n) { keyboardWillChangeFrame(n.userInfo); });
     initialized = true;
     containerView()->layoutSubviews();
+}
+
+void OvercardDialog::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    QWidget* card = containerView();
+    const auto isStop = [card](QWidget* w) {
+        return w != card && card->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(card) &&
+               w->isEnabled();
+    };
+    if (QWidget* focused = QApplication::focusWidget(); focused != nullptr && isStop(focused)) {
+        return;
+    }
+    for (QWidget* w = card->nextInFocusChain(); w != nullptr && w != card; w = w->nextInFocusChain()) {
+        if (isStop(w) && qobject_cast<QLineEdit*>(w) != nullptr) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    // Return then does what it does without a focused button: it confirms.
+    for (const auto& button : buttonList) {
+        if (button && button->buttonID() == 1 && isStop(button.data())) {
+            button->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 void OvercardDialog::viewWillDisappear(bool animated)

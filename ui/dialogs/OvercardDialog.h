@@ -59,6 +59,8 @@ public:
 protected:
     void loadView() override;
     void viewWillAppear(bool animated) override;
+    // The keyboard goes to the first text field of the card, else to the confirming button.
+    void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
     // The step of the confirming button (ID 1). Returns what to do once the dialog has gone (the

@@ -1,10 +1,16 @@
 #include "ui/platform/ApplicationStyle.h"
 
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/NamedColors.h"
 
+#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
+#include <QStyleOptionToolButton>
 
 namespace ui::platform {
 
@@ -25,9 +31,81 @@ QColor ApplicationStyle::thumbColor(const QPalette& palette)
     return named.isValid() ? named : palette.color(QPalette::Mid);
 }
 
+namespace {
+// What the ring of a control that leaves its face unfilled (a flat button, a tool button, a
+// slider) lies on: the surface of the control's parent.
+QColor surfaceAround(const QStyleOption* option, const QWidget* widget)
+{
+    return widget != nullptr && widget->parentWidget() != nullptr ? surfaceColor(widget->parentWidget())
+                                                                 : option->palette.color(QPalette::Window);
+}
+}  // namespace
+
+void ApplicationStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                                   const QWidget* widget) const
+{
+    const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+    if (element != CE_PushButton || button == nullptr || (option->state & State_HasFocus) == 0) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionButton plain = *button;
+    plain.state &= ~State_HasFocus;
+    QProxyStyle::drawControl(element, &plain, painter, widget);
+    const bool flat = (button->features & QStyleOptionButton::Flat) != 0;
+    paintFocusRing(*painter, QRectF(option->rect), flat ? 0 : 3,
+                   flat ? surfaceAround(option, widget) : option->palette.color(QPalette::Button));
+}
+
+void ApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                     const QWidget* widget) const
+{
+    if (element != PE_FrameFocusRect) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // Asked for wherever a control shows its focus by a frame: a list's current row, a check box.
+    const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
+    const QColor behind = focus != nullptr && focus->backgroundColor.isValid()
+                              ? focus->backgroundColor
+                              : (widget != nullptr ? surfaceColor(widget) : option->palette.color(QPalette::Window));
+    paintFocusRing(*painter, QRectF(option->rect), 0, behind);
+}
+
+void ApplicationStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) {
+        showFocusRingOn(area);
+    }
+}
+
 void ApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                           QPainter* painter, const QWidget* widget) const
 {
+    if ((control == CC_ToolButton || control == CC_ComboBox || control == CC_Slider) &&
+        (option->state & State_HasFocus) != 0) {
+        // Drawn without Fusion's own mark, then the ring over it.
+        const auto drawPlain = [&](auto plain) {
+            plain.state &= ~State_HasFocus;
+            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+            const QColor behind =
+                control == CC_ComboBox ? option->palette.color(QPalette::Button) : surfaceAround(option, widget);
+            paintFocusRing(*painter, QRectF(option->rect), control == CC_ComboBox ? 3 : 0, behind);
+        };
+        if (const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option)) {
+            drawPlain(*tool);
+            return;
+        }
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+            drawPlain(*combo);
+            return;
+        }
+        if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+            drawPlain(*slider);
+            return;
+        }
+    }
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || bar == nullptr) {
         QProxyStyle::drawComplexControl(control, option, painter, widget);

@@ -7,7 +7,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QShortcut>
 
 #include <algorithm>
@@ -16,6 +18,28 @@ namespace ui::platform {
 
 namespace {
 Presenter* sharedPresenter = nullptr;
+
+// Input that lands where the pointer is, rather than where the focus is.
+bool isPointerEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
 
 bool isInputEvent(QEvent::Type type)
 {
@@ -78,6 +102,9 @@ Presenter::Presenter() : QObject(QCoreApplication::instance())
         for (auto& e : stack) {
             follow(e.lastFocus, e.container.data());
         }
+        for (auto& c : covers) {
+            follow(c.lastFocus, c.surface.data());
+        }
         if (old != nullptr && rootLastFocus.data() == old) {
             ViewController* root = window()->rootViewController();
             follow(rootLastFocus, root != nullptr && root->isViewLoaded() ? root->view() : nullptr);
@@ -93,6 +120,10 @@ void Presenter::rememberFocus()
     if (top == nullptr || focused == nullptr || focused == top || !top->isAncestorOf(focused)) {
         return;
     }
+    if (Cover* cover = topCover()) {
+        cover->lastFocus = focused;
+        return;
+    }
     for (auto& e : stack) {
         if (e.container == top) {
             e.lastFocus = focused;
@@ -104,6 +135,11 @@ void Presenter::rememberFocus()
 
 QWidget* Presenter::rememberedFocus(QWidget* top) const
 {
+    for (const auto& c : covers) {
+        if (c.surface == top) {
+            return c.lastFocus.data();
+        }
+    }
     for (const auto& e : stack) {
         if (e.container == top) {
             return e.lastFocus.data();
@@ -674,6 +710,9 @@ void Presenter::updateVisibility()
 
 QWidget* Presenter::topContainer() const
 {
+    if (const Cover* cover = topCover()) {
+        return cover->surface.data();
+    }
     for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
         if (it->container) {
             return it->container.data();
@@ -681,6 +720,139 @@ QWidget* Presenter::topContainer() const
     }
     ViewController* root = window()->rootViewController();
     return root != nullptr && root->isViewLoaded() ? root->view() : nullptr;
+}
+
+const Presenter::Cover* Presenter::topCover() const
+{
+    return const_cast<Presenter*>(this)->topCover();
+}
+
+Presenter::Cover* Presenter::topCover()
+{
+    // The presented screen on top, else the root's view: a surface laid over it (the latest one
+    // first) owns the input; one over a screen beneath the top owns nothing until the top goes.
+    QWidget* base = nullptr;
+    for (auto it = stack.rbegin(); it != stack.rend() && base == nullptr; ++it) {
+        base = it->container.data();
+    }
+    if (base == nullptr) {
+        ViewController* root = window()->rootViewController();
+        base = root != nullptr && root->isViewLoaded() ? root->view() : nullptr;
+    }
+    if (base == nullptr) {
+        return nullptr;
+    }
+    for (auto it = covers.rbegin(); it != covers.rend(); ++it) {
+        QWidget* surface = it->surface.data();
+        if (surface != nullptr && !surface->isHidden() && (surface == base || base->isAncestorOf(surface))) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+bool Presenter::confinesInput() const
+{
+    return topCover() != nullptr ||
+           std::any_of(stack.begin(), stack.end(), [](const Entry& e) { return !e.container.isNull(); });
+}
+
+// ---- covering surfaces ---------------------------------------------------------------------------
+
+namespace {
+// A stop of the Tab order inside top that can take the focus now.
+bool takesFocusIn(const QWidget* w, const QWidget* top)
+{
+    return w != nullptr && top != nullptr && w != top && top->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
+           w->isVisibleTo(top) && w->isEnabled();
+}
+}  // namespace
+
+void Presenter::beginCovering(QWidget* surface, std::function<bool(QKeyEvent*)> keys)
+{
+    if (surface == nullptr) {
+        return;
+    }
+    for (auto& c : covers) {
+        if (c.surface == surface) {
+            c.keys = std::move(keys);
+            focusTop();
+            return;
+        }
+    }
+    QWidget* before = topContainer();
+    QWidget* focused = QApplication::focusWidget();
+    Cover cover;
+    cover.surface = surface;
+    cover.covered = surface->parentWidget();
+    cover.identity = surface;
+    cover.keys = std::move(keys);
+    if (focused != nullptr && before != nullptr && before->isAncestorOf(focused) && !surface->isAncestorOf(focused)) {
+        cover.returnFocus = focused;
+    }
+    covers.push_back(std::move(cover));
+    connect(surface, &QObject::destroyed, this, &Presenter::coverDestroyed, Qt::UniqueConnection);
+    focusTop();
+}
+
+void Presenter::endCovering(QWidget* surface)
+{
+    const auto it = std::find_if(covers.begin(), covers.end(), [surface](const Cover& c) { return c.identity == surface; });
+    if (it == covers.end()) {
+        return;
+    }
+    const bool owned = topCover() == &*it;
+    QPointer<QWidget> back = it->returnFocus;
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusInside = focused == nullptr || focused == surface || (surface != nullptr && surface->isAncestorOf(focused));
+    covers.erase(it);
+    disconnect(surface, &QObject::destroyed, this, &Presenter::coverDestroyed);
+    if (!owned || !focusInside) {
+        return;  // what lies above it keeps the input, and gives the focus back itself
+    }
+    QWidget* top = topContainer();
+    if (takesFocusIn(back.data(), top)) {
+        back->setFocus(Qt::OtherFocusReason);
+    } else {
+        focusTop();
+    }
+}
+
+void Presenter::coverDestroyed(QObject* surface)
+{
+    QPointer<QWidget> back;
+    bool found = false;
+    for (const auto& c : covers) {
+        if (c.identity == surface) {
+            back = c.returnFocus;
+            found = true;
+        }
+    }
+    std::erase_if(covers, [surface](const Cover& c) { return c.identity == surface || c.surface.isNull(); });
+    if (!found) {
+        return;
+    }
+    // The focus settles once the surface and its children are gone.
+    QPointer<Presenter> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, back] {
+            if (!self) {
+                return;
+            }
+            QWidget* top = self->topContainer();
+            QWidget* focused = QApplication::focusWidget();
+            if (focused != nullptr && top != nullptr && (focused == top || top->isAncestorOf(focused)) &&
+                focused != top) {
+                return;
+            }
+            if (takesFocusIn(back.data(), top)) {
+                back->setFocus(Qt::OtherFocusReason);
+            } else {
+                self->focusTop();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void Presenter::focusTop()
@@ -691,10 +863,7 @@ void Presenter::focusTop()
     }
     // The container itself holds the focus only for a screen without stops (or for a moment,
     // after a screen above it that had the focus was hidden).
-    const auto takesFocus = [top](QWidget* w) {
-        return w != nullptr && w != top && top->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&
-               w->isVisibleTo(top) && w->isEnabled();
-    };
+    const auto takesFocus = [top](QWidget* w) { return takesFocusIn(w, top); };
     // The widget that had the focus in the top screen before something covered it (a dialog,
     // the privacy cover of an inactive window): it gets it back, wherever Qt passed the focus
     // while the screen above went.
@@ -755,6 +924,12 @@ void Presenter::controllerDestroyed(QObject* object)
 
 void Presenter::reset()
 {
+    for (const auto& c : covers) {
+        if (c.surface) {
+            disconnect(c.surface.data(), &QObject::destroyed, this, &Presenter::coverDestroyed);
+        }
+    }
+    covers.clear();
     queue.clear();
     if (running) {
         running->onComplete = nullptr;
@@ -801,6 +976,18 @@ void Presenter::layoutContainers()
     }
 }
 
+bool Presenter::offerKey(QKeyEvent* event)
+{
+    // The surface laid over the top screen hears the keys first, and alone: the screen beneath
+    // it is covered.
+    if (const Cover* cover = topCover()) {
+        const auto keys = cover->keys;
+        return keys ? keys(event) : false;
+    }
+    ViewController* controller = topController();
+    return controller != nullptr && controller->handleKey(event);
+}
+
 bool Presenter::activatesFocusedButton(QKeyEvent* event, QWidget* focused)
 {
     // Return and Enter press the focused button, as Space does, on every screen and dialog: a
@@ -827,7 +1014,30 @@ bool Presenter::movesFocusWithin(QKeyEvent* event, QWidget* top)
         (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
         return false;
     }
-    const bool forward = key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    stepFocus(top, key == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+    return true;
+}
+
+bool Presenter::movesFocusByArrow(QKeyEvent* event, QWidget* focused, QWidget* top)
+{
+    // An arrow key on a button moves the focus along the window's whole chain (Qt's buttons do
+    // that themselves), out of the surface on top and onto what it covers: here it goes round
+    // the surface's stops as Tab does. Buttons of an exclusive group keep their own arrows.
+    const int key = event->key();
+    if ((key != Qt::Key_Up && key != Qt::Key_Down && key != Qt::Key_Left && key != Qt::Key_Right) ||
+        (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    auto* button = qobject_cast<QAbstractButton*>(focused);
+    if (button == nullptr || button->autoExclusive() || button->group() != nullptr) {
+        return false;
+    }
+    stepFocus(top, key == Qt::Key_Down || key == Qt::Key_Right);
+    return true;
+}
+
+void Presenter::stepFocus(QWidget* top, bool forward)
+{
     const auto isStop = [top](QWidget* w) {
         return w != top && top->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(top) &&
                w->isEnabled() && w->focusProxy() == nullptr;
@@ -840,10 +1050,16 @@ bool Presenter::movesFocusWithin(QKeyEvent* event, QWidget* top)
          w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
         if (isStop(w)) {
             w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
+            // A stop inside a scrolled area comes into view, mark and all.
+            for (QWidget* p = w->parentWidget(); p != nullptr && p != top; p = p->parentWidget()) {
+                if (auto* area = qobject_cast<QScrollArea*>(p)) {
+                    area->ensureWidgetVisible(w, 8, 8);
+                }
+            }
+            return;
         }
     }
-    return true;  // no stop but the one that has the focus: it keeps it
+    // No stop but the one that has the focus: it keeps it.
 }
 
 bool Presenter::eventFilter(QObject* watched, QEvent* event)
@@ -880,13 +1096,10 @@ bool Presenter::eventFilter(QObject* watched, QEvent* event)
         }
         auto* key = static_cast<QKeyEvent*>(event);
         QWidget* top = topContainer();
-        const bool presented =
-            std::any_of(stack.begin(), stack.end(), [](const Entry& e) { return !e.container.isNull(); });
-        if (presented && top != nullptr && movesFocusWithin(key, top)) {
+        if (confinesInput() && top != nullptr && movesFocusWithin(key, top)) {
             return true;
         }
-        ViewController* controller = topController();
-        return controller != nullptr && controller->handleKey(key);
+        return offerKey(key);
     }
     Window* win = Window::of(widget);
     if (win == nullptr) {
@@ -899,8 +1112,15 @@ bool Presenter::eventFilter(QObject* watched, QEvent* event)
         return true;  // no input while a presentation comes or goes
     }
     QWidget* top = topContainer();
-    const bool presenting = std::any_of(stack.begin(), stack.end(), [](const Entry& e) { return !e.container.isNull(); });
+    const bool presenting = confinesInput();
     const bool inside = !presenting || (top != nullptr && (widget == top || top->isAncestorOf(widget)));
+    if (!inside && isPointerEvent(type)) {
+        // A surface laid over part of the window takes the pointer only over what it covers.
+        if (const Cover* cover = topCover(); cover != nullptr && cover->covered &&
+                                             widget != cover->covered && !cover->covered->isAncestorOf(widget)) {
+            return false;
+        }
+    }
     if (!inside) {
         if (type == QEvent::FocusIn) {
             QPointer<Presenter> self(this);
@@ -912,7 +1132,9 @@ bool Presenter::eventFilter(QObject* watched, QEvent* event)
                     }
                 },
                 Qt::QueuedConnection);
-            return false;
+            // The covered widget does not hear it (a text area would begin editing beneath the
+            // surface); the focus goes back into the surface on top.
+            return top != nullptr && top->isVisible();
         }
         return true;
     }
@@ -927,12 +1149,12 @@ bool Presenter::eventFilter(QObject* watched, QEvent* event)
             movesFocusWithin(static_cast<QKeyEvent*>(event), top)) {
             return true;
         }
-        if (watched == focused || (focused == nullptr && watched == top)) {
-            if (ViewController* controller = topController()) {
-                if (controller->handleKey(static_cast<QKeyEvent*>(event))) {
-                    return true;
-                }
-            }
+        if (presenting && watched == focused && movesFocusByArrow(static_cast<QKeyEvent*>(event), focused, top)) {
+            return true;
+        }
+        if ((watched == focused || (focused == nullptr && watched == top)) &&
+            offerKey(static_cast<QKeyEvent*>(event))) {
+            return true;
         }
     }
     return false;

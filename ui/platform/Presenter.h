@@ -42,6 +42,19 @@ public:
     // Completes the running transition at once (its animations jump to their end).
     void finishRunningTransition();
 
+    // A surface laid over a screen's view without being presented (an action sheet): while it
+    // is up it owns the keyboard and the mouse as a presented screen does. The focus goes into
+    // it, Tab and Shift+Tab go round its stops, the keys it does not take go to keys (Escape: its
+    // cancel), no key and no click reaches the view it lies over (its parent), and when it ends
+    // the focus goes back to where it was. Clicks outside that view are not its to take. A
+    // screen presented later lies above it; the surface owns the input again once that screen
+    // has gone. Ends by itself when the surface is destroyed.
+    void beginCovering(QWidget* surface, std::function<bool(QKeyEvent*)> keys);
+    void endCovering(QWidget* surface);
+    // The surface that owns the input now: the top presentation's container, a covering surface
+    // over it, or the root's view.
+    QWidget* inputOwner() const { return topContainer(); }
+
     // Drops every presentation at once, without animation or callbacks (between tests).
     void reset();
 
@@ -51,8 +64,15 @@ private:
     Presenter();
     // Return or Enter on a focused button presses it; true when it did.
     static bool activatesFocusedButton(QKeyEvent* event, QWidget* focused);
+    // The key offered to the surface that owns the input (a covering surface's handler, else the
+    // top controller's handleKey); true when taken.
+    bool offerKey(QKeyEvent* event);
     // Tab or Shift+Tab moves the focus to the next or previous stop inside top; true when taken.
     static bool movesFocusWithin(QKeyEvent* event, QWidget* top);
+    // An arrow key on a focused button does the same; true when taken.
+    static bool movesFocusByArrow(QKeyEvent* event, QWidget* focused, QWidget* top);
+    // The focus to the next (or previous) stop inside top, round to the first (or last).
+    static void stepFocus(QWidget* top, bool forward);
 
     struct Entry {
         QPointer<ViewController> controller;
@@ -64,6 +84,14 @@ private:
         bool fullScreen = false;
         bool settled = false;  // its presentation transition has completed
         QPointer<QWidget> lastFocus;  // the focus inside when a screen was presented over it
+    };
+    struct Cover {
+        QPointer<QWidget> surface;
+        QPointer<QWidget> covered;          // the view it lies over (its parent)
+        const QObject* identity = nullptr;  // the surface's address, to know it while it dies
+        std::function<bool(QKeyEvent*)> keys;
+        QPointer<QWidget> returnFocus;  // the focus when the surface came
+        QPointer<QWidget> lastFocus;    // the focus inside when a screen was presented over it
     };
     struct Request {
         bool presenting;
@@ -89,12 +117,19 @@ private:
     void updateVisibility();
     void restack();
     QWidget* topContainer() const;
+    // The covering surface that owns the input (none when a presented screen or the root does).
+    const Cover* topCover() const;
+    Cover* topCover();
+    // The top container or covering surface confines the input (something covers the root).
+    bool confinesInput() const;
+    void coverDestroyed(QObject* surface);
     void focusTop();
     void layoutContainers();
     Window* window() const;
     void controllerDestroyed(QObject* controller);
 
     std::vector<Entry> stack;
+    std::vector<Cover> covers;
     QPointer<QWidget> rootLastFocus;
     std::deque<Request> queue;
     QPointer<TransitionContext> running;

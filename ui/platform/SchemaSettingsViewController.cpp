@@ -1,5 +1,6 @@
 #include "ui/platform/SchemaSettingsViewController.h"
 
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/MainQueue.h"
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -210,7 +212,9 @@ void SwitchControl::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // Room around the track for the focus ring and a gap of the card's colour.
+    const double margin = focusRingWidth + 1;
+    const QRectF track = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
     const QColor on = namedColor(QStringLiteral("Tint"));
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? (on.isValid() ? on : QColor(52, 199, 89)) : QColor(120, 120, 128, 80));
@@ -227,9 +231,7 @@ void SwitchControl::paintEvent(QPaintEvent*)
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + 2, d, d));
     if (hasFocus()) {
-        p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+        paintFocusRing(p, QRectF(rect()), track.height() / 2 + margin, surfaceColor(parentWidget()));
     }
 }
 
@@ -374,6 +376,8 @@ void SchemaSettingsViewController::loadView()
     scroll->setObjectName(QStringLiteral("settingsScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The rows' controls are the stops; the area scrolls to each as Tab reaches it.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("settingsContent"));
@@ -654,6 +658,17 @@ void SchemaSettingsViewController::applyDoneButton()
         return;
     }
     ownBar->setVisible(doneShown);
+}
+
+bool SchemaSettingsViewController::handleKey(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    if (doneShown && !event->isAutoRepeat()) {
+        done();
+    }
+    return true;
 }
 
 void SchemaSettingsViewController::done()

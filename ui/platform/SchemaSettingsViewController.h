@@ -101,6 +101,8 @@ public:
     void refresh();
     // Writes a text field's edit that is still pending, then tells the delegate.
     void done();
+    // Escape does what Done does, where the screen shows Done.
+    bool handleKey(QKeyEvent* event) override;
     // The folder the privacy entry opens.
     static QString dataFolder();
 

@@ -1,5 +1,6 @@
 #include "ui/platform/TextField.h"
 
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NotificationCenter.h"
 
@@ -67,7 +68,7 @@ QColor TextField::outlineColor() const
         return {};
     }
     if (hasFocus()) {
-        return palette().color(QPalette::Highlight);
+        return focusRingColor(palette().color(QPalette::Base));
     }
     const QColor named = namedColor(QStringLiteral("TextFieldBorder"));
     return named.isValid() ? named : palette().color(QPalette::Mid);
@@ -81,6 +82,11 @@ void TextField::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter p(this);
+    if (hasFocus()) {
+        // The keyboard's ring takes the outline's place.
+        paintFocusRing(p, QRectF(rect()), 3.0, palette().color(QPalette::Base));
+        return;
+    }
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(outline, 1.0));
     p.setBrush(Qt::NoBrush);

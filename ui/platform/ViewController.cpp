@@ -449,6 +449,12 @@ void NavigationController::showTop()
     }
 }
 
+bool NavigationController::handleKey(QKeyEvent* event)
+{
+    ViewController* top = topViewController();
+    return top != nullptr && top->handleKey(event);
+}
+
 void NavigationController::setRightBarButton(const QString& text, std::function<void()> action)
 {
     view();

@@ -263,6 +263,8 @@ public:
     // The bar's right button; no text hides it.
     void setRightBarButton(const QString& text, std::function<void()> action);
     QWidget* navigationBar() const { return bar; }
+    // The keys go to the controller on top of the stack.
+    bool handleKey(QKeyEvent* event) override;
 
 protected:
     void loadView() override;

@@ -264,6 +264,7 @@ void FirstViewController::buildLayout()
          {aboutTab, localized(QStringLiteral("About")), QStringLiteral("TabAbout.png")},
          {closeTab, localized(QStringLiteral("Close")), QStringLiteral("TabClose.png")}});
     bottomTabBar->didSelectItem = [this](int tag) { tabBarDidSelectItem(tag); };
+    bottomTabBar->focusReturn = moreButton;
     bottomTabBar->hide();
     outer->addWidget(bottomTabBar);
 

@@ -126,6 +126,7 @@ void FirstViewController::openSteganogramActionSheet()
     // The cards end above the status line and the tool bar: half covered by a card, their words
     // would read as part of the sheet.
     sheet->insets.bottom = std::max(0, view()->height() - bottomStatusBar->mapTo(view(), QPoint(0, 0)).y());
+    sheet->cancelIndexPath = IndexPath{0, 1};
     sheet->showInView(view(), true);
 }
 

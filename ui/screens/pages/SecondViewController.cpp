@@ -7,6 +7,7 @@
 #include "ui/platform/Screen.h"
 #include "ui/screens/pages/SettingsViewController.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -157,6 +158,17 @@ void SecondViewController::showContinueButtonDelayed()
 void SecondViewController::goBackToView()
 {
     dismiss(true);
+}
+
+bool SecondViewController::handleKey(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    if (!event->isAutoRepeat()) {
+        tabBarDidSelectItem(1);
+    }
+    return true;
 }
 
 void SecondViewController::showHideTabBar()

@@ -33,6 +33,9 @@ public:
 
     static constexpr double continueFadeSeconds = 0.5;
 
+    // Escape does what Back does.
+    bool handleKey(QKeyEvent* event) override;
+
 protected:
     void loadView() override;
     void viewDidLoad() override;

@@ -1,5 +1,6 @@
 #include "ui/screens/password/PasswordControls.h"
 
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NamedImages.h"
@@ -24,7 +25,10 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    // Room around the track for the focus ring and a gap of the screen's colour: the ring
+    // never lies on the track's own blue.
+    const double margin = platform::focusRingWidth + 1.5;
+    const QRectF track = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
     const double radius = track.height() / 2;
     QColor on = platform::namedColor(QStringLiteral("Tint"));
     if (!on.isValid()) {
@@ -55,10 +59,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
 
     if (hasFocus()) {
-        QPen focus(palette().color(QPalette::Highlight), 1, Qt::DotLine);
-        p.setPen(focus);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius + 1, radius + 1);
+        platform::paintFocusRing(p, QRectF(rect()), radius + margin, platform::surfaceColor(parentWidget()));
     }
 }
 

@@ -1,16 +1,19 @@
 #include "ui/screens/shared/KvButton.h"
 
+#include "ui/platform/FocusRing.h"
+
 #include <QLabel>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui::screens {
 
 KvButton::KvButton(QWidget* parent) : QAbstractButton(parent)
 {
-    // A tap target, as on the phone: it takes no keyboard focus from the screen beneath.
-    setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it and Return or Space presses it; a click leaves the keyboard where it is.
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
     platform::Layer::of(this);
 }
@@ -73,7 +76,15 @@ void KvButton::paintEvent(QPaintEvent*)
         painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, shown);
     }
     // The border lies over the content, as a layer's does.
-    platform::Layer::of(this)->paintBackground(painter);
+    platform::Layer* layer = platform::Layer::of(this);
+    layer->paintBackground(painter);
+    if (hasFocus()) {
+        // Just inside the border, on the button's own colour.
+        const double border = layer->borderWidth();
+        const QColor behind = normalImage.isNull() ? palette().color(QPalette::Button) : normalImage.pixelColor(0, 0);
+        platform::paintFocusRing(painter, QRectF(rect()).adjusted(border, border, -border, -border),
+                                 std::max(0.0, layer->cornerRadius() - border), behind);
+    }
 }
 
 }  // namespace ui::screens

@@ -1,10 +1,12 @@
 #include "ui/screens/shared/ScreenControls.h"
 
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Screen.h"
 #include "ui/screens/shared/FlexRow.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -159,9 +161,12 @@ void ScreenButton::paintEvent(QPaintEvent*)
         p.fillRect(rect(), QColor(128, 128, 128, 60));
     }
     if (hasFocus()) {
-        QPen pen(palette().color(QPalette::Highlight), 1, Qt::DotLine);
-        p.setPen(pen);
-        p.drawRect(rect().adjusted(2, 2, -3, -3));
+        // Just inside the outline, on the button's own fill or, without one, the screen's.
+        const platform::Layer* layer = platform::Layer::find(this);
+        const double border = layer != nullptr ? layer->borderWidth() : 0;
+        const double radius = layer != nullptr ? std::max(0.0, layer->cornerRadius() - border) : 0;
+        platform::paintFocusRing(p, QRectF(rect()).adjusted(border, border, -border, -border), radius,
+                                 platform::surfaceColor(this));
     }
     QColor color = titleTint;
     if (!isEnabled()) {
@@ -207,6 +212,16 @@ TabBar::TabBar(QWidget* parent) : View(parent)
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setMaximumRowWidth(platform::widestColumn);
     layout->setSpacing(0);
+}
+
+void TabBar::hideEvent(QHideEvent* event)
+{
+    View::hideEvent(event);
+    QWidget* focused = QApplication::focusWidget();
+    if (focusReturn && focused != nullptr && isAncestorOf(focused) && focusReturn->isVisible() &&
+        focusReturn->isEnabled()) {
+        focusReturn->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TabBar::resizeEvent(QResizeEvent* event)

@@ -97,9 +97,13 @@ public:
     bool usesDarkIcons() const;
 
     std::function<void(int tag)> didSelectItem;
+    // The control that shows the bar: when the bar hides while the keyboard is on one of its
+    // items, the focus goes back to it (rather than to whatever stop Qt would pick).
+    QPointer<QWidget> focusReturn;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -3,9 +3,11 @@
 #include "ui/platform/Device.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NotificationCenter.h"
+#include "ui/platform/Presenter.h"
 #include "ui/screens/sheet/InteractionEvents.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -57,6 +59,8 @@ KvActionSheet::KvActionSheet(const QList<KvActionSheetSection*>& sections) : sec
     scroll = new QScrollArea(host);
     scroll->setObjectName(QStringLiteral("scrollView"));
     scroll->setFrameShape(QFrame::NoFrame);
+    // The buttons are the stops; the box that scrolls them is none.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(false);
@@ -94,6 +98,7 @@ KvActionSheet* KvActionSheet::actionSheetWithSections(const QList<KvActionSheetS
 
 KvActionSheet::~KvActionSheet()
 {
+    platform::Presenter::shared().endCovering(this);
     stopObserving();
     // A sheet that dies in the middle of its animation gives the touch handling back.
     while (heldTouchStops > 0) {
@@ -224,6 +229,7 @@ void KvActionSheet::showInView(QWidget* view, bool animated)
     setParent(view);
     show();
     raise();
+    takeInput();
     if (!animated) {
         presented();
         return;
@@ -246,8 +252,35 @@ void KvActionSheet::presented()
     }
 }
 
+void KvActionSheet::takeInput()
+{
+    leaving = false;
+    QPointer<KvActionSheet> self(this);
+    platform::Presenter::shared().beginCovering(this, [self](QKeyEvent* event) {
+        return self ? self->handleKey(event) : false;
+    });
+}
+
+bool KvActionSheet::handleKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() != Qt::Key_Escape || modifiers != Qt::NoModifier) {
+        return false;
+    }
+    if (leaving || event->isAutoRepeat()) {
+        return true;
+    }
+    if (cancelIndexPath) {
+        buttonPressed(*cancelIndexPath);
+    } else if (outsidePressBlock) {
+        outsidePressBlock(this);
+    }
+    return true;
+}
+
 void KvActionSheet::dismissAnimated(bool animated)
 {
+    leaving = true;
     stopTouches();
     if (KvActionSheetDelegate* d = delegate()) {
         d->actionSheetWillDismiss(this);
@@ -269,6 +302,10 @@ void KvActionSheet::dismissAnimated(bool animated)
 
 void KvActionSheet::finishDismissal()
 {
+    // The focus goes back before the sheet's buttons are hidden, so Qt does not pass it on to
+    // some stop of the view beneath first.
+    platform::Presenter::shared().endCovering(this);
+    leaving = false;
     if (arrow) {
         arrow->hide();
         arrow->deleteLater();
@@ -312,6 +349,7 @@ void KvActionSheet::showFromPoint(QPointF point, QWidget* view, unsigned directi
     setParent(view);
     show();
     raise();
+    takeInput();
     if (!animated) {
         presented();
         return;
@@ -417,6 +455,9 @@ void KvActionSheet::tapped(platform::GestureRecognizer*)
 
 void KvActionSheet::buttonPressed(IndexPath indexPath)
 {
+    if (leaving) {
+        return;  // going already: a second key press while it slides out does nothing
+    }
     QPointer<KvActionSheet> self(this);
     if (buttonPressedBlock) {
         buttonPressedBlock(this, indexPath);

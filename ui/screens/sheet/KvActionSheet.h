@@ -7,6 +7,12 @@
 // The sheet does not dismiss itself when a button is pressed: its buttonPressedBlock or its
 // delegate decide. A sheet made by actionSheetWithSections deletes itself once dismissed; one made
 // with new belongs to the caller and can be shown again.
+//
+// While it is shown the sheet owns the keyboard and the mouse, as a presented screen does: the
+// focus goes to its first button, Tab and Shift+Tab go round its buttons, Return or Space press
+// the focused one, Escape does what its cancel button does (cancelIndexPath; without one, what a
+// tap on the dimmed area does), nothing reaches the view beneath, and the focus goes back where
+// it was once the sheet has gone.
 
 #include "ui/platform/Gestures.h"
 #include "ui/platform/View.h"
@@ -20,7 +26,9 @@
 #include <QRectF>
 
 #include <functional>
+#include <optional>
 
+class QKeyEvent;
 class QScrollArea;
 
 namespace ui::screens {
@@ -75,6 +83,8 @@ public:
     ButtonPressedBlock buttonPressedBlock;
     // Called for a tap on the dimmed area; without it such taps are ignored.
     OutsidePressBlock outsidePressBlock;
+    // The button that cancels the sheet, which Escape presses.
+    std::optional<IndexPath> cancelIndexPath;
     // Margins of the sheet's layout area inside the target view.
     EdgeInsets insets;
 
@@ -105,6 +115,10 @@ private:
     void presented();
     void finishDismissal();
     void scrollToLastPoint(double contentHeight, double viewHeight);
+    // Owns the keyboard and the mouse from now until the dismissal ends.
+    void takeInput();
+    // The keys the sheet takes while it owns the keyboard.
+    bool handleKey(QKeyEvent* event);
 
     QScrollArea* scroll = nullptr;
     QWidget* scrollContent = nullptr;
@@ -125,6 +139,8 @@ private:
     // Stops of the touch handling this sheet holds; given back if it dies meanwhile.
     int heldTouchStops = 0;
     bool deleteWhenDismissed = false;
+    // Between dismissAnimated and the end of the dismissal: presses do nothing more.
+    bool leaving = false;
 };
 
 }  // namespace ui::screens
