@@ -18,6 +18,14 @@ constexpr std::int32_t wrapAdd(std::int32_t a, std::int32_t b) noexcept {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+// The position after a run of sixteen zeros (ZRL) from position k. Once past the block's last
+// position any further coefficient is an error and the end-of-block code still ends the block,
+// so the position stops at 64: a scan of millions of ZRL codes in one block would otherwise
+// carry it past the int range, and back into the block from below.
+constexpr int afterZeroRun(int k) noexcept {
+    return std::min(k + 16, 64);
+}
+
 const char* processName(int marker) {
     switch (marker) {
         case 0xC1:
@@ -443,7 +451,7 @@ void HuffmanDecode::Decode_AC_coefficients() {
             if (K == 63) return;
             ++K;
         } else if (R == 15) {
-            K += 16;
+            K = afterZeroRun(K);
         } else {
             return;
         }
@@ -487,7 +495,7 @@ void HuffmanDecode::decodeBlockFlags(int dcSlot, int acSlot, std::int32_t& pred,
             if (K == 63) break;
             ++K;
         } else if (R == 15) {
-            K += 16;
+            K = afterZeroRun(K);
         } else {
             break;
         }

@@ -333,6 +333,84 @@ TEST(HuffmanDecode, MalformedFilesEndInAClearError) {
     }
 }
 
+// One 8 x 8 gray block whose AC codes are `zeroRuns` runs of sixteen zeros (ZRL) and then either
+// the end of the block or a coefficient +1 (and the end). The AC table makes ZRL the one-bit code
+// "0", so the scan is almost all zero bytes: 2^27 runs, enough to carry a 32-bit position past
+// its range, take 16 MiB.
+ByteArray zeroRunFile(std::int64_t zeroRuns, bool coefficient) {
+    ByteArray out = test::hex(
+        "ffd8"
+        "ffc0000b08000800080101" "1100"                        // SOF0: 8 x 8, one component
+        "ffc40028"
+        "00" "01000000000000000000000000000000" "00"           // DC: category 0 is "0"
+        "10" "01020000000000000000000000000000" "f00001"       // AC: ZRL "0", EOB "10", (0,1) "11"
+        "ffda000801010000" "3f00");
+    int current = 0;
+    int filled = 0;
+    const auto put = [&](int bits, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            current = current << 1 | ((bits >> i) & 1);
+            if (++filled < 8) continue;
+            out.push_back(static_cast<std::int8_t>(current));
+            if (current == 0xFF) out.push_back(0);  // byte stuffing
+            current = 0;
+            filled = 0;
+        }
+    };
+    std::int64_t zeros = 1 + zeroRuns;  // the DC code "0", then the runs
+    while (zeros > 0 && filled != 0) {
+        put(0, 1);
+        --zeros;
+    }
+    out.insert(out.end(), static_cast<std::size_t>(zeros / 8), 0);
+    put(0, static_cast<int>(zeros % 8));
+    if (coefficient) put(0b111, 3);  // (0,1), then the value bit of +1
+    put(0b10, 2);                    // EOB
+    while (filled != 0)
+        put(1, 1);  // fill bits
+    return Arrays::concatenate(out, test::hex("ffd9"));
+}
+
+// A run of zeros that ends past the block's last position is ended by the end-of-block code
+// and makes any further coefficient an error, however many runs there are: a block of 2^27 runs
+// once took the position past the int range, back into the block from below, and wrote a
+// coefficient far before the block (a flag shifted by a negative count on the reader's path).
+TEST(HuffmanDecode, ZeroRunsPastTheBlockEndItWhateverTheirNumber) {
+    constexpr std::int64_t kPastIntRange = std::int64_t{1} << 27;
+    const struct {
+        std::int64_t zeroRuns;
+        bool coefficient;
+        int nonZeroAt;  // the zig-zag position of the +1; -1 for none, 64 for the error
+    } cases[] = {
+        {3, true, 49}, {3, false, -1}, {4, false, -1}, {4, true, 64},
+        {kPastIntRange, false, -1}, {kPastIntRange, true, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zeroRuns << " runs, coefficient " << c.coefficient);
+        const ByteArray file = zeroRunFile(c.zeroRuns, c.coefficient);
+        if (c.nonZeroAt == 64) {
+            for (const auto& decode : std::initializer_list<std::function<void()>>{
+                     [&file] { HuffmanDecode(file).decode(); },
+                     [&file] { HuffmanDecode(file).decodeCoefficients(); }}) {
+                try {
+                    decode();
+                    ADD_FAILURE() << "no error";
+                } catch (const IndexError& e) {
+                    EXPECT_STREQ(e.what(), "AC coefficient run past position 63");
+                }
+            }
+            continue;
+        }
+        std::vector<std::int32_t> expected(64, 0);
+        if (c.nonZeroAt >= 0) expected[static_cast<std::size_t>(c.nonZeroAt)] = 1;
+        EXPECT_EQ(HuffmanDecode(file).decodeCoefficients(), expected);
+        const CoeffWrapper flags = HuffmanDecode(file).decode();
+        ASSERT_EQ(flags.getSize(), 64);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ(flags.getBit(i), i == c.nonZeroAt ? CoeffWrapper::f5Bit(1) : -1) << i;
+    }
+}
+
 TEST(HuffmanDecode, DecodesTheScanOnce) {
     HuffmanDecode decoder(sixteen());
     decoder.decode();
