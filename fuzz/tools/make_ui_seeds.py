@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seeds of the fuzz targets of the application's readers (fuzz/ui/): settings files,
 small pictures (JPEG from cjpeg, with and without an EXIF orientation; PNG with a gamma that is
-not sRGB's, and in gray) and file names. Usage: make_ui_seeds.py <corpus directory>.
+not sRGB's, and in gray), file names and text files. Usage: make_ui_seeds.py <corpus directory>.
 A target's regressions/ folder stays as it is."""
 import os
 import struct
@@ -79,6 +79,25 @@ def main(root):
     write(names, "emoji-and-flags", utf16(3, "\U0001F600 smile.txt", "\U0001F1EF\U0001F1F5.jpg",
                                           "e\u0301clair.txt", "\u65e5\u672c.txt", "photo.png"))
     write(names, "thai-hindi", utf16(7, "\u0e01\u0e32\u0e23.txt", "\u0939\u093f\u0902.txt", "no-dot", "x.f5(1).jpg"))
+
+    # The first byte: the bound (0 the main screen's, 1 the file's size, 2 a byte less, 3 a byte
+    # more), 4 for a file of b1 x 5,000 + d bytes of the rest repeated (b1, d the next bytes).
+    texts = corpus(root, "ui_text_file")
+    def repeated(bound, times, d, piece):
+        return bytes([4 | bound, times, d & 0xFF]) + piece
+    write(texts, "plain", b"\x00" + "Gr\u00fc\u00dfe, \u65e5\u672c, \U0001F600\nline two\n".encode())
+    write(texts, "bom-crlf", b"\x01\xef\xbb\xbfone\r\ntwo\r\n\r\nthree\r")
+    write(texts, "not-utf8", b"\x00caf\xe9 \xc0\x80 \xed\xa0\x80")
+    write(texts, "noncharacters-and-the-last-code-point", b"\x01" + "\ufffe\uffff\U0010FFFF".encode())
+    write(texts, "cut-sequence", b"\x03ok \xe6\x97")
+    write(texts, "paragraph-separators", b"\x00" + "one\u2029two\u2028still two\r\rthree".encode())
+    write(texts, "one-byte-over", b"\x02a\r\nb")
+    write(texts, "empty", b"\x00")
+    write(texts, "at-the-screens-bound", repeated(0, 200, 0, b"line\r\n"))
+    write(texts, "a-byte-past-the-screens-bound", repeated(0, 200, 1, b"line\r\n"))
+    write(texts, "a-paragraph-at-the-areas-bound", repeated(0, 40, 0, b"x"))
+    write(texts, "a-paragraph-past-the-areas-bound", repeated(0, 40, 1, b"x"))
+    write(texts, "past-a-read-piece", repeated(1, 220, 0, "\u65e5\u672c ".encode()))
 
 
 

@@ -203,6 +203,8 @@ private slots:
         QTest::newRow("empty") << "file" << QByteArray() << "" << false;
         QTest::newRow("Windows line ends") << "file" << QByteArray("a\r\nb\r\n") << "a\nb\n" << false;
         QTest::newRow("a byte-order mark") << "file" << QByteArray("\xEF\xBB\xBFhi") << "hi" << false;
+        QTest::newRow("a zero-width no-break space after the mark")
+            << "file" << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFhi") << QStringLiteral("\uFEFFhi") << false;
         QTest::newRow("invalid UTF-8") << "file" << QByteArray("ok \xC3\x28") << "(none)" << false;
         QTest::newRow("a lone surrogate's bytes") << "file" << QByteArray("\xED\xA0\x80") << "(none)" << false;
         QTest::newRow("exactly the bound") << "file" << QByteArray(16, 'x') << QString(16, QLatin1Char('x')) << false;

@@ -131,6 +131,8 @@ Documents::TextFileContents Documents::readTextFile(const QString& path, qint64 
         if (!file.succeeded()) {
             return contents;
         }
+        // The decoder drops a byte-order mark at the start, and only that one: a second is a
+        // character of the text (a zero-width no-break space).
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         text = decoder.decode(file.bytes);
         const bool invalid = decoder.hasError();
@@ -142,9 +144,6 @@ Documents::TextFileContents Documents::readTextFile(const QString& path, qint64 
             return contents;
         }
     }  // the bytes are released before the line ends are converted: a large file's peak is lower
-    if (text.startsWith(QChar(0xFEFF))) {
-        text.remove(0, 1);  // a byte-order mark is no part of the text
-    }
     contents.text = convertWindowsBreaklines(std::move(text));
     return contents;
 }
