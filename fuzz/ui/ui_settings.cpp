@@ -1,7 +1,8 @@
 // The settings file as the program reads it: an INI file from outside (the user may edit it,
 // another version may have written it) through UserDefaults and MainSettings::read, and the text
 // conversions of its values, UserDefaults::integerFromText and boolFromText, against models of
-// their rules.
+// their rules; what MainSettings::read makes of each value against a model of what the settings
+// screen offers.
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/services/MainSettings.h"
 
@@ -10,6 +11,9 @@
 #include "fuzz/FuzzText.h"
 #include "fuzz/ui/UiFuzz.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -57,6 +61,67 @@ FUZZ_MODEL bool boolModel(QStringView text) {
     return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
 }
 
+// Settings read before, unlike the built-in ones, so that keeping the earlier value and taking
+// the built-in one differ.
+ui::screens::MainSettings earlierSettings() {
+    ui::screens::MainSettings earlier;
+    earlier.algorithm = 3;
+    earlier.finalEncoding = 2;
+    earlier.compression = 0;
+    earlier.spacing = 8;
+    earlier.albumName = QStringLiteral("Earlier album");
+    earlier.textSize = 150;
+    earlier.lockScreen = true;
+    earlier.prefillFileName = false;
+    earlier.shareButton = true;
+    return earlier;
+}
+
+// What MainSettings::read makes of the stored texts (null: the key is absent). An absent key
+// keeps the earlier value. The settings screen's choices: algorithm codes 0 to 9 (another keeps
+// the earlier code: it would make every Encrypt fail), text sizes 50 to 200 in steps of 25
+// (another is the built-in 100, which the screen then shows); the other numbers are used as the
+// 32-bit values the engine takes, a blank album name keeps the earlier one.
+FUZZ_MODEL ui::screens::MainSettings readModel(const ui::screens::MainSettings& earlier,
+                                               const QHash<QString, QString>& stored) {
+    ui::screens::MainSettings out = earlier;
+    const auto text = [&stored](const char* key) { return stored.value(QLatin1String(key)); };
+    const auto number = [&](const char* key, int& field) {
+        if (!text(key).isNull()) field = static_cast<int>(integerModel(text(key)));
+    };
+    const auto flag = [&](const char* key, bool& field) {
+        if (!text(key).isNull()) field = boolModel(text(key));
+    };
+    if (!text("algorithm_key").isNull()) {
+        const qint64 code = integerModel(text("algorithm_key"));
+        if (code >= 0 && code <= 9) out.algorithm = static_cast<int>(code);
+    }
+    number("finalenc_key", out.finalEncoding);
+    number("compression_key", out.compression);
+    number("space_key", out.spacing);
+    const QString album = text("albumname_key");
+    if (!album.isNull() && !std::all_of(album.begin(), album.end(), [](QChar c) { return c.isSpace(); }))
+        out.albumName = album;
+    if (!text("textsize_key").isNull()) {
+        const qint64 size = integerModel(text("textsize_key"));
+        out.textSize = 100;
+        for (int offered = 50; offered <= 200; offered += 25) {
+            if (size == offered) out.textSize = offered;
+        }
+    }
+    flag("sharebutton_key", out.shareButton);
+    flag("lockscreen_key", out.lockScreen);
+    flag("prefillfilename_key", out.prefillFileName);
+    return out;
+}
+
+bool operator==(const ui::screens::MainSettings& a, const ui::screens::MainSettings& b) {
+    return a.algorithm == b.algorithm && a.finalEncoding == b.finalEncoding &&
+           a.compression == b.compression && a.spacing == b.spacing && a.albumName == b.albumName &&
+           a.textSize == b.textSize && a.lockScreen == b.lockScreen &&
+           a.prefillFileName == b.prefillFileName && a.shareButton == b.shareButton;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -80,16 +145,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input as the settings file, read as the main screen reads it.
     const QString path = fuzz::ui::scratchFile(QStringLiteral("settings.ini"), data, size);
     UserDefaults defaults(path);
-    const ui::screens::MainSettings previous;
-    const ui::screens::MainSettings read = ui::screens::MainSettings::read(defaults, previous);
+    QHash<QString, QString> stored;
+    for (const ui::screens::SettingEntry& entry : ui::screens::mainSettingsTable())
+        stored.insert(entry.key, defaults.stringForKey(entry.key));
+    static const ui::screens::MainSettings earlier = earlierSettings();
+    const ui::screens::MainSettings read = ui::screens::MainSettings::read(defaults, earlier);
+    fuzz::require(read == readModel(earlier, stored), "the settings are the model's");
     fuzz::require(encengine::Encryptor::getAlgorithmBean(read.algorithm) != nullptr,
                   "the algorithm is one of the catalogue");
-    fuzz::require(read.textSize >= ui::screens::MainSettings::minTextSize &&
-                      read.textSize <= ui::screens::MainSettings::maxTextSize,
-                  "the text size is one the settings screen offers");
-    fuzz::require(!read.albumName.trimmed().isEmpty(), "the album name is not blank");
+    const QString album = stored.value(QStringLiteral("albumname_key"));
+    if (album.isNull() || album.trimmed().isEmpty()) {
+        fuzz::require(defaults.stringForKey(QStringLiteral("albumname_key")) == earlier.albumName,
+                      "a blank album name is written back as the earlier one");
+    }
     for (const ui::screens::SettingEntry& entry : ui::screens::mainSettingsTable()) {
-        const QString text = defaults.stringForKey(entry.key);
+        const QString text = stored.value(entry.key);
         if (!text.isNull() && entry.type() == ui::screens::SettingEntry::Type::Boolean) {
             fuzz::require(defaults.boolForKey(entry.key) == boolModel(text), "boolForKey");
         }

@@ -90,6 +90,10 @@ private slots:
                                                        << "9" << QVariant(9);
         QTest::newRow("an algorithm outside it keeps memory's") << "algorithm_key"
                                                                 << "99" << QVariant(2);
+        QTest::newRow("an algorithm past 32 bits keeps memory's") << "algorithm_key"
+                                                                  << "4294967297" << QVariant(2);
+        QTest::newRow("a text size between two offered is the default") << "textsize_key"
+                                                                        << "130" << QVariant(100);
         QTest::newRow("a text size offered") << "textsize_key"
                                              << "75" << QVariant(75);
         QTest::newRow("a text size too large is the default") << "textsize_key"

@@ -6,6 +6,7 @@
 #include "encengine/textengine/Encryptor.h"
 
 #include <array>
+#include <limits>
 
 namespace ui::screens {
 
@@ -14,6 +15,10 @@ using platform::UserDefaults;
 namespace {
 
 std::optional<int> knownAlgorithm(qint64 stored) {
+    // Compared whole: 4294967297 is no code, though its low 32 bits read as 1.
+    if (stored < std::numeric_limits<int>::min() || stored > std::numeric_limits<int>::max()) {
+        return std::nullopt;
+    }
     const int code = static_cast<int>(stored);
     return encengine::Encryptor::getAlgorithmBean(code) ? std::optional<int>(code) : std::nullopt;
 }
