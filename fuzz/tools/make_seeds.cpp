@@ -4,8 +4,8 @@
 // and steganograms, which carry fresh random salts.
 //
 // Usage: fuzz_make_seeds <corpus directory> [group ...]; the seeds of every target of the groups
-// named (default: all of codecs, jpeg, compression, envelopes, steganograms, texts, older) are
-// rewritten. A target's regressions/ folder, the inputs that once made it fail, stays as it is.
+// named (default: all of codecs, jpeg, compression, envelopes, compact-envelopes (of the
+// envelopes there), steganograms, texts, older) are rewritten. A target's regressions/ folder, the inputs that once made it fail, stays as it is.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -31,6 +31,7 @@
 #include "encengine/textengine/ZinBase64.h"
 #include "encengine/textengine/ZlibStream.h"
 #include "fuzz/FuzzKeys.h"
+#include "fuzz/FuzzText.h"
 #include "tests/common/TestSupport.h"
 #include "tests/steganography/JpegTestSupport.h"
 
@@ -283,6 +284,56 @@ void envelopeSeeds(const fs::path& root) {
     }
 }
 
+// The compact texts of decrypt_compact_text (fuzz/FuzzText.h), whose ASCII reads as itself: one
+// envelope of each kind of decrypt_string's seeds; one of a text past the 64 KiB up to which a
+// derivation borrows the work area; the base-64 and base-32 ones behind a run of "A" (zero bits)
+// of three items: "A", "\xEF\xFF" (32,767 times more), then "\xE1\x00" (the run twice more,
+// 98,304 units, 72 KiB of base 64) or "\xE2\x00" (four times more, 163,840 units, 100 KiB of
+// base 32), so that the envelope passes 64 KiB, though its tag no longer holds.
+void compactEnvelopeSeeds(const fs::path& root) {
+    Encryptor session(fuzz::sessionPassword(), 0, 2, true);
+    const Corpus compact(root, "decrypt_compact_text");
+    const std::pair<const char*, std::size_t> runs[] = {{"v3-0-base64", 98'304},
+                                                        {"v3-0-base32", 163'840}};
+    for (const char* name : {"v3-0-base64", "v3-0-base32", "v3-0-decimal", "v3-0-base64-lzma",
+                             "v2-0-base64", "v2-0-base64-deflate", "v1-0", "v1-0-deflate"}) {
+        const ByteArray bytes = test::readFile((root / "decrypt_string" / name).string());
+        compact.add(name, bytes);
+    }
+    for (const auto& [name, units] : runs) {
+        const ByteArray bytes = test::readFile((root / "decrypt_string" / name).string());
+        const std::string run = units == 98'304 ? std::string("A\xEF\xFF\xE1\x00", 5)
+                                                : std::string("A\xEF\xFF\xE2\x00", 5);
+        compact.add(std::string(name) + "-after-a-run", run + std::string(bytes.begin(), bytes.end()));
+    }
+    std::u16string large;  // past Encryptor::kWorkAreaText (64 KiB) bytes
+    for (int i = 0; large.size() < (std::size_t{64} << 10) + 1000; ++i) {
+        large += u"line ";
+        for (const char digit : std::to_string(i))
+            large.push_back(static_cast<char16_t>(digit));
+        large.push_back(u'\n');
+    }
+    large.pop_back();  // no trailing blank, which encryption would trim
+    session.changeCurrentAlgorithm(0);
+    compact.add("v3-0-base64-past-64KiB", session.encryptString(large, 0, 0, false));
+    for (const auto& entry : fs::directory_iterator(root / "decrypt_compact_text")) {
+        const ByteArray bytes = test::readFile(entry.path().string());
+        const std::u16string text = fuzz::compactTextOf(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), std::size_t{1} << 18);
+        if (entry.path().filename().string().find("-after-a-run") != std::string::npos) {
+            const std::size_t units =
+                entry.path().filename().string().find("base64") != std::string::npos ? 98'304 : 163'840;
+            if (text.size() != bytes.size() - 5 + units)
+                throw std::runtime_error("seed " + entry.path().string() + " is no long text");
+            continue;
+        }
+        const std::u16string plain = session.decryptString(text);
+        if (plain != u"Hi \u00e9" && plain != repetitiveText() && plain != large) {
+            throw std::runtime_error("seed " + entry.path().string() + " does not decrypt");
+        }
+    }
+}
+
 // Steganograms of the fuzz session at a few sizes and qualities, for the import.
 void steganogramSeeds(const fs::path& root) {
     const Corpus import(root, "stego_import");
@@ -406,6 +457,7 @@ int main(int argc, char** argv) {
         {"jpeg", jpegSeeds},
         {"compression", compressionSeeds},
         {"envelopes", envelopeSeeds},
+        {"compact-envelopes", compactEnvelopeSeeds},
         {"steganograms", steganogramSeeds},
         {"texts", textSeeds},
         {"older", olderFormatSeeds}};
