@@ -5,7 +5,8 @@
 //
 // Usage: fuzz_make_seeds <corpus directory> [group ...]; the seeds of every target of the groups
 // named (default: all of codecs, jpeg, compression, envelopes, compact-envelopes (of the
-// envelopes there), steganograms, texts, older) are rewritten. A target's regressions/ folder, the inputs that once made it fail, stays as it is.
+// envelopes there), steganograms, texts, older) are rewritten. A target's regressions/ folder, the
+// inputs that once made it fail, stays as it is.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "encengine/foundation/Arrays.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/steganography/Embed.h"
@@ -293,18 +295,14 @@ void envelopeSeeds(const fs::path& root) {
 void compactEnvelopeSeeds(const fs::path& root) {
     Encryptor session(fuzz::sessionPassword(), 0, 2, true);
     const Corpus compact(root, "decrypt_compact_text");
-    const std::pair<const char*, std::size_t> runs[] = {{"v3-0-base64", 98'304},
-                                                        {"v3-0-base32", 163'840}};
+    const auto textOf = [](const ByteArray& bytes) {
+        return fuzz::compactTextOf(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                   bytes.size(), std::size_t{1} << 18);
+    };
+    std::vector<std::pair<std::string, ByteArray>> envelopes;
     for (const char* name : {"v3-0-base64", "v3-0-base32", "v3-0-decimal", "v3-0-base64-lzma",
                              "v2-0-base64", "v2-0-base64-deflate", "v1-0", "v1-0-deflate"}) {
-        const ByteArray bytes = test::readFile((root / "decrypt_string" / name).string());
-        compact.add(name, bytes);
-    }
-    for (const auto& [name, units] : runs) {
-        const ByteArray bytes = test::readFile((root / "decrypt_string" / name).string());
-        const std::string run = units == 98'304 ? std::string("A\xEF\xFF\xE1\x00", 5)
-                                                : std::string("A\xEF\xFF\xE2\x00", 5);
-        compact.add(std::string(name) + "-after-a-run", run + std::string(bytes.begin(), bytes.end()));
+        envelopes.emplace_back(name, test::readFile((root / "decrypt_string" / name).string()));
     }
     std::u16string large;  // past Encryptor::kWorkAreaText (64 KiB) bytes
     for (int i = 0; large.size() < (std::size_t{64} << 10) + 1000; ++i) {
@@ -315,22 +313,26 @@ void compactEnvelopeSeeds(const fs::path& root) {
     }
     large.pop_back();  // no trailing blank, which encryption would trim
     session.changeCurrentAlgorithm(0);
-    compact.add("v3-0-base64-past-64KiB", session.encryptString(large, 0, 0, false));
-    for (const auto& entry : fs::directory_iterator(root / "decrypt_compact_text")) {
-        const ByteArray bytes = test::readFile(entry.path().string());
-        const std::u16string text = fuzz::compactTextOf(
-            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), std::size_t{1} << 18);
-        if (entry.path().filename().string().find("-after-a-run") != std::string::npos) {
-            const std::size_t units =
-                entry.path().filename().string().find("base64") != std::string::npos ? 98'304 : 163'840;
-            if (text.size() != bytes.size() - 5 + units)
-                throw std::runtime_error("seed " + entry.path().string() + " is no long text");
-            continue;
-        }
-        const std::u16string plain = session.decryptString(text);
-        if (plain != u"Hi \u00e9" && plain != repetitiveText() && plain != large) {
-            throw std::runtime_error("seed " + entry.path().string() + " does not decrypt");
-        }
+    envelopes.emplace_back("v3-0-base64-past-64KiB",
+                           Strings::toByteArray(session.encryptString(large, 0, 0, false)));
+    // Every envelope must open as a compact text too.
+    for (const auto& [name, bytes] : envelopes) {
+        const std::u16string plain = session.decryptString(textOf(bytes));
+        if (plain != u"Hi \u00e9" && plain != repetitiveText() && plain != large)
+            throw std::runtime_error("seed " + name + " does not decrypt");
+        compact.add(name, bytes);
+    }
+    const struct {
+        std::size_t envelope;
+        const char* run;
+        std::size_t units;
+    } runs[] = {{0, "A\xEF\xFF\xE1\x00", 98'304}, {1, "A\xEF\xFF\xE2\x00", 163'840}};
+    for (const auto& r : runs) {
+        const auto& [name, bytes] = envelopes[r.envelope];
+        const ByteArray seed = Arrays::concatenate(ByteArray(r.run, r.run + 5), bytes);
+        if (textOf(seed).size() != r.units + bytes.size())
+            throw std::runtime_error("seed " + name + "-after-a-run is no long text");
+        compact.add(name + "-after-a-run", seed);
     }
 }
 

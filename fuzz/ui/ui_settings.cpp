@@ -100,7 +100,8 @@ FUZZ_MODEL ui::screens::MainSettings readModel(const ui::screens::MainSettings& 
     number("compression_key", out.compression);
     number("space_key", out.spacing);
     const QString album = text("albumname_key");
-    if (!album.isNull() && !std::all_of(album.begin(), album.end(), [](QChar c) { return c.isSpace(); }))
+    if (!album.isNull() &&
+        !std::all_of(album.begin(), album.end(), [](QChar c) { return c.isSpace(); }))
         out.albumName = album;
     if (!text("textsize_key").isNull()) {
         const qint64 size = integerModel(text("textsize_key"));

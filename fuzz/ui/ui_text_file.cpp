@@ -153,16 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The file reader: a regular file within the bound is read whole, one beyond it refused.
     const FileReader::Examined seen = FileReader::examine(path, bound);
-    fuzz::require(seen.refusal == (tooLarge ? FileReader::Refusal::TooLarge : FileReader::Refusal::None) &&
-                      seen.size == fileSize,
-                  "examine sees the file's size against the bound");
+    fuzz::require(
+        seen.refusal == (tooLarge ? FileReader::Refusal::TooLarge : FileReader::Refusal::None) &&
+            seen.size == fileSize,
+        "examine sees the file's size against the bound");
     {
         FileReader::Contents read = FileReader::read(path, bound);
         if (tooLarge) {
             fuzz::require(read.refusal == FileReader::Refusal::TooLarge && read.bytes.isEmpty(),
                           "read refuses a file beyond the bound");
         } else {
-            fuzz::require(read.succeeded() && static_cast<std::size_t>(read.bytes.size()) == file.size() &&
+            fuzz::require(read.succeeded() &&
+                              static_cast<std::size_t>(read.bytes.size()) == file.size() &&
                               std::memcmp(read.bytes.constData(), file.data(), file.size()) == 0,
                           "read gives the file");
         }
@@ -175,7 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           "open refuses a file beyond the bound");
         } else {
             // (Reading it on is QFile's.)
-            fuzz::require(refusal == FileReader::Refusal::None && opened.isReadable() && opened.size() == fileSize,
+            fuzz::require(refusal == FileReader::Refusal::None && opened.isReadable() &&
+                              opened.size() == fileSize,
                           "open gives the file");
         }
     }
@@ -192,13 +195,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(!contents.text, "a file that is no UTF-8 gives no text");
         return 0;
     }
-    fuzz::require(contents.text && static_cast<std::size_t>(contents.text->size()) == expected->size() &&
-                      (expected->empty() ||
-                       std::memcmp(contents.text->utf16(), expected->data(), 2 * expected->size()) == 0),
-                  "the text is the file's");
+    fuzz::require(
+        contents.text && static_cast<std::size_t>(contents.text->size()) == expected->size() &&
+            (expected->empty() ||
+             std::memcmp(contents.text->utf16(), expected->data(), 2 * expected->size()) == 0),
+        "the text is the file's");
     // The main screen takes the text when it has at most maxTextLength units and no paragraph
     // longer than maxParagraphLength (FirstViewController::fitsTextAreas).
-    fuzz::require(ui::platform::TextView::longestParagraph(*contents.text) == longestParagraphModel(*expected),
+    fuzz::require(ui::platform::TextView::longestParagraph(*contents.text) ==
+                      longestParagraphModel(*expected),
                   "the longest paragraph is the model's");
     return 0;
 }
