@@ -30,7 +30,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     const double margin = platform::focusRingWidth + 1.5;
     const QRectF track = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
     const double radius = track.height() / 2;
-    QColor on = platform::namedColor(QStringLiteral("Tint"));
+    // The filled-button blue, which carries the white dots and knob in both styles (the tint,
+    // lighter in the dark style, does not).
+    QColor on = platform::namedColor(QStringLiteral("TintButton"));
     if (!on.isValid()) {
         on = palette().color(QPalette::Highlight);
     }
@@ -58,7 +60,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     p.setBrush(QColor(Qt::white));
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
 
-    if (hasFocus()) {
+    if (platform::showsFocusRing(this)) {
         platform::paintFocusRing(p, QRectF(rect()), radius + margin, platform::surfaceColor(parentWidget()));
     }
 }
