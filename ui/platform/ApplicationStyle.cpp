@@ -68,9 +68,7 @@ void ApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
         return;
     }
     // Asked for wherever a control shows its focus by a frame: a list's current row, a check box.
-    // A list's rows ask with their own options, which say nothing of the keyboard: the widget's
-    // window does.
-    if (widget != nullptr ? !keyboardFocusShown(widget) : (option->state & State_KeyboardFocusChange) == 0) {
+    if (!keyboardFocusShown(option, widget)) {
         return;
     }
     const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);

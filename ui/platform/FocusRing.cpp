@@ -153,14 +153,19 @@ bool showsFocusRing(const QWidget* widget)
     return widget != nullptr && widget->hasFocus() && keyboardFocusShown(widget);
 }
 
+bool keyboardFocusShown(const QStyleOption* option, const QWidget* widget)
+{
+    // The option carries the window's flag as it was when it was filled in (a list's rows fill
+    // in options of their own, without it); the window itself says it where it is known.
+    if (widget != nullptr) {
+        return keyboardFocusShown(widget);
+    }
+    return option != nullptr && (option->state & QStyle::State_KeyboardFocusChange) != 0;
+}
+
 bool showsFocusRing(const QStyleOption* option, const QWidget* widget)
 {
-    if (option == nullptr || (option->state & QStyle::State_HasFocus) == 0) {
-        return false;
-    }
-    // The option carries the window's flag as it was when it was filled in; the window itself
-    // says it where it is known.
-    return widget != nullptr ? keyboardFocusShown(widget) : (option->state & QStyle::State_KeyboardFocusChange) != 0;
+    return option != nullptr && (option->state & QStyle::State_HasFocus) != 0 && keyboardFocusShown(option, widget);
 }
 
 void noteKeyboardFocus(QWidget* widget)

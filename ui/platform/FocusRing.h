@@ -33,9 +33,12 @@ constexpr double focusRingContrast = 3.0;
 
 // Whether the keyboard has moved the focus in widget's window, so that the focus shows.
 bool keyboardFocusShown(const QWidget* widget);
+// The same for what the style draws from option: widget's window where the style knows the
+// widget, else the option's State_KeyboardFocusChange (which Qt fills in from that window).
+bool keyboardFocusShown(const QStyleOption* option, const QWidget* widget);
 // Whether widget shows the ring now: it has the focus and the keyboard is in use.
 bool showsFocusRing(const QWidget* widget);
-// The same for a control the style draws from option (for widget, where the style knows it).
+// The same for a control the style draws from option.
 bool showsFocusRing(const QStyleOption* option, const QWidget* widget);
 // The keyboard moves the focus in widget's window (focus stepping of the application's own, a
 // Tab that leaves the focus where it is): the ring shows from now on, on the focused control at

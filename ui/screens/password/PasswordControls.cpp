@@ -5,6 +5,7 @@
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NamedImages.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -45,14 +46,19 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     p.setBrush(fill);
     p.drawRoundedRect(track, radius, radius);
 
-    // The state's mark on the free side of the track.
-    QFont mark = platform::systemFont(isOn() ? 12 : 10, true);
-    p.setFont(mark);
-    p.setPen(isOn() ? QColor(Qt::white) : palette().color(QPalette::ButtonText));
+    // The state's mark on the free side of the track, in a size that fits it whole (drawn into
+    // a rectangle, a wider mark loses its outer glyphs at the rectangle's edges).
     const QRectF free = isOn() ? QRectF(track.left() + 3, track.top(), track.width() - track.height() - 2, track.height())
                                : QRectF(track.left() + track.height() - 1, track.top(),
                                         track.width() - track.height() - 2, track.height());
-    p.drawText(free, Qt::AlignCenter, isOn() ? QStringLiteral("\u2022\u2022\u2022") : QStringLiteral("Ab"));
+    const QString text = isOn() ? QStringLiteral("\u2022\u2022\u2022") : QStringLiteral("Ab");
+    QFont mark = platform::systemFont(isOn() ? 12 : 10, true);
+    while (mark.pointSizeF() > 6 && QFontMetricsF(mark).horizontalAdvance(text) > free.width()) {
+        mark.setPointSizeF(mark.pointSizeF() - 0.5);
+    }
+    p.setFont(mark);
+    p.setPen(isOn() ? QColor(Qt::white) : palette().color(QPalette::ButtonText));
+    p.drawText(free, Qt::AlignCenter, text);
 
     const double knob = track.height() - 4;
     const double x = isOn() ? track.right() - 2 - knob : track.left() + 2;
