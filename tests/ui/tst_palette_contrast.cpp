@@ -15,14 +15,17 @@
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/OvercardButton.h"
 #include "ui/dialogs/SteganogramDialog.h"
+#include "ui/dialogs/Toasts.h"
 #include "ui/platform/Alert.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/ApplicationStyle.h"
 #include "ui/platform/FocusRing.h"
+#include "ui/platform/ImagePicker.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NamedImages.h"
+#include "ui/platform/PhotoLibrary.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/TextField.h"
@@ -41,8 +44,10 @@
 #include "ui/screens/shared/OSLabel.h"
 #include "ui/screens/shared/ScreenControls.h"
 #include "ui/screens/sheet/KvActionSheet.h"
+#include "ui/screens/sheet/Toast.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -50,6 +55,7 @@
 #include <QRegularExpression>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -65,6 +71,7 @@
 
 using namespace ui::platform;
 using namespace ui::screens;
+using ui::dialogs::ToastCenter;
 using ui::test::contrastRatio;
 
 namespace {
@@ -144,7 +151,8 @@ const Pair pairs[] = {
     // Settings.
     {"@Text", "SettingsCard", textRatio, "settings rows"},
     {"Tint", "SettingsCard", textRatio, "the privacy entry"},
-    {"Tint", "SettingsCard", outlineRatio, "a switch that is on"},
+    {"TintButton", "SettingsCard", outlineRatio, "a switch that is on"},
+    {"TintButton", "@Window", outlineRatio, "the password screen's toggle when it is on"},
     {"TextFieldBorder", "SettingsCard", outlineRatio, "the album name's field"},
     {"@WindowText", "SettingsBackground", textRatio, "settings section titles"},
     // Scroll bars: the handle on its groove.
@@ -199,15 +207,139 @@ const Literal literals[] = {
     {"ui/screens/sheet/KvActionSheetSection.cpp", "#186a3b", "#FFFFFF", false, textRatio, "a pressed green button"},
     {"ui/screens/sheet/KvActionSheetSection.cpp", "#296caa", "#FFFFFF", false, textRatio, "a blue button under its white title"},
     {"ui/screens/sheet/KvActionSheetSection.cpp", "#1e558c", "#FFFFFF", false, textRatio, "a pressed blue button"},
+    // Qt's own colours and the floating forms.
+    {"ui/platform/FocusRing.cpp", "#ffffff", nullptr, true, 0, "the ring's white on a dark mid-tone fill, taken where it reaches 3:1 (focusMarks measures it), and the surface assumed where none is known"},
+    {"ui/platform/FocusRing.cpp", "#000000", nullptr, true, 0, "the ring's black on a light mid-tone fill, taken where it reaches 3:1 (focusMarks measures it)"},
+    {"ui/platform/Layer.h", "#000000", nullptr, true, 0, "a layer's border and shadow until it is given its own: every border drawn is given one"},
+    {"ui/platform/Layer.cpp", "#000000", nullptr, false, 0, "a shadow's shape, of which only the alpha is used"},
+    {"ui/platform/SchemaSettingsViewController.cpp", "#ffffff", "TintButton", true, outlineRatio, "the knob of a switch that is on, on its track (one that is off shows by its outlined empty track)"},
+    {"ui/dialogs/OvercardButton.cpp", "#4087e8", nullptr, true, 0, "the buttons' fallback title, for a missing Tint, and their first default, replaced by the tint at set-up"},
+    {"ui/dialogs/OvercardButton.cpp", "#ff0000", nullptr, true, 0, "a destructive button's first default title, replaced by the tint at set-up"},
+    {"ui/dialogs/OvercardContainerView.cpp", "#000000", nullptr, false, 0, "a card's shadow"},
+    {"ui/dialogs/OvercardOverlayView.cpp", "#000000", nullptr, false, 0, "the dimming behind a card, laid at a fraction of its alpha"},
+    {"ui/dialogs/SteganogramDialog.cpp", "#000000", nullptr, true, 0, "the title's and message's first colour, replaced by DialogTitle and DialogMessage as the dialog is laid out (the pixel pass measures what shows)"},
+    {"ui/dialogs/Toasts.cpp", "#ffffff", "#4D4D4D", true, textRatio, "the queued toasts' text on their bubble, 70 % black over white"},
+    {"ui/screens/shared/OSLabel.h", "#000000", nullptr, true, 0, "a label's text until it is given its colour: every label is (the pixel pass measures what they show)"},
+    {"ui/screens/shared/KvButton.h", "#000000", nullptr, true, 0, "a sheet button's title until its section gives it its colour"},
+    {"ui/screens/sheet/Toast.cpp", "#ffffff", "#eb323232", true, textRatio, "a toast's text on its bubble"},
+    {"ui/screens/sheet/Toast.cpp", "#eb323232", "#FFFFFF", false, textRatio, "a toast's bubble under its white text"},
+    {"ui/screens/sheet/Toast.cpp", "#000000", nullptr, true, 0, "the shadow under a toast's white text"},
+    {"ui/screens/sheet/Toast.cpp", "#b4b4b4", nullptr, true, 0, "a toast's rim, a line beside its dark bubble"},
+    {"ui/screens/sheet/KvActionSheet.cpp", "#4d000000", nullptr, false, 0, "the dimming behind the sheet"},
+    {"ui/screens/sheet/KvActionSheet.cpp", "#000000", nullptr, false, 0, "the cards' shadow"},
+    {"ui/screens/sheet/KvActionSheetView.cpp", "#000000", nullptr, false, 0, "the sheet's shadow"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#000000", nullptr, false, 0, "the buttons' shadow"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#ffffff", "#c0392b", true, textRatio, "a red button's white title"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#ffffff", "#1e824c", true, textRatio, "a green button's white title"},
+    {"ui/screens/sheet/KvActionSheetSection.cpp", "#ffffff", "#296caa", true, textRatio, "a blue button's white title"},
+    {"ui/screens/filelist/LoadFileViewController.cpp", "#ffffff", "TintButton", true, textRatio, "the selected row's white texts and icons"},
+    {"ui/screens/filelist/LoadFileViewController.cpp", "#ffffff", "#48484A", true, textRatio, "the letter index's white letters"},
+    {"ui/screens/main/FirstViewController.cpp", "#ffffff", "#646464", true, textRatio, "the status line's white text"},
+    {"ui/screens/main/FirstViewController.cpp", "#ffffff", "#C80000", true, textRatio, "the warning status line's white text"},
+    {"ui/screens/pages/SecondViewController.cpp", "#ffffff", "TintButton", true, textRatio, "the cover's Continue"},
+    {"ui/screens/password/PasswordControls.cpp", "#ffffff", "TintButton", true, textRatio, "the toggle's dots and knob on its track when it is on"},
 };
+
+// A number as the code writes it for a colour's channel: "0.25f", "50 / 255.0f".
+double channelValue(const QString& number, const QString& divisor)
+{
+    const auto value = [](QString text) {
+        if (text.endsWith(QLatin1Char('f'))) {
+            text.chop(1);
+        }
+        return text.toDouble();
+    };
+    return divisor.isEmpty() ? value(number) : value(number) / value(divisor);
+}
+
+// The Qt::GlobalColor values by the names the code writes. Qt::transparent draws nothing and
+// color0 and color1 are a bitmap's bits: none is a colour a person sees.
+const std::map<QString, Qt::GlobalColor>& globalColours()
+{
+    static const std::map<QString, Qt::GlobalColor> colours{
+        {QStringLiteral("white"), Qt::white},         {QStringLiteral("black"), Qt::black},
+        {QStringLiteral("red"), Qt::red},             {QStringLiteral("darkRed"), Qt::darkRed},
+        {QStringLiteral("green"), Qt::green},         {QStringLiteral("darkGreen"), Qt::darkGreen},
+        {QStringLiteral("blue"), Qt::blue},           {QStringLiteral("darkBlue"), Qt::darkBlue},
+        {QStringLiteral("cyan"), Qt::cyan},           {QStringLiteral("darkCyan"), Qt::darkCyan},
+        {QStringLiteral("magenta"), Qt::magenta},     {QStringLiteral("darkMagenta"), Qt::darkMagenta},
+        {QStringLiteral("yellow"), Qt::yellow},       {QStringLiteral("darkYellow"), Qt::darkYellow},
+        {QStringLiteral("gray"), Qt::gray},           {QStringLiteral("darkGray"), Qt::darkGray},
+        {QStringLiteral("lightGray"), Qt::lightGray},
+    };
+    return colours;
+}
+
+QString keyOf(const QString& file, const QColor& colour)
+{
+    return file + QLatin1Char('|') + colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
+}
+
+// The literal colours of the code's text, each as "file|#colour": QColor(r, g, b[, a]) and
+// QColor name(r, g, b) or {r, g, b}, QColor::fromRgb(...), the floating forms fromRgbF, fromHsv,
+// fromHsvF, fromHsl and fromHslF (a channel may be written as a quotient, "50 / 255.0f"), a
+// Qt::GlobalColor (Qt::white), a name QColor knows (QColor("navy")) and "#RRGGBB[AA]".
+QSet<QString> literalsIn(const QString& code, const QString& file)
+{
+    QSet<QString> found;
+    static const QRegularExpression rgb(QStringLiteral("QColor(?:\\s+\\w+|::fromRgb)?\\s*[({]\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?[)}]"));
+    static const QString channel = QStringLiteral("\\s*([0-9.]+f?)\\s*(?:/\\s*([0-9.]+f?)\\s*)?");
+    static const QRegularExpression floating(QStringLiteral("QColor::from(RgbF|HsvF|HslF|Hsv|Hsl)\\s*\\(") + channel +
+                                             QLatin1Char(',') + channel + QLatin1Char(',') + channel +
+                                             QStringLiteral("(?:,") + channel + QStringLiteral(")?\\)"));
+    static const QRegularExpression global(QStringLiteral("\\bQt::(\\w+)\\b"));
+    static const QRegularExpression named(QStringLiteral("QColor(?:::fromString)?\\s*\\(\\s*(?:QStringLiteral\\s*\\(\\s*|QLatin1String\\s*\\(\\s*)?\"([A-Za-z]+)\""));
+    static const QRegularExpression hex(QStringLiteral("\"(#[0-9A-Fa-f]{6}(?:[0-9A-Fa-f]{2})?)\""));
+    for (auto it = rgb.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        found << keyOf(file, QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                                    m.captured(4).isEmpty() ? 255 : m.captured(4).toInt()));
+    }
+    for (auto it = floating.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString kind = m.captured(1);
+        const double a = channelValue(m.captured(2), m.captured(3));
+        const double b = channelValue(m.captured(4), m.captured(5));
+        const double c = channelValue(m.captured(6), m.captured(7));
+        const bool integral = !kind.endsWith(QLatin1Char('F'));
+        const double alpha = m.captured(8).isEmpty() ? (integral ? 255 : 1) : channelValue(m.captured(8), m.captured(9));
+        QColor colour;
+        if (kind == QLatin1String("RgbF")) {
+            colour = QColor::fromRgbF(float(a), float(b), float(c), float(alpha));
+        } else if (kind == QLatin1String("HsvF")) {
+            colour = QColor::fromHsvF(float(a), float(b), float(c), float(alpha));
+        } else if (kind == QLatin1String("HslF")) {
+            colour = QColor::fromHslF(float(a), float(b), float(c), float(alpha));
+        } else if (kind == QLatin1String("Hsv")) {
+            colour = QColor::fromHsv(int(a), int(b), int(c), int(alpha));
+        } else {
+            colour = QColor::fromHsl(int(a), int(b), int(c), int(alpha));
+        }
+        found << keyOf(file, colour.toRgb());
+    }
+    for (auto it = global.globalMatch(code); it.hasNext();) {
+        const auto colour = globalColours().find(it.next().captured(1));
+        if (colour != globalColours().end()) {
+            found << keyOf(file, QColor(colour->second));
+        }
+    }
+    for (auto it = named.globalMatch(code); it.hasNext();) {
+        const QColor colour = QColor::fromString(it.next().captured(1));
+        if (colour.isValid()) {
+            found << keyOf(file, colour);
+        }
+    }
+    for (auto it = hex.globalMatch(code); it.hasNext();) {
+        found << file + QLatin1Char('|') + it.next().captured(1).toLower();
+    }
+    return found;
+}
 
 // The literal colours of the screens' code, each as "file|#colour".
 QSet<QString> literalsInTheCode()
 {
     const QDir sources(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/../.."));
     QSet<QString> found;
-    static const QRegularExpression rgb(QStringLiteral("QColor(?:\\s+\\w+|::fromRgb)?\\s*[({]\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)\\s*(?:,\\s*(\\d+)\\s*)?[)}]"));
-    static const QRegularExpression hex(QStringLiteral("\"(#[0-9A-Fa-f]{6}(?:[0-9A-Fa-f]{2})?)\""));
     QDirIterator files(sources.filePath(QStringLiteral("ui")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -216,17 +348,7 @@ QSet<QString> literalsInTheCode()
         if (!file.open(QIODevice::ReadOnly)) {
             continue;
         }
-        const QString code = QString::fromUtf8(file.readAll());
-        const QString name = sources.relativeFilePath(path);
-        for (auto it = rgb.globalMatch(code); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            const QColor c(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
-                           m.captured(4).isEmpty() ? 255 : m.captured(4).toInt());
-            found << name + QLatin1Char('|') + c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-        }
-        for (auto it = hex.globalMatch(code); it.hasNext();) {
-            found << name + QLatin1Char('|') + it.next().captured(1).toLower();
-        }
+        found += literalsIn(QString::fromUtf8(file.readAll()), sources.relativeFilePath(path));
     }
     return found;
 }
@@ -339,14 +461,17 @@ QColor textColourOf(QWidget* widget)
 QStringList textContrastProblems(const QString& what, QWidget* root)
 {
     QStringList problems;
-    const QImage shot = screenPixels();
+    // The window the texts are in: the screen, or a dialog of its own (the picture picker).
+    QWidget* window = root->window();
+    QCoreApplication::processEvents();
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (const ui::test::TextPlace& place : ui::test::textPlaces(root)) {
         if (!place.widget->isEnabled() || place.drawn.isEmpty()) {
             continue;
         }
-        const QRect box(place.drawn.translated(root->mapTo(Screen::main(), QPoint(0, 0))));
+        const QRect box(place.drawn.translated(root->mapTo(window, QPoint(0, 0))));
         // Only what shows: a text scrolled out of its view is measured when it is scrolled in.
-        const QRect local(place.widget->mapFrom(Screen::main(), box.topLeft()), box.size());
+        const QRect local(place.widget->mapFrom(window, box.topLeft()), box.size());
         if (!shot.rect().contains(box) || !place.widget->visibleRegion().contains(local)) {
             continue;
         }
@@ -359,6 +484,44 @@ QStringList textContrastProblems(const QString& what, QWidget* root)
         if (ratio < minimum) {
             problems << QStringLiteral("%1: %2 \"%3\": %4").arg(what, place.widget->objectName(), place.text.left(40),
                                                                 describe(ratio, minimum, fg, bg));
+        }
+    }
+    // The cells of the lists Qt's own views draw (the picture picker's files and places): the
+    // model's colour or the palette's, the selection's on a selected row.
+    for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible() || view->model() == nullptr || !view->isEnabled() ||
+            qobject_cast<LoadFileViewController*>(view->parent()) != nullptr || view->itemDelegate() == nullptr ||
+            !view->itemDelegate()->inherits("QStyledItemDelegate")) {
+            continue;
+        }
+        const QAbstractItemModel* model = view->model();
+        const QModelIndex parent = view->rootIndex();
+        const QRect inView = view->viewport()->rect();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            for (int column = 0; column < model->columnCount(parent); ++column) {
+                const QModelIndex index = model->index(row, column, parent);
+                const QString text = index.data(Qt::DisplayRole).toString();
+                const QRect cell = view->visualRect(index).intersected(inView);
+                if (text.isEmpty() || cell.height() < 4 || cell.width() < 4) {
+                    continue;
+                }
+                const bool selected = view->selectionModel() != nullptr && view->selectionModel()->isSelected(index);
+                const QPalette& palette = view->palette();
+                const QVariant brush = index.data(Qt::ForegroundRole);
+                const QColor fg = selected ? palette.color(QPalette::HighlightedText)
+                                           : (brush.canConvert<QBrush>() && brush.value<QBrush>().style() != Qt::NoBrush
+                                                  ? brush.value<QBrush>().color()
+                                                  : palette.color(QPalette::Text));
+                const QRect box(view->viewport()->mapTo(window, cell.topLeft()), cell.size());
+                const QColor bg = mostFrequent(shot, box);
+                const double ratio = contrastRatio(fg, bg);
+                if (ratio < textRatio) {
+                    problems << QStringLiteral("%1: %2 cell \"%3\": %4")
+                                    .arg(what, view->objectName().isEmpty() ? QString::fromLatin1(view->metaObject()->className())
+                                                                            : view->objectName(),
+                                         text.left(40), describe(ratio, textRatio, fg, bg));
+                }
+            }
         }
     }
     return problems;
@@ -978,6 +1141,65 @@ private slots:
             check(QStringLiteral("wait dialog %1").arg(width));
             main->dismissWaitDialog();
             fixture.settle();
+
+            // The password and lock screens, the real ones.
+            show(new PasswordViewController(nullptr, {QStringLiteral("N")}));
+            check(QStringLiteral("password screen %1").arg(width));
+            closeAll();
+            show(new LockScreenViewController(QString()));
+            check(QStringLiteral("lock screen %1").arg(width));
+            closeAll();
+
+            // The steganogram dialog's card, over a picture.
+            QImage picture(400, 300, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            auto* dialog = new ui::dialogs::SteganogramDialog(picture, 0, 3, false);
+            dialog->addButtons({new ui::dialogs::CancelButton(localized(QStringLiteral("Cancel")), 40, true, 0, {}),
+                                new ui::dialogs::DefaultButton(localized(QStringLiteral("Continue")), 40, true, 1, {})});
+            show(dialog);
+            check(QStringLiteral("steganogram dialog %1").arg(width));
+            closeAll();
+
+            // The toasts over the main screen: a screen's own, and a queued one with the
+            // longest text, the too-large message, beside the status line it leaves.
+            auto toast = Toast::toastWithMessage(localized(QStringLiteral("warning_passwordsDontMatch")));
+            toast->setToastType(ToastType::Error);
+            toast->showOnView(main->view(), 5.0f);
+            fixture.advance(600);
+            // Measured as it shows (check would wait until it has gone).
+            problems += textContrastProblems(QStringLiteral("toast %1").arg(width), Screen::main());
+            fixture.settle();
+            main->showTextTooLarge();
+            QTRY_VERIFY_WITH_TIMEOUT(ToastCenter::defaultCenter().activeToast() != nullptr &&
+                                         ToastCenter::defaultCenter().activeToast()->view() != nullptr &&
+                                         ToastCenter::defaultCenter().activeToast()->view()->parentWidget() != nullptr,
+                                     5000);
+            fixture.advance(600);
+            problems += textContrastProblems(QStringLiteral("too-large toast %1").arg(width), Screen::main());
+            ToastCenter::defaultCenter().cancelAll();
+            fixture.settle();
+
+            // The picture picker, Qt's own dialog, with an album of pictures.
+            const QString album = QDir(PhotoLibrary::shared().rootPath()).filePath(QStringLiteral("Album"));
+            QDir().mkpath(album);
+            picture.save(QDir(album).filePath(QStringLiteral("harbour.jpg")));
+            ImagePicker picker;
+            picker.pick(Screen::main(), {});
+            QFileDialog* chooser = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == QLatin1String("imagePickerDialog") && w->isVisible()) {
+                    chooser = qobject_cast<QFileDialog*>(w);
+                }
+            }
+            QVERIFY(chooser != nullptr);
+            chooser->setDirectory(album);
+            auto* files = chooser->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            QTRY_VERIFY_WITH_TIMEOUT(files != nullptr && files->model()->rowCount(files->rootIndex()) > 0, 5000);
+            problems += textContrastProblems(QStringLiteral("picture picker %1").arg(width), chooser);
+            chooser->reject();
+            fixture.settle();
+            // The window the dialog stood over takes the keyboard back, as a window manager gives it.
+            QApplication::setActiveWindow(Screen::main());
             main->sendRemovePassword(nullptr, true);
         }
         Screen::main()->resize(390, 844);
@@ -1014,6 +1236,41 @@ private slots:
         Screen::main()->resize(390, 844);
     }
 
+    // The scan finds a colour in each form the code may write it, and nothing that is no colour.
+    void literalsAreFoundInEveryForm_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("colour");  // empty: nothing to find
+        QTest::newRow("QColor(r, g, b)") << "p.setPen(QColor(192, 57, 43));" << "#c0392b";
+        QTest::newRow("QColor(r, g, b, a)") << "QColor(0, 0, 0, 40)" << "#28000000";
+        QTest::newRow("named with braces") << "const QColor shade{128, 128, 128};" << "#808080";
+        QTest::newRow("fromRgb") << "QColor::fromRgb(1, 2, 3)" << "#010203";
+        QTest::newRow("fromRgbF") << "QColor::fromRgbF(0.25f, 0.53f, 0.91f)" << "#4087e8";
+        QTest::newRow("fromRgbF, quotients") << "QColor::fromRgbF(50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 0.92f)"
+                                             << "#eb323232";
+        QTest::newRow("fromRgbF, alpha") << "QColor::fromRgbF(0, 0, 0, 0.3f)" << "#4d000000";
+        QTest::newRow("fromHsv") << "QColor::fromHsv(0, 255, 255)" << "#ff0000";
+        QTest::newRow("fromHslF") << "QColor::fromHslF(0.0, 0.0, 1.0)" << "#ffffff";
+        QTest::newRow("Qt::white") << "label->setTextColor(Qt::white);" << "#ffffff";
+        QTest::newRow("Qt::darkGray") << "p.fillRect(r, Qt::darkGray);" << "#808080";
+        QTest::newRow("Qt::transparent") << "image.fill(Qt::transparent);" << "";
+        QTest::newRow("not a colour") << "setAttribute(Qt::WA_NoSystemBackground);" << "";
+        QTest::newRow("QColor(name)") << "QColor(QStringLiteral(\"navy\"))" << "#000080";
+        QTest::newRow("hex string") << "QColor(\"#3F87E8\")" << "#3f87e8";
+    }
+    void literalsAreFoundInEveryForm()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, colour);
+        const QSet<QString> found = literalsIn(code, QStringLiteral("f.cpp"));
+        if (colour.isEmpty()) {
+            QVERIFY2(found.isEmpty(), qPrintable(QStringList(found.begin(), found.end()).join(QLatin1Char(' '))));
+        } else {
+            QVERIFY2(found.contains(QStringLiteral("f.cpp|") + colour),
+                     qPrintable(QStringList(found.begin(), found.end()).join(QLatin1Char(' '))));
+        }
+    }
+
     // Every literal colour of the code is accounted for and its pair measured, in both styles
     // where the other colour is a named one. A translucent background is laid over white, where
     // white text reads worst.
@@ -1037,10 +1294,12 @@ private slots:
                     continue;
                 }
                 QColor mine(QString::fromLatin1(literal.colour));
-                const QColor other = resolve(QString::fromLatin1(literal.against), dark);
-                if (!literal.isForeground && mine.alpha() < 255) {
-                    const double a = mine.alphaF();
-                    mine = QColor::fromRgbF(mine.redF() * a + (1 - a), mine.greenF() * a + (1 - a), mine.blueF() * a + (1 - a));
+                QColor other = resolve(QString::fromLatin1(literal.against), dark);
+                QColor& background = literal.isForeground ? other : mine;
+                if (background.alpha() < 255) {
+                    const double a = background.alphaF();
+                    background = QColor::fromRgbF(background.redF() * a + (1 - a), background.greenF() * a + (1 - a),
+                                                  background.blueF() * a + (1 - a));
                 }
                 const double ratio = literal.isForeground ? contrastRatio(mine, other) : contrastRatio(other, mine);
                 if (ratio < literal.minimum) {
@@ -1117,7 +1376,12 @@ private slots:
         owner->setFocus(Qt::OtherFocusReason);
         fixture.advance(50);
         const QImage without = screenPixels();
-        widget->setFocus(Qt::TabFocusReason);
+        // Reached as a person reaches it, with Tab: the ring shows once the keyboard is in use.
+        for (int i = 0; i < 80 && QApplication::focusWidget() != widget; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused != nullptr ? focused : static_cast<QWidget*>(Screen::main()), Qt::Key_Tab);
+            fixture.advance(20);
+        }
         fixture.advance(50);
         QCOMPARE(QApplication::focusWidget(), widget);
         const QImage with = screenPixels();

@@ -253,6 +253,7 @@ private slots:
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete screen;
         screen = nullptr;
+        ui::test::useStyle(false);
     }
 
     void everySurfaceOwnsTheKeyboard_data()
@@ -354,6 +355,106 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), from, 2000);
         QCOMPARE(screen->plainText(), plain);
         QCOMPARE(screen->encryptedText(), encrypted);
+    }
+
+    // A surface gives the focus to its first control as it appears, for the keyboard to start
+    // from; a person who opens it and clicks about with the mouse sees no ring there (a stray
+    // box on the settings' Done, the main screen's first Load, the sheet's first button). One Tab
+    // and the focus shows, from then on.
+    void noRingUntilTheKeyboardIsUsed_data()
+    {
+        QTest::addColumn<QString>("surface");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            for (const char* name : {"main screen", "settings", "action sheet", "password screen"}) {
+                QTest::addRow("%s, %s", name, dark ? "dark" : "light") << QString::fromLatin1(name) << dark;
+            }
+        }
+    }
+    void noRingUntilTheKeyboardIsUsed()
+    {
+        QFETCH(QString, surface);
+        QFETCH(bool, dark);
+        ui::test::useStyle(dark);
+        fixture.settle();
+        // Opened with the mouse, where a person would click.
+        if (surface == QLatin1String("settings")) {
+            screen->goToSettingsViewImpl();
+        } else if (surface == QLatin1String("action sheet")) {
+            screen->setSteganographyNoteSeen(true);
+            screen->openSteganogramActionSheet();
+        } else if (surface == QLatin1String("password screen")) {
+            QTest::mouseClick(screen->passwordButton, Qt::LeftButton);
+        } else {
+            // The main screen as it comes back from a surface closed with the mouse (settings'
+            // Done): the focus on its first control.
+            screen->goToSettingsViewImpl();
+            fixture.settle();
+            auto* done = Presenter::shared().topController()->view()->findChild<QWidget*>(
+                QStringLiteral("navigationRightButton"));
+            QVERIFY(done != nullptr);
+            QTest::mouseClick(done, Qt::LeftButton);
+        }
+        fixture.settle();
+        QWidget* owner = Presenter::shared().inputOwner();
+        QVERIFY(owner != nullptr);
+        QWidget* given = QApplication::focusWidget();
+        QVERIFY2(given != owner && inside(owner, given), qPrintable(describe(given)));
+        const auto markOn = [&](QWidget* stop) {
+            fixture.advance(600);  // past a text cursor's blink
+            const QImage with = windowPixels();
+            owner->setFocus(Qt::OtherFocusReason);
+            fixture.advance(600);
+            const QImage without = windowPixels();
+            stop->setFocus(Qt::OtherFocusReason);
+            fixture.advance(50);
+            return markPixels(with, without, frameOnScreen(stop));
+        };
+        // A text field's cursor may differ by a few pixels; a ring by a frame's worth.
+        const auto verifyNoRing = [&](QWidget* control, const char* when) {
+            const int marked = markOn(control);
+            QVERIFY2(marked < 30, qPrintable(QStringLiteral("%1 shows %2 pixels of a mark %3")
+                                                 .arg(describe(control))
+                                                 .arg(marked)
+                                                 .arg(QLatin1String(when))));
+        };
+        QVERIFY(!Screen::main()->testAttribute(Qt::WA_KeyboardFocusChange));
+        verifyNoRing(given, "as the surface appears");
+        // Clicked with the mouse on a text of the surface (the click may give the surface itself
+        // the focus).
+        QWidget* text = nullptr;
+        for (QWidget* w : owner->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->focusPolicy() == Qt::NoFocus && w->inherits("QLabel") &&
+                !w->testAttribute(Qt::WA_TransparentForMouseEvents) && frameOnScreen(w).intersects(Screen::main()->rect())) {
+                text = w;
+                break;
+            }
+        }
+        QVERIFY2(text != nullptr, "no text to click");
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(2, text->height() / 2));
+        fixture.advance(50);
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY2(inside(owner, focused), qPrintable(describe(focused)));
+        if (focused != owner) {
+            verifyNoRing(focused, "after a click");
+        }
+        QVERIFY(!Screen::main()->testAttribute(Qt::WA_KeyboardFocusChange));
+        given->setFocus(Qt::OtherFocusReason);
+
+        press(Qt::Key_Tab);
+        fixture.advance(50);
+        QWidget* stop = QApplication::focusWidget();
+        QVERIFY2(inside(owner, stop) && stop != owner, qPrintable(describe(stop)));
+        const QRect frame = frameOnScreen(stop);
+        const int marked = markOn(stop);
+        QVERIFY2(marked >= frame.width() + frame.height(),
+                 qPrintable(QStringLiteral("%1 shows %2 pixels of a mark after Tab").arg(describe(stop)).arg(marked)));
+        // The control the surface gave the focus to shows it too, once the keyboard is in use.
+        if (given != stop && given->isVisible()) {
+            given->setFocus(Qt::OtherFocusReason);
+            const QRect first = frameOnScreen(given);
+            QVERIFY2(markOn(given) >= first.width() + first.height(), qPrintable(describe(given)));
+        }
     }
 
     // The steganography sheet from the keyboard, as a person meets it: the ⋯ button, then

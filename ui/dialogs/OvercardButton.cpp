@@ -138,7 +138,7 @@ void OvercardButton::paintEvent(QPaintEvent*)
     p.setFont(font());
     p.setPen(titleTint);
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    if (hasFocus()) {
+    if (platform::showsFocusRing(this)) {
         // Below the line across the top, on the button's fill or, without one, the card's.
         platform::paintFocusRing(p, QRectF(rect()).adjusted(1, 1, -1, -1), 0,
                                  fill.isValid() && fill.alpha() == 255 ? fill : platform::surfaceColor(this));

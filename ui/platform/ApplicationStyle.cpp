@@ -52,6 +52,9 @@ void ApplicationStyle::drawControl(ControlElement element, const QStyleOption* o
     QStyleOptionButton plain = *button;
     plain.state &= ~State_HasFocus;
     QProxyStyle::drawControl(element, &plain, painter, widget);
+    if (!showsFocusRing(option, widget)) {
+        return;
+    }
     const bool flat = (button->features & QStyleOptionButton::Flat) != 0;
     paintFocusRing(*painter, QRectF(option->rect), flat ? 0 : 3,
                    flat ? surfaceAround(option, widget) : option->palette.color(QPalette::Button));
@@ -65,6 +68,9 @@ void ApplicationStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
         return;
     }
     // Asked for wherever a control shows its focus by a frame: a list's current row, a check box.
+    if (!keyboardFocusShown(option, widget)) {
+        return;
+    }
     const auto* focus = qstyleoption_cast<const QStyleOptionFocusRect*>(option);
     const QColor behind = focus != nullptr && focus->backgroundColor.isValid()
                               ? focus->backgroundColor
@@ -89,6 +95,9 @@ void ApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOp
         const auto drawPlain = [&](auto plain) {
             plain.state &= ~State_HasFocus;
             QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+            if (!showsFocusRing(option, widget)) {
+                return;
+            }
             const QColor behind =
                 control == CC_ComboBox ? option->palette.color(QPalette::Button) : surfaceAround(option, widget);
             paintFocusRing(*painter, QRectF(option->rect), control == CC_ComboBox ? 3 : 0, behind);

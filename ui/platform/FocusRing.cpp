@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QStyleOption>
 #include <QVariant>
 
 #include <cmath>
@@ -79,6 +80,9 @@ protected:
         if (scrolled == nullptr || !scrolled->hasFocus()) {
             return;
         }
+        if (!keyboardFocusShown(scrolled)) {
+            return;
+        }
         QPainter p(this);
         const QWidget* viewport = scrolled->viewport();
         const QColor behind = viewport->palette().color(viewport->backgroundRole());
@@ -137,6 +141,49 @@ private:
 };
 
 }  // namespace
+
+bool keyboardFocusShown(const QWidget* widget)
+{
+    const QWidget* window = widget != nullptr ? widget->window() : nullptr;
+    return window != nullptr && window->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+bool showsFocusRing(const QWidget* widget)
+{
+    return widget != nullptr && widget->hasFocus() && keyboardFocusShown(widget);
+}
+
+bool keyboardFocusShown(const QStyleOption* option, const QWidget* widget)
+{
+    // The option carries the window's flag as it was when it was filled in (a list's rows fill
+    // in options of their own, without it); the window itself says it where it is known.
+    if (widget != nullptr) {
+        return keyboardFocusShown(widget);
+    }
+    return option != nullptr && (option->state & QStyle::State_KeyboardFocusChange) != 0;
+}
+
+bool showsFocusRing(const QStyleOption* option, const QWidget* widget)
+{
+    return option != nullptr && (option->state & QStyle::State_HasFocus) != 0 && keyboardFocusShown(option, widget);
+}
+
+void noteKeyboardFocus(QWidget* widget)
+{
+    QWidget* window = widget != nullptr ? widget->window() : nullptr;
+    if (window == nullptr || window->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        return;
+    }
+    window->setAttribute(Qt::WA_KeyboardFocusChange);
+    // Qt sets the flag only as the focus moves: a control that keeps the focus is drawn again
+    // with its ring, and so is the ring over a scroll area.
+    if (QWidget* focused = window->focusWidget()) {
+        focused->update();
+        if (auto* overlay = qobject_cast<QWidget*>(focused->property(FocusRingOverlay::overlayProperty).value<QObject*>())) {
+            overlay->update();
+        }
+    }
+}
 
 QColor surfaceColor(const QWidget* widget)
 {

@@ -1,6 +1,7 @@
 #include "ui/platform/Presenter.h"
 
 #include "ui/platform/Animation.h"
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/Screen.h"
 
@@ -1042,6 +1043,10 @@ void Presenter::stepFocus(QWidget* top, bool forward)
         return w != top && top->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(top) &&
                w->isEnabled() && w->focusProxy() == nullptr;
     };
+    // The keyboard is in use: the focus shows from here on, also on a stop that keeps it. Set
+    // before the focus moves, so that the new stop is drawn with its ring at once (Qt sets it
+    // only for a focus change of its own Tab handling).
+    noteKeyboardFocus(top);
     QWidget* from = QApplication::focusWidget();
     if (from == nullptr || !(from == top || top->isAncestorOf(from))) {
         from = top;

@@ -215,7 +215,9 @@ void SwitchControl::paintEvent(QPaintEvent*)
     // Room around the track for the focus ring and a gap of the card's colour.
     const double margin = focusRingWidth + 1;
     const QRectF track = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
-    const QColor on = namedColor(QStringLiteral("Tint"));
+    // The filled-button blue, which carries the white knob at 3:1 in both styles (the tint,
+    // lighter in the dark style, does not).
+    const QColor on = namedColor(QStringLiteral("TintButton"));
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? (on.isValid() ? on : QColor(52, 199, 89)) : QColor(120, 120, 128, 80));
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
@@ -230,7 +232,7 @@ void SwitchControl::paintEvent(QPaintEvent*)
     const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, track.top() + 2, d, d));
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         paintFocusRing(p, QRectF(rect()), track.height() / 2 + margin, surfaceColor(parentWidget()));
     }
 }

@@ -67,7 +67,7 @@ QColor TextField::outlineColor() const
     if (!hasFrame()) {
         return {};
     }
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         return focusRingColor(palette().color(QPalette::Base));
     }
     const QColor named = namedColor(QStringLiteral("TextFieldBorder"));
@@ -82,7 +82,7 @@ void TextField::paintEvent(QPaintEvent* event)
         return;
     }
     QPainter p(this);
-    if (hasFocus()) {
+    if (showsFocusRing(this)) {
         // The keyboard's ring takes the outline's place.
         paintFocusRing(p, QRectF(rect()), 3.0, palette().color(QPalette::Base));
         return;

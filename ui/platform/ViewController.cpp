@@ -3,6 +3,7 @@
 #include "ui/platform/Animation.h"
 #include "ui/platform/Clock.h"
 #include "ui/platform/Column.h"
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/View.h"
 
@@ -460,6 +461,10 @@ void NavigationController::setRightBarButton(const QString& text, std::function<
     view();
     rightAction = std::move(action);
     rightButton->setText(text);
+    // Room beside the title for the keyboard's ring, drawn inside the button's edge: the style's
+    // margins leave the ring touching the title's first and last letters.
+    const int clear = 2 * (static_cast<int>(focusRingWidth) + 6);
+    rightButton->setMinimumWidth(rightButton->fontMetrics().horizontalAdvance(text) + clear);
     rightButton->setVisible(!text.isEmpty());
 }
 

@@ -1,10 +1,11 @@
-// Where the keyboard is, as a person sees it: a focused button on the main screen, then the
-// steganography menu reached from the keyboard (the ⋯ button, Steganography, the note's
-// Continue) with the focus on Make. "focus-main-button", "focus-text-area", "focus-note",
-// "focus-sheet-make".
+// Where the keyboard is, as a person sees it: the main screen untouched (no ring), a button and
+// a text area reached with Tab, then the steganography menu reached from the keyboard (the ⋯
+// button, Steganography, the note's Continue) with the focus on Make. "focus-untouched",
+// "focus-main-button", "focus-text-area", "focus-note", "focus-sheet-make".
 
 #include "tests/ui/scenes/Scene.h"
 #include "ui/platform/Presenter.h"
+#include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/application/AppDelegate.h"
 #include "ui/screens/main/FirstViewController.h"
@@ -25,6 +26,16 @@ void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     }
 }
 
+// Tab until target has the focus, as a person reaches it: the ring shows once the keyboard is in
+// use.
+void tabTo(QWidget* target)
+{
+    for (int i = 0; i < 40 && target != nullptr && QApplication::focusWidget() != target; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : Screen::main(), Qt::Key_Tab);
+    }
+}
+
 }  // namespace
 
 VEILTEXT_SCENE("focus")
@@ -38,16 +49,18 @@ VEILTEXT_SCENE("focus")
     UserDefaults::standard().setInteger(QStringLiteral("stegCount"), 0);
     ctx.settle();
 
-    screen->encryptButton->setFocus(Qt::TabFocusReason);
+    // Untouched: the focus the screen gave shows no ring.
+    ctx.shot(QStringLiteral("untouched"));
+    tabTo(screen->encryptButton);
     ctx.advance(100);
     ctx.shot(QStringLiteral("main-button"));
-    screen->decryptedTextView->setFocus(Qt::TabFocusReason);
+    tabTo(screen->decryptedTextView);
     ctx.advance(100);
     ctx.shot(QStringLiteral("text-area"));
     press(Qt::Key_Tab);
     ctx.advance(100);
 
-    screen->moreButton->setFocus(Qt::TabFocusReason);
+    tabTo(screen->moreButton);
     press(Qt::Key_Return);
     ctx.settle();
     QAbstractButton* item = screen->bottomTabBar->buttonForTag(2);

@@ -121,3 +121,28 @@ VEILTEXT_SCENE("text-job-busy")
     }
     ctx.settle();
 }
+
+// The too-large message: the long toast while it shows, and the status line that keeps its
+// short form once it has gone, in a session (the status line's time beside it).
+// "main-too-large-toast.png", "main-too-large-status.png".
+VEILTEXT_SCENE("main-too-large")
+{
+    FirstViewController* screen = mainScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    dismissAll(ctx, screen);
+    screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+    ctx.settle();
+    screen->showTextTooLarge();
+    // The queued toast starts on a thread of its own: a moment of real time.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ctx.advance(800);
+    ctx.shot(QStringLiteral("toast"));
+    ctx.settle();
+    ctx.shot(QStringLiteral("status"));
+}

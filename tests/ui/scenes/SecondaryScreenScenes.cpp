@@ -21,6 +21,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <utility>
+
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -162,4 +164,16 @@ VEILTEXT_SCENE("settings")
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     }
     ctx.shot(QStringLiteral("end"));
+    // Done with the keyboard's ring: Tab away from it and back (the screen gives it the focus
+    // as it appears, without a ring).
+    if (auto* scroll = settings->view()->findChild<QScrollArea*>(QStringLiteral("settingsScroll"))) {
+        scroll->verticalScrollBar()->setValue(0);
+    }
+    for (const auto& [key, modifiers] : {std::pair{Qt::Key_Tab, Qt::NoModifier}, std::pair{Qt::Key_Backtab, Qt::ShiftModifier}}) {
+        if (QWidget* focused = QApplication::focusWidget()) {
+            QTest::keyClick(focused, key, modifiers);
+        }
+        ctx.advance(100);
+    }
+    ctx.shot(QStringLiteral("done-focus"));
 }

@@ -140,6 +140,9 @@ int main(int argc, char* argv[])
     for (const QString& name : names) {
         auto it = scenes::registry().find(name);
         platform::Presenter::shared().reset();
+        // Each scene starts in a window nobody has used the keyboard in: no focus ring until a
+        // scene's own Tab.
+        screen->setAttribute(Qt::WA_KeyboardFocusChange, false);
         screen->resize(width, 844);
         scenes::Runner runner(name, out, &clock);
         it->second(runner);

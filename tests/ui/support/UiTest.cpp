@@ -35,6 +35,9 @@ void UiTest::setUpTest()
     fakes = std::make_unique<FakeServices>();
     fakes->install();
     platform::Presenter::shared().reset();
+    // Each test starts as a window nobody has worked with the keyboard yet: no focus ring shows
+    // until a test's own Tab.
+    platform::Screen::main()->setAttribute(Qt::WA_KeyboardFocusChange, false);
     clock->settle();
 }
 

@@ -4,6 +4,7 @@
 #include "ui/platform/Animation.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/Device.h"
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/IdleTimer.h"
 #include "ui/platform/Keyboard.h"
@@ -1253,6 +1254,8 @@ bool FirstViewController::handleKey(QKeyEvent* event)
         }
         const bool forward = escape || (key == Qt::Key_Tab && modifiers == Qt::NoModifier);
         hideKeyboard();
+        // The keyboard moves the focus (Escape too, which Qt's own Tab handling does not know).
+        platform::noteKeyboardFocus(area);
         for (QWidget* w = forward ? area->nextInFocusChain() : area->previousInFocusChain(); w != nullptr && w != area;
              w = forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
             if (w != rootView && rootView->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) &&

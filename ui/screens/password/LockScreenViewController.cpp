@@ -1,5 +1,6 @@
 #include "ui/screens/password/LockScreenViewController.h"
 
+#include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/Localization.h"
@@ -117,6 +118,7 @@ bool LockScreenViewController::handleKey(QKeyEvent* event)
         // Tab goes round the screen's two controls and stops nowhere else.
         const bool inField = passwordATextField->isAncestorOf(QApplication::focusWidget());
         QWidget* next = inField ? static_cast<QWidget*>(unlockButton) : passwordATextField->textField;
+        platform::noteKeyboardFocus(next);
         next->setFocus(key == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }

@@ -5,6 +5,7 @@
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NamedImages.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,7 +31,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     const double margin = platform::focusRingWidth + 1.5;
     const QRectF track = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
     const double radius = track.height() / 2;
-    QColor on = platform::namedColor(QStringLiteral("Tint"));
+    // The filled-button blue, which carries the white dots and knob in both styles (the tint,
+    // lighter in the dark style, does not).
+    QColor on = platform::namedColor(QStringLiteral("TintButton"));
     if (!on.isValid()) {
         on = palette().color(QPalette::Highlight);
     }
@@ -43,14 +46,19 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     p.setBrush(fill);
     p.drawRoundedRect(track, radius, radius);
 
-    // The state's mark on the free side of the track.
-    QFont mark = platform::systemFont(isOn() ? 12 : 10, true);
-    p.setFont(mark);
-    p.setPen(isOn() ? QColor(Qt::white) : palette().color(QPalette::ButtonText));
+    // The state's mark on the free side of the track, in a size that fits it whole (drawn into
+    // a rectangle, a wider mark loses its outer glyphs at the rectangle's edges).
     const QRectF free = isOn() ? QRectF(track.left() + 3, track.top(), track.width() - track.height() - 2, track.height())
                                : QRectF(track.left() + track.height() - 1, track.top(),
                                         track.width() - track.height() - 2, track.height());
-    p.drawText(free, Qt::AlignCenter, isOn() ? QStringLiteral("\u2022\u2022\u2022") : QStringLiteral("Ab"));
+    const QString text = isOn() ? QStringLiteral("\u2022\u2022\u2022") : QStringLiteral("Ab");
+    QFont mark = platform::systemFont(isOn() ? 12 : 10, true);
+    while (mark.pointSizeF() > 6 && QFontMetricsF(mark).horizontalAdvance(text) > free.width()) {
+        mark.setPointSizeF(mark.pointSizeF() - 0.5);
+    }
+    p.setFont(mark);
+    p.setPen(isOn() ? QColor(Qt::white) : palette().color(QPalette::ButtonText));
+    p.drawText(free, Qt::AlignCenter, text);
 
     const double knob = track.height() - 4;
     const double x = isOn() ? track.right() - 2 - knob : track.left() + 2;
@@ -58,7 +66,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     p.setBrush(QColor(Qt::white));
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
 
-    if (hasFocus()) {
+    if (platform::showsFocusRing(this)) {
         platform::paintFocusRing(p, QRectF(rect()), radius + margin, platform::surfaceColor(parentWidget()));
     }
 }

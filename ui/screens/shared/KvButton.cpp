@@ -78,7 +78,7 @@ void KvButton::paintEvent(QPaintEvent*)
     // The border lies over the content, as a layer's does.
     platform::Layer* layer = platform::Layer::of(this);
     layer->paintBackground(painter);
-    if (hasFocus()) {
+    if (platform::showsFocusRing(this)) {
         // Just inside the border, on the button's own colour.
         const double border = layer->borderWidth();
         const QColor behind = normalImage.isNull() ? palette().color(QPalette::Button) : normalImage.pixelColor(0, 0);

@@ -160,7 +160,7 @@ void ScreenButton::paintEvent(QPaintEvent*)
     if (isDown()) {
         p.fillRect(rect(), QColor(128, 128, 128, 60));
     }
-    if (hasFocus()) {
+    if (platform::showsFocusRing(this)) {
         // Just inside the outline, on the button's own fill or, without one, the screen's.
         const platform::Layer* layer = platform::Layer::find(this);
         const double border = layer != nullptr ? layer->borderWidth() : 0;

@@ -60,7 +60,8 @@ KvActionSheetSection::KvActionSheetSection(const std::optional<QString>& titleTe
         message = makeLabel(this, *messageText, platform::systemFont(12),
                             platform::namedColor(QStringLiteral("DialogTitle")), false);
     } else {
-        message = makeLabel(this, QString(), platform::systemFont(2), Qt::black, false);
+        message = makeLabel(this, QString(), platform::systemFont(2),
+                            platform::namedColor(QStringLiteral("DialogTitle")), false);
     }
     for (qsizetype i = 0; i < buttonTitles.size(); ++i) {
         addButton(makeButtonWithTitleAndImage(buttonTitles[i], buttonImages.value(i), buttonStyle));
@@ -110,10 +111,13 @@ void KvActionSheetSection::addTitleAndMessage(const std::optional<QString>& titl
                                               const std::optional<QString>& messageText)
 {
     if (titleText) {
-        title = makeLabel(this, *titleText, platform::systemFont(14, true), Qt::black, true);
+        // The sheet's own colours, as the other sections': black does not read on the dark card.
+        title = makeLabel(this, *titleText, platform::systemFont(14, true),
+                          platform::namedColor(QStringLiteral("DialogTitle")), true);
     }
     if (messageText) {
-        message = makeLabel(this, *messageText, platform::systemFont(12), Qt::black, false);
+        message = makeLabel(this, *messageText, platform::systemFont(12),
+                            platform::namedColor(QStringLiteral("DialogTitle")), false);
     }
 }
 
