@@ -17,8 +17,11 @@ namespace {
 
 // Names stay below NAME_MAX (255 bytes) with the dot, the suffix and ".tmp" around them.
 constexpr std::size_t kNamePrefix = 200;
-// The longest suffix of the pattern: the named staging files of earlier versions took a 64-bit
-// number in base 36 (up to 13 characters); these take 12 hexadecimal digits.
+// The suffixes of the pattern: these files take 12 hexadecimal digits; the texts' staging files
+// of earlier versions took a random 64-bit number in base 36, 13 characters or, rarely, fewer
+// (11 or more for all but 2 in 10 000). A shorter suffix is not taken for one: ".notes.txt.tmp"
+// is a name a person gives.
+constexpr std::size_t kShortestSuffix = 11;
 constexpr std::size_t kLongestSuffix = 13;
 constexpr std::string_view kExtension = ".tmp";
 
@@ -216,7 +219,7 @@ bool StagedFile::isStagingName(std::string_view name) noexcept {
     const std::size_t dot = middle.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return false;
     const std::string_view suffix = middle.substr(dot + 1);
-    if (suffix.empty() || suffix.size() > kLongestSuffix) return false;
+    if (suffix.size() < kShortestSuffix || suffix.size() > kLongestSuffix) return false;
     for (char c : suffix) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'))) return false;
     }

@@ -72,8 +72,8 @@ public:
     using StepObserver = void (*)(Step step, Kind kind);
     static StepObserver setStepObserver(StepObserver observer) noexcept;
 
-    // Whether name (a file name, no folder) has the staging pattern: a dot, a name, a dot, 1 to
-    // 13 lowercase letters or digits, ".tmp".
+    // Whether name (a file name, no folder) has the staging pattern: a dot, a name, a dot, 11
+    // to 13 lowercase letters or digits, ".tmp".
     static bool isStagingName(std::string_view name) noexcept;
     // Removes from folder (not below it) the staging files that an ended run left there: a
     // name of the pattern on a regular file (never a link) of this user's, with one link,

@@ -187,8 +187,9 @@ TEST(StagedFile, TheStagingPattern) {
     const Row rows[] = {
         {".notes.txt.0123456789ab.tmp", true},   // this version's and the steganograms' earlier
         {".notes.txt.3k9x2m1qa0b7c.tmp", true},  // the texts' earlier: base 36, 13 places
-        {".a.b.tmp", true},
+        {".a.0123456789a.tmp", true},            // 11 places: the shortest taken
         {".notes.txt.tmp", false},               // no suffix
+        {".notes.txt.0123456789.tmp", false},    // 10 places: a name a person may give
         {"notes.txt.0123456789ab.tmp", false},   // not hidden
         {".notes.txt.0123456789AB.tmp", false},  // upper case
         {".notes.txt.0123456789abcd.tmp", false},  // 14 places
@@ -215,27 +216,27 @@ TEST(StagedFile, RemovesItsOwnLeftoversAndNothingElse) {
     make(".holiday.jpg.0123456789ab.tmp", 0400);
     // Kept: another pattern, others may read it, a second name, a link, a folder, below.
     make(".mine.txt.tmp", 0600);
-    make(".shared.txt.abc.tmp", 0644);
-    make(".run.sh.abc.tmp", 0700);
-    const std::filesystem::path twice = make(".twice.txt.abc.tmp", 0600);
+    make(".shared.txt.0123456789ab.tmp", 0644);
+    make(".run.sh.0123456789ab.tmp", 0700);
+    const std::filesystem::path twice = make(".twice.txt.0123456789ab.tmp", 0600);
     ASSERT_EQ(::link(twice.c_str(), (dir.path / "twice.txt").c_str()), 0);
     const std::filesystem::path target = make("target.txt", 0600);
-    ASSERT_EQ(::symlink(target.c_str(), (dir.path / ".link.txt.abc.tmp").c_str()), 0);
-    std::filesystem::create_directory(dir.path / ".folder.abc.tmp");
-    make("below/.deep.txt.abc.tmp", 0600);
-    std::set<std::string> kept = {".mine.txt.tmp", ".shared.txt.abc.tmp", ".run.sh.abc.tmp",
-                                  ".twice.txt.abc.tmp", "twice.txt", "target.txt",
-                                  ".link.txt.abc.tmp", ".folder.abc.tmp", "below"};
+    ASSERT_EQ(::symlink(target.c_str(), (dir.path / ".link.txt.0123456789ab.tmp").c_str()), 0);
+    std::filesystem::create_directory(dir.path / ".folder.0123456789ab.tmp");
+    make("below/.deep.txt.0123456789ab.tmp", 0600);
+    std::set<std::string> kept = {".mine.txt.tmp", ".shared.txt.0123456789ab.tmp", ".run.sh.0123456789ab.tmp",
+                                  ".twice.txt.0123456789ab.tmp", "twice.txt", "target.txt",
+                                  ".link.txt.0123456789ab.tmp", ".folder.0123456789ab.tmp", "below"};
     if (::geteuid() == 0) {
         // Another user's file of the pattern.
-        const std::filesystem::path theirs = make(".theirs.txt.abc.tmp", 0600);
+        const std::filesystem::path theirs = make(".theirs.txt.0123456789ab.tmp", 0600);
         ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
-        kept.insert(".theirs.txt.abc.tmp");
+        kept.insert(".theirs.txt.0123456789ab.tmp");
     }
     ::umask(savedMask);
     EXPECT_EQ(StagedFile::removeLeftovers(dir.path.string()), 2u);
     EXPECT_EQ(namesIn(dir.path), kept);
-    EXPECT_EQ(namesIn(dir.path / "below"), (std::set<std::string>{".deep.txt.abc.tmp"}));
+    EXPECT_EQ(namesIn(dir.path / "below"), (std::set<std::string>{".deep.txt.0123456789ab.tmp"}));
     EXPECT_EQ(StagedFile::removeLeftovers((dir.path / "missing").string()), 0u);
 }
 

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,7 +238,16 @@ private slots:
         };
         QList<Case> cases;
         QStringList expected;  // the names in the plain folder at the end
-        for (const char* kind : {"unnamed", "named"}) {
+        // The unnamed road where this file system has it (tmpfs, ext4, xfs, btrfs do).
+        QList<const char*> kinds = {"named"};
+        const int probe = ::open(QFile::encodeName(plain).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (probe >= 0) {
+            ::close(probe);
+            kinds.prepend("unnamed");
+        } else {
+            qInfo("this file system has no unnamed temporary files: the named road only");
+        }
+        for (const char* kind : kinds) {
             for (bool replacing : {false, true}) {
                 for (const char* step : {"opened", "written", "placing"}) {
                     const QString name = QStringLiteral("%1-%2-%3.txt")
@@ -255,11 +265,6 @@ private slots:
                     QByteArray said;
                     while (!said.contains('\n') && child.waitForReadyRead(30000)) {
                         said += child.readAllStandardOutput();
-                    }
-                    if (said.trimmed() == "stopped named" && qstrcmp(kind, "unnamed") == 0) {
-                        child.kill();
-                        child.waitForFinished();
-                        QSKIP("this file system has no unnamed temporary files: the named road only");
                     }
                     QCOMPARE(said.trimmed(), QByteArray("stopped ") + kind);
                     QVERIFY(::kill(static_cast<pid_t>(child.processId()), SIGTERM) == 0);
@@ -284,7 +289,7 @@ private slots:
         // staging files, and the copy of a picked steganogram.
         const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         const QStringList older = {plain + QStringLiteral("/.diary.txt.3k9x2m1qa0b7c.tmp"),
-                                   encrypted + QStringLiteral("/.note.txt.k3j2.tmp"),
+                                   encrypted + QStringLiteral("/.note.txt.k3j2a9zq01x.tmp"),
                                    documents + QStringLiteral("/.holiday.jpg.0123456789ab.tmp"),
                                    documents + QStringLiteral("/temp.stg")};
         for (const QString& path : older) {
@@ -292,16 +297,16 @@ private slots:
         }
         // The user's own files of like names stay.
         writeFile(plain + QStringLiteral("/.mine.txt.tmp"), "mine", own);
-        writeFile(plain + QStringLiteral("/.shared.txt.abc.tmp"), "shared",
+        writeFile(plain + QStringLiteral("/.shared.txt.0123456789ab.tmp"), "shared",
                   own | QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        expected << QStringLiteral(".mine.txt.tmp") << QStringLiteral(".shared.txt.abc.tmp");
+        expected << QStringLiteral(".mine.txt.tmp") << QStringLiteral(".shared.txt.0123456789ab.tmp");
 
         // The program started again clears its folders at start; a signal then ends it.
         QProcess program;
         startProgram(program, root.path());
         const auto leftovers = [&] {
             QStringList left = stagingNames(plain) + stagingNames(encrypted) + stagingNames(documents);
-            left.removeAll(QStringLiteral(".shared.txt.abc.tmp"));
+            left.removeAll(QStringLiteral(".shared.txt.0123456789ab.tmp"));
             if (QFile::exists(documents + QStringLiteral("/temp.stg"))) {
                 left << QStringLiteral("temp.stg");
             }
