@@ -1,15 +1,16 @@
 #include "platform/StagedFile.h"
 
-#include "platform/SecureRandom.h"
-
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 namespace platform {
 
@@ -40,9 +41,22 @@ std::string namePrefix(const std::string& name) {
     return name.substr(0, end);
 }
 
+// Unpredictable where the kernel gives random bytes at once, else from the clock and a count:
+// the name need only be new (O_EXCL refuses one that is taken, and another is tried), so this
+// never fails.
 std::string randomSuffix() {
     unsigned char bytes[6];
-    SecureRandom().nextBytes(bytes, sizeof bytes);
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        static std::atomic<std::uint64_t> count{0};
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::uint64_t mixed = (static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                               (static_cast<std::uint64_t>(::getpid()) << 40)) + 0x9E3779B97F4A7C15u * ++count;
+        for (unsigned char& b : bytes) {
+            b = static_cast<unsigned char>(mixed);
+            mixed >>= 8;
+        }
+    }
     static const char digits[] = "0123456789abcdef";
     std::string text;
     for (unsigned char b : bytes) {

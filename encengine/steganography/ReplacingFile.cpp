@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "encengine/foundation/Exceptions.h"
-#include "platform/StagedFile.h"
 
 namespace encengine {
 
@@ -31,7 +30,7 @@ ReplacingFile::ReplacingFile(std::string target) : targetPath(std::move(target))
     // It holds a secret: readable by the owner alone, narrowed further by the umask; a replaced
     // file keeps its permissions, but never more than the owner's reading and writing, since
     // what it held was a steganogram too.
-    staged = std::make_unique<::platform::StagedFile>(targetPath, replacing ? (info.st_mode & 0600) : 0600);
+    staged = std::make_unique<platform::StagedFile>(targetPath, replacing ? (info.st_mode & 0600) : 0600);
     if (!staged->ok()) {
         const int error = staged->error();
         staged.reset();
@@ -79,7 +78,7 @@ void ReplacingFile::commit() {
     if (!staged) throw IOError("cannot write " + targetPath + ": closed");
     // Where nothing was, nothing may have appeared meanwhile; where something is, only a
     // regular file is replaced. A failure removes the temporary file (with the object).
-    std::unique_ptr<::platform::StagedFile> file = std::move(staged);
+    std::unique_ptr<platform::StagedFile> file = std::move(staged);
     int error = file->place(targetPath, false);
     if (error == EEXIST) {
         struct stat info {};

@@ -1,4 +1,4 @@
-// A file written aside (::platform::StagedFile: without a name where the file system allows, else
+// A file written aside (platform::StagedFile: without a name where the file system allows, else
 // under a hidden name beside its target) and put in place only once it is complete, so that a
 // failed write, or a program ended meanwhile, leaves whatever was at the target as it was.
 // Nothing is ever opened through the target's path: a link there is neither followed nor
@@ -9,11 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "encengine/foundation/Platform.h"
 #include "encengine/foundation/Types.h"
-
-namespace platform {
-class StagedFile;
-}
 
 namespace encengine {
 
@@ -43,7 +40,7 @@ private:
     [[noreturn]] void refuse() const;
 
     std::string targetPath;
-    std::unique_ptr<::platform::StagedFile> staged;  // none once committed
+    std::unique_ptr<platform::StagedFile> staged;  // none once committed
 };
 
 }  // namespace encengine
