@@ -19,15 +19,17 @@
 #include "platform/LargeBuffers.h"
 #include "platform/MD5.h"
 #include "platform/SecureRandom.h"
+#include "platform/StagedFile.h"
 #include "platform/SystemState.h"
 #include "platform/ThreadInterruption.h"
 
 namespace encengine::platform {
 
-// These fail in no way of their own.
+// These fail in no way of their own (StagedFile reports the system's codes and never throws).
 using ::platform::FilenameFilter;
 using ::platform::LargeBuffers;
 using ::platform::MD5;
+using ::platform::StagedFile;
 using ::platform::ThreadInterruption;
 
 // The system's secure random bytes; RuntimeError when the kernel refuses them.

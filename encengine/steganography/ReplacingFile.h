@@ -1,13 +1,15 @@
-// A file written under a fresh name beside its target and put in place by rename only once it
-// is complete, so that a failed write leaves whatever was at the target as it was. Nothing is
-// ever opened through the target's path: a link there is neither followed nor removed, and a
-// named pipe or a device there is refused without being opened (opening one may block or act
-// on the device). Only the temporary file this object created is ever removed.
+// A file written aside (platform::StagedFile: without a name where the file system allows, else
+// under a hidden name beside its target) and put in place only once it is complete, so that a
+// failed write, or a program ended meanwhile, leaves whatever was at the target as it was.
+// Nothing is ever opened through the target's path: a link there is neither followed nor
+// removed, and a named pipe or a device there is refused without being opened (opening one may
+// block or act on the device). Only the temporary file this object created is ever removed.
 #pragma once
 
-#include <sys/types.h>
+#include <memory>
 #include <string>
 
+#include "encengine/foundation/Platform.h"
 #include "encengine/foundation/Types.h"
 
 namespace encengine {
@@ -24,7 +26,7 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     // The temporary file, open for reading and writing; valid until commit or destruction.
-    int descriptor() const noexcept { return fd; }
+    int descriptor() const noexcept;
     const std::string& target() const noexcept { return targetPath; }
     // Everything the temporary file holds now, read from the file system.
     ByteArray readBack() const;
@@ -36,16 +38,9 @@ public:
 private:
     [[noreturn]] void fail(const std::string& what, int error) const;
     [[noreturn]] void refuse() const;
-    // Closes the temporary file and removes it, if its name still holds it.
-    void removeTemporary() noexcept;
 
     std::string targetPath;
-    std::string temporaryPath;
-    int fd = -1;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool replacing = false;  // a regular file was at the target
-    bool committed = false;
+    std::unique_ptr<platform::StagedFile> staged;  // none once committed
 };
 
 }  // namespace encengine

@@ -6,6 +6,7 @@
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/Toasts.h"
+#include "ui/platform/Alert.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Localization.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
@@ -630,8 +632,9 @@ private slots:
         QVERIFY(screen->loadDecButton->isEnabled());
     }
 
-    // Closing the window under a text job: the window stays with its texts until the result is
-    // in, then closes.
+    // Closing the window under a text job: the window stays with its texts and says that it
+    // waits (the wait dialog) until the result is in, then closes; the program ends with it, so
+    // the texts and the session's keys go.
     void closingWaitsForTheJob()
     {
         QApplication::setQuitOnLastWindowClosed(false);
@@ -642,14 +645,23 @@ private slots:
         click(screen->encryptButton);
         QVERIFY(!Screen::main()->close());
         QVERIFY(Screen::main()->isCloseHeld());
-        QCoreApplication::processEvents();
+        fixture.settle();
         QVERIFY(Screen::main()->isVisible());
         QCOMPARE(screen->plainText(), QStringLiteral("keep me"));
+        auto* wait = qobject_cast<Alert*>(Presenter::shared().topController());
+        QVERIFY(wait != nullptr);
+        QCOMPARE(wait->objectName(), QStringLiteral("waitDialog"));
+        QVERIFY(wait->isVisible() && wait->view()->isVisible());
+        const QList<QLabel*> labels = wait->view()->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->isVisible() && label->text().contains(QStringLiteral("Processing, please wait"));
+        }));
         gate->release();
         waitForTextOperation();
         QTRY_VERIFY_WITH_TIMEOUT(!Screen::main()->isVisible(), 5000);
-        QVERIFY(!screen->encryptedText().isEmpty());
-        QCOMPARE(screen->plainText(), QStringLiteral("keep me"));
+        QVERIFY(screen->plainText().isEmpty());
+        QVERIFY(screen->encryptedText().isEmpty());
+        QVERIFY(!screen->textSession().hasPassword());
         // Without a job a close goes through at once.
         Screen::main()->show();
         QVERIFY(Screen::main()->close());

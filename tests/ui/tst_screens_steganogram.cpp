@@ -811,6 +811,11 @@ private slots:
         held->release();
         waitForJob();
         QTRY_VERIFY_WITH_TIMEOUT(!Screen::main()->isVisible(), 5000);
+        // The program ends with the window: the texts and the session's keys went with it (the
+        // tests after this one get a session of their own).
+        QVERIFY(screen->plainText().isEmpty());
+        QVERIFY(!screen->textSession().hasPassword());
+        sharedSession = std::make_shared<encengine::Encryptor>(u"correct horse battery", 6, 2, true);
         Screen::main()->show();
         QApplication::setQuitOnLastWindowClosed(true);
     }

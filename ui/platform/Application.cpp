@@ -87,4 +87,12 @@ void Application::changeState(State state)
     current = state;
 }
 
+void Application::terminate()
+{
+    if (appDelegate != nullptr) {
+        appDelegate->willTerminate();
+    }
+    NotificationCenter::defaultCenter().post(notifications::applicationWillTerminate, this);
+}
+
 }  // namespace ui::platform

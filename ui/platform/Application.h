@@ -44,6 +44,11 @@ public:
     // Moves to a state as the platform would (tests; also the window's minimise button).
     void changeState(State state);
 
+    // The window is closing, and with it the program: the delegate's willTerminate, then the
+    // applicationWillTerminate notice, so that what holds a secret wipes it while the event loop
+    // still runs. The screen calls it once its close goes ahead.
+    void terminate();
+
 private:
     Application();
     void platformStateChanged();

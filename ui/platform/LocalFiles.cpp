@@ -1,9 +1,9 @@
 #include "ui/platform/LocalFiles.h"
 
-#include <QDir>
+#include "platform/StagedFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
@@ -72,41 +72,39 @@ bool LocalFiles::writePrivately(const QString& path, const QByteArray& bytes, QS
         if (S_ISDIR(existing.st_mode)) {
             return failed(EISDIR);
         }
+        if (!S_ISREG(existing.st_mode)) {
+            return failed(EINVAL);  // a device, a named pipe, a socket: never replaced
+        }
         mode &= existing.st_mode;  // never wider than the file it replaces
     } else if (errno != ENOENT) {
         return failed(errno);
     }
-    const QFileInfo info(target);
-    const QString base = info.fileName().left(200);
-    QByteArray temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        const QString suffix = QString::number(QRandomGenerator::system()->generate64(), 36);
-        temporary = QFile::encodeName(QDir(info.path()).filePath(QLatin1Char('.') + base + QLatin1Char('.') + suffix +
-                                                                 QStringLiteral(".tmp")));
-        // O_EXCL: a fresh file of our own; the kernel narrows mode by the umask.
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0 && (errno != EEXIST || attempt == 16)) {
-            return failed(errno);
-        }
+    // Aside, without a name where the file system allows (a program ended meanwhile leaves no
+    // copy of the text), and only the complete, flushed file takes the target's name.
+    ::platform::StagedFile staged(targetName.toStdString(), mode);
+    if (!staged.ok()) {
+        return failed(staged.error());
     }
-    if (!writeAll(fd, bytes.constData(), bytes.size()) || ::fsync(fd) != 0) {
-        const int code = errno;
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return failed(code);
+    if (!writeAll(staged.descriptor(), bytes.constData(), bytes.size())) {
+        return failed(errno);
     }
-    if (::close(fd) != 0 && errno != EINTR) {
-        const int code = errno;
-        ::unlink(temporary.constData());
-        return failed(code);
-    }
-    if (::rename(temporary.constData(), targetName.constData()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.constData());
+    if (const int code = staged.place(targetName.toStdString(), true); code != 0) {
         return failed(code);
     }
     return true;
+}
+
+int LocalFiles::removeLeftovers(const QString& folder)
+{
+    return static_cast<int>(::platform::StagedFile::removeLeftovers(QFile::encodeName(folder).toStdString()));
+}
+
+bool LocalFiles::removeOwnPrivateFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    return ::lstat(name.constData(), &info) == 0 && ::platform::StagedFile::isOwnPrivateFile(info) &&
+           ::unlink(name.constData()) == 0;
 }
 
 }  // namespace ui::platform

@@ -17,11 +17,22 @@ public:
     // there afterwards, made now or before.
     static bool makePrivateDirectory(const QString& path);
 
-    // Writes bytes as the whole new contents of path: into a new file beside it, created 0600
-    // (no wider than a file it replaces), flushed to the disk, then moved over path, so that a
-    // failure leaves the old file whole. A link at path is written through to its target. On
-    // failure error (when given) says why in the system's words.
+    // Writes bytes as the whole new contents of path: into a new file aside, created 0600 (no
+    // wider than a file it replaces), flushed to the disk, then put in place by one rename, so
+    // that a failure, or a program ended at any moment, leaves the old file whole or the new
+    // one; where the file system allows, the new file has no name until then, so nothing else
+    // is left either (platform::StagedFile). A link at path is written through to its target;
+    // a folder, a device, a named pipe or a socket there is never replaced. On failure error
+    // (when given) says why in the system's words.
     static bool writePrivately(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+    // Removes from folder what an ended write left there: only the program's own staging files
+    // (their name's pattern, a regular file of this user's that no one else may read), never
+    // anything else. For the program's own folders, at start. The number removed.
+    static int removeLeftovers(const QString& folder);
+    // Removes the file at path when it is as this program writes its files (a regular file of
+    // this user's with one name, that no one else may read or write); whether it went.
+    static bool removeOwnPrivateFile(const QString& path);
 };
 
 }  // namespace ui::platform

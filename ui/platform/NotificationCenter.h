@@ -32,6 +32,7 @@ inline const QString keyboardFrameBegin = QStringLiteral("FrameBegin");
 inline const QString keyboardFrameEnd = QStringLiteral("FrameEnd");
 
 inline const QString applicationDidBecomeActive = QStringLiteral("ApplicationDidBecomeActive");  // Application
+inline const QString applicationWillTerminate = QStringLiteral("ApplicationWillTerminate");      // Application
 inline const QString userDefaultsDidChange = QStringLiteral("UserDefaultsDidChange");            // UserDefaults
 inline const QString textFieldTextDidChange = QStringLiteral("TextFieldTextDidChange");          // TextField
 

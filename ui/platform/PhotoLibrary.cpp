@@ -4,14 +4,19 @@
 #include "ui/platform/LocalFiles.h"
 #include "ui/platform/Paths.h"
 
+#include "platform/StagedFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ui::platform {
 
@@ -42,6 +47,22 @@ QString numberedName(const QString& name, int number)
     const QString base = dot > 0 ? name.left(dot) : name;
     const QString suffix = dot > 0 ? name.mid(dot) : QString();
     return QStringLiteral("%1 (%2)%3").arg(base).arg(number).arg(suffix);
+}
+
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
 }
 
 constexpr int maxNumberedNames = 100000;
@@ -97,49 +118,44 @@ std::optional<PhotoAsset> PhotoChanges::addFile(const QString& sourcePath, const
         return std::nullopt;
     }
     const QDir dir(album.path);
-    QFile out;
-    for (int number = 0;; ++number) {
-        if (number == maxNumberedNames) {
-            fail(PhotoError::WriteFailed);
-            return std::nullopt;
-        }
-        out.setFileName(dir.filePath(numberedName(name, number)));
-        // NewOnly creates the file or fails: a picture already there is never overwritten. The
-        // picture holds a secret: 0600, narrowed by the umask.
-        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            break;
-        }
-        if (!existsAtAll(QFileInfo(out.fileName()))) {
-            fail(PhotoError::WriteFailed);
-            return std::nullopt;
-        }
+    // Copied aside (without a name where the file system allows) and given its name only once
+    // complete: a program ended meanwhile leaves no half picture in the album. The picture
+    // holds a secret: 0600, narrowed by the umask.
+    const auto encoded = [&dir](const QString& fileName) {
+        return QFile::encodeName(dir.filePath(fileName)).toStdString();
+    };
+    ::platform::StagedFile out(encoded(name), S_IRUSR | S_IWUSR);
+    if (!out.ok()) {
+        fail(PhotoError::WriteFailed);
+        return std::nullopt;
     }
-    PhotoError copyError = PhotoError::None;
-    while (copyError == PhotoError::None) {
+    while (true) {
         const QByteArray chunk = in.read(copyChunk);
         if (chunk.isEmpty()) {
             if (in.error() != QFileDevice::NoError) {
-                copyError = PhotoError::ReadFailed;
+                fail(PhotoError::ReadFailed);
+                return std::nullopt;
             }
             break;
         }
-        if (out.write(chunk) != chunk.size()) {
-            copyError = PhotoError::WriteFailed;
+        if (!writeAll(out.descriptor(), chunk.constData(), chunk.size())) {
+            fail(PhotoError::WriteFailed);
+            return std::nullopt;
         }
     }
-    if (!out.flush() && copyError == PhotoError::None) {
-        copyError = PhotoError::WriteFailed;
+    // Only a free name is taken: a picture already there is never overwritten.
+    for (int number = 0; number < maxNumberedNames; ++number) {
+        const QString fileName = numberedName(name, number);
+        const int placed = out.place(encoded(fileName), false);
+        if (placed == 0) {
+            return PhotoAsset{dir.filePath(fileName), name};
+        }
+        if (placed != EEXIST) {
+            break;
+        }
     }
-    out.close();
-    if (copyError == PhotoError::None && out.error() != QFileDevice::NoError) {
-        copyError = PhotoError::WriteFailed;
-    }
-    if (copyError != PhotoError::None) {
-        out.remove();
-        fail(copyError);
-        return std::nullopt;
-    }
-    return PhotoAsset{out.fileName(), name};
+    fail(PhotoError::WriteFailed);
+    return std::nullopt;
 }
 
 // ---- library ------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "ui/platform/Screen.h"
 
+#include "ui/platform/Application.h"
 #include "ui/platform/JobRunner.h"
 #include "ui/platform/ViewController.h"
 
@@ -234,6 +235,8 @@ void Screen::closeEvent(QCloseEvent* event)
     JobMonitor& jobs = JobMonitor::shared();
     if (jobs.unfinishedJobs() == 0) {
         closeHeld = false;
+        // The texts are wiped while the event loop still runs: the program ends with the window.
+        Application::shared().terminate();
         QWidget::closeEvent(event);
         return;
     }
@@ -247,6 +250,7 @@ void Screen::closeEvent(QCloseEvent* event)
                 close();
             }
         }, Qt::SingleShotConnection);
+        emit closeWaitsForJobs();
     }
 }
 

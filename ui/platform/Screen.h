@@ -79,10 +79,13 @@ public:
     int interfaceOrientation() const { return 1; }
 
     // A close asked for while jobs are unfinished waits for their results (the window stays,
-    // with its texts), then goes ahead.
+    // with its texts, and closeWaitsForJobs says so), then goes ahead. A close that goes ahead
+    // ends the program: Application::terminate runs first, while the window is still there.
     bool isCloseHeld() const { return closeHeld; }
 
 signals:
+    // A close was asked for and waits for the unfinished jobs (once per close).
+    void closeWaitsForJobs();
     // The top-level window was minimised or restored.
     void windowStateChanged();
 

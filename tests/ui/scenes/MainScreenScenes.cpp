@@ -1,12 +1,13 @@
 // The main screen through a person's first minutes: the first launch, a text encrypted, the
 // plain text edited afterwards (the envelope turns red), the question before editing the
-// envelope, and the wait dialog.
+// envelope, the wait dialog, and the window closed while a job runs.
 
 #include "tests/ui/scenes/Scene.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/JobRunner.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
+#include "ui/platform/TextView.h"
 #include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/application/Program.h"
 
@@ -145,4 +146,38 @@ VEILTEXT_SCENE("main-too-large")
     ctx.shot(QStringLiteral("toast"));
     ctx.settle();
     ctx.shot(QStringLiteral("status"));
+}
+
+// The window closed while a job runs: it stays, and says with the wait dialog that it waits for
+// the job; once the job has ended it closes (and is shown again for the scenes after this one).
+VEILTEXT_SCENE("closing-under-a-job")
+{
+    FirstViewController* screen = mainScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    dismissAll(ctx, screen);
+    screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+    if (auto* area = screen->view()->findChild<TextView*>(QStringLiteral("decryptedTextView"))) {
+        area->setText(QStringLiteral("Meet at the north gate at 7."));
+    }
+    auto gate = std::make_shared<QSemaphore>();
+    ui::platform::runThenCallback(
+        screen->jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+    const bool quits = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    Screen::main()->close();
+    ctx.advance(400);
+    ctx.shot();
+    gate->release();
+    screen->jobs().waitUntilIdle();
+    QElapsedTimer waited;
+    waited.start();
+    while (Screen::main()->isVisible() && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    Screen::main()->show();
+    QApplication::setActiveWindow(Screen::main());
+    QApplication::setQuitOnLastWindowClosed(quits);
+    ctx.settle();
 }

@@ -4,6 +4,7 @@
 #include "ui/platform/ApplicationStyle.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
+#include "ui/platform/TerminationSignals.h"
 #include "ui/screens/application/AppDelegate.h"
 #include "ui/screens/main/FirstViewController.h"
 
@@ -48,6 +49,8 @@ void startApplication()
     Screen* screen = Screen::main();
     Window* window = screen->applicationWindow();
     Application::shared().setDelegate(&screens::AppDelegate::shared());
+    // kill, Ctrl+C and a closed terminal close the window as its close button does.
+    TerminationSignals::install();
     if (window->rootViewController() == nullptr) {
         window->setRootViewController(new screens::FirstViewController(window));
     }

@@ -377,6 +377,15 @@ void FirstViewController::viewDidLoad()
     center.addObserver(this, notice::keyboardWillShow,
                        [this](const platform::Notification& n) { keyboardWillShow(n.userInfo); });
     center.addObserver(this, notice::memoryWarning, [this](const platform::Notification&) { didReceiveMemoryWarning(); });
+    // The program ends with the window: nothing of the texts or the session stays in memory.
+    center.addObserver(this, notice::applicationWillTerminate,
+                       [this](const platform::Notification&) { wipeBeforeTermination(); });
+    // A close that waits for a job says so until the job ends and the window goes.
+    connect(platform::Screen::main(), &platform::Screen::closeWaitsForJobs, this, [this] {
+        if (!waitAlert) {
+            showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+        }
+    });
     // Colours, borders and corners of the controls.
     styleControls();
     // The directories of the text files and steganograms, made when missing.
@@ -669,6 +678,17 @@ void FirstViewController::cleanOnButtonPressed()
     stateComparator->resetLastProcessed();
     setEncTextColorBlackOrBlue();
     encryptedTextIsFresh = false;
+}
+
+void FirstViewController::wipeBeforeTermination()
+{
+    dismissWaitDialog();
+    cleanOnButtonPressed();  // the text areas and their undo history
+    carrierImage.reset();
+    pickedCarrier.reset();
+    if (session.hasPassword()) {
+        session.removePassword();  // the session's keys
+    }
 }
 
 QString FirstViewController::plainText() const

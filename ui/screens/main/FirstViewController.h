@@ -305,6 +305,8 @@ private:
     void showEditAlert();
     void showConfirmation(const QString& messageKey, std::function<void()> onContinue);
     void presentOnTop(platform::ViewController* controller, bool animated);
+    // The program ends: the texts, the carrier and the session's keys are wiped.
+    void wipeBeforeTermination();
 
     void makeFromPhotoLibrary(const QList<platform::PickedAsset>& picked);
     void readFromPhotoLibrary(const QList<platform::PickedAsset>& picked);

@@ -178,7 +178,7 @@ void FirstViewController::readFromPhotoLibrary(const QList<platform::PickedAsset
     // The picked file is read by the job (a name typed into the picker may lead to a pipe or a
     // device), copied to temp.stg and read from there.
     beginSteganogramWork();
-    pipeline.readPicked(asset.filePath, QDir(documentsDirectory()).filePath(QStringLiteral("temp.stg")),
+    pipeline.readPicked(asset.filePath, QDir(documentsDirectory()).filePath(Documents::temporaryCopyName()),
                         asset.originalFileName, session.encryptor());
 }
 

@@ -39,6 +39,13 @@ void Documents::useRoot(const QString& root)
     encryptedFolder = QDir(root).filePath(encryptedName);
     createDirectory(unencryptedName, rootFolder);
     createDirectory(encryptedName, rootFolder);
+    if (root.isEmpty()) {
+        return;  // no folders of the program's own
+    }
+    for (const QString& folder : {rootFolder, unencryptedFolder, encryptedFolder}) {
+        platform::LocalFiles::removeLeftovers(folder);
+    }
+    platform::LocalFiles::removeOwnPrivateFile(QDir(rootFolder).filePath(temporaryCopyName()));
 }
 
 std::optional<QString> Documents::makeFolder(const QString& folder) const

@@ -14,8 +14,13 @@ namespace ui::screens {
 class Documents {
 public:
     // Puts the folders under root (the documents folder itself) and makes those missing; one
-    // that cannot be made is named by makeFolder when it is used.
+    // that cannot be made is named by makeFolder when it is used. What a run ended in the middle
+    // of a write left in the three folders goes: the staging files of the writes
+    // (LocalFiles::removeLeftovers) and the temporary copy of a picked steganogram; nothing of
+    // the user's.
     void useRoot(const QString& root);
+    // The temporary copy of a picked steganogram, in the documents folder: read, then removed.
+    static QString temporaryCopyName() { return QStringLiteral("temp.stg"); }
     const QString& root() const { return rootFolder; }
     const QString& unencrypted() const { return unencryptedFolder; }
     const QString& encrypted() const { return encryptedFolder; }
