@@ -90,6 +90,9 @@ void LockScreenViewController::viewDidLoad()
     passwordATextField->setObjectName(QStringLiteral("passwordATextField"));
     passwordATextField->setSecure(true);
     passwordATextField->setPlaceHolder(localized(QStringLiteral("password")));
+    connect(passwordATextField, &QmSecureTextField::passwordTooLong, this, [this] {
+        Toast::show(view(), QmSecureTextField::tooLongMessage(), ToastType::Error);
+    });
     QWidget::setTabOrder(passwordATextField->textField, unlockButton);
     platform::Layer* layer = platform::Layer::of(unlockButton);
     layer->setBorderWidth(1);

@@ -175,6 +175,10 @@ void PasswordViewController::viewDidLoad()
     passwordBTextField->setObjectName(QStringLiteral("passwordBTextField"));
     passwordBTextField->setSecure(true);
     passwordBTextField->setPlaceHolder(localized(QStringLiteral("confirm password")));
+    for (QmSecureTextField* field : {passwordATextField, passwordBTextField}) {
+        connect(field, &QmSecureTextField::passwordTooLong, this,
+                [this] { showErrorToast(QmSecureTextField::tooLongMessage()); });
+    }
 
     // Tab goes through the fields first, then the switch and the buttons.
     QWidget::setTabOrder(passwordATextField->textField, passwordBTextField->textField);
