@@ -652,8 +652,9 @@ void FirstViewController::setEncTextColorBlackOrBlue()
 
 void FirstViewController::cleanOnButtonPressed()
 {
-    decryptedTextView->setText(QString());
-    encryptedTextView->setText(QString());
+    // Gone for good: no undo brings either text back.
+    decryptedTextView->wipeText();
+    encryptedTextView->wipeText();
     unencCounterLabel->setText(QStringLiteral("0"));
     encCounterLabel->setText(QStringLiteral("0"));
     stateComparator->resetLastProcessed();
@@ -1062,6 +1063,9 @@ void FirstViewController::resolveOnLeave()
         if (lockScreenViewController && lockScreenViewController->isViewInWindow()) {
             return;
         }
+        // The texts stay for the one who unlocks; the older ones only undo could reach go.
+        decryptedTextView->dropHistory();
+        encryptedTextView->dropHistory();
         platform::ViewController* lock = children.lockScreen(fromEngine(session.encryptor()->getCurrentKeyHash()));
         lock->setGuard(true);
         lockScreenViewController = lock;
