@@ -47,7 +47,8 @@ public:
     static constexpr QChar bullet = QChar(0x2022);
     static constexpr QChar cursor = QLatin1Char('|');
     // The longest password, in UTF-16 units: far beyond any password a person types or a
-    // manager makes, and still a field that answers a key within 100 ms (bench/ui/passwords.cpp).
+    // manager makes, and still a field that takes a paste or a key in about 100 ms on a busy
+    // machine; the line edit's own cost grows with the length (bench/ui/passwords.cpp).
     static constexpr qsizetype maxLength = 100000;
     // What a screen shows when a change was refused for the bound: the bound in the language's
     // digits.
