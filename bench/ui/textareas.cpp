@@ -17,6 +17,7 @@
 // 100 ms; README.md and bench/README.md give the figures.
 #include "bench/ui/UiBench.h"
 #include "ui/platform/Screen.h"
+#include "ui/platform/TextView.h"
 #include "ui/screens/main/FirstViewController.h"
 
 #include <QApplication>
@@ -40,6 +41,12 @@ screens::FirstViewController& mainScreen()
         return s;
     }();
     return *screen;
+}
+
+// The plain text area, by its name.
+platform::TextView* plainArea(screens::FirstViewController& screen)
+{
+    return screen.view()->findChild<platform::TextView*>(QStringLiteral("decryptedTextView"));
 }
 
 enum class Shape { lines, prose, base64 };
@@ -105,16 +112,17 @@ void Show(benchmark::State& state, Shape shape)
 void Replace(benchmark::State& state, Shape shape)
 {
     auto& screen = mainScreen();
+    platform::TextView* area = plainArea(screen);
     const QString first = sample(state.range(0), shape);
     const QString second = QStringLiteral("~") + first.left(first.size() - 1);
     for (auto _ : state) {
         state.PauseTiming();
-        screen.decryptedTextView->wipeText();
-        screen.decryptedTextView->setText(first);
+        area->wipeText();
+        area->setText(first);
         QCoreApplication::processEvents();
         paintNow();
         state.ResumeTiming();
-        screen.decryptedTextView->setText(second);
+        area->setText(second);
         screen.checkStateChange();
         QCoreApplication::processEvents();
         paintNow();
@@ -130,7 +138,7 @@ void Undo(benchmark::State& state, Shape before, Shape after)
     auto& screen = mainScreen();
     const QString first = sample(state.range(0), before);
     const QString second = sample(state.range(0), after);
-    platform::TextView* area = screen.decryptedTextView;
+    platform::TextView* area = plainArea(screen);
     for (auto _ : state) {
         state.PauseTiming();
         area->wipeText();

@@ -23,9 +23,11 @@ inline void wipeCopy(QString& text)
 
 // A text in the engine's form (its UTF-16 units, as they are) for one call, wiped when it goes:
 //   comparator.checkChange(EngineText(plainText()), ...);
+// A text handed over as a temporary of its own (a text area's text() is made afresh) is wiped
+// at once too.
 class EngineText {
 public:
-    explicit EngineText(const QString& text) : units(text.toStdU16String()) {}
+    explicit EngineText(QString text) : units(text.toStdU16String()) { wipeCopy(text); }
     ~EngineText() { encengine::secureWipe(units); }
     EngineText(const EngineText&) = delete;
     EngineText& operator=(const EngineText&) = delete;
