@@ -8,12 +8,16 @@
 //   Show:    the text put into the area (a load's or a paste's result landing);
 //   Key:     one key typed at its end (the text view's change and the state check included);
 //   Resize:  the window made 10 pixels wider or narrower, so every line wraps afresh;
-//   Clear:   the text replaced by an empty one, as Clean does (one paragraph only).
+//   Replace: the text replaced by another, as a Decrypt, a Paste or a Load over a draft does
+//            (one step of the area's history);
+//   Undo:    Ctrl+Z after such a replacement, the text before coming back;
+//   Clear:   the text and its history wiped, as Clean does (one paragraph only).
 // The bounds the screen sets (FirstViewController::maxTextLength for a whole text,
 // maxParagraphLength for one paragraph) lie below the first length at which one of them passes
 // 100 ms; README.md and bench/README.md give the figures.
 #include "bench/ui/UiBench.h"
 #include "ui/platform/Screen.h"
+#include "ui/platform/TextView.h"
 #include "ui/screens/main/FirstViewController.h"
 
 #include <QApplication>
@@ -37,6 +41,12 @@ screens::FirstViewController& mainScreen()
         return s;
     }();
     return *screen;
+}
+
+// The plain text area, by its name.
+platform::TextView* plainArea(screens::FirstViewController& screen)
+{
+    return screen.view()->findChild<platform::TextView*>(QStringLiteral("decryptedTextView"));
 }
 
 enum class Shape { lines, prose, base64 };
@@ -97,6 +107,60 @@ void Show(benchmark::State& state, Shape shape)
     }
 }
 
+// The text replaced by another of the same length and shape, as a Decrypt, a Paste or a Load
+// over a draft does it (one step of the history): until the window has been painted again.
+void Replace(benchmark::State& state, Shape shape)
+{
+    auto& screen = mainScreen();
+    platform::TextView* area = plainArea(screen);
+    const QString first = sample(state.range(0), shape);
+    const QString second = QStringLiteral("~") + first.left(first.size() - 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        area->wipeText();
+        area->setText(first);
+        QCoreApplication::processEvents();
+        paintNow();
+        state.ResumeTiming();
+        area->setText(second);
+        screen.checkStateChange();
+        QCoreApplication::processEvents();
+        paintNow();
+    }
+}
+
+// Ctrl+Z after such a replacement: the text before comes back, until the window has been
+// painted again. "prose_over_base64": an envelope-like text replaced prose, and the prose comes
+// back (the area wraps at words again); "base64_over_prose" the other way round (the area must
+// wrap anywhere before the envelope is laid out).
+void Undo(benchmark::State& state, Shape before, Shape after)
+{
+    auto& screen = mainScreen();
+    const QString first = sample(state.range(0), before);
+    const QString second = sample(state.range(0), after);
+    platform::TextView* area = plainArea(screen);
+    for (auto _ : state) {
+        state.PauseTiming();
+        area->wipeText();
+        area->setText(first);
+        area->setText(second);
+        area->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+        paintNow();
+        state.ResumeTiming();
+        QKeyEvent undo(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::sendEvent(area, &undo);
+        QCoreApplication::processEvents();
+        paintNow();
+        state.PauseTiming();
+        if (area->document()->characterCount() - 1 != first.size()) {
+            state.SkipWithError("the undo did not bring the text back");
+        }
+        area->clearFocus();
+        state.ResumeTiming();
+    }
+}
+
 // The text replaced by an empty one, as Clean does it: until the window has been painted again.
 void Clear(benchmark::State& state, Shape shape)
 {
@@ -108,7 +172,7 @@ void Clear(benchmark::State& state, Shape shape)
         QCoreApplication::processEvents();
         paintNow();
         state.ResumeTiming();
-        screen.decryptedTextView->setText(QString());
+        screen.decryptedTextView->wipeText();
         screen.checkStateChange();
         QCoreApplication::processEvents();
         paintNow();
@@ -178,6 +242,12 @@ BENCHMARK_CAPTURE(Resize, prose, Shape::prose)->Apply(oneParagraph);
 BENCHMARK_CAPTURE(Show, base64, Shape::base64)->Apply(oneParagraph);
 BENCHMARK_CAPTURE(Key, base64, Shape::base64)->Apply(oneParagraph);
 BENCHMARK_CAPTURE(Resize, base64, Shape::base64)->Apply(oneParagraph);
+BENCHMARK_CAPTURE(Replace, lines, Shape::lines)->Apply(manyLines);
+BENCHMARK_CAPTURE(Replace, prose, Shape::prose)->Apply(oneParagraph);
+BENCHMARK_CAPTURE(Replace, base64, Shape::base64)->Apply(oneParagraph);
+BENCHMARK_CAPTURE(Undo, lines, Shape::lines, Shape::lines)->Apply(manyLines);
+BENCHMARK_CAPTURE(Undo, prose_over_base64, Shape::prose, Shape::base64)->Apply(oneParagraph);
+BENCHMARK_CAPTURE(Undo, base64_over_prose, Shape::base64, Shape::prose)->Apply(oneParagraph);
 BENCHMARK_CAPTURE(Clear, prose, Shape::prose)->Apply(oneParagraph);
 BENCHMARK_CAPTURE(Clear, base64, Shape::base64)->Apply(oneParagraph);
 

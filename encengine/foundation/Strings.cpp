@@ -740,7 +740,17 @@ void Strings::appendUTF8(std::u16string_view string, ByteArray& out) {
 ByteArray Strings::toUTF8ByteArray(const std::u16string& string) {
     ByteArray out;
     reserveFresh(out, utf8Length(string));
+    // An unpaired surrogate ends the conversion part-way: the bytes written up to it (a
+    // password's or a plain text's) are wiped before the array is freed.
+    struct WipeUnlessDone {
+        ByteArray& bytes;
+        bool done = false;
+        ~WipeUnlessDone() {
+            if (!done) secureWipe(bytes);
+        }
+    } guard{out};
     appendUTF8(string, out);
+    guard.done = true;
     return out;
 }
 

@@ -25,6 +25,7 @@ namespace encengine {
 namespace {
 
 using hashing::SecretCopy;
+using hashing::SecretText;
 
 constexpr int kF5KeyLength = 64;
 // scrypt with the costs of the text engine's (application 2) format version 2.
@@ -153,7 +154,10 @@ void Encryptor::exportSteganogram(const std::u16string& text, const RawImage& im
         const SecretCopy key{steganogramKey(size.width, size.height, hash.bytes)};
         extracted = Extract::fromCoefficients(key.bytes, coeff);
     }
-    if (decryptStringFromBytesVerX(extracted) != text::trim(text)) {
+    // The text read back is the plain text again: compared where the trimmed text lies, and
+    // wiped before it is freed.
+    const SecretText readBack{decryptStringFromBytesVerX(extracted)};
+    if (readBack.text != text::trimmedView(text)) {
         throw Exception("2000:: Verification Failed");
     }
     output.commit();

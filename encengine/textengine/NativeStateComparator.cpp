@@ -4,6 +4,7 @@
 #include "encengine/foundation/Blake2bDigest.h"
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Strings.h"
+#include "encengine/textengine/EncryptorHashing.h"
 
 namespace encengine {
 
@@ -12,8 +13,10 @@ namespace {
 // BLAKE2b-512 of the text's UTF-8 bytes, written at out[offset]. A text the screens may hold
 // but UTF-8 cannot carry (an unpaired surrogate) is hashed as a 0xFF byte, which no UTF-8
 // text contains, followed by its UTF-16 units: it still compares, and equals no other text.
+// The bytes are the plain text as the screen holds it, untrimmed: wiped before they are freed.
 void hashText(Blake2bDigest& digest, const std::u16string& text, ByteArray& out, int offset) {
-    ByteArray bytes;
+    hashing::SecretCopy copy;
+    ByteArray& bytes = copy.bytes;
     try {
         bytes = Strings::toUTF8ByteArray(text);
     } catch (const InvalidStateError&) {

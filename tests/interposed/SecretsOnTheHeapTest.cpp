@@ -8,9 +8,11 @@
 
 #include "encengine/ciphers/threefish/SkeinEngine.h"
 #include "encengine/ciphers/threefish/SkeinParameters.h"
+#include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Strings.h"
 #include "encengine/textengine/CipherProvider.h"
 #include "encengine/textengine/Encryptor.h"
+#include "encengine/textengine/NativeStateComparator.h"
 #include "encengine/textengine/TextRules.h"
 #include "tests/interposed/Interposers.h"
 
@@ -102,6 +104,45 @@ TEST(SecretsOnTheHeap, NoCopyOfATextOutlivesItsEncryption) {
             const auto found = watch.finish();
             EXPECT_TRUE(found.empty()) << describe(found);
         }
+    }
+}
+
+// The main screen's state check hashes the plain text as the area holds it, blanks and line
+// breaks at its ends included (the engine trims only what it encrypts), and a text UTF-8 cannot
+// carry by its units: neither form may outlive the hash. Nor may the part of a password or a
+// text that a conversion to UTF-8 wrote before the unpaired surrogate that ended it.
+TEST(SecretsOnTheHeap, NoCopyOfATextOutlivesItsStateCheckOrAFailedConversion) {
+    const std::u16string words =
+        u"Meet me at the old lighthouse on the north shore at seven, bring the blue notebook ";
+    struct Case {
+        const char* name;
+        std::u16string text;
+    };
+    const std::vector<Case> cases = {
+        {"untrimmed", u"  " + words + u"and tell nobody \u2014 not even Mar\u00eda.   \r\n"},
+        {"an unpaired surrogate at the end", words + u"and tell nobody\xD800"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Secret> secrets;
+        addText(secrets, "the words", words);
+        HeapWatch watch(secrets);
+        {
+            NativeStateComparator comparator;
+            std::vector<std::u16string> lengths(2);
+            EXPECT_TRUE(comparator.checkChange(c.text, u"envelope", lengths));
+            comparator.setLastProcessed(c.text, u"envelope");
+            EXPECT_FALSE(comparator.checkChange(c.text, u"envelope", lengths));
+            comparator.resetLastProcessed();
+            Encryptor session(u"abc", 0, 2, true);
+            if (c.text.back() == u'\xD800') {
+                EXPECT_THROW(Strings::toUTF8ByteArray(c.text), InvalidStateError);
+                EXPECT_THROW(session.encryptString(c.text, 0, 0, true), InvalidStateError);
+                EXPECT_THROW({ Encryptor older(c.text, 0, 2, false); }, InvalidStateError);
+            }
+        }
+        const auto found = watch.finish();
+        EXPECT_TRUE(found.empty()) << describe(found);
     }
 }
 

@@ -259,6 +259,62 @@ private slots:
         }
     }
 
+    // A text set from code is one step of the history: undo brings back the one it replaced,
+    // redo the new one again, and the view wraps as the text that comes back needs (anywhere
+    // for an envelope, at words once none is left, a deletion by the user included). wipeText
+    // and dropHistory leave nothing to undo.
+    void replacementsAreOneUndoStepAndKeepTheWrapping()
+    {
+        TextView view(Screen::main()->applicationWindow());
+        view.setGeometry(10, 60, 300, 200);
+        view.show();
+        const QString envelope(4 * TextView::longRun, QLatin1Char('Q'));
+        const QString prose = QStringLiteral("Meet at the north gate at seven. ").repeated(20);
+        const auto mode = [&view] { return view.wordWrapMode(); };
+        constexpr auto words = QTextOption::WrapAtWordBoundaryOrAnywhere;
+        constexpr auto anywhere = QTextOption::WrapAnywhere;
+        view.setFocus(Qt::MouseFocusReason);
+        view.setText(prose);
+        view.setText(envelope);
+        QCOMPARE(mode(), anywhere);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view.text(), prose);
+        QCOMPARE(mode(), words);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(view.text(), envelope);
+        QCOMPARE(mode(), anywhere);
+        // The other way round: prose over an envelope, and the envelope back.
+        view.setText(prose);
+        QCOMPARE(mode(), words);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view.text(), envelope);
+        QCOMPARE(mode(), anywhere);
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view.text(), prose);
+        QCOMPARE(mode(), words);
+        // The person deletes the envelope: words again.
+        view.setText(prose + envelope);
+        QCOMPARE(mode(), anywhere);
+        QTextCursor cursor = view.textCursor();
+        cursor.setPosition(int(prose.size()));
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        view.setTextCursor(cursor);
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        QCOMPARE(view.text(), prose);
+        QCOMPARE(mode(), words);
+        // Forgotten: the text stays, no step is left; wiped: nothing is left at all.
+        view.dropHistory();
+        QCOMPARE(view.text(), prose);
+        QVERIFY(!view.document()->isUndoAvailable());
+        view.setText(envelope);
+        view.wipeText();
+        QCOMPARE(view.text(), QString());
+        QCOMPARE(mode(), words);
+        QVERIFY(!view.document()->isUndoAvailable());
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view.text(), QString());
+    }
+
     // A paste or a drop that would leave the view longer than its bounds is refused whole.
     void pastesPastTheBoundsAreRefused()
     {

@@ -16,13 +16,16 @@
 #include "ui/platform/Presenter.h"
 #include "ui/platform/JobRunner.h"
 #include "ui/platform/Screen.h"
+#include "ui/platform/TextView.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/application/AppDelegate.h"
 #include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/services/SteganogramPipeline.h"
 #include "ui/screens/shared/OSLabel.h"
 #include "ui/screens/shared/StatusLine.h"
 
 #include "encengine/foundation/Strings.h"
+#include "encengine/steganography/RawImage.h"
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/ZinBase64.h"
 
@@ -33,9 +36,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -81,6 +86,43 @@ class ScreensMainTest : public QObject {
     void click(QAbstractButton* button)
     {
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+    template <typename T>
+    T* outlet(const char* name)
+    {
+        return screen->view()->findChild<T*>(QLatin1String(name));
+    }
+    // The envelope's area asks before its first edit: the question is answered Yes.
+    void confirmEditingIfAsked()
+    {
+        fixture.settle();
+        if (auto* alert = qobject_cast<Alert*>(Presenter::shared().topController())) {
+            QTest::mouseClick(alert->view()->findChild<QAbstractButton*>(QStringLiteral("alertButton1")), Qt::LeftButton);
+            fixture.settle();
+        }
+    }
+    // Replaces what the area holds by typed text, as a person does: click, select all, type.
+    void typeInto(TextView* area, const QString& text)
+    {
+        QTest::mouseClick(area->viewport(), Qt::LeftButton);
+        confirmEditingIfAsked();
+        QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(area, text);
+    }
+    // Editing ends (Escape does what Done does).
+    void leaveTheArea(TextView* area)
+    {
+        if (area->hasFocus()) {
+            QTest::keyClick(area, Qt::Key_Escape);
+        }
+        fixture.settle();
+    }
+    // Ctrl+Z in the area, once it edits.
+    void undoIn(TextView* area)
+    {
+        area->setFocus(Qt::MouseFocusReason);
+        confirmEditingIfAsked();
+        QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
     }
     QColor encryptedColour() const { return screen->encryptedTextView->palette().color(QPalette::Text); }
     // What the built-in settings of a first launch do on screen.
@@ -972,6 +1014,127 @@ private slots:
         QCOMPARE(activeToastText(), QStringLiteral("Copied"));
         wait(2);
         QCOMPARE(activeToastText(), QString());
+    }
+
+    // ---- a replaced text comes back by undo; Clean and the lock screen forget ------------------
+
+    // Every road that replaces a text from code (Decrypt, Paste, Load and a steganogram's read in
+    // the plain area; Encrypt, Paste and Load in the envelope's) leaves the text it replaced one
+    // undo away, as a paste does in any editor. Clean then wipes both texts and their histories:
+    // no undo brings anything back.
+    void replacedTextComesBackWithOneUndo_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("envelope");  // the road fills the envelope's area
+        QTest::newRow("Decrypt") << "decrypt" << false;
+        QTest::newRow("Paste") << "paste" << false;
+        QTest::newRow("Load") << "load" << false;
+        QTest::newRow("Read steganogram") << "steganogram" << false;
+        QTest::newRow("Encrypt, the envelope") << "encrypt" << true;
+        QTest::newRow("Paste, the envelope") << "paste" << true;
+        QTest::newRow("Load, the envelope") << "load" << true;
+    }
+    void replacedTextComesBackWithOneUndo()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, envelope);
+        start();
+        setSession();
+        auto* plain = outlet<TextView>("decryptedTextView");
+        auto* sealed = outlet<TextView>("encryptedTextView");
+        TextView* area = envelope ? sealed : plain;
+        const QString arriving = QStringLiteral("the arriving text");
+        // The plain text an envelope is made of, for Decrypt and Encrypt.
+        typeInto(plain, arriving);
+        leaveTheArea(plain);
+        click(outlet<QAbstractButton>("encryptButton"));
+        waitForTextOperation();
+        fixture.settle();
+        const QString madeEnvelope = sealed->text();
+        QVERIFY(!madeEnvelope.isEmpty());
+
+        // A draft typed over what the area holds (for Decrypt the envelope goes red).
+        const QString draft = QStringLiteral("my draft, typed by hand");
+        typeInto(area, draft);
+        leaveTheArea(area);
+        QCOMPARE(area->text(), draft);
+
+        QString expected = arriving;
+        if (road == QLatin1String("decrypt")) {
+            click(outlet<QAbstractButton>("decryptButton"));
+            waitForTextOperation();
+        } else if (road == QLatin1String("encrypt")) {
+            QCOMPARE(plain->text(), arriving);
+            click(outlet<QAbstractButton>("encryptButton"));
+            waitForTextOperation();
+            expected = sealed->text();
+            QVERIFY(expected != draft && !expected.isEmpty());
+        } else if (road == QLatin1String("paste")) {
+            Pasteboard::general().setString(arriving);
+            click(outlet<QAbstractButton>(envelope ? "pasteEncButton" : "pasteDecButton"));
+        } else if (road == QLatin1String("load")) {
+            const QString folder = envelope ? screen->encryptedDirectory() : screen->unencryptedDirectory();
+            QFile file(QDir(folder).filePath(QStringLiteral("arriving.txt")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(arriving.toUtf8());
+            file.close();
+            QSignalSpy loaded(screen, &FirstViewController::textFileLoadFinished);
+            screen->addItemViewController(nullptr, {QStringLiteral("arriving.txt"), envelope ? QStringLiteral("E")
+                                                                                             : QStringLiteral("U")});
+            QVERIFY(loaded.wait(10000));
+        } else {
+            // A steganogram of the arriving text in the encrypted folder, read from the file list.
+            const QImage photo(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg"));
+            QVERIFY(!photo.isNull());
+            const encengine::RawImage raw(SteganogramPipeline::getRGBFromImage(photo), photo.width(), photo.height());
+            const QString path = QDir(screen->encryptedDirectory()).filePath(QStringLiteral("arriving.jpg"));
+            screen->textSession().encryptor()->exportTextToSteganogram(arriving.toStdU16String(), raw,
+                                                                      std::filesystem::path(path.toStdU16String()), 90);
+            screen->addItemViewController(nullptr, {QStringLiteral("arriving.jpg"), QStringLiteral("E")});
+            QTRY_VERIFY_WITH_TIMEOUT(!screen->isSteganogramRunning(), 120000);
+            screen->jobs().waitUntilIdle();
+        }
+        fixture.settle();
+        QCOMPARE(area->text(), expected);
+
+        // One undo: the draft is back.
+        undoIn(area);
+        QCOMPARE(area->text(), draft);
+        leaveTheArea(area);
+
+        // Clean: both areas empty, and no undo in either brings anything back.
+        click(outlet<QAbstractButton>("cleanButton"));
+        for (TextView* each : {plain, sealed}) {
+            QCOMPARE(each->text(), QString());
+            QVERIFY(!each->document()->isUndoAvailable());
+            undoIn(each);
+            QCOMPARE(each->text(), QString());
+            leaveTheArea(each);
+        }
+    }
+
+    // The lock screen guards the texts shown, and nothing besides: the texts stay, the older
+    // ones only an undo could reach are forgotten.
+    void lockScreenForgetsTheHistoryAndKeepsTheTexts()
+    {
+        start();
+        setSession();
+        auto* plain = outlet<TextView>("decryptedTextView");
+        typeInto(plain, QStringLiteral("my draft"));
+        leaveTheArea(plain);
+        Pasteboard::general().setString(QStringLiteral("the pasted text"));
+        click(outlet<QAbstractButton>("pasteDecButton"));
+        QVERIFY(plain->document()->isUndoAvailable());
+        UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), true);
+        screen->resolveOnLeave();
+        fixture.settle();
+        QCOMPARE(static_cast<Placeholder*>(Presenter::shared().topController())->name, QStringLiteral("LockScreenView"));
+        Presenter::shared().topController()->dismiss(false);
+        fixture.settle();
+        QCOMPARE(plain->text(), QStringLiteral("the pasted text"));
+        QVERIFY(!plain->document()->isUndoAvailable());
+        undoIn(plain);
+        QCOMPARE(plain->text(), QStringLiteral("the pasted text"));
     }
 };
 

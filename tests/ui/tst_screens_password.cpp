@@ -20,9 +20,12 @@
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/NativeHelpers.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QLocale>
 #include <QShortcut>
 #include <QTest>
 #include <QToolButton>
@@ -877,6 +880,111 @@ private slots:
         commit(lock->passwordATextField, password);
         QTest::mouseClick(lock->unlockButton, Qt::LeftButton);
         fixture.settle();
+        QCOMPARE(Presenter::shared().topController(), root.data());
+    }
+
+    // ---- long passwords -------------------------------------------------------------------------
+
+    // Every field that takes a password takes one of the bound's length whole (far past the line
+    // edit's own silent cut at 32767), and refuses one longer with a message, holding nothing:
+    // the session is made from the very password that was pasted, or from none.
+    void longPasswordsAreTakenWholeOrRefused_data()
+    {
+        QTest::addColumn<QString>("field");  // the field's name, on the password screen or the lock screen
+        QTest::addColumn<bool>("lockScreen");
+        QTest::addColumn<int>("length");
+        // The bound lies at or above 100 000: that long a password is taken whole.
+        const auto bound = static_cast<int>(QmSecureTextField::maxLength);
+        QVERIFY(bound >= 100000);
+        for (const auto& [field, lock] : {std::pair{"passwordATextField", false}, std::pair{"passwordBTextField", false},
+                                          std::pair{"passwordATextField", true}}) {
+            const char* screenName = lock ? "lock screen" : "password screen";
+            QTest::addRow("%s %s, the bound", screenName, field) << QString::fromLatin1(field) << lock << bound;
+            QTest::addRow("%s %s, one over the bound", screenName, field)
+                << QString::fromLatin1(field) << lock << bound + 1;
+        }
+    }
+    void longPasswordsAreTakenWholeOrRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, lockScreen);
+        QFETCH(int, length);
+        const bool taken = length <= QmSecureTextField::maxLength;
+        // Letters outside ASCII among the words (their code-point form is longer), no blank at
+        // either end.
+        const QString words = QStringLiteral("Zw\u00f6lf Boxk\u00e4mpfer \u5b57 quer ");
+        QString whole;
+        while (whole.size() < length) {
+            whole += words;
+        }
+        whole.truncate(length - 1);
+        whole += QLatin1Char('x');
+        const auto top = [] { return Presenter::shared().topController()->view(); };
+        const auto lineEditOf = [&top](const QString& name) {
+            QWidget* masked = top()->findChild<QWidget*>(name);
+            return masked != nullptr ? masked->findChild<QLineEdit*>(QStringLiteral("textField")) : nullptr;
+        };
+        const auto paste = [](QLineEdit* into, const QString& text) {
+            QGuiApplication::clipboard()->setText(text);
+            into->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(into, Qt::Key_V, Qt::ControlModifier);
+        };
+        // The screens' animations take well under a second; the fields' cursors blink on.
+        const auto settle = [this] { fixture.settle(1000); };
+        const QString refusal = QmSecureTextField::tooLongMessage();
+        QVERIFY(refusal.contains(QLocale().toString(qlonglong(QmSecureTextField::maxLength))));
+
+        // The password screen of the first appearance.
+        mainScreen(true);
+        const QString first = lockScreen ? QStringLiteral("passwordATextField") : field;
+        const QString second = first == QLatin1String("passwordATextField") ? QStringLiteral("passwordBTextField")
+                                                                            : QStringLiteral("passwordATextField");
+        QLineEdit* under = lineEditOf(first);
+        QLineEdit* other = lineEditOf(second);
+        QVERIFY(under != nullptr && other != nullptr);
+        // On the lock screen's rows the session is of the whole password, or of another one when
+        // the pasted one is too long for any field.
+        const QString session = lockScreen && !taken ? QStringLiteral("right one") : whole;
+        paste(under, session);
+        if (!taken && !lockScreen) {
+            QVERIFY(toastShows(refusal));
+            QCOMPARE(under->text(), QString());
+            QTest::mouseClick(top()->findChild<QAbstractButton*>(QStringLiteral("setButton")), Qt::LeftButton);
+            settle();
+            QVERIFY(!main()->textSession().hasPassword());
+            return;
+        }
+        paste(other, session);
+        QCOMPARE(under->text(), session);
+        QCOMPARE(other->text(), session);
+        QTest::mouseClick(top()->findChild<QAbstractButton*>(QStringLiteral("setButton")), Qt::LeftButton);
+        settle();
+        QCOMPARE(Presenter::shared().topController(), root.data());
+        const std::shared_ptr<encengine::Encryptor>& encryptor = main()->textSession().encryptor();
+        QVERIFY(encryptor != nullptr);
+        QVERIFY(encryptor->verifyCurrentPassword(session.toStdU16String()));
+        if (!lockScreen) {
+            QVERIFY(!encryptor->verifyCurrentPassword(whole.left(32767).toStdU16String()));
+            return;
+        }
+
+        UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), true);
+        main()->resolveOnLeave();
+        settle();
+        LockScreenViewController* lock = topLockScreen();
+        QVERIFY(lock != nullptr);
+        under = lineEditOf(field);
+        QVERIFY(under != nullptr);
+        paste(under, whole);
+        if (!taken) {
+            QVERIFY(toastShows(refusal));
+            QCOMPARE(under->text(), QString());
+            QCOMPARE(topLockScreen(), lock);
+            return;
+        }
+        QCOMPARE(under->text(), whole);
+        QTest::keyClick(under, Qt::Key_Return);
+        settle();
         QCOMPARE(Presenter::shared().topController(), root.data());
     }
 

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <string.h>
+
 namespace ui::platform {
 
 namespace {
@@ -211,8 +213,17 @@ void ShareSheet::saveToFile()
         }
         // A folder, a device or a named pipe of the typed name is never written over (the write
         // would go through a link to it, and replace what it leads to).
-        if (FileReader::examine(files.first()).refusal == FileReader::Refusal::NotRegularFile ||
-            !LocalFiles::writePrivately(files.first(), self->sharedText.toUtf8())) {
+        if (FileReader::examine(files.first()).refusal == FileReader::Refusal::NotRegularFile) {
+            self->showError(localized(QStringLiteral("The text could not be saved.")));
+            return;
+        }
+        // The shared text may be the plain text: its UTF-8 copy goes wiped once written.
+        QByteArray bytes = self->sharedText.toUtf8();
+        const bool written = LocalFiles::writePrivately(files.first(), bytes);
+        if (!bytes.isEmpty()) {
+            explicit_bzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+        }
+        if (!written) {
             self->showError(localized(QStringLiteral("The text could not be saved.")));
             return;
         }

@@ -82,18 +82,48 @@ void TextView::setText(const QString& text)
 {
     // The mode is set before the text goes in, so that it is laid out once. Back to word
     // boundaries, the text before it goes first: laid out again at word boundaries, a long
-    // envelope would take seconds.
+    // envelope would take seconds. Removal and insertion are one step of the history either way.
     const bool anywhere = hasLongRun(text);
     fromCode = true;
+    QTextCursor cursor(document());
     if (!anywhere && wordWrapMode() == QTextOption::WrapAnywhere && !document()->isEmpty()) {
-        setPlainText(QString());
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        cursor.endEditBlock();
+        wrapAnywhere(false);
+        cursor.joinPreviousEditBlock();
+    } else {
+        wrapAnywhere(anywhere);
+        cursor.beginEditBlock();
+        cursor.select(QTextCursor::Document);
     }
-    wrapAnywhere(anywhere);
-    setPlainText(text);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    // As a text that arrives: read from its start.
+    setTextCursor(QTextCursor(document()));
     fromCode = false;
-    // The copy kept to report changes goes wiped: the area may hold a secret that is cleared.
+    // The copy kept to report changes goes wiped: the area may hold a secret that is replaced.
     wipeShadow();
     shadow = this->text();
+}
+
+void TextView::wipeText()
+{
+    fromCode = true;
+    // setPlainText empties the document and its history at once.
+    setPlainText(QString());
+    document()->clearUndoRedoStacks();
+    wrapAnywhere(false);
+    fromCode = false;
+    wipeShadow();
+}
+
+void TextView::dropHistory()
+{
+    // Turned off and on again: the steps go, and Qt lets go of the text only they still reached.
+    document()->setUndoRedoEnabled(false);
+    document()->setUndoRedoEnabled(true);
 }
 
 void TextView::wipeShadow()
@@ -262,19 +292,38 @@ void TextView::insertFromMimeData(const QMimeData* source)
     --userDepth;
 }
 
+void TextView::followLongRuns(QStringView now, int position, int removed, int added)
+{
+    if (wordWrapMode() == QTextOption::WrapAnywhere) {
+        // Only a removal (a deletion, an undo of a paste) can take the last long run away; the
+        // whole text is looked at then, a pass the state check makes at every change anyway.
+        if (removed > 0 && !hasLongRun(now)) {
+            wrapAnywhere(false);
+        }
+        return;
+    }
+    if (added == 0) {
+        return;
+    }
+    // Typing, a paste or an undo can make a long run too: only the paragraphs changed are looked
+    // at, before they are laid out.
+    const int end = position + added;
+    for (QTextBlock block = document()->findBlock(position); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.length() > longRun && hasLongRun(block.text())) {
+            wrapAnywhere(true);
+            return;
+        }
+    }
+}
+
 void TextView::contentsChanged(int position, int removed, int added)
 {
     if (fromCode || reverting) {
         return;
     }
-    if (added > 0 && wordWrapMode() != QTextOption::WrapAnywhere) {
-        // Typing can make a long run too; only the paragraph changed is looked at.
-        const QTextBlock block = document()->findBlock(position);
-        if (block.length() > longRun && hasLongRun(block.text())) {
-            wrapAnywhere(true);
-        }
-    }
     const QString now = text();
+    followLongRuns(now, position, removed, added);
     if (userDepth == 0) {
         shadow = now;
         return;

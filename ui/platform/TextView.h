@@ -15,7 +15,11 @@
 // without a blank (an envelope, a pasted blob): Qt then searches the rest of such a run for a
 // boundary at every line it breaks, a cost that grows with the square of the run's length and
 // freezes the window for seconds at a few hundred thousand characters. A view holding such a
-// run wraps anywhere, which looks the same inside the run and costs linear time.
+// run wraps anywhere, which looks the same inside the run and costs linear time; once no such
+// run is left (a replacement, an undo, a deletion) it wraps at words again.
+//
+// Every change, from code or the user, is a step of the document's history, so undo and redo
+// reach a text that setText replaced; only wipeText and dropHistory forget them.
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -47,9 +51,15 @@ public:
 
     // The text exactly (paragraph breaks as "\n").
     QString text() const;
-    // Sets the text from code: not asked about, not an edit.
+    // Replaces the whole text from code, as one step of the history: one undo brings back the
+    // text it replaced, as after a paste. Not asked about, not an edit. The cursor goes to the
+    // start.
     void setText(const QString& text);
-
+    // Empties the area and forgets its history: nothing it held can be brought back by undo
+    // (the area may have held a secret).
+    void wipeText();
+    // Forgets the undo and redo steps and the texts they hold; the text stays.
+    void dropHistory();
 
     // A tag, as a phone's view carries one.
     int tag() const { return viewTag; }
@@ -92,6 +102,9 @@ protected:
 private:
     void contentsChanged(int position, int removed, int added);
     void wrapAnywhere(bool anywhere);
+    // After a change of the user's, now the whole text: anywhere when a changed paragraph now
+    // holds a long run, at words when a removal took the last one away.
+    void followLongRuns(QStringView now, int position, int removed, int added);
     void wipeShadow();
     // Asks the delegate and begins editing; false when it refused. A refused begin from a click
     // that brought the focus hands the focus back where it came from.

@@ -1,5 +1,5 @@
-// The password screen shown in plain and masked, and the lock screen after a wrong password with
-// its warning.
+// The password screen shown in plain and masked and refusing a password too long, and the lock
+// screen after a wrong password with its warning.
 
 #include "tests/ui/scenes/Scene.h"
 #include "ui/platform/Presenter.h"
@@ -10,6 +10,7 @@
 #include "ui/screens/password/PasswordViewController.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 using namespace ui::platform;
@@ -92,6 +93,25 @@ VEILTEXT_SCENE("lock")
     ctx.settle();
     UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), false);
     main->sendRemovePassword(nullptr, true);
+}
+
+// A password one character longer than a field takes, pasted: refused whole, with the bound.
+VEILTEXT_SCENE("password-too-long")
+{
+    PasswordViewController* screen = openPasswordScreen(ctx);
+    if (screen == nullptr) {
+        return;
+    }
+    QTest::keyClicks(screen->passwordATextField->textField, QStringLiteral("Tr0ub4dor&3"));
+    ctx.advance(1100);
+    QGuiApplication::clipboard()->setText(QString(QmSecureTextField::maxLength + 1, QLatin1Char('p')));
+    screen->passwordBTextField->becomeFirstResponder();
+    QTest::keyClick(screen->passwordBTextField->textField, Qt::Key_V, Qt::ControlModifier);
+    waitForToast(ctx, 600);
+    ctx.shot();
+    QGuiApplication::clipboard()->clear();
+    screen->goBackToView();
+    ctx.settle();
 }
 
 // Every Tab stop of the password screen (with a session, so Remove is there too), one picture each:

@@ -19,6 +19,7 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/ShareSheet.h"
 #include "ui/platform/UserDefaults.h"
+#include "ui/screens/services/SecretCopies.h"
 #include "ui/screens/shared/CurrentAlertView.h"
 #include "ui/screens/shared/FlexRow.h"
 #include "ui/screens/sheet/Toast.h"
@@ -59,16 +60,6 @@ QString fromEngine(const std::u16string& text)
 std::u16string toEngine(const QString& text)
 {
     return text.toStdU16String();
-}
-
-// Wipes a working copy of a text before it is freed; a string still shared (with a text area,
-// say) is only let go.
-void wipeCopy(QString& text)
-{
-    if (!text.isEmpty() && text.isDetached()) {
-        encengine::secureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    }
-    text = QString();
 }
 
 // The palette background of a text area, as an animatable value (the blink).
@@ -642,7 +633,7 @@ void FirstViewController::lockTextJobInputs(bool locked)
 void FirstViewController::checkStateChange()
 {
     std::vector<std::u16string> lengths(2);
-    const bool changed = stateComparator->checkChange(toEngine(plainText()), toEngine(encryptedText()), lengths);
+    const bool changed = stateComparator->checkChange(EngineText(plainText()), toEngine(encryptedText()), lengths);
     unencCounterLabel->setText(fromEngine(lengths[0]));
     encCounterLabel->setText(fromEngine(lengths[1]));
     if (changed) {
@@ -671,8 +662,9 @@ void FirstViewController::setEncTextColorBlackOrBlue()
 
 void FirstViewController::cleanOnButtonPressed()
 {
-    decryptedTextView->setText(QString());
-    encryptedTextView->setText(QString());
+    // Gone for good: no undo brings either text back.
+    decryptedTextView->wipeText();
+    encryptedTextView->wipeText();
     unencCounterLabel->setText(QStringLiteral("0"));
     encCounterLabel->setText(QStringLiteral("0"));
     stateComparator->resetLastProcessed();
@@ -721,7 +713,7 @@ void FirstViewController::copyEncToSystemPasteboard()
         return;
     }
     std::vector<std::u16string> scratch(2);
-    const bool changed = stateComparator->checkChange(toEngine(plainText()), toEngine(encryptedText()), scratch);
+    const bool changed = stateComparator->checkChange(EngineText(plainText()), toEngine(encryptedText()), scratch);
     if (changed && !dialogs::CommonHelpers::hasZeroTrimmedLength(plainText())) {
         QPointer<FirstViewController> self(this);
         showConfirmation(QStringLiteral("warning_redTextCopy"), [self] {
@@ -1092,6 +1084,9 @@ void FirstViewController::resolveOnLeave()
         if (lockScreenViewController && lockScreenViewController->isViewInWindow()) {
             return;
         }
+        // The texts stay for the one who unlocks; the older ones only undo could reach go.
+        decryptedTextView->dropHistory();
+        encryptedTextView->dropHistory();
         platform::ViewController* lock = children.lockScreen(fromEngine(session.encryptor()->getCurrentKeyHash()));
         lock->setGuard(true);
         lockScreenViewController = lock;

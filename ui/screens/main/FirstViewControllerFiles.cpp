@@ -11,6 +11,7 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Presenter.h"
+#include "ui/screens/services/SecretCopies.h"
 #include "ui/screens/shared/Tools.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ void FirstViewController::saveEncryptedToFileButton()
     }
     std::vector<std::u16string> scratch(2);
     const bool changed =
-        stateComparator->checkChange(plainText().toStdU16String(), encryptedText().toStdU16String(), scratch);
+        stateComparator->checkChange(EngineText(plainText()), encryptedText().toStdU16String(), scratch);
     if (changed && !CommonHelpers::hasZeroTrimmedLength(plainText())) {
         QPointer<FirstViewController> self(this);
         showConfirmation(QStringLiteral("warning_redTextSave"), [self] {

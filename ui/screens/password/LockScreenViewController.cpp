@@ -6,6 +6,7 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/Screen.h"
+#include "ui/screens/services/SecretCopies.h"
 #include "ui/screens/sheet/Toast.h"
 #include "ui/screens/shared/Tools.h"
 
@@ -90,6 +91,9 @@ void LockScreenViewController::viewDidLoad()
     passwordATextField->setObjectName(QStringLiteral("passwordATextField"));
     passwordATextField->setSecure(true);
     passwordATextField->setPlaceHolder(localized(QStringLiteral("password")));
+    connect(passwordATextField, &QmSecureTextField::passwordTooLong, this, [this] {
+        Toast::show(view(), QmSecureTextField::tooLongMessage(), ToastType::Error);
+    });
     QWidget::setTabOrder(passwordATextField->textField, unlockButton);
     platform::Layer* layer = platform::Layer::of(unlockButton);
     layer->setBorderWidth(1);
@@ -129,8 +133,9 @@ void LockScreenViewController::goBackToView()
 {
     // The same trim as the password screen's (spaces and tabs), so that a password set with
     // other white space at an end unlocks; the engine trims the rest alike for both.
-    const QString text = Tools::trimString(passwordATextField->getText());
-    const std::u16string hash = encengine::Encryptor(text.toStdU16String(), 0, 2, true).getCurrentKeyHash();
+    QString text = Tools::trimString(passwordATextField->getText());
+    const std::u16string hash = encengine::Encryptor(EngineText(text), 0, 2, true).getCurrentKeyHash();
+    wipeCopy(text);
     if (QString::fromStdU16String(hash) == keyHash) {
         // The screen may be kept after it leaves: it keeps no password.
         passwordATextField->setText(QString());  // also drops the field's undo steps

@@ -7,6 +7,7 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/services/MainSettings.h"
+#include "ui/screens/services/SecretCopies.h"
 #include "ui/screens/services/TextSession.h"
 #include "ui/screens/sheet/Toast.h"
 #include "ui/screens/shared/Tools.h"
@@ -174,6 +175,10 @@ void PasswordViewController::viewDidLoad()
     passwordBTextField->setObjectName(QStringLiteral("passwordBTextField"));
     passwordBTextField->setSecure(true);
     passwordBTextField->setPlaceHolder(localized(QStringLiteral("confirm password")));
+    for (QmSecureTextField* field : {passwordATextField, passwordBTextField}) {
+        connect(field, &QmSecureTextField::passwordTooLong, this,
+                [this] { showErrorToast(QmSecureTextField::tooLongMessage()); });
+    }
 
     // Tab goes through the fields first, then the switch and the buttons.
     QWidget::setTabOrder(passwordATextField->textField, passwordBTextField->textField);
@@ -253,8 +258,7 @@ void PasswordViewController::onTextFieldAChange(const QString&)
     if (!passwordBTextField->isEnabled()) {
         passwordBTextField->setText(passwordATextField->getText());
     }
-    const int weight =
-        encengine::NativeHelpers::checkPasswordStrengthWeight(passwordATextField->getText().toStdU16String());
+    const int weight = encengine::NativeHelpers::checkPasswordStrengthWeight(EngineText(passwordATextField->getText()));
     passwordStrengthImageView->setImageName(strengthImageName(weight));
     passwordStrengthLabel->setText(localized(strengthWordKey(weight)));
 }
@@ -286,11 +290,21 @@ void PasswordViewController::showHidePassword()
 
 void PasswordViewController::setPassword()
 {
-    const QString password = Tools::trimString(passwordATextField->getText());
-    const QString confirmation = Tools::trimString(passwordBTextField->getText());
+    // The working copies of the password go wiped on every way out.
+    struct Copies {
+        QString password;
+        QString confirmation;
+        ~Copies()
+        {
+            wipeCopy(password);
+            wipeCopy(confirmation);
+        }
+    } copies{Tools::trimString(passwordATextField->getText()), Tools::trimString(passwordBTextField->getText())};
+    const QString& password = copies.password;
+    const QString& confirmation = copies.confirmation;
     // The engine trims every character up to U+0020 from a password: one made only of those
     // would be the empty password, which an empty lock screen field opens.
-    if (password.isEmpty() || encengine::text::trim(password.toStdU16String()).empty()) {
+    if (password.isEmpty() || encengine::text::trimmedView(EngineText(password).get()).empty()) {
         showErrorToast(localized(QStringLiteral("warning_enterPassword")));
         return;
     }

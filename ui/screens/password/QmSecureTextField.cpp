@@ -2,6 +2,7 @@
 
 #include "ui/platform/Clock.h"
 #include "ui/platform/Font.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 
 namespace ui::screens {
@@ -42,6 +43,10 @@ QmSecureTextField::QmSecureTextField(const QRect& frame, QWidget* parent)
     textField->setTextMargins(5, 0, 3, 0);
     textField->setDelegate(this);
     textField->setSecureTextEntry(secure);
+    // The line edit itself cuts what goes past its own limit (32767 units unless set) before any
+    // check sees the change. One unit above the bound, a change that would pass the bound still
+    // arrives longer than the bound, and is refused whole; none is ever cut to fit.
+    textField->setMaxLength(static_cast<int>(maxLength + 1));
 
     hideLabel->setObjectName(QStringLiteral("hideLabel"));
     hideLabel->setGeometry(6, 4, w - 30, h - 8);
@@ -238,6 +243,22 @@ void QmSecureTextField::blinkCursor()
     cover[cover.size() - 1] = cursorPhase ? QLatin1Char(' ') : cursor;
     cursorPhase = !cursorPhase;
     setCover(cover);
+}
+
+QString QmSecureTextField::tooLongMessage()
+{
+    return platform::localized(QStringLiteral("warning_passwordTooLong"))
+        .replace(QLatin1String("<1>"), platform::Localization::locale().toString(qlonglong(maxLength)));
+}
+
+bool QmSecureTextField::textFieldShouldChangeCharacters(platform::TextField*, int, int length,
+                                                        const QString& replacement)
+{
+    if (textField->currentText().size() - length + replacement.size() <= maxLength) {
+        return true;
+    }
+    emit passwordTooLong();
+    return false;
 }
 
 // ---- editing -----------------------------------------------------------------------------------

@@ -12,6 +12,11 @@
 //
 // Lengths are counted in UTF-16 units, one bullet each; a character outside the Basic Multilingual
 // Plane is shown whole while it is the last typed one and then becomes two bullets.
+//
+// A password holds at most maxLength units. A change that would make it longer (a paste, a
+// drop, an input method's text, a key at the bound) is refused whole and passwordTooLong() says
+// so: the field never cuts a password, so the session is always made from the one the person
+// gave.
 
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/TextField.h"
@@ -41,6 +46,13 @@ class QmSecureTextField : public platform::View, public platform::TextFieldDeleg
 public:
     static constexpr QChar bullet = QChar(0x2022);
     static constexpr QChar cursor = QLatin1Char('|');
+    // The longest password, in UTF-16 units: far beyond any password a person types or a
+    // manager makes, and still a field that takes a paste or a key in about 100 ms on a busy
+    // machine; the line edit's own cost grows with the length (bench/ui/passwords.cpp).
+    static constexpr qsizetype maxLength = 100000;
+    // What a screen shows when a change was refused for the bound: the bound in the language's
+    // digits.
+    static QString tooLongMessage();
 
     // A field at frame (x, y, w, h) in parent: the inner field fills it, the cover lies at
     // (6, 4, w - 30, h - 8) and starts hidden.
@@ -87,11 +99,17 @@ public:
     using platform::TextFieldDelegate::textFieldDidChange;
     void textFieldDidBeginEditing(platform::TextField* field) override;
     void textFieldDidEndEditing(platform::TextField* field) override;
+    bool textFieldShouldChangeCharacters(platform::TextField* field, int location, int length,
+                                         const QString& replacement) override;
 
     platform::TextField* const textField;
     QLabel* const hideLabel;
     QPointer<platform::Timer> hideTimer;
     QPointer<platform::Timer> blinkTimer;
+
+signals:
+    // A change was refused: the password would have been longer than maxLength.
+    void passwordTooLong();
 
 private:
     void paintBackground(const QColor& color);

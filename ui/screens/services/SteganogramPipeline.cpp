@@ -5,6 +5,7 @@
 #include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/screens/services/EngineMessage.h"
+#include "ui/screens/services/SecretCopies.h"
 
 #include "encengine/foundation/Exceptions.h"
 
@@ -76,8 +77,8 @@ SteganogramPipeline::MakeReport runMake(MakeJob job) {
             encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(carrier);
             carrier = QImage();  // only the pixels are needed from here on
             const encengine::RawImage raw(std::move(pixels), w, h);
-            job.operations.exportText(*request.session, request.text.toStdU16String(), raw,
-                                      toPath(request.path), request.quality);
+            job.operations.exportText(*request.session, EngineText(request.text), raw, toPath(request.path),
+                                      request.quality);
             report.succeeded = true;
         }
     } catch (const encengine::IndexError&) {
@@ -126,8 +127,9 @@ SteganogramPipeline::ReadReport runRead(const QString& path, bool deleteSource,
     }
     if (size.width() >= 1 && size.height() >= 1 && session) {
         try {
-            report.text = QString::fromStdU16String(
-                operations.importText(*session, toPath(path), size.width(), size.height()));
+            std::u16string text = operations.importText(*session, toPath(path), size.width(), size.height());
+            report.text = QString::fromStdU16String(text);
+            encengine::secureWipe(text);
         } catch (...) {
             // Every kind of failure reads as one import error.
         }

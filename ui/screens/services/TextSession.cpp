@@ -1,5 +1,7 @@
 #include "ui/screens/services/TextSession.h"
 
+#include "ui/screens/services/SecretCopies.h"
+
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Types.h"
 #include "encengine/textengine/NativeHelpers.h"
@@ -7,19 +9,6 @@
 #include <utility>
 
 namespace ui::screens {
-
-namespace {
-
-// Wipes a working copy of a text before it is freed; a string still shared (with a text area,
-// say) is only let go.
-void wipeCopy(QString& text) {
-    if (!text.isEmpty() && text.isDetached()) {
-        encengine::secureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    }
-    text = QString();
-}
-
-}  // namespace
 
 TextSession::TextSession(platform::JobQueue& jobs, QObject* parent) : QObject(parent), jobs(jobs) {
     setObjectName(QStringLiteral("textSession"));
