@@ -997,19 +997,22 @@ private slots:
         // Read at about twenty letters a second, as a careful reader does.
         const double needed = explanation.size() / 20.0;
         QVERIFY(needed > 8);
-        // The toasts' queue starts a toast from a thread of its own: events run between steps.
+        // The toasts' queue starts a toast from a thread of its own: its time runs from when it
+        // reaches the window, however long the thread takes to get there on a busy machine.
         const auto wait = [this](double seconds) {
             for (double t = 0; t < seconds; t += 0.1) {
                 QTest::qWait(1);
                 fixture.advance(100);
             }
         };
+        QTRY_VERIFY_WITH_TIMEOUT(ui::test::activeToastDisplayed(), 10000);
         wait(needed - 1);
         QCOMPARE(activeToastText(), explanation);
         wait(3);
         QCOMPARE(activeToastText(), QString());
         // A short notice keeps its own time.
         ui::dialogs::CommonHelpers::showErrorToast(QStringLiteral("Copied"));
+        QTRY_VERIFY_WITH_TIMEOUT(ui::test::activeToastDisplayed(), 10000);
         wait(2);
         QCOMPARE(activeToastText(), QStringLiteral("Copied"));
         wait(2);

@@ -45,4 +45,11 @@ QString activeToastText()
     return toast ? toast->text() : QString();
 }
 
+bool activeToastDisplayed()
+{
+    auto toast = ui::dialogs::ToastCenter::defaultCenter().activeToast();
+    return toast && toast->view() != nullptr && toast->view()->parentWidget() != nullptr &&
+           toast->view()->isVisible();
+}
+
 }  // namespace ui::test

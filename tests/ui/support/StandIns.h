@@ -39,5 +39,9 @@ ui::screens::ChildScreens placeholderScreens(std::initializer_list<const char*> 
 
 // The text of the toast on screen; empty when there is none.
 QString activeToastText();
+// Whether the toast at the head of the queue has reached the window. The queue hands a toast to
+// the window from a thread of its own, so its time on screen starts only then: a test that
+// measures that time waits for this first, in real time.
+bool activeToastDisplayed();
 
 }  // namespace ui::test
