@@ -89,6 +89,22 @@ void leaveAndComeBack()
     Application::shared().changeState(Application::State::Active);
 }
 
+// Whether a user other than the owner may run the program at path: every folder above it lets
+// others through, and the file lets them read and run it.
+bool othersMayRun(const QString& path)
+{
+    const QFileInfo program(path);
+    if (!program.permission(QFile::ReadOther | QFile::ExeOther)) {
+        return false;
+    }
+    for (QString folder = program.absolutePath(); folder.size() > 1; folder = QFileInfo(folder).path()) {
+        if (!QFileInfo(folder).permission(QFile::ExeOther)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // The child: the program on one root, driven as a person would.
@@ -254,6 +270,9 @@ private slots:
         QTemporaryDir base;
         QVERIFY(base.isValid());
         const bool asRoot = ::geteuid() == 0;
+        if (asRoot && !othersMayRun(QCoreApplication::applicationFilePath())) {
+            QSKIP("run as root from a folder the user nobody may not enter");
+        }
         const QString root = base.filePath(QStringLiteral("root"));
         const QString runtime = base.filePath(QStringLiteral("runtime"));
         QVERIFY(QDir().mkdir(runtime));
