@@ -4,11 +4,43 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+QStringList rawArguments(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
+}
+
+void print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    // The usage needs no window: it is printed before Qt looks for a display.
+    const QStringList arguments = rawArguments(argc, argv);
+    if (ui::screens::asksForUsage(arguments)) {
+        print(stdout, ui::screens::usageText(arguments));
+        return 0;
+    }
     QApplication::setOrganizationName(QStringLiteral("Veiltext"));
     QApplication::setApplicationName(QStringLiteral("Veiltext"));
     QApplication app(argc, argv);
+    // Qt has taken its own options (-platform, -style, ...) out; what is left is the program's.
+    if (const QString error = ui::screens::commandLineError(QApplication::arguments()); !error.isEmpty()) {
+        print(stderr, error);
+        return 2;
+    }
     ui::screens::setUpApplication(app);
     ui::screens::startApplication();
     return QApplication::exec();

@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <unistd.h>
+
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -261,6 +264,117 @@ private slots:
         QCOMPARE(probe.threads, (QList<QThread*>{writer}));
         QCOMPARE(probe.seenValues, (QStringList{"1"}));
         delete writer;
+    }
+
+    // Every notice names the key its write changed, so an observer re-reads only that one.
+    void noticesNameTheirKey()
+    {
+        UserDefaults& defaults = UserDefaults::standard();
+        QStringList keys;
+        QObject owner;
+        NotificationCenter::defaultCenter().addObserver(&owner, notifications::userDefaultsDidChange,
+                                                        [&keys](const Notification& notice) {
+                                                            keys << notice.userInfo.value(notifications::userDefaultsKey).toString();
+                                                        });
+        defaults.setInteger(QStringLiteral("decCount"), 1);
+        defaults.setBool(QStringLiteral("lockscreen_key"), true);
+        defaults.setString(QStringLiteral("albumname_key"), QStringLiteral("Trip"));
+        defaults.setObject(QStringLiteral("space_key"), 4);
+        defaults.removeObject(QStringLiteral("stegCount"));
+        QCOMPARE(keys, (QStringList{"decCount", "lockscreen_key", "albumname_key", "space_key", "stegCount"}));
+    }
+
+    // A settings file that cannot be written: every write is in force all the same (and posts its
+    // notice), the failure is said once for the whole run of failed writes, naming the file,
+    // and what was kept is written with the first write the file takes again. A later failure
+    // is said again.
+    void unwritableFileKeepsItsWritesAndSaysSoOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("the file is a folder") << "folder";
+        QTest::newRow("its folder is a regular file") << "under a file";
+        QTest::newRow("its folder is read-only") << "read-only";
+    }
+    void unwritableFileKeepsItsWritesAndSaysSoOnce()
+    {
+        QFETCH(QString, kind);
+        const QString folder = fixture.rootPath() + QStringLiteral("/unwritable");
+        QVERIFY(QDir().mkpath(folder));
+        QString path = folder + QStringLiteral("/settings.ini");
+        std::function<void()> block;
+        std::function<void()> unblock;
+        if (kind == QLatin1String("folder")) {
+            block = [path] {
+                QFile::remove(path);
+                QDir().mkpath(path);
+            };
+            unblock = [path] { QDir(path).removeRecursively(); };
+        } else if (kind == QLatin1String("under a file")) {
+            const QString parent = folder + QStringLiteral("/parent");
+            path = parent + QStringLiteral("/settings.ini");
+            block = [parent] {
+                QDir(parent).removeRecursively();
+                QFile file(parent);
+                file.open(QIODevice::WriteOnly);
+            };
+            unblock = [parent] { QFile::remove(parent); };
+        } else {
+            if (::geteuid() == 0) {
+                QSKIP("a read-only folder does not stop root (the program's own test runs it as nobody)");
+            }
+            block = [folder] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner); };
+            unblock = [folder] { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); };
+        }
+        const auto restore = qScopeGuard([&unblock] { unblock(); });
+        UserDefaults defaults(path);
+        QStringList changed;
+        QList<QVariantMap> failures;
+        QObject owner;
+        NotificationCenter& center = NotificationCenter::defaultCenter();
+        center.addObserver(&owner, notifications::userDefaultsDidChange, [&](const Notification& notice) {
+            if (notice.sender == &defaults) {
+                changed << notice.userInfo.value(notifications::userDefaultsKey).toString();
+            }
+        });
+        center.addObserver(&owner, notifications::userDefaultsWriteDidFail, [&](const Notification& notice) {
+            if (notice.sender == &defaults) {
+                failures << notice.userInfo;
+            }
+        });
+
+        block();
+        defaults.setInteger(QStringLiteral("decCount"), 3);
+        defaults.setString(QStringLiteral("albumname_key"), QStringLiteral("Holidays"));
+        defaults.setBool(QStringLiteral("lockscreen_key"), true);
+        defaults.removeObject(QStringLiteral("lockscreen_key"));
+        QVERIFY(!defaults.synchronize());
+        QCOMPARE(defaults.integerForKey(QStringLiteral("decCount")), 3);
+        QCOMPARE(defaults.stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Holidays"));
+        QVERIFY(!defaults.objectForKey(QStringLiteral("lockscreen_key")).isValid());
+        QCOMPARE(changed, (QStringList{"decCount", "albumname_key", "lockscreen_key", "lockscreen_key"}));
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures[0].value(notifications::userDefaultsKey).toString(), QStringLiteral("decCount"));
+        QCOMPARE(failures[0].value(notifications::userDefaultsFile).toString(), path);
+        // Only in memory: the file holds none of it.
+        QVERIFY(!UserDefaults(path).objectForKey(QStringLiteral("decCount")).isValid());
+
+        // The file can be written again: the next write takes what was kept with it.
+        unblock();
+        defaults.setInteger(QStringLiteral("stegCount"), 1);
+        QVERIFY(defaults.synchronize());
+        QCOMPARE(failures.size(), 1);
+        UserDefaults later(path);
+        QCOMPARE(later.integerForKey(QStringLiteral("decCount")), 3);
+        QCOMPARE(later.stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Holidays"));
+        QCOMPARE(later.integerForKey(QStringLiteral("stegCount")), 1);
+        QVERIFY(!later.objectForKey(QStringLiteral("lockscreen_key")).isValid());
+
+        // And a new failure is said again.
+        block();
+        defaults.setInteger(QStringLiteral("decCount"), 4);
+        defaults.setInteger(QStringLiteral("decCount"), 5);
+        QCOMPARE(failures.size(), 2);
+        QCOMPARE(defaults.integerForKey(QStringLiteral("decCount")), 5);
     }
 
     // The shared defaults follow VEILTEXT_ROOT: each test function starts with none.

@@ -36,6 +36,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSemaphore>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -244,6 +245,26 @@ private slots:
         UserDefaults::standard().setString(QStringLiteral("albumname_key"), QStringLiteral("  \n"));
         QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Album Q.V.R."));
         QCOMPARE(writes, 2);  // the blank, then the name written back; its notice writes nothing more
+    }
+
+    // A notice names its key and the screen reads that one alone: a counter written on every leave
+    // does not take up (and lay the texts out for) a text size another program put in the file.
+    void aNoticeReadsOnlyItsKey()
+    {
+        start();
+        {
+            QSettings elsewhere(UserDefaults::standard().fileName(), QSettings::IniFormat);
+            elsewhere.setValue(QStringLiteral("textsize_key"), QStringLiteral("150"));
+            elsewhere.sync();
+        }
+        UserDefaults::standard().setInteger(QStringLiteral("decCount"), 3);
+        QCOMPARE(screen->textSession().decryptionCounter(), 3);
+        UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), true);
+        QVERIFY(screen->settings().shareButton);
+        QCOMPARE(screen->settings().textSize, 100);
+        // Its own notice takes it up.
+        UserDefaults::standard().setString(QStringLiteral("textsize_key"), QStringLiteral("150"));
+        QCOMPARE(screen->settings().textSize, 150);
     }
 
     void decryptionCounterWinsAndIsStoredOnLeaving()

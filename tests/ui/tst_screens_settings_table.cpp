@@ -1,8 +1,10 @@
 // The main screen's settings table: every item of the settings screen's schema has its key, type
 // and default in the table and the table nothing more, and reading through the table keeps what
-// is absent, repairs what would break the screen and writes back a blank album name.
+// is absent, repairs what would break the screen and never writes (a blank album name keeps the
+// one in memory, and albumNameToRestore tells the caller to write it back).
 
 #include "tests/ui/support/UiTest.h"
+#include "ui/platform/NotificationCenter.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/services/MainSettings.h"
 
@@ -125,17 +127,27 @@ private slots:
         previous.albumName = QStringLiteral("Mine");
         defaults.setString(QStringLiteral("albumname_key"), QStringLiteral("Mine"));
         defaults.setString(key, stored);
-        const MainSettings read = MainSettings::read(defaults, previous);
+        // Another key stored too, which reading the one key alone leaves as it is in memory.
+        const QString other = key == QLatin1String("finalenc_key") ? QStringLiteral("space_key") : QStringLiteral("finalenc_key");
+        defaults.setString(other, QStringLiteral("4"));
+        int notices = 0;
+        QObject owner;
+        NotificationCenter::defaultCenter().addObserver(&owner, notifications::userDefaultsDidChange,
+                                                        [&](const Notification&) { ++notices; });
+        const MainSettings all = MainSettings::read(defaults, previous);
+        const MainSettings one = MainSettings::read(defaults, previous, key);
         for (const SettingEntry& entry : mainSettingsTable()) {
-            const QVariant got = std::visit(
-                [&read](auto member) { return QVariant::fromValue(read.*member); }, entry.field);
-            const QVariant before = std::visit(
-                [&previous](auto member) { return QVariant::fromValue(previous.*member); },
-                entry.field);
-            QCOMPARE(got, entry.key == key ? expected : before);
+            const auto field = [&entry](const MainSettings& settings) {
+                return std::visit([&settings](auto member) { return QVariant::fromValue(settings.*member); }, entry.field);
+            };
+            const QVariant fromAll = entry.key == key ? expected : entry.key == other ? QVariant(4) : field(previous);
+            QCOMPARE(field(all), fromAll);
+            QCOMPARE(field(one), entry.key == key ? expected : field(previous));
         }
-        // A blank album name is written back as the one in use.
-        QCOMPARE(defaults.stringForKey(QStringLiteral("albumname_key")), read.albumName);
+        // Reading wrote nothing: a blank album name stays blank until the caller writes it back.
+        QCOMPARE(notices, 0);
+        QCOMPARE(defaults.stringForKey(key), stored);
+        QCOMPARE(MainSettings::albumNameToRestore(defaults), key == QLatin1String("albumname_key") && stored.trimmed().isEmpty());
     }
 
     void absentKeysKeepTheValuesInMemory() {
@@ -147,8 +159,11 @@ private slots:
         const MainSettings read = MainSettings::read(defaults, previous);
         QCOMPARE(read.algorithm, 3);
         QVERIFY(read.shareButton);
-        // The absent album name is written, so the settings screen shows the one in use.
-        QCOMPARE(defaults.stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Mine"));
+        QCOMPARE(read.albumName, QStringLiteral("Mine"));
+        // Nothing written: the absent album name is the caller's to restore.
+        QVERIFY(!defaults.objectForKey(QStringLiteral("albumname_key")).isValid());
+        QVERIFY(MainSettings::albumNameToRestore(defaults));
+        QVERIFY(!QFile::exists(defaults.fileName()));
     }
 };
 

@@ -34,6 +34,10 @@ inline const QString keyboardFrameEnd = QStringLiteral("FrameEnd");
 inline const QString applicationDidBecomeActive = QStringLiteral("ApplicationDidBecomeActive");  // Application
 inline const QString applicationWillTerminate = QStringLiteral("ApplicationWillTerminate");      // Application
 inline const QString userDefaultsDidChange = QStringLiteral("UserDefaultsDidChange");            // UserDefaults
+inline const QString userDefaultsWriteDidFail = QStringLiteral("UserDefaultsWriteDidFail");      // UserDefaults
+// userInfo keys of the user defaults' notices: the key written (a QString) and the settings file.
+inline const QString userDefaultsKey = QStringLiteral("Key");
+inline const QString userDefaultsFile = QStringLiteral("File");
 inline const QString textFieldTextDidChange = QStringLiteral("TextFieldTextDidChange");          // TextField
 
 // A desktop has no rotation, no status bar and no memory warnings: nothing posts these, but the

@@ -44,8 +44,8 @@ QString Paths::documents()
     if (!base.isEmpty()) {
         return madePrivateDirectory(base + QStringLiteral("/Documents/") + applicationFolder);
     }
-    return madePrivateDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                                QLatin1Char('/') + applicationFolder);
+    return madePrivateDirectory(
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + applicationFolder));
 }
 
 QString Paths::pictures()
@@ -54,7 +54,7 @@ QString Paths::pictures()
     if (!base.isEmpty()) {
         return madeDirectory(base + QStringLiteral("/Pictures"));
     }
-    return madeDirectory(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    return madeDirectory(QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
 }
 
 QString Paths::settingsFile()
@@ -63,8 +63,9 @@ QString Paths::settingsFile()
     if (!base.isEmpty()) {
         return base + QStringLiteral("/settings.ini");
     }
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1Char('/') + applicationFolder + QStringLiteral("/settings.ini");
+    // Cleaned: without HOME, Qt's folders begin with "//", which a message would show.
+    return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+                           applicationFolder + QStringLiteral("/settings.ini"));
 }
 
 }  // namespace ui::platform

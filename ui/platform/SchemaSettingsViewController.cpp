@@ -402,19 +402,21 @@ void SchemaSettingsViewController::loadView()
     setView(root);
 
     refresh();
-    // Values written elsewhere (the main screen puts a blank album name back) show at once.
+    // Values written elsewhere (the main screen puts a blank album name back) show at once; a
+    // notice names its key, and only that row is shown again.
     QPointer<SchemaSettingsViewController> self(this);
     NotificationCenter::defaultCenter().addObserver(this, notifications::userDefaultsDidChange,
-                                                    [self](const Notification&) {
+                                                    [self](const Notification& notice) {
+                                                        const QString key = notice.userInfo.value(notifications::userDefaultsKey).toString();
                                                         if (MainQueue::isCurrent()) {
                                                             if (self) {
-                                                                self->refresh();
+                                                                self->refresh(key);
                                                             }
                                                             return;
                                                         }
-                                                        MainQueue::async([self] {
+                                                        MainQueue::async([self, key] {
                                                             if (self) {
-                                                                self->refresh();
+                                                                self->refresh(key);
                                                             }
                                                         });
                                                     });
@@ -559,11 +561,13 @@ QWidget* SchemaSettingsViewController::controlForKey(const QString& key) const
     return nullptr;
 }
 
-void SchemaSettingsViewController::refresh()
+void SchemaSettingsViewController::refresh(const QString& key)
 {
     for (const Group& group : std::as_const(schemaGroups)) {
         for (const Item& item : group.items) {
-            showValue(item);
+            if (key.isEmpty() || item.key == key) {
+                showValue(item);
+            }
         }
     }
 }

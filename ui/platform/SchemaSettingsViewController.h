@@ -97,8 +97,9 @@ public:
     // The control of a key (QComboBox, SwitchControl or QLineEdit), for tests and screenshots.
     QWidget* controlForKey(const QString& key) const;
     QWidget* privacyEntry() const { return privacyRow; }
-    // Shows the stored values again (called when the defaults change).
-    void refresh();
+    // Shows the stored value of key again, or of every key for none (called when the defaults
+    // change).
+    void refresh(const QString& key = {});
     // Writes a text field's edit that is still pending, then tells the delegate.
     void done();
     // Escape does what Done does, where the screen shows Done.

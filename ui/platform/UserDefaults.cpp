@@ -95,6 +95,14 @@ QVariant UserDefaults::objectForKey(const QString& key) const
         return {};
     }
     std::lock_guard guard(lock);
+    // A write the file did not take stands in for what the file holds.
+    const auto held = unsaved.constFind(path);
+    if (held != unsaved.cend()) {
+        const auto value = held->constFind(key);
+        if (value != held->cend()) {
+            return *value;
+        }
+    }
     QSettings settings(path, QSettings::IniFormat);
     return settings.value(key);
 }
@@ -152,23 +160,54 @@ void UserDefaults::write(const QString& key, const QVariant& value)
     if (key.isEmpty()) {
         return;
     }
+    QString failedFile;
     {
         std::lock_guard guard(lock);
-        QSettings settings(path, QSettings::IniFormat);
-        if (value.isValid()) {
-            settings.setValue(key, value);
-        } else {
-            settings.remove(key);
+        unsaved[path].insert(key, value);
+        if (writeUnsaved()) {
+            failing.remove(path);
+        } else if (!failing.contains(path)) {
+            failing.insert(path);
+            failedFile = path;
         }
-        settings.sync();
     }
-    // Outside the lock: observers read the defaults.
-    NotificationCenter::defaultCenter().post(notifications::userDefaultsDidChange, this);
+    // Outside the lock: observers read the defaults. The value is in force either way.
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.post(notifications::userDefaultsDidChange, this, {{notifications::userDefaultsKey, key}});
+    if (!failedFile.isEmpty()) {
+        center.post(notifications::userDefaultsWriteDidFail, this,
+                    {{notifications::userDefaultsKey, key}, {notifications::userDefaultsFile, failedFile}});
+    }
+}
+
+bool UserDefaults::writeUnsaved()
+{
+    const auto held = unsaved.find(path);
+    if (held == unsaved.end()) {
+        return true;
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    for (auto it = held->cbegin(); it != held->cend(); ++it) {
+        if (it->isValid()) {
+            settings.setValue(it.key(), *it);
+        } else {
+            settings.remove(it.key());
+        }
+    }
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        return false;
+    }
+    unsaved.erase(held);
+    return true;
 }
 
 bool UserDefaults::synchronize()
 {
     std::lock_guard guard(lock);
+    if (!writeUnsaved()) {
+        return false;
+    }
     QSettings settings(path, QSettings::IniFormat);
     settings.sync();
     return settings.status() == QSettings::NoError;

@@ -1,14 +1,26 @@
 #pragma once
 // The user defaults: a small key-value store of settings in an INI file. Every write goes to the
-// file at once and then posts notifications::userDefaultsDidChange (sender: these defaults),
-// synchronously on the writing thread. Calls may come from any thread.
+// file at once and then posts notifications::userDefaultsDidChange (sender: these defaults,
+// userInfo: the key written under notifications::userDefaultsKey), synchronously on the writing
+// thread. Calls may come from any thread.
+//
+// A write the file does not take (the file is a folder, its folder cannot be made or written) is
+// kept in memory for the rest of the run: what it wrote is in force all the same, it is written
+// with the next write that succeeds, and it posts the change notice as any write does. The first
+// failed write after a success (or after the start) also posts
+// notifications::userDefaultsWriteDidFail (userInfo: the key and, under
+// notifications::userDefaultsFile, the file), once, so that a screen says so once rather than at
+// every write; its observers show it later, never inside the write.
 //
 // Strings are stored unchanged; numbers and booleans are stored as their text (booleans as "1" and
 // "0"), so a value reads back the same after the program starts again, and every reader sees the
 // same thing whether or not the file was re-read meanwhile. An empty key names nothing: reads give
 // nothing, writes are ignored.
 
+#include <QHash>
+#include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <QVariant>
@@ -45,7 +57,8 @@ public:
     void setString(const QString& key, const QString& value);
     void removeObject(const QString& key);
 
-    // Writes whatever is pending to the file; true when the file is up to date.
+    // Writes whatever is pending to the file (the writes it did not take before); true when the
+    // file is up to date.
     bool synchronize();
 
     // The text conversions of the stored values. Both skip leading blanks (spaces, tabs and other
@@ -57,12 +70,23 @@ public:
     static bool boolFromText(QStringView text);
 
 private:
+    // The writes a file did not take: the stored form by key, an invalid value for a removal.
+    using Unsaved = QMap<QString, QVariant>;
+
     void follow(const QString& iniPath);
-    // Stores value (invalid: removes the key), writes the file, posts the notice.
+    // Stores value (invalid: removes the key), writes the file, posts the notice (and the
+    // failure's, when writes start failing).
     void write(const QString& key, const QVariant& value);
+    // Writes what the file has not taken yet, with the lock held; true when the file took it.
+    bool writeUnsaved();
 
     mutable std::mutex lock;
     QString path;
+    // By file: the shared defaults follow VEILTEXT_ROOT, and one file's values never stand in
+    // for another's.
+    QHash<QString, Unsaved> unsaved;
+    // Files whose failure has been reported since their last successful write.
+    QSet<QString> failing;
 };
 
 }  // namespace ui::platform

@@ -6,6 +6,7 @@
 #include "ui/platform/Paths.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
+#include "ui/platform/UserDefaults.h"
 #include "ui/screens/main/FirstViewController.h"
 
 #include <QCoreApplication>
@@ -113,4 +114,30 @@ VEILTEXT_SCENE("folder-cannot-be-created")
     ctx.shot();
     ctx.settle();
     screen->useDocumentsDirectory(Paths::documents());
+}
+
+// A settings file that cannot be written (a folder holds its name): the first write that fails
+// says so, naming the file, in a toast and in the status line; the setting is in force all the
+// same. "settings-cannot-be-saved".
+VEILTEXT_SCENE("settings-cannot-be-saved")
+{
+    auto* screen = qobject_cast<FirstViewController*>(Screen::main()->applicationWindow()->rootViewController());
+    if (screen == nullptr) {
+        return;
+    }
+    ctx.settle();
+    Presenter::shared().reset();
+    const QString settings = UserDefaults::standard().fileName();
+    QFile::remove(settings);
+    QDir().mkpath(settings);
+    screen->view()->findChild<QWidget*>(QStringLiteral("decryptedTextView"))->setFocus();
+    UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), true);
+    for (int i = 0; i < 30; ++i) {
+        QTest::qWait(10);
+        ctx.advance(20);
+    }
+    ctx.shot();
+    ctx.settle();
+    QDir(settings).removeRecursively();
+    UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), false);
 }

@@ -9,12 +9,112 @@
 #include "ui/screens/main/FirstViewController.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <locale>
 #include <stdexcept>
 
 namespace ui::screens {
+
+namespace {
+
+const QString languageOptionName = QStringLiteral("--lang");
+
+QString programName(const QStringList& arguments)
+{
+    const QString name = arguments.isEmpty() ? QString() : QFileInfo(arguments.first()).fileName();
+    return name.isEmpty() ? QStringLiteral("veiltext") : name;
+}
+
+// The texts in the language the arguments ask for, before the application chooses it for good.
+void useLanguageOf(const QStringList& arguments)
+{
+    platform::Localization::setLanguage(platform::Localization::languageOption(arguments));
+}
+
+}  // namespace
+
+bool asksForUsage(const QStringList& arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--")) {
+            return false;
+        }
+        if (argument == languageOptionName) {
+            ++i;  // its value, whatever it is
+        } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString usageText(const QStringList& arguments)
+{
+    useLanguageOf(arguments);
+    return platform::localized(QStringLiteral("cli_usage"))
+        .replace(QLatin1String("{0}"), programName(arguments))
+        .replace(QLatin1String("{1}"), platform::Localization::supportedLanguages().join(QStringLiteral(", ")));
+}
+
+QString commandLineError(const QStringList& arguments)
+{
+    enum class Problem { none, unknownOption, missingValue, unexpectedArgument };
+    Problem problem = Problem::none;
+    QString culprit;
+    for (qsizetype i = 1; i < arguments.size() && problem == Problem::none; ++i) {
+        const QString& argument = arguments[i];
+        if (argument == languageOptionName) {
+            if (i + 1 >= arguments.size()) {
+                problem = Problem::missingValue;
+                culprit = argument;
+            }
+            ++i;
+        } else if (argument.startsWith(languageOptionName + QLatin1Char('='))) {
+            if (argument.size() == languageOptionName.size() + 1) {
+                problem = Problem::missingValue;
+                culprit = languageOptionName;
+            }
+        } else if (argument == QLatin1String("--")) {
+            // What follows is no option, and the program takes no other argument.
+            if (i + 1 < arguments.size()) {
+                problem = Problem::unexpectedArgument;
+                culprit = arguments[i + 1];
+            }
+            break;
+        } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            continue;
+        } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            problem = Problem::unknownOption;
+            culprit = argument;
+        } else {
+            problem = Problem::unexpectedArgument;
+            culprit = argument;
+        }
+    }
+    if (problem == Problem::none) {
+        return {};
+    }
+    useLanguageOf(arguments);
+    QString text;
+    switch (problem) {
+    case Problem::unknownOption:
+        text = platform::localized(QStringLiteral("cli_unknownOption"));
+        break;
+    case Problem::missingValue:
+        text = platform::localized(QStringLiteral("cli_missingValue"));
+        break;
+    case Problem::unexpectedArgument:
+    case Problem::none:
+        text = platform::localized(QStringLiteral("cli_unexpectedArgument"));
+        break;
+    }
+    const QString program = programName(arguments);
+    return text.replace(QLatin1String("{0}"), program).replace(QLatin1String("{1}"), culprit) + QLatin1Char('\n') +
+           platform::localized(QStringLiteral("cli_tryHelp")).replace(QLatin1String("{0}"), program);
+}
 
 void setGlobalLocaleFromEnvironment()
 {

@@ -2,6 +2,9 @@
 // The program's start, shared by the veiltext program and the screenshot scenes: the
 // application's names and style, the one window and its root screen, the lifecycle.
 
+#include <QString>
+#include <QStringList>
+
 class QApplication;
 
 namespace ui::screens {
@@ -10,6 +13,20 @@ namespace ui::screens {
 void setUpApplication(QApplication& app);
 // Makes the window with its root screen, shows it and starts the lifecycle.
 void startApplication();
+
+// The program's own command line: "--lang CODE" (or "--lang=CODE"), "-h" and "--help"; Qt's
+// options (-platform NAME, -style NAME, ...) are QApplication's. The arguments start with the
+// program's name.
+//
+// Whether the arguments ask for the usage (-h or --help before a "--"). Checked on the raw
+// arguments before QApplication is made, so that the usage needs no display.
+bool asksForUsage(const QStringList& arguments);
+// The usage, in the language --lang names (else the desktop's).
+QString usageText(const QStringList& arguments);
+// What is wrong with the arguments QApplication left (it takes its own options out): an unknown
+// option, --lang without its value, an argument that is no option (the program opens no file
+// named on its command line); with a pointer to --help. Empty when nothing is.
+QString commandLineError(const QStringList& arguments);
 
 // The C++ global locale from the environment; "C" when the environment names a locale that is
 // not installed.

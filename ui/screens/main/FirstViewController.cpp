@@ -34,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -354,15 +355,22 @@ void FirstViewController::viewDidLoad()
     loadedMainScreen() = this;
     // The text size setting scales the encrypted area's font size as laid out.
     baseTextSize = static_cast<float>(platform::pointsOf(encryptedTextView->font()));
-    // The settings now and whenever they change, the keyboard's height, the memory warnings.
-    loadSettingsParameters();
+    // The settings now and whenever they change, the keyboard's height, the memory warnings. A
+    // settings file that cannot be written is said from the first write on (the album name the
+    // first read restores), later, on the window's thread: never inside a write or a read.
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, notice::userDefaultsDidChange, [this](const platform::Notification&) {
+    center.addObserver(this, notice::userDefaultsWriteDidFail, [this](const platform::Notification& n) {
+        const QString file = n.userInfo.value(notice::userDefaultsFile).toString();
+        QMetaObject::invokeMethod(this, [this, file] { settingsNotSaved(file); }, Qt::QueuedConnection);
+    });
+    loadSettingsParameters();
+    center.addObserver(this, notice::userDefaultsDidChange, [this](const platform::Notification& n) {
         // Changes may come from any thread; the screen reads them on its own.
+        const QString key = n.userInfo.value(notice::userDefaultsKey).toString();
         if (platform::MainQueue::isCurrent()) {
-            loadSettingsParameters();
+            defaultsChanged(key);
         } else {
-            QMetaObject::invokeMethod(this, [this] { loadSettingsParameters(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this, key] { defaultsChanged(key); }, Qt::QueuedConnection);
         }
     });
     center.addObserver(this, notice::keyboardWillShow,
@@ -429,6 +437,59 @@ void FirstViewController::loadSettingsParameters()
     session.followAlgorithm(current.algorithm);
     applyShareButtons();
     applyTextSizes();
+    restoreAlbumName();
+}
+
+void FirstViewController::defaultsChanged(const QString& key)
+{
+    if (key.isEmpty()) {
+        loadSettingsParameters();
+        return;
+    }
+    // Only what the key changes: a counter written on every leave does not lay out the texts.
+    UserDefaults& defaults = UserDefaults::standard();
+    if (key == counterKeys::decryptions) {
+        session.setDecryptionCounter(static_cast<int>(
+            std::max<qint64>(session.decryptionCounter(), defaults.integerForKey(counterKeys::decryptions))));
+        return;
+    }
+    if (key == counterKeys::steganographyNote) {
+        steganographyNoteCounter = static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote));
+        return;
+    }
+    const MainSettings before = current;
+    current = MainSettings::read(defaults, current, key);
+    session.followAlgorithm(current.algorithm);
+    if (current.shareButton != before.shareButton) {
+        applyShareButtons();
+    }
+    if (current.textSize != before.textSize) {
+        applyTextSizes();
+    }
+    if (key == albumNameKey) {
+        restoreAlbumName();
+    }
+}
+
+void FirstViewController::restoreAlbumName()
+{
+    // The notice of this very write reads the name back and writes nothing more, whether the
+    // file took it or not (a write the file does not take stays in force in memory).
+    if (restoringAlbumName || !MainSettings::albumNameToRestore(UserDefaults::standard())) {
+        return;
+    }
+    const QScopedValueRollback<bool> once(restoringAlbumName, true);
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setString(albumNameKey, current.albumName);
+    defaults.synchronize();
+}
+
+void FirstViewController::settingsNotSaved(const QString& file)
+{
+    // What failed and where; the settings stay in force until the program closes.
+    const QString message = localized(QStringLiteral("error_settingsCannotBeSaved")).replace(QLatin1String("{0}"), file);
+    showErrorToast(message);
+    printStatusTextRed(message);
 }
 
 void FirstViewController::applyShareButtons()

@@ -286,6 +286,12 @@ private:
     void styleControls();
     void applyShareButtons();
     void applyTextSizes();
+    // A change notice's key: reads that setting or counter alone (all of them for none).
+    void defaultsChanged(const QString& key);
+    // Writes the album name in use back when the stored one is absent or blank, once.
+    void restoreAlbumName();
+    // Says that the settings file cannot be written (once per run of failed writes).
+    void settingsNotSaved(const QString& file);
     void connectSession();
     void connectPipeline();
     void passwordWasSet(int strengthWeight);
@@ -323,6 +329,7 @@ private:
 
     ChildScreens children;
     bool firstAppearance = true;
+    bool restoringAlbumName = false;
     int steganographyNoteCounter = 0;
     bool encryptedTextIsFresh = false;
     bool encryptedEditConfirmed = false;

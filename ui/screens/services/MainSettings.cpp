@@ -35,7 +35,7 @@ const std::array<SettingEntry, 9> table{{
     {QLatin1String("finalenc_key"), &MainSettings::finalEncoding},
     {QLatin1String("compression_key"), &MainSettings::compression},
     {QLatin1String("space_key"), &MainSettings::spacing},
-    {QLatin1String("albumname_key"), &MainSettings::albumName},
+    {albumNameKey, &MainSettings::albumName},
     {QLatin1String("textsize_key"), &MainSettings::textSize, &offeredTextSize},
     {QLatin1String("sharebutton_key"), &MainSettings::shareButton},
     {QLatin1String("lockscreen_key"), &MainSettings::lockScreen},
@@ -53,36 +53,52 @@ QVariant SettingEntry::defaultValue() const {
     return std::visit([](auto member) { return QVariant::fromValue(builtIn.*member); }, field);
 }
 
-MainSettings MainSettings::read(UserDefaults& defaults, const MainSettings& previous) {
+namespace {
+
+void readEntry(const SettingEntry& entry, const UserDefaults& defaults, MainSettings& out) {
+    const QString text = defaults.stringForKey(entry.key);
+    if (text.isNull()) {
+        return;
+    }
+    if (auto* integer = std::get_if<int MainSettings::*>(&entry.field)) {
+        const qint64 stored = UserDefaults::integerFromText(text);
+        if (!entry.accept) {
+            out.*(*integer) = static_cast<int>(stored);
+        } else if (const std::optional<int> accepted = entry.accept(stored)) {
+            out.*(*integer) = *accepted;
+        }
+    } else if (auto* flag = std::get_if<bool MainSettings::*>(&entry.field)) {
+        out.*(*flag) = UserDefaults::boolFromText(text);
+    } else if (auto* words = std::get_if<QString MainSettings::*>(&entry.field)) {
+        if (!dialogs::CommonHelpers::hasZeroTrimmedLength(text)) {
+            out.*(*words) = text;
+        }
+    }
+}
+
+}  // namespace
+
+MainSettings MainSettings::read(const UserDefaults& defaults, const MainSettings& previous) {
     MainSettings out = previous;
     for (const SettingEntry& entry : table) {
-        const QString key = entry.key;
-        const QString text = defaults.stringForKey(key);
-        if (auto* integer = std::get_if<int MainSettings::*>(&entry.field)) {
-            if (text.isNull()) {
-                continue;
-            }
-            const qint64 stored = UserDefaults::integerFromText(text);
-            if (!entry.accept) {
-                out.*(*integer) = static_cast<int>(stored);
-            } else if (const std::optional<int> accepted = entry.accept(stored)) {
-                out.*(*integer) = *accepted;
-            }
-        } else if (auto* flag = std::get_if<bool MainSettings::*>(&entry.field)) {
-            if (!text.isNull()) {
-                out.*(*flag) = UserDefaults::boolFromText(text);
-            }
-        } else if (auto* words = std::get_if<QString MainSettings::*>(&entry.field)) {
-            // Written back when absent or blank, so the settings screen shows what is used.
-            if (text.isNull() || dialogs::CommonHelpers::hasZeroTrimmedLength(text)) {
-                defaults.setString(key, previous.*(*words));
-                defaults.synchronize();
-            } else {
-                out.*(*words) = text;
-            }
+        readEntry(entry, defaults, out);
+    }
+    return out;
+}
+
+MainSettings MainSettings::read(const UserDefaults& defaults, const MainSettings& previous, const QString& key) {
+    MainSettings out = previous;
+    for (const SettingEntry& entry : table) {
+        if (entry.key == key) {
+            readEntry(entry, defaults, out);
         }
     }
     return out;
+}
+
+bool MainSettings::albumNameToRestore(const UserDefaults& defaults) {
+    const QString text = defaults.stringForKey(albumNameKey);
+    return text.isNull() || dialogs::CommonHelpers::hasZeroTrimmedLength(text);
 }
 
 }  // namespace ui::screens

@@ -37,10 +37,19 @@ struct MainSettings {
     static constexpr int defaultTextSize = 100;
 
     // Every key read from defaults as text; an absent key keeps the value in previous. A blank
-    // album name is written back as the one in previous; an algorithm code outside the engine's
-    // catalogue keeps the one in previous (it would make every Encrypt fail); a text size outside
-    // the settings screen's range is the built-in one (it would make every text unreadable).
-    static MainSettings read(platform::UserDefaults& defaults, const MainSettings& previous);
+    // album name keeps the one in previous too; an algorithm code outside the engine's catalogue
+    // keeps the one in previous (it would make every Encrypt fail); a text size outside the
+    // settings screen's range is the built-in one (it would make every text unreadable).
+    // Reading never writes: the caller writes a blank album name back (albumNameToRestore),
+    // after the read, so a change notice that follows a write never leads into another.
+    static MainSettings read(const platform::UserDefaults& defaults, const MainSettings& previous);
+    // The same for the one setting under key (a change notice names it); any other key reads
+    // nothing.
+    static MainSettings read(const platform::UserDefaults& defaults, const MainSettings& previous,
+                             const QString& key);
+    // Whether the stored album name is absent or blank, so that the settings screen would show
+    // nothing: the name in use is then written back under the key.
+    static bool albumNameToRestore(const platform::UserDefaults& defaults);
 };
 
 // One setting: its key and the field that holds it.
@@ -69,5 +78,8 @@ inline constexpr QLatin1String decryptions{"decCount"};
 // Whether the steganography note has been read (1) or is still to be shown (0).
 inline constexpr QLatin1String steganographyNote{"stegCount"};
 }  // namespace counterKeys
+
+// The key of the album name setting.
+inline constexpr QLatin1String albumNameKey{"albumname_key"};
 
 }  // namespace ui::screens
