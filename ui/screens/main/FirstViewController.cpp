@@ -128,6 +128,8 @@ FirstViewController::FirstViewController(ChildScreens children, QObject* parent)
 FirstViewController::~FirstViewController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // No job of the screen outlives it: they end here, and the session and the pipeline, going
+    // next, drop the results still on their way.
     jobQueue.waitUntilIdle();
 }
 

@@ -319,6 +319,10 @@ private:
     // toast and in the status line, and is false.
     bool documentsFolderReady(const QString& folder);
 
+    // The screen's jobs (text operations and steganograms), one at a time. Declared first, it is
+    // made before everything that puts jobs on it and destroyed after; the destructor has waited
+    // for the jobs by then, while all else was still there.
+    platform::JobQueue jobQueue;
     ChildScreens children;
     bool firstAppearance = true;
     int steganographyNoteCounter = 0;
@@ -354,11 +358,9 @@ private:
     int steganogramJobs = 0;
     platform::View* rootView = nullptr;
     QWidget* statusLines[2] = {nullptr, nullptr};
-    // Destroyed first of these three, it waits for the jobs while everything else is still
-    // there; the session and the pipeline then drop the results still on their way.
+    // On the job queue; the results still on their way when they go are dropped.
     TextSession session{jobQueue};
     SteganogramPipeline pipeline{jobQueue};
-    platform::JobQueue jobQueue;
 };
 
 // The main screen whose view has loaded, for the application delegate.
