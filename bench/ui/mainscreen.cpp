@@ -91,7 +91,7 @@ void EncryptClick_bare(benchmark::State& state)
     for (auto _ : state) {
         benchmark::DoNotOptimize(screen.textSession().encryptor()->encryptString(text, screen.settings().finalEncoding,
                                                                screen.settings().spacing,
-                                                               screen.settings().compression == 1));
+                                                               screen.settings().compresses()));
     }
 }
 BENCHMARK(EncryptClick_bare)->Unit(benchmark::kMillisecond)->UseRealTime();

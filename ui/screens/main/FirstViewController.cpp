@@ -60,16 +60,6 @@ std::u16string toEngine(const QString& text)
     return text.toStdU16String();
 }
 
-// Wipes a working copy of a text before it is freed; a string still shared (with a text area,
-// say) is only let go.
-void wipeCopy(QString& text)
-{
-    if (!text.isEmpty() && text.isDetached()) {
-        encengine::secureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
-    }
-    text = QString();
-}
-
 // The palette background of a text area, as an animatable value (the blink).
 class AreaBackground : public QObject {
     Q_OBJECT
@@ -513,7 +503,7 @@ void FirstViewController::encryptOnButtonPressed()
         goToPasswordViewImpl();
         return;
     }
-    if (session.encrypt(plainText(), {current.finalEncoding, current.spacing, current.compression == 1})) {
+    if (session.encrypt(plainText(), {current.finalEncoding, current.spacing, current.compresses()})) {
         beginTextJob();
     }
 }
@@ -580,7 +570,7 @@ void FirstViewController::decryptionFinished(const QString& encrypted, const QSt
         // A text beyond the plain area's bounds (a small envelope can decompress to a large
         // text) is not put in: the texts stay as they were.
         if (!fitsTextAreas(plain)) {
-            wipeCopy(plain);
+            TextSession::wipeCopy(plain);
             showTextTooLarge();
             return;
         }
@@ -594,7 +584,7 @@ void FirstViewController::decryptionFinished(const QString& encrypted, const QSt
     } catch (const encengine::Exception& e) {
         decryptionFailed(EngineMessage::read(e.getMessage()));
     }
-    wipeCopy(plain);
+    TextSession::wipeCopy(plain);
     encengine::secureWipe(plainForEngine);
 }
 
@@ -808,8 +798,8 @@ bool FirstViewController::checkUnencryptedField()
     QString text = plainText();
     QString trimmed = Tools::trimString(text);
     const bool blank = trimmed.isEmpty();
-    wipeCopy(trimmed);
-    wipeCopy(text);
+    TextSession::wipeCopy(trimmed);
+    TextSession::wipeCopy(text);
     if (!blank) {
         return true;
     }

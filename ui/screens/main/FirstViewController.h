@@ -304,6 +304,10 @@ private:
     void blink(platform::TextView* area);
     void showEditAlert();
     void showConfirmation(const QString& messageKey, std::function<void()> onContinue);
+    // The dialog that asks for a file name (its field refuses what no file name holds), prefilled
+    // when given; its answer comes back to didRecieveDataFromDialogWithDialog under tag.
+    void openNameDialog(const QString& objectName, const QString& title, long long tag,
+                        const std::optional<QString>& prefill, std::function<void()> onCancel);
     void presentOnTop(platform::ViewController* controller, bool animated);
 
     void makeFromPhotoLibrary(const QList<platform::PickedAsset>& picked);

@@ -31,6 +31,11 @@ namespace {
 
 // The characters a file name may not hold.
 const QString forbiddenNameCharacters = QStringLiteral("?:\"*|/\\<>");
+// The name dialogs close by their buttons only (a drag or a click beside them would lose the
+// typed name); their field refuses the characters it is given rather than taking only those.
+constexpr bool dismissedByGesture = false;
+constexpr bool withTextField = true;
+constexpr bool onlyTheseCharacters = false;
 
 }  // namespace
 
@@ -68,17 +73,28 @@ void FirstViewController::saveEncryptedToFileButtonExe()
 }
 
 void FirstViewController::openFileNameDialog(const QString& title, long long tag) {
-    auto* dialog = new dialogs::ImageAlertDialog(
-        title, localized(QStringLiteral("common_text_enterFilename")), QImage(),
-        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
-    dialog->setObjectName(QStringLiteral("fileNameDialog"));
+    std::optional<QString> prefill;
     if (!lastTextFileName.isEmpty() && current.prefillFileName) {
-        dialog->setTextFieldText(lastTextFileName);
+        prefill = lastTextFileName;
     }
-    dialog->setTextFieldFilterWithChars(forbiddenNameCharacters, false);
+    openNameDialog(QStringLiteral("fileNameDialog"), title, tag, prefill, {});
+}
+
+void FirstViewController::openNameDialog(const QString& objectName, const QString& title, long long tag,
+                                         const std::optional<QString>& prefill, std::function<void()> onCancel)
+{
+    auto* dialog = new dialogs::ImageAlertDialog(
+        title, localized(QStringLiteral("common_text_enterFilename")), QImage(), OvercardButtonAlignment::SideBySide,
+        OvercardTransitionStyle::Fade, dismissedByGesture, withTextField);
+    dialog->setObjectName(objectName);
+    if (prefill) {
+        dialog->setTextFieldText(*prefill);
+    }
+    dialog->setTextFieldFilterWithChars(forbiddenNameCharacters, onlyTheseCharacters);
     dialog->setDelegate(this);
     dialog->setTag(tag);
-    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
+    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0,
+                                                  std::move(onCancel)),
                         new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
     presentOnTop(dialog, true);
 }

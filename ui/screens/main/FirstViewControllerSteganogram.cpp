@@ -229,25 +229,14 @@ void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
     if (current.prefillFileName && answer.originalFileName) {
         steganogramName = Tools::withoutExtension(*answer.originalFileName);
     }
-    auto* dialog = new dialogs::ImageAlertDialog(
-        localized(QStringLiteral("steganography_title_parameters")),
-        localized(QStringLiteral("common_text_enterFilename")), QImage(),
-        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
-    dialog->setObjectName(QStringLiteral("steganogramNameDialog"));
-    dialog->setTextFieldText(steganogramName);
-    dialog->setTextFieldFilterWithChars(QStringLiteral("?:\"*|/\\<>"), false);
-    dialog->setDelegate(this);
-    dialog->setTag(steganogramNameDialogTag);
     QPointer<FirstViewController> self(this);
-    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0,
-                                                  [self] {
-                                                      if (self) {
-                                                          self->carrierImage.reset();
-                                                          self->steganogramName.clear();
-                                                      }
-                                                  }),
-                        new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
-    presentOnTop(dialog, true);
+    openNameDialog(QStringLiteral("steganogramNameDialog"), localized(QStringLiteral("steganography_title_parameters")),
+                   steganogramNameDialogTag, steganogramName, [self] {
+                       if (self) {
+                           self->carrierImage.reset();
+                           self->steganogramName.clear();
+                       }
+                   });
 }
 
 void FirstViewController::steganogramFileNameEntered(const QString& text)

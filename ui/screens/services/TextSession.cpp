@@ -2,7 +2,6 @@
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Types.h"
-#include "encengine/textengine/NativeHelpers.h"
 
 #include <utility>
 
@@ -10,16 +9,18 @@ namespace ui::screens {
 
 namespace {
 
-// Wipes a working copy of a text before it is freed; a string still shared (with a text area,
-// say) is only let go.
-void wipeCopy(QString& text) {
+// The oldest format's key vault is made of the password as code points, as it always was for the
+// texts this application wrote (the current master keys take the converted password anyway).
+constexpr bool vaultFromCodePoints = true;
+
+}  // namespace
+
+void TextSession::wipeCopy(QString& text) {
     if (!text.isEmpty() && text.isDetached()) {
         encengine::secureWipe(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
     }
     text = QString();
 }
-
-}  // namespace
 
 TextSession::TextSession(platform::JobQueue& jobs, QObject* parent) : QObject(parent), jobs(jobs) {
     setObjectName(QStringLiteral("textSession"));
@@ -29,10 +30,10 @@ TextSession::~TextSession() = default;
 
 void TextSession::setPassword(const QString& password, int algorithm) {
     std::u16string secret = password.toStdU16String();
-    session = std::make_shared<encengine::Encryptor>(secret, algorithm, 2, true);
-    const int weight = encengine::NativeHelpers::checkPasswordStrengthWeight(secret);
+    // Keys for text encryption: the constructor without a purpose takes that one.
+    session = std::make_shared<encengine::Encryptor>(secret, algorithm, vaultFromCodePoints);
     encengine::secureWipe(secret);
-    emit passwordSet(weight);
+    emit passwordSet(session->getCurrentPasswordStrenght());
 }
 
 void TextSession::removePassword() {

@@ -60,6 +60,10 @@ public:
     // One more decryption shown, or one that failed.
     void countDecryption(bool succeeded);
 
+    // Wipes a working copy of a text before it is freed; a string still shared (with a text area,
+    // say) is only let go. Every copy of a plain text the session or the screen makes goes so.
+    static void wipeCopy(QString& text);
+
 signals:
     void passwordSet(int strengthWeight);
     void passwordRemoved();
