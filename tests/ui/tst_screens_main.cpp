@@ -936,7 +936,7 @@ private slots:
     void tooLongTextIsExplainedLongEnoughToRead()
     {
         start();
-        screen->showTextTooLarge();
+        screen->reportFailure(Failure::TextTooLarge);
         const QString explanation = activeToastText();
         QVERIFY(explanation.contains(QLocale().toString(qlonglong(FirstViewController::maxTextLength))));
         QCOMPARE(screen->bottomStatusBar->text(), localized(QStringLiteral("warning_textTooLargeShort")));

@@ -4,6 +4,7 @@
 #include "ui/platform/Animation.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/Device.h"
+#include "ui/platform/FileReader.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/IdleTimer.h"
 #include "ui/platform/Keyboard.h"
@@ -296,7 +297,7 @@ void FirstViewController::buildLayout()
     encryptedTextView->setDelegate(this);
     for (platform::TextView* area : {decryptedTextView, encryptedTextView}) {
         area->setPasteBounds(maxTextLength, maxParagraphLength);
-        connect(area, &platform::TextView::pasteRefused, this, &FirstViewController::showTextTooLarge);
+        connect(area, &platform::TextView::pasteRefused, this, [this] { reportFailure(Failure::TextTooLarge); });
     }
 }
 
@@ -394,7 +395,7 @@ void FirstViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     if (!session.hasPassword() && !firstAppearance) {
-        printStatusTextRed(localized(QStringLiteral("Session Password is not Set")));
+        reportFailure(Failure::NoSession, localized(QStringLiteral("Session Password is not Set")));
     }
 }
 
@@ -464,7 +465,7 @@ void FirstViewController::connectSession()
     connect(&session, &TextSession::jobEnded, this, &FirstViewController::endTextJob);
     connect(&session, &TextSession::encrypted, this, &FirstViewController::encryptionFinished);
     connect(&session, &TextSession::encryptionFailed, this,
-            [this] { showErrorToast(localized(QStringLiteral("Encryption Failed"))); });
+            [this] { reportFailure(Failure::EncryptionFailed, localized(QStringLiteral("Encryption Failed"))); });
     connect(&session, &TextSession::decrypted, this, &FirstViewController::decryptionFinished);
     connect(&session, &TextSession::decryptionFailed, this, &FirstViewController::decryptionFailed);
     connect(&session, &TextSession::jobFinished, this, &FirstViewController::textOperationFinished);
@@ -514,7 +515,7 @@ void FirstViewController::encryptionFinished(const QString& plain, const QString
     // An envelope the encrypted area would not take back from a file or a paste is not made:
     // the texts stay as they were.
     if (!fitsTextAreas(encrypted)) {
-        showTextTooLarge();
+        reportFailure(Failure::TextTooLarge);
         return;
     }
     try {
@@ -527,7 +528,7 @@ void FirstViewController::encryptionFinished(const QString& plain, const QString
         setEncTextColorBlackOrBlue();
         encCounterLabel->setText(QString::number(encryptedText().size()));
     } catch (const encengine::Exception&) {
-        showErrorToast(localized(QStringLiteral("Encryption Failed")));
+        reportFailure(Failure::EncryptionFailed, localized(QStringLiteral("Encryption Failed")));
     }
 }
 
@@ -554,7 +555,7 @@ void FirstViewController::decryptionFailed(const EngineMessage& message)
     if (message.kind == EngineMessage::Kind::UnsupportedFormatVersion) {
         text = localized(QStringLiteral("error_invalidFormatVersion")).replace(QLatin1String("<1>"), message.detail);
     }
-    showErrorToast(text);
+    reportFailure(Failure::DecryptionFailed, text);
     session.countDecryption(false);
 }
 
@@ -571,7 +572,7 @@ void FirstViewController::decryptionFinished(const QString& encrypted, const QSt
         // text) is not put in: the texts stay as they were.
         if (!fitsTextAreas(plain)) {
             TextSession::wipeCopy(plain);
-            showTextTooLarge();
+            reportFailure(Failure::TextTooLarge);
             return;
         }
         printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) + algorithmComment);
@@ -741,11 +742,11 @@ void FirstViewController::pasteEncFromSystemPasteboard()
 {
     const QString text = Tools::trimString(platform::Pasteboard::general().string());
     if (text.isEmpty()) {
-        showErrorToast(localized(QStringLiteral("warning_clipboardEmpty")));
+        reportFailure(Failure::EmptyClipboard, localized(QStringLiteral("warning_clipboardEmpty")));
         return;
     }
     if (!fitsTextAreas(text)) {
-        showTextTooLarge();
+        reportFailure(Failure::TextTooLarge);
         return;
     }
     encryptedTextView->setText(text);
@@ -757,11 +758,11 @@ void FirstViewController::pasteDecFromSystemPasteboard()
 {
     const QString text = Tools::trimString(platform::Pasteboard::general().string());
     if (text.isEmpty()) {
-        showErrorToast(localized(QStringLiteral("warning_clipboardEmpty")));
+        reportFailure(Failure::EmptyClipboard, localized(QStringLiteral("warning_clipboardEmpty")));
         return;
     }
     if (!fitsTextAreas(text)) {
-        showTextTooLarge();
+        reportFailure(Failure::TextTooLarge);
         return;
     }
     decryptedTextView->setText(text);
@@ -803,7 +804,7 @@ bool FirstViewController::checkUnencryptedField()
     if (!blank) {
         return true;
     }
-    showErrorToast(localized(QStringLiteral("Unencrypted Text Field is empty")));
+    reportFailure(Failure::EmptyText, localized(QStringLiteral("Unencrypted Text Field is empty")));
     blinkUnencryptedTA();
     return false;
 }
@@ -813,9 +814,36 @@ bool FirstViewController::checkEncryptedField()
     if (!Tools::trimString(encryptedText()).isEmpty()) {
         return true;
     }
-    showErrorToast(localized(QStringLiteral("Encrypted Text Field is empty")));
+    reportFailure(Failure::EmptyText, localized(QStringLiteral("Encrypted Text Field is empty")));
     blinkEncryptedTA();
     return false;
+}
+
+void FirstViewController::reportFailure(Failure kind, const QString& text)
+{
+    QString said = text;
+    QString gist = text;
+    if (kind == Failure::TextTooLarge) {
+        // The toast stays as long as its explanation takes to read; the status line keeps the gist.
+        said = localized(QStringLiteral("warning_textTooLarge"))
+                   .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(maxTextLength)))
+                   .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(maxParagraphLength)));
+        gist = localized(QStringLiteral("warning_textTooLargeShort"));
+    } else if (kind == Failure::PictureTooLarge) {
+        said = localized(QStringLiteral("warning_pictureTooLarge"))
+                   .replace(QLatin1String("<1>"),
+                            QLocale().toString(qlonglong(platform::FileReader::maxPictureFileBytes / 1'000'000)));
+    }
+    const unsigned channels = channelsOf(kind);
+    if (channels & ToastChannel) {
+        showErrorToast(said);
+    }
+    if (channels & DialogChannel) {
+        showErrorDialog(said);
+    }
+    if (channels & StatusLineChannel) {
+        printStatusTextRed(gist);
+    }
 }
 
 void FirstViewController::showErrorToast(const QString& text, std::optional<float> delay)
@@ -911,8 +939,7 @@ bool FirstViewController::documentsFolderReady(const QString& folder)
     // What failed and where, at once: not the system's words of a later write ("No such file or
     // directory"), which name neither.
     const QString message = localized(QStringLiteral("error_folderCannotBeCreated")).replace(QLatin1String("{0}"), *failed);
-    showErrorToast(message);
-    printStatusTextRed(message);
+    reportFailure(Failure::FolderUnavailable, message);
     return false;
 }
 

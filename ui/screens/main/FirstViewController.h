@@ -21,6 +21,7 @@
 #include "ui/platform/ImagePicker.h"
 #include "ui/platform/ViewController.h"
 #include "ui/screens/main/ChildScreens.h"
+#include "ui/screens/main/Failure.h"
 #include "ui/screens/sheet/KvActionSheetDelegate.h"
 #include "ui/screens/services/Documents.h"
 #include "ui/screens/services/MainSettings.h"
@@ -223,10 +224,9 @@ public:
     void setTextFileReader(TextFileReader reader) { textFileReader = std::move(reader); }
     // A text file chosen in the file list is being read.
     bool isTextFileLoading() const { return textFileLoading; }
-    // The error toast for a text over maxTextLength (a paste or a file).
-    void showTextTooLarge();
-    // The error dialog for a picture file over FileReader::maxPictureFileBytes.
-    void showPictureTooLarge();
+    // Tells a failure of that kind through its channels (channelsOf): text, or for a text over
+    // the areas' bounds or a picture file over FileReader::maxPictureFileBytes their own words.
+    void reportFailure(Failure kind, const QString& text = QString());
     void openFileNameDialog(const QString& title, long long tag);
 
     // The two texts as typed (exactly).

@@ -14,7 +14,6 @@
 #include "ui/screens/shared/Tools.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QPointer>
 #include <QTextDocument>
 
@@ -137,7 +136,7 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
     const Documents::SaveTarget target = Documents::saveTarget(QDir(directory).filePath(name));
     if (target == Documents::SaveTarget::NotAFile) {
         // A folder, a device or a named pipe of that name is never written over.
-        showErrorToast(localized(QStringLiteral("Invalid file")));
+        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         return;
     }
     if (target == Documents::SaveTarget::ExistingFile) {
@@ -162,7 +161,7 @@ bool FirstViewController::saveTextFile(const QString& name, const QString& direc
 {
     QString reason;
     if (!Documents::writeTextFile(QDir(directory).filePath(name), text, &reason)) {
-        showErrorToast(reason);
+        reportFailure(Failure::FileNotSaved, reason);
         return false;
     }
     QString saved = localized(QStringLiteral("common_text_fileSaved"));
@@ -196,15 +195,6 @@ bool FirstViewController::fitsTextAreas(QStringView text)
     return text.size() <= maxTextLength && platform::TextView::longestParagraph(text) <= maxParagraphLength;
 }
 
-void FirstViewController::showTextTooLarge()
-{
-    // The toast stays as long as its explanation takes to read; the status line keeps the gist.
-    showErrorToast(localized(QStringLiteral("warning_textTooLarge"))
-                       .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(maxTextLength)))
-                       .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(maxParagraphLength))));
-    printStatusTextRed(localized(QStringLiteral("warning_textTooLargeShort")));
-}
-
 void FirstViewController::loadTextFileInto(const QString& name, const QString& directory, bool encrypted)
 {
     lastTextFileName = Tools::withoutExtension(name);
@@ -215,9 +205,9 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
     const platform::FileReader::Refusal refusal = platform::FileReader::examine(path, maxTextFileBytes).refusal;
     if (refusal != platform::FileReader::Refusal::None) {
         if (refusal == platform::FileReader::Refusal::TooLarge) {
-            showTextTooLarge();
+            reportFailure(Failure::TextTooLarge);
         } else {
-            showErrorToast(localized(QStringLiteral("Invalid file")));
+            reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         }
         checkStateChange();
         return;
@@ -269,9 +259,9 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
                         self->encryptedTextIsFresh = false;
                     }
                 } else if (contents.tooLarge) {
-                    self->showTextTooLarge();
+                    self->reportFailure(Failure::TextTooLarge);
                 } else {
-                    self->showErrorToast(localized(QStringLiteral("Invalid file")));
+                    self->reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
                 }
                 self->checkStateChange();
                 emit self->textFileLoadFinished();
@@ -298,7 +288,7 @@ void FirstViewController::addItemViewController(QObject*, const QStringList& mes
     const bool text = extension == QLatin1String("txt");
     const bool picture = extension == QLatin1String("jpg") || (!encrypted && extension == QLatin1String("png"));
     if (!text && !picture) {
-        showErrorToast(localized(QStringLiteral("Incorrect file type")));
+        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Incorrect file type")));
         checkStateChange();
         return;
     }
