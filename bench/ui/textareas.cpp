@@ -13,6 +13,7 @@
 // maxParagraphLength for one paragraph) lie below the first length at which one of them passes
 // 100 ms; README.md and bench/README.md give the figures.
 #include "bench/ui/UiBench.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/platform/Screen.h"
 #include "ui/screens/main/FirstViewController.h"
 
@@ -22,6 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
+using ui::test::probe;
 using namespace ui;
 
 namespace {
@@ -30,7 +32,7 @@ screens::FirstViewController& mainScreen()
 {
     static screens::FirstViewController* screen = [] {
         auto* s = new screens::FirstViewController;
-        s->skipFirstAppearance();
+        probe(s).skipFirstAppearance();
         platform::Screen::main()->applicationWindow()->setRootViewController(s);
         platform::Screen::main()->show();
         QCoreApplication::processEvents();
@@ -73,24 +75,25 @@ void paintNow()
 
 void prepare(screens::FirstViewController& screen, qsizetype length, Shape shape)
 {
-    screen.decryptedTextView->setText(sample(length, shape));
-    screen.encryptedTextView->setText(QString());
-    screen.checkStateChange();
+    probe(screen).decryptedTextView()->setText(sample(length, shape));
+    probe(screen).encryptedTextView()->setText(QString());
+    probe(screen).checkStateChange();
     QCoreApplication::processEvents();
     paintNow();
 }
 
 void Show(benchmark::State& state, Shape shape)
 {
-    auto& screen = mainScreen();
+    auto screen = probe(mainScreen());
+    platform::TextView* area = screen.decryptedTextView();
     const QString text = sample(state.range(0), shape);
     for (auto _ : state) {
         state.PauseTiming();
-        screen.decryptedTextView->setText(QString());
+        area->setText(QString());
         QCoreApplication::processEvents();
         paintNow();
         state.ResumeTiming();
-        screen.decryptedTextView->setText(text);
+        area->setText(text);
         screen.checkStateChange();
         QCoreApplication::processEvents();
         paintNow();
@@ -100,15 +103,16 @@ void Show(benchmark::State& state, Shape shape)
 // The text replaced by an empty one, as Clean does it: until the window has been painted again.
 void Clear(benchmark::State& state, Shape shape)
 {
-    auto& screen = mainScreen();
+    auto screen = probe(mainScreen());
+    platform::TextView* area = screen.decryptedTextView();
     const QString text = sample(state.range(0), shape);
     for (auto _ : state) {
         state.PauseTiming();
-        screen.decryptedTextView->setText(text);
+        area->setText(text);
         QCoreApplication::processEvents();
         paintNow();
         state.ResumeTiming();
-        screen.decryptedTextView->setText(QString());
+        area->setText(QString());
         screen.checkStateChange();
         QCoreApplication::processEvents();
         paintNow();
@@ -119,7 +123,7 @@ void Key(benchmark::State& state, Shape shape)
 {
     auto& screen = mainScreen();
     prepare(screen, state.range(0), shape);
-    platform::TextView* area = screen.decryptedTextView;
+    platform::TextView* area = probe(screen).decryptedTextView();
     area->setFocus(Qt::OtherFocusReason);
     area->moveCursor(QTextCursor::End);
     bool add = true;
@@ -132,7 +136,7 @@ void Key(benchmark::State& state, Shape shape)
         QCoreApplication::processEvents();
         paintNow();
     }
-    if (screen.unencCounterLabel->text().toLongLong() < state.range(0)) {
+    if (probe(screen).unencCounterLabel()->text().toLongLong() < state.range(0)) {
         state.SkipWithError("the state check did not run");
     }
     area->clearFocus();

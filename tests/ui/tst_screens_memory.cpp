@@ -2,6 +2,7 @@
 // end, no writable memory of the process holds the marker in UTF-8, nor in UTF-16 outside the
 // GUI thread's heap (the stacks of the queue's threads, ended or idle, included).
 
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Presenter.h"
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -156,7 +158,7 @@ private slots:
         }
 
         auto* screen = new FirstViewController;
-        screen->skipFirstAppearance();
+        probe(screen).skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
@@ -167,18 +169,18 @@ private slots:
                 text += QChar(marker8[i]);
             }
             text += QStringLiteral(" and nothing else.\nYours");
-            screen->decryptedTextView->setText(text);
+            probe(screen).decryptedTextView()->setText(text);
             std::fill(text.begin(), text.end(), QChar(u'.'));
         }
         screen->encryptOnButtonPressed();
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isTextOperationRunning(), 60000);
-        QVERIFY(!screen->encryptedTextView->document()->isEmpty());
-        screen->decryptedTextView->setText(QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 60000);
+        QVERIFY(!probe(screen).encryptedTextView()->document()->isEmpty());
+        probe(screen).decryptedTextView()->setText(QString());
         screen->decryptOnButtonPressed();
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isTextOperationRunning(), 60000);
-        QVERIFY(screen->decryptedTextView->document()->characterCount() > int(length));
+        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 60000);
+        QVERIFY(probe(screen).decryptedTextView()->document()->characterCount() > int(length));
         screen->cleanOnButtonPressed();
-        screen->jobs().waitUntilIdle();
+        probe(screen).jobs().waitUntilIdle();
         fixture.settle();
         QCoreApplication::processEvents();
 

@@ -4,6 +4,7 @@
 // "focus-sheet-make".
 
 #include "tests/ui/scenes/Scene.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/application/AppDelegate.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QTest>
 
+using ui::test::probe;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 
@@ -34,23 +36,23 @@ VEILTEXT_SCENE("focus")
         return;
     }
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    screen->decryptedTextView->setText(QStringLiteral("Meet me at the old mill at noon."));
+    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet me at the old mill at noon."));
     UserDefaults::standard().setInteger(QStringLiteral("stegCount"), 0);
     ctx.settle();
 
-    screen->encryptButton->setFocus(Qt::TabFocusReason);
+    probe(screen).encryptButton()->setFocus(Qt::TabFocusReason);
     ctx.advance(100);
     ctx.shot(QStringLiteral("main-button"));
-    screen->decryptedTextView->setFocus(Qt::TabFocusReason);
+    probe(screen).decryptedTextView()->setFocus(Qt::TabFocusReason);
     ctx.advance(100);
     ctx.shot(QStringLiteral("text-area"));
     press(Qt::Key_Tab);
     ctx.advance(100);
 
-    screen->moreButton->setFocus(Qt::TabFocusReason);
+    probe(screen).moreButton()->setFocus(Qt::TabFocusReason);
     press(Qt::Key_Return);
     ctx.settle();
-    QAbstractButton* item = screen->bottomTabBar->buttonForTag(2);
+    QAbstractButton* item = probe(screen).bottomTabBar()->buttonForTag(2);
     for (int i = 0; i < 20 && item != nullptr && QApplication::focusWidget() != item; ++i) {
         press(Qt::Key_Tab);
     }

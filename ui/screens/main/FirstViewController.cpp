@@ -567,7 +567,7 @@ void FirstViewController::decryptionFinished(const QString& encrypted, const QSt
     QString plain;
     std::u16string plainForEngine;
     try {
-        plain = convertWindowsBreaklines(decrypted);
+        plain = Documents::convertWindowsBreaklines(decrypted);
         // A text beyond the plain area's bounds (a small envelope can decompress to a large
         // text) is not put in: the texts stay as they were.
         if (!fitsTextAreas(plain)) {
@@ -706,24 +706,22 @@ void FirstViewController::copyEncToSystemPasteboard()
     copyEncToSystemPasteboardExe();
 }
 
-namespace {
-void shareOrCopy(FirstViewController* screen, const QString& text, bool share)
+void FirstViewController::shareOrCopy(const QString& text)
 {
-    if (share) {
+    if (current.shareButton) {
         auto* sheet = new platform::ShareSheet(text);
-        screen->present(sheet, true);
+        present(sheet, true);
         return;
     }
     platform::Pasteboard& board = platform::Pasteboard::general();
     board.setPersistent(true);
     board.setString(text);
-    screen->showOkToast(platform::localized(QStringLiteral("common_text_textCopiedToClipboard")), 1.5f);
+    showOkToast(localized(QStringLiteral("common_text_textCopiedToClipboard")), 1.5f);
 }
-}  // namespace
 
 void FirstViewController::copyEncToSystemPasteboardExe()
 {
-    shareOrCopy(this, encryptedText(), current.shareButton);
+    shareOrCopy(encryptedText());
     encryptedTextIsFresh = false;
     if (!encryptedTextStale) {
         setEncTextColorBlackOrBlue();
@@ -735,7 +733,7 @@ void FirstViewController::copyDecToSystemPasteboard()
     if (!checkUnencryptedField()) {
         return;
     }
-    shareOrCopy(this, plainText(), current.shareButton);
+    shareOrCopy(plainText());
 }
 
 void FirstViewController::pasteEncFromSystemPasteboard()
@@ -914,20 +912,9 @@ void FirstViewController::dismissWaitDialog(std::function<void()> then)
     }
 }
 
-QString FirstViewController::convertWindowsBreaklines(QString text)
-{
-    return Documents::convertWindowsBreaklines(std::move(text));
-}
-
 void FirstViewController::useDocumentsDirectory(const QString& root)
 {
     documents.useRoot(root);
-}
-
-void FirstViewController::createDirectory(const QString& name, const QString& parent)
-{
-    // Failures show where the folder is used (documentsFolderReady).
-    Documents::createDirectory(name, parent);
 }
 
 bool FirstViewController::documentsFolderReady(const QString& folder)

@@ -180,16 +180,6 @@ FirstViewController::TextFileContents FirstViewController::readTextFile(const QS
     return contents;
 }
 
-std::optional<QString> FirstViewController::loadTextFile(const QString& name, const QString& directory)
-{
-    lastTextFileName = Tools::withoutExtension(name);
-    TextFileContents contents = readTextFile(QDir(directory).filePath(name));
-    if (contents.text) {
-        printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
-    }
-    return std::move(contents.text);
-}
-
 bool FirstViewController::fitsTextAreas(QStringView text)
 {
     return text.size() <= maxTextLength && platform::TextView::longestParagraph(text) <= maxParagraphLength;
