@@ -4,6 +4,7 @@
 // the fade adds to a frame.
 #include "bench/RatioReporter.h"
 #include "bench/ui/UiBench.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/OvercardButton.h"
 #include "ui/platform/Clock.h"
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+using ui::test::probe;
 using namespace ui;
 
 namespace {
@@ -42,10 +44,11 @@ void showMainScreen()
     }
     shown = true;
     auto* screen = new screens::FirstViewController;
-    screen->skipFirstAppearance();
+    probe(screen).skipFirstAppearance();
     platform::Screen::main()->applicationWindow()->setRootViewController(screen);
     platform::Screen::main()->show();
-    screen->decryptedTextView->setPlainText(QStringLiteral("Meet at the north gate at 7; bring the blue folder."));
+    probe(screen).decryptedTextView()->setPlainText(
+        QStringLiteral("Meet at the north gate at 7; bring the blue folder."));
     steppingClock().settle();
 }
 

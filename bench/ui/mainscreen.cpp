@@ -9,6 +9,7 @@
 // After the runs the ratios ours/peer are printed (medians when repetitions are asked for).
 #include "bench/RatioReporter.h"
 #include "bench/ui/UiBench.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/screens/main/FirstViewController.h"
@@ -23,6 +24,7 @@
 
 #include <string>
 
+using ui::test::probe;
 using namespace ui;
 
 namespace {
@@ -39,7 +41,7 @@ screens::FirstViewController& mainScreen()
 {
     static screens::FirstViewController* screen = [] {
         auto* s = new screens::FirstViewController;
-        s->skipFirstAppearance();
+        probe(s).skipFirstAppearance();
         platform::Screen::main()->applicationWindow()->setRootViewController(s);
         platform::Screen::main()->show();
         QCoreApplication::processEvents();
@@ -62,7 +64,7 @@ void clickAndWait(screens::FirstViewController& screen, QAbstractButton* button)
     const auto connection =
         QObject::connect(&screen, &screens::FirstViewController::textOperationFinished, &loop, &QEventLoop::quit);
     button->click();
-    if (screen.isTextOperationRunning()) {
+    if (probe(screen).isTextOperationRunning()) {
         loop.exec();
     }
     QObject::disconnect(connection);
@@ -71,14 +73,15 @@ void clickAndWait(screens::FirstViewController& screen, QAbstractButton* button)
 void EncryptClick_ours(benchmark::State& state)
 {
     auto& screen = mainScreen();
+    QAbstractButton* encrypt = probe(screen).encryptButton();
     for (auto _ : state) {
         state.PauseTiming();
-        setText(screen.decryptedTextView, plainSample());
-        setText(screen.encryptedTextView, QString());
+        setText(probe(screen).decryptedTextView(), plainSample());
+        setText(probe(screen).encryptedTextView(), QString());
         state.ResumeTiming();
-        clickAndWait(screen, screen.encryptButton);
+        clickAndWait(screen, encrypt);
     }
-    if (screen.encryptedText().isEmpty()) {
+    if (probe(screen).encryptedText().isEmpty()) {
         state.SkipWithError("no envelope on screen");
     }
 }
@@ -86,12 +89,12 @@ BENCHMARK(EncryptClick_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void EncryptClick_bare(benchmark::State& state)
 {
-    auto& screen = mainScreen();
+    auto screen = probe(mainScreen());
     const std::u16string text = plainSample().toStdU16String();
     for (auto _ : state) {
         benchmark::DoNotOptimize(screen.textSession().encryptor()->encryptString(text, screen.settings().finalEncoding,
-                                                               screen.settings().spacing,
-                                                               screen.settings().compression == 1));
+                                                                                 screen.settings().spacing,
+                                                                                 screen.settings().compresses()));
     }
 }
 BENCHMARK(EncryptClick_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -99,16 +102,18 @@ BENCHMARK(EncryptClick_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 void DecryptClick_ours(benchmark::State& state)
 {
     auto& screen = mainScreen();
-    const QString envelope = QString::fromStdU16String(screen.textSession().encryptor()->encryptString(
-        plainSample().toStdU16String(), screen.settings().finalEncoding, screen.settings().spacing, false));
+    auto parts = probe(screen);
+    const QString envelope = QString::fromStdU16String(parts.textSession().encryptor()->encryptString(
+        plainSample().toStdU16String(), parts.settings().finalEncoding, parts.settings().spacing, false));
+    QAbstractButton* decrypt = parts.decryptButton();
     for (auto _ : state) {
         state.PauseTiming();
-        setText(screen.decryptedTextView, QString());
-        setText(screen.encryptedTextView, envelope);
+        setText(parts.decryptedTextView(), QString());
+        setText(parts.encryptedTextView(), envelope);
         state.ResumeTiming();
-        clickAndWait(screen, screen.decryptButton);
+        clickAndWait(screen, decrypt);
     }
-    if (screen.plainText() != plainSample()) {
+    if (probe(screen).plainText() != plainSample()) {
         state.SkipWithError("the text did not come back");
     }
 }
@@ -116,7 +121,7 @@ BENCHMARK(DecryptClick_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DecryptClick_bare(benchmark::State& state)
 {
-    auto& screen = mainScreen();
+    auto screen = probe(mainScreen());
     const std::u16string envelope = screen.textSession().encryptor()->encryptString(
         plainSample().toStdU16String(), screen.settings().finalEncoding, screen.settings().spacing, false);
     for (auto _ : state) {
@@ -134,16 +139,16 @@ void prepareLargeText(screens::FirstViewController& screen)
         big += plainSample() + QLatin1Char('\n');
     }
     big.truncate(1 << 20);
-    setText(screen.decryptedTextView, big);
-    setText(screen.encryptedTextView, QStringLiteral("QmFzZTY0IGVudmVsb3BlIHN0YW5kLWlu!"));
-    screen.checkStateChange();
+    setText(probe(screen).decryptedTextView(), big);
+    setText(probe(screen).encryptedTextView(), QStringLiteral("QmFzZTY0IGVudmVsb3BlIHN0YW5kLWlu!"));
+    probe(screen).checkStateChange();
 }
 
 void Keystroke1MiB_ours(benchmark::State& state)
 {
     auto& screen = mainScreen();
     prepareLargeText(screen);
-    QTextCursor cursor(screen.decryptedTextView->document());
+    QTextCursor cursor(probe(screen).decryptedTextView()->document());
     cursor.movePosition(QTextCursor::End);
     bool add = true;
     for (auto _ : state) {
@@ -164,7 +169,7 @@ void Keystroke1MiB_check(benchmark::State& state)
     auto& screen = mainScreen();
     prepareLargeText(screen);
     for (auto _ : state) {
-        screen.checkStateChange();
+        probe(screen).checkStateChange();
     }
 }
 BENCHMARK(Keystroke1MiB_check)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -174,8 +179,8 @@ void Keystroke1MiB_utf8(benchmark::State& state)
     auto& screen = mainScreen();
     prepareLargeText(screen);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(screen.plainText().toUtf8());
-        benchmark::DoNotOptimize(screen.encryptedText().toUtf8());
+        benchmark::DoNotOptimize(probe(screen).plainText().toUtf8());
+        benchmark::DoNotOptimize(probe(screen).encryptedText().toUtf8());
     }
 }
 BENCHMARK(Keystroke1MiB_utf8)->Unit(benchmark::kMillisecond)->UseRealTime();

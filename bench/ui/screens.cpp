@@ -4,13 +4,14 @@
 //   user's collation, building the table, the first picture of the window) against a sorted
 //   QDir listing that also reads every file's attributes;
 //   loading the largest text file the main screen takes (FirstViewController::maxTextFileBytes,
-//   1 MB) as it does (only a regular file opened, UTF-8 checked, byte-order mark and
-//   Windows line ends handled, the status line) against QFile::readAll and QString::fromUtf8;
+//   1 MB) as its reader does (only a regular file opened, UTF-8 checked, byte-order mark and
+//   Windows line ends handled, the areas' bounds) against QFile::readAll and QString::fromUtf8;
 //   saving it as the main screen does (written aside and moved in place, the toast and the
 //   status line) against QFile::write of the UTF-8 bytes.
 // After the runs the ratios ours/peer are printed (medians when repetitions are asked for).
 #include "bench/RatioReporter.h"
 #include "bench/ui/UiBench.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
@@ -30,6 +31,7 @@
 #include <memory>
 #include <random>
 
+using ui::test::probe;
 using namespace ui;
 
 namespace {
@@ -122,7 +124,7 @@ screens::FirstViewController& mainScreen()
 {
     static screens::FirstViewController* screen = [] {
         auto* s = new screens::FirstViewController;
-        s->skipFirstAppearance();
+        probe(s).skipFirstAppearance();
         s->view();
         return s;
     }();
@@ -144,10 +146,10 @@ QString textDirectory()
 
 void TextLoad_ours(benchmark::State& state)
 {
-    const QString dir = textDirectory();
-    screens::FirstViewController& screen = mainScreen();  // made and loaded outside the timing
+    const QString path = QDir(textDirectory()).filePath(QStringLiteral("big.txt"));
     for (auto _ : state) {
-        const std::optional<QString> text = screen.loadTextFile(QStringLiteral("big.txt"), dir);
+        // What the screen's load runs off the window's thread.
+        const std::optional<QString> text = ui::test::MainScreenProbe::readTextFile(path).text;
         benchmark::DoNotOptimize(text->size());
     }
     state.SetBytesProcessed(state.iterations() * largestTextFile().size());
@@ -179,7 +181,7 @@ void TextSave_ours(benchmark::State& state)
     const QString& text = largestText();
     screens::FirstViewController& screen = mainScreen();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(screen.saveTextFile(QStringLiteral("saved.txt"), dir, text));
+        benchmark::DoNotOptimize(probe(screen).saveTextFile(QStringLiteral("saved.txt"), dir, text));
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
     }
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());

@@ -11,6 +11,7 @@
 
 #include "bench/RatioReporter.h"
 #include "bench/ui/UiBench.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/platform/IdleInhibitor.h"
 #include "ui/platform/IdleTimer.h"
 #include "ui/platform/Localization.h"
@@ -38,6 +39,7 @@
 #include <string>
 #include <vector>
 
+using ui::test::probe;
 using ui::screens::FirstViewController;
 using ui::screens::SteganogramPipeline;
 
@@ -135,9 +137,9 @@ void BM_make_flow(benchmark::State& state, int side)
 {
     double stall = 0;
     for (auto _ : state) {
-        screen->decryptedTextView->setText(plainText());
-        screen->setCarrierImage(photo(), scaleFor(side), quality);
-        stall = std::max(stall, runFlow([] { screen->steganogramFileNameEntered(QStringLiteral("bench")); }));
+        probe(screen).decryptedTextView()->setText(plainText());
+        probe(screen).setCarrierImage(photo(), scaleFor(side), quality);
+        stall = std::max(stall, runFlow([] { probe(screen).steganogramFileNameEntered(QStringLiteral("bench")); }));
         state.PauseTiming();
         closeReport();
         state.ResumeTiming();
@@ -156,7 +158,8 @@ void BM_make_bare(benchmark::State& state, int side)
         encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(resized);
         resized = QImage();
         const encengine::RawImage raw(std::move(pixels), w, h);
-        screen->textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw, path.toStdU16String(), quality);
+        probe(screen).textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
+                                                                         path.toStdU16String(), quality);
     }
     state.counters["peakRSS_MiB"] = peakMiB();
 }
@@ -169,7 +172,8 @@ QString steganogram(int side)
     if (!QFileInfo::exists(path)) {
         const QImage resized = SteganogramPipeline::resizeImage(photo(), scaleFor(side));
         const encengine::RawImage raw(SteganogramPipeline::getRGBFromImage(resized), resized.width(), resized.height());
-        screen->textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw, path.toStdU16String(), quality);
+        probe(screen).textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
+                                                                         path.toStdU16String(), quality);
     }
     return path;
 }
@@ -179,8 +183,8 @@ void BM_read_flow(benchmark::State& state, int side)
     const QString path = steganogram(side);
     double stall = 0;
     for (auto _ : state) {
-        stall = std::max(stall, runFlow([&] { screen->decrypSteganogram(path, false, std::nullopt); }));
-        if (screen->plainText() != plainText()) {
+        stall = std::max(stall, runFlow([&] { probe(screen).decrypSteganogram(path, false, std::nullopt); }));
+        if (probe(screen).plainText() != plainText()) {
             state.SkipWithError("the text did not come back");
         }
         state.PauseTiming();
@@ -196,8 +200,8 @@ void BM_read_bare(benchmark::State& state, int side)
     const QString path = steganogram(side);
     for (auto _ : state) {
         const QSize size = QImageReader(path).size();
-        benchmark::DoNotOptimize(
-            screen->textSession().encryptor()->importTextFromSteganogram(path.toStdU16String(), size.width(), size.height()));
+        benchmark::DoNotOptimize(probe(screen).textSession().encryptor()->importTextFromSteganogram(
+            path.toStdU16String(), size.width(), size.height()));
     }
     state.counters["peakRSS_MiB"] = peakMiB();
 }
@@ -225,19 +229,19 @@ void comparePaired(int rounds)
         return double(clock.nsecsElapsed()) / 1e6;
     };
     const auto readFlow = [&] {
-        runFlow([&] { screen->decrypSteganogram(readPath, false, std::nullopt); });
+        runFlow([&] { probe(screen).decrypSteganogram(readPath, false, std::nullopt); });
         closeReport();
     };
     const auto readBare = [&] {
         const QSize size = QImageReader(readPath).size();
         benchmark::DoNotOptimize(
-            screen->textSession().encryptor()->importTextFromSteganogram(readPath.toStdU16String(), size.width(),
+            probe(screen).textSession().encryptor()->importTextFromSteganogram(readPath.toStdU16String(), size.width(),
                                                                          size.height()));
     };
     const auto makeFlow = [&] {
-        screen->decryptedTextView->setText(plainText());
-        screen->setCarrierImage(photo(), scaleFor(1000), quality);
-        runFlow([] { screen->steganogramFileNameEntered(QStringLiteral("bench")); });
+        probe(screen).decryptedTextView()->setText(plainText());
+        probe(screen).setCarrierImage(photo(), scaleFor(1000), quality);
+        runFlow([] { probe(screen).steganogramFileNameEntered(QStringLiteral("bench")); });
         closeReport();
     };
     const auto makeBare = [&] {
@@ -247,7 +251,7 @@ void comparePaired(int rounds)
         encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(resized);
         resized = QImage();
         const encengine::RawImage raw(std::move(pixels), w, h);
-        screen->textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
+        probe(screen).textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
                                                                    makePath.toStdU16String(), quality);
     };
     std::printf("\nPaired rounds at 1000 px: %d rounds (order alternating), medians\n", rounds);
@@ -288,18 +292,18 @@ int main(int argc, char** argv)
     ui::platform::IdleTimer::shared().install(&inhibitor);
     ui::platform::Screen::main()->show();
     screen = new FirstViewController;
-    screen->skipFirstAppearance();
+    probe(screen).skipFirstAppearance();
     ui::platform::Screen::main()->applicationWindow()->setRootViewController(screen);
     QCoreApplication::processEvents();
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     photo();
     // One make and one read first: the first dialogs of a process build fonts and styles.
     {
-        screen->decryptedTextView->setText(plainText());
-        screen->setCarrierImage(photo(), scaleFor(1000), quality);
-        runFlow([] { screen->steganogramFileNameEntered(QStringLiteral("warm-up")); });
+        probe(screen).decryptedTextView()->setText(plainText());
+        probe(screen).setCarrierImage(photo(), scaleFor(1000), quality);
+        runFlow([] { probe(screen).steganogramFileNameEntered(QStringLiteral("warm-up")); });
         closeReport();
-        runFlow([] { screen->decrypSteganogram(steganogram(1000), false, std::nullopt); });
+        runFlow([] { probe(screen).decrypSteganogram(steganogram(1000), false, std::nullopt); });
         closeReport();
     }
 

@@ -16,6 +16,7 @@
 // maxParagraphLength for one paragraph) lie below the first length at which one of them passes
 // 100 ms; README.md and bench/README.md give the figures.
 #include "bench/ui/UiBench.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/TextView.h"
 #include "ui/screens/main/FirstViewController.h"
@@ -26,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+using ui::test::probe;
 using namespace ui;
 
 namespace {
@@ -34,19 +36,13 @@ screens::FirstViewController& mainScreen()
 {
     static screens::FirstViewController* screen = [] {
         auto* s = new screens::FirstViewController;
-        s->skipFirstAppearance();
+        probe(s).skipFirstAppearance();
         platform::Screen::main()->applicationWindow()->setRootViewController(s);
         platform::Screen::main()->show();
         QCoreApplication::processEvents();
         return s;
     }();
     return *screen;
-}
-
-// The plain text area, by its name.
-platform::TextView* plainArea(screens::FirstViewController& screen)
-{
-    return screen.view()->findChild<platform::TextView*>(QStringLiteral("decryptedTextView"));
 }
 
 enum class Shape { lines, prose, base64 };
@@ -83,24 +79,25 @@ void paintNow()
 
 void prepare(screens::FirstViewController& screen, qsizetype length, Shape shape)
 {
-    screen.decryptedTextView->setText(sample(length, shape));
-    screen.encryptedTextView->setText(QString());
-    screen.checkStateChange();
+    probe(screen).decryptedTextView()->setText(sample(length, shape));
+    probe(screen).encryptedTextView()->setText(QString());
+    probe(screen).checkStateChange();
     QCoreApplication::processEvents();
     paintNow();
 }
 
 void Show(benchmark::State& state, Shape shape)
 {
-    auto& screen = mainScreen();
+    auto screen = probe(mainScreen());
+    platform::TextView* area = screen.decryptedTextView();
     const QString text = sample(state.range(0), shape);
     for (auto _ : state) {
         state.PauseTiming();
-        screen.decryptedTextView->setText(QString());
+        area->setText(QString());
         QCoreApplication::processEvents();
         paintNow();
         state.ResumeTiming();
-        screen.decryptedTextView->setText(text);
+        area->setText(text);
         screen.checkStateChange();
         QCoreApplication::processEvents();
         paintNow();
@@ -111,8 +108,8 @@ void Show(benchmark::State& state, Shape shape)
 // over a draft does it (one step of the history): until the window has been painted again.
 void Replace(benchmark::State& state, Shape shape)
 {
-    auto& screen = mainScreen();
-    platform::TextView* area = plainArea(screen);
+    auto screen = probe(mainScreen());
+    platform::TextView* area = screen.decryptedTextView();
     const QString first = sample(state.range(0), shape);
     const QString second = QStringLiteral("~") + first.left(first.size() - 1);
     for (auto _ : state) {
@@ -135,10 +132,9 @@ void Replace(benchmark::State& state, Shape shape)
 // wrap anywhere before the envelope is laid out).
 void Undo(benchmark::State& state, Shape before, Shape after)
 {
-    auto& screen = mainScreen();
     const QString first = sample(state.range(0), before);
     const QString second = sample(state.range(0), after);
-    platform::TextView* area = plainArea(screen);
+    platform::TextView* area = probe(mainScreen()).decryptedTextView();
     for (auto _ : state) {
         state.PauseTiming();
         area->wipeText();
@@ -164,15 +160,16 @@ void Undo(benchmark::State& state, Shape before, Shape after)
 // The text replaced by an empty one, as Clean does it: until the window has been painted again.
 void Clear(benchmark::State& state, Shape shape)
 {
-    auto& screen = mainScreen();
+    auto screen = probe(mainScreen());
+    platform::TextView* area = screen.decryptedTextView();
     const QString text = sample(state.range(0), shape);
     for (auto _ : state) {
         state.PauseTiming();
-        screen.decryptedTextView->setText(text);
+        area->setText(text);
         QCoreApplication::processEvents();
         paintNow();
         state.ResumeTiming();
-        screen.decryptedTextView->wipeText();
+        area->wipeText();
         screen.checkStateChange();
         QCoreApplication::processEvents();
         paintNow();
@@ -183,7 +180,7 @@ void Key(benchmark::State& state, Shape shape)
 {
     auto& screen = mainScreen();
     prepare(screen, state.range(0), shape);
-    platform::TextView* area = screen.decryptedTextView;
+    platform::TextView* area = probe(screen).decryptedTextView();
     area->setFocus(Qt::OtherFocusReason);
     area->moveCursor(QTextCursor::End);
     bool add = true;
@@ -196,7 +193,7 @@ void Key(benchmark::State& state, Shape shape)
         QCoreApplication::processEvents();
         paintNow();
     }
-    if (screen.unencCounterLabel->text().toLongLong() < state.range(0)) {
+    if (probe(screen).unencCounterLabel()->text().toLongLong() < state.range(0)) {
         state.SkipWithError("the state check did not run");
     }
     area->clearFocus();

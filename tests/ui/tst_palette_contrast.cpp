@@ -9,6 +9,7 @@
 // real widgets, and the pixels drawn behind them, where the faults were.
 
 #include "tests/ui/support/LabelFit.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/Palettes.h"
 #include "tests/ui/support/UiTest.h"
@@ -69,6 +70,7 @@
 #include <tuple>
 #include <utility>
 
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ToastCenter;
@@ -556,7 +558,7 @@ class PaletteContrastTest : public QObject {
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
         auto* main = new FirstViewController(standIns);
-        main->skipFirstAppearance();
+        probe(main).skipFirstAppearance();
         root = main;
         Screen::main()->applicationWindow()->setRootViewController(root);
         fixture.settle();
@@ -567,19 +569,19 @@ class PaletteContrastTest : public QObject {
     QWidget* focusableControl(const QString& control)
     {
         if (control == QLatin1String("main screen button")) {
-            return showMainScreen()->encryptButton;
+            return probe(showMainScreen()).encryptButton();
         }
         if (control == QLatin1String("key button")) {
-            return showMainScreen()->passwordButton;
+            return probe(showMainScreen()).passwordButton();
         }
         if (control == QLatin1String("text area")) {
-            return showMainScreen()->decryptedTextView;
+            return probe(showMainScreen()).decryptedTextView();
         }
         if (control == QLatin1String("tab bar item")) {
             FirstViewController* main = showMainScreen();
-            main->showBottomToolbar();
+            probe(main).showBottomToolbar();
             fixture.settle();
-            return main->bottomTabBar->buttonForTag(2);
+            return probe(main).bottomTabBar()->buttonForTag(2);
         }
         if (control.startsWith(QLatin1String("password"))) {
             auto* screen = new PasswordViewController(nullptr, {QStringLiteral("N")});
@@ -612,7 +614,7 @@ class PaletteContrastTest : public QObject {
         }
         if (control == QLatin1String("action sheet button")) {
             FirstViewController* main = showMainScreen();
-            main->openSteganogramActionSheet();
+            probe(main).openSteganogramActionSheet();
             fixture.settle();
             auto* sheet = main->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
             return sheet != nullptr ? sheet->sections().value(0)->buttons().value(1) : nullptr;
@@ -838,24 +840,24 @@ private slots:
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
         auto* main = new FirstViewController(standIns);
-        main->skipFirstAppearance();
+        probe(main).skipFirstAppearance();
         root = main;
         Screen::main()->applicationWindow()->setRootViewController(root);
         fixture.settle();
         const QImage shot = screenPixels();
-        const QColor behind = around(shot, main->passwordButton);
+        const QColor behind = around(shot, probe(main).passwordButton());
         for (int weight : {1, 3}) {
             if (weight == 3) {
                 main->sendPassword(nullptr, QStringLiteral("Abcdefgh12!"));
             }
-            const QImage face = main->passwordButton->backgroundImage();
+            const QImage face = probe(main).passwordButton()->backgroundImage();
             QVERIFY(!face.isNull());
             QCOMPARE(face, NamedImages::namedImage(QStringLiteral("PasswordButton_%1.png").arg(weight), dark));
             // The key's shaft, left of the middle, a third down.
             const QColor key = face.pixelColor(face.width() / 2, face.height() * 34 / 80);
             VERIFY_CONTRAST(key, behind, outlineRatio);
         }
-        VERIFY_CONTRAST(Layer::of(main->passwordButton)->borderColor(), behind, outlineRatio);
+        VERIFY_CONTRAST(Layer::of(probe(main).passwordButton())->borderColor(), behind, outlineRatio);
     }
 
     void helpLinks_data() { styleRows(); }
@@ -1071,17 +1073,17 @@ private slots:
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
         auto* main = new FirstViewController(standIns);
-        main->skipFirstAppearance();
+        probe(main).skipFirstAppearance();
         root = main;
         Screen::main()->applicationWindow()->setRootViewController(root);
         fixture.settle();
         for (int width : {390, 1600}) {
             Screen::main()->resize(width, 844);
-            main->showBottomToolbar();
-            main->printStatusTextRed(localized(QStringLiteral("Session Password is not Set")));
+            probe(main).showBottomToolbar();
+            probe(main).printStatusTextRed(localized(QStringLiteral("Session Password is not Set")));
             check(QStringLiteral("main %1").arg(width), main->view());
             main->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-            main->printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
+            probe(main).printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
             check(QStringLiteral("main %1, session").arg(width), main->view());
 
             auto* settings = new SettingsViewController({.showDoneButton = true});
@@ -1117,29 +1119,29 @@ private slots:
             check(QStringLiteral("help %1").arg(width));
             closeAll();
 
-            main->showErrorDialog(localized(QStringLiteral("Incorrect password or corrupted data")));
+            probe(main).showErrorDialog(localized(QStringLiteral("Incorrect password or corrupted data")));
             fixture.settle();
             check(QStringLiteral("error dialog %1").arg(width));
             closeAll();
-            main->openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
+            probe(main).openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
             fixture.settle();
             check(QStringLiteral("file-name dialog %1").arg(width));
             closeAll();
-            QVERIFY(!main->textViewShouldBeginEditing(main->encryptedTextView));
+            QVERIFY(!main->textViewShouldBeginEditing(probe(main).encryptedTextView()));
             check(QStringLiteral("edit alert %1").arg(width));
             closeAll();
-            main->setSteganographyNoteSeen(true);
-            main->openSteganogramActionSheet();
+            probe(main).setSteganographyNoteSeen(true);
+            probe(main).openSteganogramActionSheet();
             fixture.settle();
             if (auto* sheet = main->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"))) {
                 check(QStringLiteral("steganography menu %1").arg(width), sheet);
                 sheet->dismissAnimated(false);
                 fixture.settle();
             }
-            main->showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+            probe(main).showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
             fixture.advance(400);
             check(QStringLiteral("wait dialog %1").arg(width));
-            main->dismissWaitDialog();
+            probe(main).dismissWaitDialog();
             fixture.settle();
 
             // The password and lock screens, the real ones.
@@ -1169,7 +1171,7 @@ private slots:
             // Measured as it shows (check would wait until it has gone).
             problems += textContrastProblems(QStringLiteral("toast %1").arg(width), Screen::main());
             fixture.settle();
-            main->showTextTooLarge();
+            probe(main).reportFailure(ui::screens::Failure::TextTooLarge);
             QTRY_VERIFY_WITH_TIMEOUT(ToastCenter::defaultCenter().activeToast() != nullptr &&
                                          ToastCenter::defaultCenter().activeToast()->view() != nullptr &&
                                          ToastCenter::defaultCenter().activeToast()->view()->parentWidget() != nullptr,

@@ -1,6 +1,7 @@
 // The device description (idiom, version, dark style) as the screens show it, and screen-reader
 // announcements.
 
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Accessibility.h"
 #include "ui/platform/Alert.h"
@@ -14,6 +15,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+using ui::test::probe;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 
@@ -25,7 +27,7 @@ class PlatformDeviceTest : public QObject {
     std::unique_ptr<FirstViewController> mainScreen()
     {
         auto screen = std::make_unique<FirstViewController>();
-        screen->skipFirstAppearance();
+        probe(screen.get()).skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen.get());
         fixture.settle();
         return screen;
@@ -45,8 +47,8 @@ private slots:
     void desktopIsAPhone()
     {
         std::unique_ptr<FirstViewController> screen = mainScreen();
-        QCOMPARE(pointsOf(screen->unencCounterLabel->font()), 16.0);
-        QCOMPARE(pointsOf(screen->encCounterLabel->font()), 16.0);
+        QCOMPARE(pointsOf(probe(screen.get()).unencCounterLabel()->font()), 16.0);
+        QCOMPARE(pointsOf(probe(screen.get()).encCounterLabel()->font()), 16.0);
         const auto restore = qScopeGuard([saved = QApplication::palette()] { QApplication::setPalette(saved); });
         for (const bool dark : {false, true}) {
             QPalette palette = QApplication::palette();
@@ -55,15 +57,16 @@ private slots:
             QApplication::setPalette(palette);
             // A text in step shows in the palette's label colour, light on a dark palette (not black).
             screen->cleanOnButtonPressed();
-            QCOMPARE(screen->encryptedTextView->palette().color(QPalette::Text), palette.color(QPalette::Text));
+            QCOMPARE(probe(screen.get()).encryptedTextView()->palette().color(QPalette::Text),
+                     palette.color(QPalette::Text));
             // The wait dialog's spinner: white on a dark palette, grey on a light one.
-            screen->showWaitDialog();
+            probe(screen.get()).showWaitDialog();
             fixture.settle();
             auto* spinner = Screen::main()->findChild<ActivityIndicator*>(QStringLiteral("waitSpinner"));
             QVERIFY(spinner != nullptr);
             QVERIFY(spinner->isVisible());
             QCOMPARE(spinner->style(), dark ? ActivityIndicator::Style::White : ActivityIndicator::Style::Gray);
-            screen->dismissWaitDialog();
+            probe(screen.get()).dismissWaitDialog();
             fixture.settle();
         }
     }
@@ -85,14 +88,14 @@ private slots:
         QFETCH(double, counterPoints);
         Device::setIdiomForTesting(idiom);
         std::unique_ptr<FirstViewController> screen = mainScreen();
-        QCOMPARE(pointsOf(screen->unencCounterLabel->font()), counterPoints);
-        QCOMPARE(pointsOf(screen->encCounterLabel->font()), counterPoints);
+        QCOMPARE(pointsOf(probe(screen.get()).unencCounterLabel()->font()), counterPoints);
+        QCOMPARE(pointsOf(probe(screen.get()).encCounterLabel()->font()), counterPoints);
         Device::setIdiomForTesting(Device::padIdiom);
     }
     void idiomForTesting_clearedForTheNextTest()
     {
         std::unique_ptr<FirstViewController> screen = mainScreen();
-        QCOMPARE(pointsOf(screen->unencCounterLabel->font()), 16.0);
+        QCOMPARE(pointsOf(probe(screen.get()).unencCounterLabel()->font()), 16.0);
     }
 
     void darkStyle_data()

@@ -218,6 +218,35 @@ private slots:
         QCOMPARE(Localization::languageOption(arguments), code);
     }
 
+    // Numbers in messages are grouped as the language groups them, the leading group too.
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qlonglong>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en million") << "en" << 1'000'000LL << "1,000,000";
+        QTest::newRow("es million") << "es" << 1'000'000LL << "1.000.000";
+        QTest::newRow("es ten million") << "es" << 10'000'000LL << "10.000.000";
+        QTest::newRow("es negative") << "es" << -2'500'000LL << "-2.500.000";
+        QTest::newRow("es four digits stay whole") << "es" << 1000LL << "1000";
+        QTest::newRow("es thousands") << "es" << 200'000LL << "200.000";
+        QTest::newRow("pt million") << "pt" << 1'000'000LL << "1.000.000";
+        QTest::newRow("ru million") << "ru" << 1'000'000LL << QString::fromUtf8("1\u00a0000\u00a0000");
+        QTest::newRow("hi lakh grouping kept") << "hi" << 1'000'000LL << "10,00,000";
+        QTest::newRow("ja small") << "ja" << 50LL << "50";
+    }
+    void numbers()
+    {
+        QFETCH(QString, language);
+        QFETCH(qlonglong, value);
+        QFETCH(QString, text);
+        QVERIFY(Localization::setLanguage(language));
+        if (Localization::locale() != QLocale(language)) {
+            QSKIP("the system's locale speaks the language with its own region's formats");
+        }
+        QCOMPARE(Localization::number(value), text);
+    }
+
     // Every colour has both values, and they parse.
     void qtTranslations_data()
     {

@@ -3,6 +3,7 @@
 // the question before a red encrypted text leaves the screen, the share sheet behind both share
 // buttons, and copying the plain text.
 
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -27,6 +28,7 @@
 #include <QTest>
 
 using ui::test::activeToastText;
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -81,29 +83,29 @@ class ScreensConfirmationsTest : public QObject {
     void start()
     {
         screen = new FirstViewController(standIns);
-        screen->skipFirstAppearance();
+        probe(screen).skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
     void encrypt(const QString& plain)
     {
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
-        screen->decryptedTextView->setText(plain);
-        QTest::mouseClick(screen->encryptButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isTextOperationRunning(), 30000);
-        QVERIFY(!screen->encryptedText().isEmpty());
+        probe(screen).decryptedTextView()->setText(plain);
+        QTest::mouseClick(probe(screen).encryptButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 30000);
+        QVERIFY(!probe(screen).encryptedText().isEmpty());
     }
     // Types at the end of the plain text, as a person would, then closes the keyboard.
     void typeIntoPlainText(const QString& keys)
     {
-        screen->decryptedTextView->setFocus(Qt::MouseFocusReason);
-        screen->decryptedTextView->moveCursor(QTextCursor::End);
-        QTest::keyClicks(screen->decryptedTextView, keys);
+        probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+        probe(screen).decryptedTextView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(probe(screen).decryptedTextView(), keys);
         screen->hideKeyboard();
         fixture.settle();
     }
     void clickArea(TextView* area) { QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(20, 20)); }
-    QColor encryptedColour() const { return screen->encryptedTextView->palette().color(QPalette::Text); }
+    QColor encryptedColour() const { return probe(screen).encryptedTextView()->palette().color(QPalette::Text); }
     static QColor red() { return namedColor(QStringLiteral("TextEncryptedRed")); }
     static QColor blue() { return namedColor(QStringLiteral("TextEncryptedBlue")); }
     static QColor label() { return QApplication::palette().color(QPalette::Text); }
@@ -112,36 +114,37 @@ class ScreensConfirmationsTest : public QObject {
     // The buttons that step aside while a text is edited: hidden (password, clean) or disabled.
     void verifyEditingItems(bool editing)
     {
-        QCOMPARE(screen->passwordButton->isVisible(), !editing);
-        QCOMPARE(screen->cleanButton->isVisible(), !editing);
-        for (ScreenButton* b : {screen->cleanButton, screen->loadDecButton,
-                                   screen->saveDecButton, screen->loadEncButton, screen->saveEncButton,
-                                   screen->moreButton}) {
+        QCOMPARE(probe(screen).passwordButton()->isVisible(), !editing);
+        QCOMPARE(probe(screen).cleanButton()->isVisible(), !editing);
+        for (ScreenButton* b :
+             {probe(screen).cleanButton(), probe(screen).loadDecButton(), probe(screen).saveDecButton(),
+              probe(screen).loadEncButton(), probe(screen).saveEncButton(), probe(screen).moreButton()}) {
             QVERIFY2(b->isEnabled() == !editing, qPrintable(b->objectName()));
         }
-        QVERIFY(screen->encryptButton->isEnabled());
-        QVERIFY(screen->decryptButton->isEnabled());
+        QVERIFY(probe(screen).encryptButton()->isEnabled());
+        QVERIFY(probe(screen).decryptButton()->isEnabled());
     }
     // After the keyboard closes: the clean button comes back at 0.95 and brightens to 1 over 0.4 s,
     // taking taps only once it has; everything else is back at once.
     void verifyItemsComeBack()
     {
-        QVERIFY(screen->passwordButton->isVisible());
-        QVERIFY(screen->cleanButton->isVisible());
-        for (ScreenButton* b : {screen->loadDecButton, screen->saveDecButton,
-                                   screen->loadEncButton, screen->saveEncButton, screen->moreButton,
-                                   screen->encryptButton, screen->decryptButton}) {
+        QVERIFY(probe(screen).passwordButton()->isVisible());
+        QVERIFY(probe(screen).cleanButton()->isVisible());
+        for (ScreenButton* b :
+             {probe(screen).loadDecButton(), probe(screen).saveDecButton(), probe(screen).loadEncButton(),
+              probe(screen).saveEncButton(), probe(screen).moreButton(), probe(screen).encryptButton(),
+              probe(screen).decryptButton()}) {
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         }
-        Layer* clean = Layer::of(screen->cleanButton);
+        Layer* clean = Layer::of(probe(screen).cleanButton());
         QVERIFY(std::fabs(clean->presentationOpacity() - 0.95) < 0.002);
-        QVERIFY(!screen->cleanButton->isEnabled());
+        QVERIFY(!probe(screen).cleanButton()->isEnabled());
         fixture.advance(200);
         QVERIFY(clean->presentationOpacity() > 0.95 && clean->presentationOpacity() < 1.0);
-        QVERIFY(!screen->cleanButton->isEnabled());
+        QVERIFY(!probe(screen).cleanButton()->isEnabled());
         fixture.advance(210);
         QCOMPARE(clean->presentationOpacity(), 1.0);
-        QVERIFY(screen->cleanButton->isEnabled());
+        QVERIFY(probe(screen).cleanButton()->isEnabled());
     }
     // The edit question on screen, with its texts.
     Alert* editQuestion()
@@ -198,17 +201,17 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, edits);
         start();
-        screen->encryptedTextView->setText(QStringLiteral("AAAA!"));
-        clickArea(screen->encryptedTextView);
+        probe(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
+        clickArea(probe(screen).encryptedTextView());
         fixture.settle();
         Alert* alert = editQuestion();
         QVERIFY(alert != nullptr);
         QCOMPARE(alert->tag(), 101);
-        QVERIFY(!screen->encryptedTextView->isEditing());
-        QVERIFY(!screen->doneEncButton->isVisible());
+        QVERIFY(!probe(screen).encryptedTextView()->isEditing());
+        QVERIFY(!probe(screen).doneEncButton()->isVisible());
         CHECKED(verifyEditingItems(false));
         // Asked again while the question is up: still one question.
-        screen->encryptedTextView->setFocus(Qt::TabFocusReason);
+        probe(screen).encryptedTextView()->setFocus(Qt::TabFocusReason);
         fixture.settle();
         QCOMPARE(Presenter::shared().presentedControllers(), (QList<ViewController*>{alert}));
 
@@ -220,32 +223,32 @@ private slots:
         }
         fixture.settle();
         QCOMPARE(top(), screen);
-        QCOMPARE(screen->encryptedTextView->isEditing(), edits);
-        QCOMPARE(screen->doneEncButton->isVisible(), edits);
+        QCOMPARE(probe(screen).encryptedTextView()->isEditing(), edits);
+        QCOMPARE(probe(screen).doneEncButton()->isVisible(), edits);
         CHECKED(verifyEditingItems(edits));
         if (edits) {
-            QVERIFY(screen->encryptedTextView->hasFocus());
-            screen->encryptedTextView->moveCursor(QTextCursor::End);
+            QVERIFY(probe(screen).encryptedTextView()->hasFocus());
+            probe(screen).encryptedTextView()->moveCursor(QTextCursor::End);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
-            QCOMPARE(screen->encryptedText(), QStringLiteral("AAAA!B"));
+            QCOMPARE(probe(screen).encryptedText(), QStringLiteral("AAAA!B"));
             // The plain text takes no clicks meanwhile.
-            clickArea(screen->decryptedTextView);
-            QVERIFY(!screen->decryptedTextView->isEditing());
-            QVERIFY(screen->encryptedTextView->isEditing());
-            QTest::mouseClick(screen->doneEncButton, Qt::LeftButton);
-            QVERIFY(!screen->encryptedTextView->isEditing());
-            QVERIFY(!screen->doneEncButton->isVisible());
+            clickArea(probe(screen).decryptedTextView());
+            QVERIFY(!probe(screen).decryptedTextView()->isEditing());
+            QVERIFY(probe(screen).encryptedTextView()->isEditing());
+            QTest::mouseClick(probe(screen).doneEncButton(), Qt::LeftButton);
+            QVERIFY(!probe(screen).encryptedTextView()->isEditing());
+            QVERIFY(!probe(screen).doneEncButton()->isVisible());
             CHECKED(verifyItemsComeBack());
         } else {
-            QVERIFY(!screen->encryptedTextView->hasFocus());
-            QCOMPARE(screen->encryptedText(), QStringLiteral("AAAA!"));
+            QVERIFY(!probe(screen).encryptedTextView()->hasFocus());
+            QCOMPARE(probe(screen).encryptedText(), QStringLiteral("AAAA!"));
         }
         fixture.settle();
         // The next edit asks again, whatever the last answer was.
-        clickArea(screen->encryptedTextView);
+        clickArea(probe(screen).encryptedTextView());
         fixture.settle();
         QVERIFY(editQuestion() != nullptr);
-        QVERIFY(!screen->encryptedTextView->isEditing());
+        QVERIFY(!probe(screen).encryptedTextView()->isEditing());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         fixture.settle();
         QCOMPARE(top(), screen);
@@ -263,8 +266,8 @@ private slots:
         UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), lock);
         start();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
-        screen->encryptedTextView->setText(QStringLiteral("AAAA!"));
-        clickArea(screen->encryptedTextView);
+        probe(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
+        clickArea(probe(screen).encryptedTextView());
         fixture.settle();
         Alert* alert = editQuestion();
         QVERIFY(alert != nullptr);
@@ -281,7 +284,7 @@ private slots:
             top()->dismiss(false);  // unlocked
             fixture.settle();
             QCOMPARE(top(), screen);
-            QVERIFY(!screen->encryptedTextView->isEditing());
+            QVERIFY(!probe(screen).encryptedTextView()->isEditing());
             CHECKED(verifyEditingItems(false));
         } else {
             fixture.settle();
@@ -294,7 +297,7 @@ private slots:
             fixture.settle();
         }
         // Asked again on the next try.
-        clickArea(screen->encryptedTextView);
+        clickArea(probe(screen).encryptedTextView());
         fixture.settle();
         QVERIFY(editQuestion() != nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -304,26 +307,26 @@ private slots:
     void editingThePlainTextSetsTheButtonsAsideUntilDone()
     {
         start();
-        clickArea(screen->decryptedTextView);
+        clickArea(probe(screen).decryptedTextView());
         fixture.settle();
         QCOMPARE(top(), screen);  // no question for the plain text
-        QVERIFY(screen->decryptedTextView->isEditing());
-        QVERIFY(screen->doneDecButton->isVisible());
-        QVERIFY(!screen->doneEncButton->isVisible());
+        QVERIFY(probe(screen).decryptedTextView()->isEditing());
+        QVERIFY(probe(screen).doneDecButton()->isVisible());
+        QVERIFY(!probe(screen).doneEncButton()->isVisible());
         CHECKED(verifyEditingItems(true));
         // The encrypted text takes no clicks meanwhile: no question, no editing.
-        clickArea(screen->encryptedTextView);
+        clickArea(probe(screen).encryptedTextView());
         fixture.settle();
         QCOMPARE(top(), screen);
-        QVERIFY(!screen->encryptedTextView->isEditing());
+        QVERIFY(!probe(screen).encryptedTextView()->isEditing());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
-        QCOMPARE(screen->plainText(), QStringLiteral("abc"));
-        QTest::mouseClick(screen->doneDecButton, Qt::LeftButton);
-        QVERIFY(!screen->decryptedTextView->isEditing());
-        QVERIFY(!screen->doneDecButton->isVisible());
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("abc"));
+        QTest::mouseClick(probe(screen).doneDecButton(), Qt::LeftButton);
+        QVERIFY(!probe(screen).decryptedTextView()->isEditing());
+        QVERIFY(!probe(screen).doneDecButton()->isVisible());
         CHECKED(verifyItemsComeBack());
         // Both areas take clicks again.
-        clickArea(screen->encryptedTextView);
+        clickArea(probe(screen).encryptedTextView());
         fixture.settle();
         QVERIFY(editQuestion() != nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -350,9 +353,9 @@ private slots:
         CHECKED(encrypt(QStringLiteral("hello there")));
         CHECKED(typeIntoPlainText(QStringLiteral("!")));
         QCOMPARE(encryptedColour(), red());
-        const QString encrypted = screen->encryptedText();
+        const QString encrypted = probe(screen).encryptedText();
         const bool save = action == QLatin1String("save");
-        QTest::mouseClick(save ? screen->saveEncButton : screen->shareEncButton, Qt::LeftButton);
+        QTest::mouseClick(save ? probe(screen).saveEncButton() : probe(screen).shareEncButton(), Qt::LeftButton);
         fixture.settle();
 
         auto* question = qobject_cast<ImageAlertDialog*>(top());
@@ -376,7 +379,7 @@ private slots:
             fixture.settle();
             QCOMPARE(top(), screen);
             QCOMPARE(Pasteboard::general().string(), QStringLiteral("on the clipboard before"));
-            QVERIFY(QDir(screen->encryptedDirectory()).isEmpty());
+            QVERIFY(QDir(probe(screen).encryptedDirectory()).isEmpty());
             return;
         }
         if (action == QLatin1String("copy")) {
@@ -401,7 +404,8 @@ private slots:
             prompt->dialogViewController()->dialogView()->textField()->setText(QStringLiteral("red"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             fixture.settle();
-            QCOMPARE(readAll(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("red.txt"))), encrypted.toUtf8());
+            QCOMPARE(readAll(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("red.txt"))),
+                     encrypted.toUtf8());
         }
         QCOMPARE(encryptedColour(), red());
         QCOMPARE(top(), screen);
@@ -419,13 +423,13 @@ private slots:
         start();
         CHECKED(encrypt(QStringLiteral("hello there")));
         if (blankPlain) {
-            screen->decryptedTextView->setText(QStringLiteral(" \u2028\n\t"));
+            probe(screen).decryptedTextView()->setText(QStringLiteral(" \u2028\n\t"));
             CHECKED(typeIntoPlainText(QStringLiteral(" ")));
             QCOMPARE(encryptedColour(), red());
         } else {
             QCOMPARE(encryptedColour(), blue());
         }
-        QTest::mouseClick(screen->saveEncButton, Qt::LeftButton);
+        QTest::mouseClick(probe(screen).saveEncButton(), Qt::LeftButton);
         fixture.settle();
         auto* prompt = qobject_cast<ImageAlertDialog*>(top());
         QVERIFY(prompt != nullptr);
@@ -449,12 +453,12 @@ private slots:
         QFETCH(bool, encrypted);
         UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), true);
         start();
-        QCOMPARE(screen->shareEncButton->text(), localized(QStringLiteral("Share")));
-        QCOMPARE(screen->shareDecButton->text(), localized(QStringLiteral("Share")));
+        QCOMPARE(probe(screen).shareEncButton()->text(), localized(QStringLiteral("Share")));
+        QCOMPARE(probe(screen).shareDecButton()->text(), localized(QStringLiteral("Share")));
         CHECKED(encrypt(QStringLiteral("hello\u00A0there\n")));
         QCOMPARE(encryptedColour(), blue());
-        const QString text = encrypted ? screen->encryptedText() : screen->plainText();
-        QTest::mouseClick(encrypted ? screen->shareEncButton : screen->shareDecButton, Qt::LeftButton);
+        const QString text = encrypted ? probe(screen).encryptedText() : probe(screen).plainText();
+        QTest::mouseClick(encrypted ? probe(screen).shareEncButton() : probe(screen).shareDecButton(), Qt::LeftButton);
         fixture.settle();
         auto* sheet = qobject_cast<ShareSheet*>(top());
         QVERIFY(sheet != nullptr);
@@ -479,7 +483,7 @@ private slots:
         const QString plain = QStringLiteral("  two\u00A0words\u2028and a line \n");
         CHECKED(encrypt(plain));
         QCOMPARE(encryptedColour(), blue());
-        QTest::mouseClick(screen->shareDecButton, Qt::LeftButton);
+        QTest::mouseClick(probe(screen).shareDecButton(), Qt::LeftButton);
         QCOMPARE(Pasteboard::general().string(), plain);  // blanks and separators as they are
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("common_text_textCopiedToClipboard")),
                                   5000);
@@ -488,13 +492,13 @@ private slots:
         // A changed pair asks nothing for the plain text, and the red stays.
         CHECKED(typeIntoPlainText(QStringLiteral("x")));
         QCOMPARE(encryptedColour(), red());
-        QTest::mouseClick(screen->shareDecButton, Qt::LeftButton);
+        QTest::mouseClick(probe(screen).shareDecButton(), Qt::LeftButton);
         QCOMPARE(top(), screen);
         QCOMPARE(Pasteboard::general().string(), plain + QStringLiteral("x"));
         QCOMPARE(encryptedColour(), red());
         // A blank plain text is not copied.
-        screen->decryptedTextView->setText(QStringLiteral(" \t "));
-        QTest::mouseClick(screen->shareDecButton, Qt::LeftButton);
+        probe(screen).decryptedTextView()->setText(QStringLiteral(" \t "));
+        QTest::mouseClick(probe(screen).shareDecButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("Unencrypted Text Field is empty")), 5000);
         QCOMPARE(Pasteboard::general().string(), plain + QStringLiteral("x"));
         fixture.settle();

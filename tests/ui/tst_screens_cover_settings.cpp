@@ -3,6 +3,7 @@
 // and read by the main screen (a live session's algorithm), changes made elsewhere followed, the
 // privacy entry only where the cover opens the settings.
 
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
@@ -32,6 +33,7 @@
 
 #include <utility>
 
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -79,7 +81,7 @@ class ScreensCoverSettingsTest : public QObject {
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
         mainScreen = new FirstViewController(standIns);
-        mainScreen->skipFirstAppearance();
+        probe(mainScreen).skipFirstAppearance();
         root = mainScreen;
         Screen::main()->applicationWindow()->setRootViewController(root);
         fixture.settle();
@@ -215,7 +217,7 @@ private slots:
         fixture.settle();
 
         useMainScreen();
-        check(mainScreen->bottomTabBar,
+        check(probe(mainScreen).bottomTabBar(),
               {QStringLiteral("TabSettings"), QStringLiteral("TabSteganography"), QStringLiteral("TabHelp"),
                QStringLiteral("TabAbout"), QStringLiteral("TabClose")},
               false);
@@ -340,7 +342,7 @@ private slots:
         }
         QVERIFY(items["albumname_key"].type == SettingsViewController::Item::Type::Text);
         // The defaults are the main screen's built-in values.
-        const FirstViewController::Settings builtIn;
+        const MainSettings builtIn;
         QCOMPARE(items["algorithm_key"].defaultValue.toInteger(), builtIn.algorithm);
         QCOMPARE(items["finalenc_key"].defaultValue.toInteger(), builtIn.finalEncoding);
         QCOMPARE(items["compression_key"].defaultValue.toInteger(), builtIn.compression);
@@ -500,7 +502,7 @@ private slots:
     {
         useMainScreen();
         mainScreen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
-        QCOMPARE(mainScreen->textSession().encryptor()->getEncryptAlgorithmCode(), 6);
+        QCOMPARE(probe(mainScreen).textSession().encryptor()->getEncryptAlgorithmCode(), 6);
         mainScreen->tabBarDidSelectItem(1);
         fixture.settle();
         SettingsViewController* settings = topSettings();
@@ -509,8 +511,8 @@ private slots:
         QVERIFY(settings->neverShowPrivacySettings());
         QVERIFY(!settings->privacyEntry()->isVisible());
         choose(control<QComboBox>(settings, "algorithm_key"), QStringLiteral("Tessaly C4 (2048 bit)"));
-        QCOMPARE(mainScreen->textSession().encryptor()->getEncryptAlgorithmCode(), 9);
-        QCOMPARE(mainScreen->settings().algorithm, 9);
+        QCOMPARE(probe(mainScreen).textSession().encryptor()->getEncryptAlgorithmCode(), 9);
+        QCOMPARE(probe(mainScreen).settings().algorithm, 9);
         settings->done();
         fixture.settle();
         QCOMPARE(Presenter::shared().topController(), mainScreen);

@@ -2,6 +2,7 @@
 // extension (regular files only, read off the window's thread, within the areas' bound), and
 // what a failure leaves behind.
 
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -30,6 +31,7 @@
 #include <sys/stat.h>
 
 using ui::test::activeToastText;
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -49,6 +51,11 @@ public:
     {
         hooks << QStringLiteral("read ") + name;
         return true;
+    }
+    // The screen's own hook, past the recorder.
+    bool makeSteganogramAsTheScreenDoes(const QString& name)
+    {
+        return FirstViewController::makeSteganogramFromFile(name);
     }
 };
 
@@ -98,14 +105,14 @@ class ScreensFilesTest : public QObject {
     // still up: the clock does not move).
     void waitForLoad()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isTextFileLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextFileLoading(), 10000);
         QCoreApplication::processEvents();
     }
 
     // Opens a save dialog and answers it with the typed name (Continue).
     void saveAs(bool encrypted, const QString& typed)
     {
-        QTest::mouseClick(encrypted ? screen->saveEncButton : screen->saveDecButton, Qt::LeftButton);
+        QTest::mouseClick(encrypted ? probe(screen).saveEncButton() : probe(screen).saveDecButton(), Qt::LeftButton);
         fixture.settle();
         ImageAlertDialog* dialog = topDialog();
         QVERIFY(dialog != nullptr);
@@ -121,7 +128,7 @@ private slots:
     {
         fixture.setUpTest();
         screen = new RecordingScreen;
-        screen->skipFirstAppearance();
+        probe(screen).skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -149,25 +156,25 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, file);
         QFETCH(QString, lastName);
-        screen->decryptedTextView->setText(QStringLiteral("  a\u00A0b\r\nc  "));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("  a\u00A0b\r\nc  "));
         saveAs(false, typed);
-        const QString path = QDir(screen->unencryptedDirectory()).filePath(file);
+        const QString path = QDir(probe(screen).unencryptedDirectory()).filePath(file);
         // Trimmed of blanks, UTF-8 without a byte-order mark, written as shown.
         QCOMPARE(readAll(path), QStringLiteral("a\u00A0b\nc").toUtf8());
-        QCOMPARE(screen->lastFileName(), lastName);
-        QVERIFY(screen->bottomStatusBar->text().contains(file));
+        QCOMPARE(probe(screen).lastFileName(), lastName);
+        QVERIFY(probe(screen).bottomStatusBar()->text().contains(file));
     }
 
     void prefillFollowsTheSetting()
     {
-        screen->decryptedTextView->setText(QStringLiteral("x"));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("x"));
         saveAs(false, QStringLiteral("first"));
-        QTest::mouseClick(screen->saveDecButton, Qt::LeftButton);
+        QTest::mouseClick(probe(screen).saveDecButton(), Qt::LeftButton);
         fixture.settle();
         QCOMPARE(topDialog()->getTextFieldText(), QStringLiteral("first"));
         topDialog()->dismiss(false);
         UserDefaults::standard().setBool(QStringLiteral("prefillfilename_key"), false);
-        QTest::mouseClick(screen->saveDecButton, Qt::LeftButton);
+        QTest::mouseClick(probe(screen).saveDecButton(), Qt::LeftButton);
         fixture.settle();
         QCOMPARE(topDialog()->getTextFieldText(), QString());
         topDialog()->dismiss(false);
@@ -175,16 +182,16 @@ private slots:
 
     void replaceAsksFirst()
     {
-        const QString path = QDir(screen->encryptedDirectory()).filePath(QStringLiteral("old.txt"));
+        const QString path = QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("old.txt"));
         writeFile(path, "before");
-        screen->encryptedTextView->setText(QStringLiteral("AAAA!"));
+        probe(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
         saveAs(true, QStringLiteral("old"));
         QCOMPARE(topDialog()->objectName(), QStringLiteral("replaceDialog"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // Cancel
         fixture.settle();
         QCOMPARE(readAll(path), QByteArray("before"));
         saveAs(true, QStringLiteral("old"));
-        screen->encryptedTextView->setText(QStringLiteral("BBBB!"));  // the text at Continue is saved
+        probe(screen).encryptedTextView()->setText(QStringLiteral("BBBB!"));  // the text at Continue is saved
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         fixture.settle();
         QCOMPARE(readAll(path), QByteArray("BBBB!"));
@@ -194,20 +201,20 @@ private slots:
     {
         // A directory in which no file can be made, whoever runs the test (root ignores
         // permissions, not a read-only file system): the write fails.
-        QDir(screen->encryptedDirectory()).removeRecursively();
-        QVERIFY(QFile::link(QStringLiteral("/proc"), screen->encryptedDirectory()));
-        screen->setEncryptedTextFresh(true);
-        screen->encryptedTextView->setText(QStringLiteral("CCCC!"));
-        screen->setEncTextColorBlackOrBlue();
+        QDir(probe(screen).encryptedDirectory()).removeRecursively();
+        QVERIFY(QFile::link(QStringLiteral("/proc"), probe(screen).encryptedDirectory()));
+        probe(screen).setEncryptedTextFresh(true);
+        probe(screen).encryptedTextView()->setText(QStringLiteral("CCCC!"));
+        probe(screen).setEncTextColorBlackOrBlue();
         saveAs(true, QStringLiteral("x"));
         QTRY_VERIFY_WITH_TIMEOUT(!activeToastText().isEmpty(), 5000);
-        QVERIFY(screen->isEncryptedTextFresh());
-        QVERIFY(!QFileInfo::exists(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("x.txt"))));
+        QVERIFY(probe(screen).isEncryptedTextFresh());
+        QVERIFY(!QFileInfo::exists(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("x.txt"))));
         // A name too long for the file system.
-        screen->decryptedTextView->setText(QStringLiteral("y"));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("y"));
         saveAs(false, QString(256, QLatin1Char('n')));
         QTRY_VERIFY_WITH_TIMEOUT(!activeToastText().isEmpty(), 5000);
-        QVERIFY(QDir(screen->unencryptedDirectory()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(probe(screen).unencryptedDirectory()).entryList(QDir::Files).isEmpty());
     }
 
     // Texts on disk are for the user alone: the folders the screen makes are 0700, a saved text
@@ -224,19 +231,20 @@ private slots:
     {
         QFETCH(int, mask);
         QFETCH(int, fileMode);
-        for (const QString& dir : {screen->documentsDirectory(), screen->unencryptedDirectory(), screen->encryptedDirectory()}) {
+        for (const QString& dir : {probe(screen).documentsDirectory(), probe(screen).unencryptedDirectory(),
+                                   probe(screen).encryptedDirectory()}) {
             QCOMPARE(modeOf(dir), 0700);
         }
         const mode_t saved = ::umask(mode_t(mask));
-        screen->decryptedTextView->setText(QStringLiteral("the secret"));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("the secret"));
         saveAs(false, QStringLiteral("secret"));
-        const QString path = QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("secret.txt"));
+        const QString path = QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("secret.txt"));
         QCOMPARE(readAll(path), QByteArray("the secret"));
         QCOMPARE(modeOf(path), fileMode);
         // Replacing a file the user made readable for all.
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                                 QFileDevice::ReadOther));
-        screen->decryptedTextView->setText(QStringLiteral("the new secret"));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("the new secret"));
         saveAs(false, QStringLiteral("secret"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the replace dialog
         fixture.settle();
@@ -244,7 +252,8 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("the new secret"));
         QCOMPARE(modeOf(path), fileMode);
         // No temporary file is left beside it.
-        QCOMPARE(QDir(screen->unencryptedDirectory()).entryList(QDir::Files | QDir::Hidden), QStringList{"secret.txt"});
+        QCOMPARE(QDir(probe(screen).unencryptedDirectory()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"secret.txt"});
     }
 
     // A folder that is there already keeps the mode its user gave it; a missing one is made 0700.
@@ -255,8 +264,8 @@ private slots:
         QVERIFY(QFile::setPermissions(QDir(parent).filePath(QStringLiteral("kept")),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                           QFileDevice::ReadGroup | QFileDevice::ExeGroup));
-        FirstViewController::createDirectory(QStringLiteral("kept"), parent);
-        FirstViewController::createDirectory(QStringLiteral("made"), parent);
+        Documents::createDirectory(QStringLiteral("kept"), parent);
+        Documents::createDirectory(QStringLiteral("made"), parent);
         QCOMPARE(modeOf(QDir(parent).filePath(QStringLiteral("kept"))), 0750);
         QCOMPARE(modeOf(QDir(parent).filePath(QStringLiteral("made"))), 0700);
     }
@@ -294,10 +303,10 @@ private slots:
         } else {
             writeFile(blocked, "a file, not a folder");
         }
-        screen->useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
+        probe(screen).useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
         if (road == QLatin1String("make from the file list")) {
-            writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("c.png")), "a picture");
-            screen->textSession().adoptEncryptor(session());
+            writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("c.png")), "a picture");
+            probe(screen).textSession().adoptEncryptor(session());
         }
         outlet<TextView>("decryptedTextView")->setText(QStringLiteral("plain"));
         outlet<TextView>("encryptedTextView")->setText(QStringLiteral("AAAA!"));
@@ -312,16 +321,16 @@ private slots:
                 QTest::mouseClick(outlet<QWidget>("loadEncButton"), Qt::LeftButton);
             } else if (road == QLatin1String("read from the albums")) {
                 fixture.fakes->imagePicker.result = {{QStringLiteral("x.jpg"), QStringLiteral("/nowhere/x.jpg")}};
-                screen->openSteganogramActionSheet();
+                probe(screen).openSteganogramActionSheet();
                 screen->actionSheet(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")),
                                     IndexPath{0, 0});
                 QTRY_COMPARE_WITH_TIMEOUT(fixture.fakes->imagePicker.picks, 1, 5000);
                 QCoreApplication::processEvents();
             } else if (road == QLatin1String("make into the album")) {
-                screen->setCarrierImage(QImage(8, 8, QImage::Format_RGB32), 1.0, 90);
-                screen->steganogramFileNameEntered(QStringLiteral("holiday"));
+                probe(screen).setCarrierImage(QImage(8, 8, QImage::Format_RGB32), 1.0, 90);
+                probe(screen).steganogramFileNameEntered(QStringLiteral("holiday"));
             } else {
-                screen->FirstViewController::makeSteganogramFromFile(QStringLiteral("c.png"));
+                screen->makeSteganogramAsTheScreenDoes(QStringLiteral("c.png"));
             }
         };
         use();
@@ -332,11 +341,11 @@ private slots:
         QCOMPARE(outlet<QLabel>("bottomStatusBar")->palette().color(QPalette::Window), QColor(200, 0, 0));
         // Nothing was opened over the screen, nothing started; the texts are as they were.
         QCOMPARE(Presenter::shared().topController(), screen);
-        QVERIFY(!screen->isSteganogramRunning());
-        QVERIFY(!screen->waitDialog());
-        QVERIFY(!screen->hasCarrierImage());
-        QCOMPARE(screen->plainText(), QStringLiteral("plain"));
-        QCOMPARE(screen->encryptedText(), QStringLiteral("AAAA!"));
+        QVERIFY(!probe(screen).isSteganogramRunning());
+        QVERIFY(!probe(screen).waitDialog());
+        QVERIFY(!probe(screen).hasCarrierImage());
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("plain"));
+        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("AAAA!"));
         QVERIFY(QFileInfo(blocked).isSymLink() || readAll(blocked) == "a file, not a folder");
 
         // The obstacle gone, the same use makes the folder and goes on.
@@ -350,8 +359,8 @@ private slots:
                 fixture.settle();
             }
             QCOMPARE(topDialog() ? topDialog()->objectName() : QString(), QStringLiteral("fileNameDialog"));
-            QVERIFY(QFileInfo(road.endsWith(QLatin1String("plain")) ? screen->unencryptedDirectory()
-                                                                    : screen->encryptedDirectory())
+            QVERIFY(QFileInfo(road.endsWith(QLatin1String("plain")) ? probe(screen).unencryptedDirectory()
+                                                                    : probe(screen).encryptedDirectory())
                         .isDir());
             QCOMPARE(activeToastText(), QString());
         }
@@ -402,7 +411,8 @@ private slots:
         QFETCH(QString, encrypted);
         QFETCH(QString, toast);
         QFETCH(QString, hook);
-        const QString directory = marker == QLatin1String("E") ? screen->encryptedDirectory() : screen->unencryptedDirectory();
+        const QString directory =
+            marker == QLatin1String("E") ? probe(screen).encryptedDirectory() : probe(screen).unencryptedDirectory();
         const QString path = QDir(directory).filePath(name);
         if (kind == QLatin1String("file")) {
             writeFile(path, bytes);
@@ -417,58 +427,59 @@ private slots:
         }
         screen->addItemViewController(nullptr, {name, marker});
         waitForLoad();
-        QCOMPARE(screen->plainText(), plain);
-        QCOMPARE(screen->encryptedText(), encrypted);
+        QCOMPARE(probe(screen).plainText(), plain);
+        QCOMPARE(probe(screen).encryptedText(), encrypted);
         QCOMPARE(screen->hooks, hook.isEmpty() ? QStringList() : QStringList{hook});
         if (!toast.isEmpty()) {
             QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), toast, 5000);
         }
         if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
-            QCOMPARE(screen->lastFileName(), name.left(name.lastIndexOf(QLatin1Char('.'))));
+            QCOMPARE(probe(screen).lastFileName(), name.left(name.lastIndexOf(QLatin1Char('.'))));
         }
         const bool loaded = !plain.isEmpty() || !encrypted.isEmpty();
-        QCOMPARE(screen->bottomStatusBar->text().contains(QStringLiteral("File loaded: ") + name), loaded);
+        QCOMPARE(probe(screen).bottomStatusBar()->text().contains(QStringLiteral("File loaded: ") + name), loaded);
     }
 
     // A read that takes a while: the wait dialog comes after half a second, the areas take no
     // edits meanwhile, and the window goes on answering; then the text lands and all is as before.
     void aLongReadShowsTheWaitDialogAndKeepsTheTexts()
     {
-        writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("long.txt")), "the file's text");
+        writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("long.txt")), "the file's text");
         auto gate = std::make_shared<QSemaphore>();
-        screen->setTextFileReader([gate](const QString& path) {
+        probe(screen).setTextFileReader([gate](const QString& path) {
             gate->acquire();
-            return FirstViewController::readTextFile(path);
+            return ui::test::MainScreenProbe::readTextFile(path);
         });
-        screen->decryptedTextView->setText(QStringLiteral("before"));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("before"));
         screen->addItemViewController(nullptr, {QStringLiteral("long.txt"), QStringLiteral("U")});
-        QVERIFY(screen->isTextFileLoading());
+        QVERIFY(probe(screen).isTextFileLoading());
         // Typing into either area changes nothing while the file is read.
-        for (TextView* area : {screen->decryptedTextView, screen->encryptedTextView}) {
+        for (TextView* area : {probe(screen).decryptedTextView(), probe(screen).encryptedTextView()}) {
             QVERIFY(area->isReadOnly());
         }
-        screen->decryptedTextView->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(screen->decryptedTextView, QStringLiteral("typed"));
-        QCOMPARE(screen->plainText(), QStringLiteral("before"));
+        probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(probe(screen).decryptedTextView(), QStringLiteral("typed"));
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("before"));
         fixture.advance(400);
-        QVERIFY(!screen->waitDialog());
+        QVERIFY(!probe(screen).waitDialog());
         fixture.advance(200);
-        QVERIFY(screen->waitDialog());
-        QCOMPARE(screen->waitDialog()->message(), QStringLiteral("    ") + localized(QStringLiteral("common_spec_wait_processing")));
+        QVERIFY(probe(screen).waitDialog());
+        QCOMPARE(probe(screen).waitDialog()->message(),
+                 QStringLiteral("    ") + localized(QStringLiteral("common_spec_wait_processing")));
         gate->release();
         waitForLoad();
-        QVERIFY(!screen->waitDialog());
-        QCOMPARE(screen->plainText(), QStringLiteral("the file's text"));
-        QVERIFY(screen->bottomStatusBar->text().contains(QStringLiteral("File loaded: long.txt")));
-        QCOMPARE(screen->unencCounterLabel->text(), QStringLiteral("15"));
-        for (TextView* area : {screen->decryptedTextView, screen->encryptedTextView}) {
+        QVERIFY(!probe(screen).waitDialog());
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("the file's text"));
+        QVERIFY(probe(screen).bottomStatusBar()->text().contains(QStringLiteral("File loaded: long.txt")));
+        QCOMPARE(probe(screen).unencCounterLabel()->text(), QStringLiteral("15"));
+        for (TextView* area : {probe(screen).decryptedTextView(), probe(screen).encryptedTextView()}) {
             QVERIFY(!area->isReadOnly());
         }
         // A short read shows no dialog at all.
-        screen->setTextFileReader(&FirstViewController::readTextFile);
+        probe(screen).setTextFileReader(&ui::test::MainScreenProbe::readTextFile);
         screen->addItemViewController(nullptr, {QStringLiteral("long.txt"), QStringLiteral("U")});
         waitForLoad();
-        QVERIFY(!screen->waitDialog());
+        QVERIFY(!probe(screen).waitDialog());
         QCOMPARE(fixture.fakes->idleInhibitor.calls, (QStringList{"inhibit", "uninhibit"}));
     }
 
@@ -476,34 +487,34 @@ private slots:
     // over it.
     void aChangeMadeDuringTheReadWins()
     {
-        writeFile(QDir(screen->encryptedDirectory()).filePath(QStringLiteral("late.txt")), "QUFBQQ==!");
+        writeFile(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("late.txt")), "QUFBQQ==!");
         auto gate = std::make_shared<QSemaphore>();
-        screen->setTextFileReader([gate](const QString& path) {
+        probe(screen).setTextFileReader([gate](const QString& path) {
             gate->acquire();
-            return FirstViewController::readTextFile(path);
+            return ui::test::MainScreenProbe::readTextFile(path);
         });
         screen->addItemViewController(nullptr, {QStringLiteral("late.txt"), QStringLiteral("E")});
         Pasteboard::general().setString(QStringLiteral("pasted!"));
-        QTest::mouseClick(screen->pasteEncButton, Qt::LeftButton);
-        QCOMPARE(screen->encryptedText(), QStringLiteral("pasted!"));
+        QTest::mouseClick(probe(screen).pasteEncButton(), Qt::LeftButton);
+        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("pasted!"));
         gate->release();
         waitForLoad();
-        QCOMPARE(screen->encryptedText(), QStringLiteral("pasted!"));
-        QVERIFY(!screen->bottomStatusBar->text().contains(QStringLiteral("late.txt")));
-        QCOMPARE(screen->encCounterLabel->text(), QStringLiteral("7"));
+        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("pasted!"));
+        QVERIFY(!probe(screen).bottomStatusBar()->text().contains(QStringLiteral("late.txt")));
+        QCOMPARE(probe(screen).encCounterLabel()->text(), QStringLiteral("7"));
     }
 
     // Whatever the read throws ends as "Invalid file" on the window's thread.
     void aReadThatThrowsIsAnInvalidFile()
     {
-        writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("huge.txt")), "x");
-        screen->setTextFileReader([](const QString&) -> FirstViewController::TextFileContents { throw std::bad_alloc(); });
-        screen->decryptedTextView->setText(QStringLiteral("kept"));
+        writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("huge.txt")), "x");
+        probe(screen).setTextFileReader([](const QString&) -> Documents::TextFileContents { throw std::bad_alloc(); });
+        probe(screen).decryptedTextView()->setText(QStringLiteral("kept"));
         screen->addItemViewController(nullptr, {QStringLiteral("huge.txt"), QStringLiteral("U")});
         waitForLoad();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("Invalid file")), 5000);
-        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
-        QVERIFY(!screen->decryptedTextView->isReadOnly());
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
+        QVERIFY(!probe(screen).decryptedTextView()->isReadOnly());
     }
 
     // A text longer than the areas can take is refused before it is read or put in, with the
@@ -515,23 +526,23 @@ private slots:
             localized(QStringLiteral("warning_textTooLarge"))
                 .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(FirstViewController::maxTextLength)))
                 .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(FirstViewController::maxParagraphLength)));
-        const QString path = QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("big.txt"));
+        const QString path = QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("big.txt"));
         {
             QFile big(path);
             QVERIFY(big.open(QIODevice::WriteOnly));
             QVERIFY(big.resize(FirstViewController::maxTextFileBytes + 1));  // sparse: nothing is written
         }
         int reads = 0;
-        screen->setTextFileReader([&reads](const QString& p) {
+        probe(screen).setTextFileReader([&reads](const QString& p) {
             ++reads;
-            return FirstViewController::readTextFile(p);
+            return ui::test::MainScreenProbe::readTextFile(p);
         });
-        screen->decryptedTextView->setText(QStringLiteral("kept"));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("kept"));
         screen->addItemViewController(nullptr, {QStringLiteral("big.txt"), QStringLiteral("U")});
         waitForLoad();
         QCOMPARE(reads, 0);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
         // One byte fewer is taken, in paragraphs within their bound; one paragraph over it is not.
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         const QByteArray paragraph(FirstViewController::maxParagraphLength - 1, 'p');
@@ -541,42 +552,42 @@ private slots:
         }
         lines.truncate(FirstViewController::maxTextFileBytes);
         writeFile(path, lines);
-        QCOMPARE(FirstViewController::readTextFile(path).text.value_or(QString()).size(),
+        QCOMPARE(ui::test::MainScreenProbe::readTextFile(path).text.value_or(QString()).size(),
                  FirstViewController::maxTextLength);
         writeFile(path, "a\n" + paragraph + "pp\nb");
-        screen->setTextFileReader(&FirstViewController::readTextFile);
+        probe(screen).setTextFileReader(&ui::test::MainScreenProbe::readTextFile);
         screen->addItemViewController(nullptr, {QStringLiteral("big.txt"), QStringLiteral("U")});
         waitForLoad();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
 
         const QString longText(FirstViewController::maxTextLength + 1, QLatin1Char('A'));
         Pasteboard::general().setString(longText);
-        QTest::mouseClick(screen->pasteDecButton, Qt::LeftButton);
+        QTest::mouseClick(probe(screen).pasteDecButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
-        screen->decryptedTextView->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(screen->decryptedTextView, Qt::Key_V, Qt::ControlModifier);
+        probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(probe(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
         // A paragraph over its bound, by either way of pasting.
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         Pasteboard::general().setString(QString(FirstViewController::maxParagraphLength + 1, QLatin1Char('B')));
-        QTest::keyClick(screen->decryptedTextView, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(probe(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
-        QTest::mouseClick(screen->pasteEncButton, Qt::LeftButton);
+        QTest::mouseClick(probe(screen).pasteEncButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(screen->encryptedText(), QString());
+        QCOMPARE(probe(screen).encryptedText(), QString());
         // Within both bounds a paste goes in.
         QString within = QString(FirstViewController::maxParagraphLength - 10, QLatin1Char('C')) + QLatin1Char('\n');
         within = within.repeated(FirstViewController::maxTextLength / within.size());
         Pasteboard::general().setString(within);
-        screen->decryptedTextView->selectAll();
-        QTest::keyClick(screen->decryptedTextView, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(screen->plainText(), within);
+        probe(screen).decryptedTextView()->selectAll();
+        QTest::keyClick(probe(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(probe(screen).plainText(), within);
     }
 
     // A result the area would not take back is not put in, and the texts stay: an envelope
@@ -589,7 +600,7 @@ private slots:
                 .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(FirstViewController::maxTextLength)))
                 .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(FirstViewController::maxParagraphLength)));
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-        const auto waitForJob = [this] { QTRY_VERIFY_WITH_TIMEOUT(!screen->textSession().isRunning(), 60000); };
+        const auto waitForJob = [this] { QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).textSession().isRunning(), 60000); };
 
         // Lines of random letters: even compressed, the envelope (one paragraph) is longer than
         // half of the text.
@@ -602,27 +613,27 @@ private slots:
             }
             plain += QLatin1Char('\n');
         }
-        screen->decryptedTextView->setText(plain);
-        screen->encryptedTextView->setText(QStringLiteral("kept"));
-        QTest::mouseClick(screen->encryptButton, Qt::LeftButton);
+        probe(screen).decryptedTextView()->setText(plain);
+        probe(screen).encryptedTextView()->setText(QStringLiteral("kept"));
+        QTest::mouseClick(probe(screen).encryptButton(), Qt::LeftButton);
         waitForJob();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(screen->encryptedText(), QStringLiteral("kept"));
-        QCOMPARE(screen->plainText(), plain);
+        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("kept"));
+        QCOMPARE(probe(screen).plainText(), plain);
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
 
         // One paragraph over the bound, compressed into a short envelope.
         const std::u16string wide(FirstViewController::maxParagraphLength + 1, u'z');
         const QString envelope = QString::fromStdU16String(
-            screen->textSession().encryptor()->encryptString(wide, 0, 0, true));
+            probe(screen).textSession().encryptor()->encryptString(wide, 0, 0, true));
         QVERIFY(envelope.size() < 10'000);
-        screen->decryptedTextView->setText(QStringLiteral("kept"));
-        screen->encryptedTextView->setText(envelope);
-        QTest::mouseClick(screen->decryptButton, Qt::LeftButton);
+        probe(screen).decryptedTextView()->setText(QStringLiteral("kept"));
+        probe(screen).encryptedTextView()->setText(envelope);
+        QTest::mouseClick(probe(screen).decryptButton(), Qt::LeftButton);
         waitForJob();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(screen->plainText(), QStringLiteral("kept"));
-        QCOMPARE(screen->encryptedText(), envelope);
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
+        QCOMPARE(probe(screen).encryptedText(), envelope);
     }
 };
 

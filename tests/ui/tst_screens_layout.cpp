@@ -6,6 +6,7 @@
 // language.
 
 #include "tests/ui/support/LabelFit.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/Toasts.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::test::labelFitProblems;
@@ -58,7 +60,7 @@ class ScreensLayoutTest : public QObject {
     {
         Screen::main()->resize(width, height);
         screen = new FirstViewController;
-        screen->skipFirstAppearance();
+        probe(screen).skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -167,29 +169,31 @@ private slots:
     {
         QFETCH(int, width);
         startMainScreen(width);
-        screen->showBottomToolbar();
+        probe(screen).showBottomToolbar();
         fixture.settle();
         QCoreApplication::sendPostedEvents();
         const int centre = width / 2;
         const auto centred = [centre](const QRect& r) { return std::abs(r.center().x() - centre) <= 1; };
         // The text areas take the width.
-        QCOMPARE(placeOf(screen->decryptedTextView).width(), width - 16);
-        QCOMPARE(placeOf(screen->encryptedTextView).width(), width - 16);
+        QCOMPARE(placeOf(probe(screen).decryptedTextView()).width(), width - 16);
+        QCOMPARE(placeOf(probe(screen).encryptedTextView()).width(), width - 16);
         // The middle bar and the areas' rows: a phone's width, in the middle.
-        const QRect bar = span({screen->passwordButton, screen->encryptButton, screen->decryptButton,
-                                screen->cleanButton, screen->moreButton});
+        const QRect bar =
+            span({probe(screen).passwordButton(), probe(screen).encryptButton(), probe(screen).decryptButton(),
+                  probe(screen).cleanButton(), probe(screen).moreButton()});
         QCOMPARE(bar.width(), widestColumn - 16);
         QVERIFY(centred(bar));
-        QCOMPARE(screen->encryptButton->y(), screen->moreButton->y());
-        QVERIFY(screen->encryptButton->width() < 200);
+        QCOMPARE(probe(screen).encryptButton()->y(), probe(screen).moreButton()->y());
+        QVERIFY(probe(screen).encryptButton()->width() < 200);
         // Each area's row lines up with its area: the buttons from its left edge, the counter at
         // its right edge (a counter in the middle of the window belongs to nothing).
         const struct {
             QWidget* area;
             QWidget* first;
             QWidget* counter;
-        } rows[] = {{screen->decryptedTextView, screen->loadDecButton, screen->unencCounterLabel},
-                    {screen->encryptedTextView, screen->loadEncButton, screen->encCounterLabel}};
+        } rows[] = {
+            {probe(screen).decryptedTextView(), probe(screen).loadDecButton(), probe(screen).unencCounterLabel()},
+            {probe(screen).encryptedTextView(), probe(screen).loadEncButton(), probe(screen).encCounterLabel()}};
         for (const auto& row : rows) {
             const QRect area = placeOf(row.area);
             QCOMPARE(placeOf(row.first).left(), area.left());
@@ -199,12 +203,12 @@ private slots:
         // The tool bar's items likewise.
         QList<QWidget*> items;
         for (int tag = 1; tag <= 5; ++tag) {
-            items << screen->bottomTabBar->buttonForTag(tag);
+            items << probe(screen).bottomTabBar()->buttonForTag(tag);
         }
         const QRect tabs = span(items);
         QVERIFY(tabs.width() <= widestColumn);
         QVERIFY(centred(tabs));
-        QCOMPARE(placeOf(screen->bottomTabBar).width(), width);
+        QCOMPARE(placeOf(probe(screen).bottomTabBar()).width(), width);
     }
 
     void sheetEndsAboveTheStatusLine_data()
@@ -220,17 +224,18 @@ private slots:
     {
         QFETCH(int, width);
         startMainScreen(width);
-        screen->showBottomToolbar();
+        probe(screen).showBottomToolbar();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-        screen->setSteganographyNoteSeen(true);
-        screen->openSteganogramActionSheet();
+        probe(screen).setSteganographyNoteSeen(true);
+        probe(screen).openSteganogramActionSheet();
         fixture.settle();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         QVERIFY(sheet != nullptr);
         QCOMPARE(placeOf(sheet), placeOf(screen->view()));
         for (KvActionSheetSection* section : sheet->sections()) {
             const QRect card = placeOf(section);
-            for (QWidget* below : {static_cast<QWidget*>(screen->bottomStatusBar), static_cast<QWidget*>(screen->bottomTabBar)}) {
+            for (QWidget* below : {static_cast<QWidget*>(probe(screen).bottomStatusBar()),
+                                   static_cast<QWidget*>(probe(screen).bottomTabBar())}) {
                 QVERIFY2(!card.intersects(placeOf(below)),
                          qPrintable(QStringLiteral("a card %1-%2 over %3 %4-%5").arg(card.top()).arg(card.bottom())
                                         .arg(below->objectName()).arg(placeOf(below).top()).arg(placeOf(below).bottom())));
@@ -246,8 +251,8 @@ private slots:
         QFETCH(int, width);
         startMainScreen(width);
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-        screen->setSteganographyNoteSeen(true);
-        screen->openSteganogramActionSheet();
+        probe(screen).setSteganographyNoteSeen(true);
+        probe(screen).openSteganogramActionSheet();
         fixture.settle();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         QVERIFY(sheet != nullptr);
@@ -260,7 +265,7 @@ private slots:
         sheet->dismissAnimated(false);
         fixture.settle();
 
-        screen->showErrorDialog(localized(QStringLiteral("Incorrect password or corrupted data")));
+        probe(screen).showErrorDialog(localized(QStringLiteral("Incorrect password or corrupted data")));
         fixture.settle();
         auto* dialog = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController());
         QVERIFY(dialog != nullptr);
@@ -331,13 +336,13 @@ private slots:
         for (const QString& code : Localization::supportedLanguages()) {
             Localization::setLanguage(code);
             startMainScreen(width);
-            screen->showBottomToolbar();
+            probe(screen).showBottomToolbar();
             expectReadable(code + QStringLiteral(" main screen"), screen->view());
             auto* settings = new SettingsViewController({.showDoneButton = true});
             screen->present(new NavigationController(settings), false);
             expectReadable(code + QStringLiteral(" settings"), Presenter::shared().topController()->view());
             closeTop();
-            screen->openSteganogramActionSheet();
+            probe(screen).openSteganogramActionSheet();
             fixture.settle();
             if (auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"))) {
                 expectReadable(code + QStringLiteral(" menu"), sheet);

@@ -9,6 +9,7 @@
 // The saves run in child processes of this program (--save-child, below), which stop at the
 // step named and are killed there; the program started again is the real veiltext.
 
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Alert.h"
@@ -45,6 +46,7 @@
 
 using namespace ui::platform;
 using namespace ui::screens;
+using ui::test::probe;
 using ::platform::StagedFile;
 
 namespace {
@@ -166,7 +168,7 @@ class ScreensLeavingTest : public QObject {
     void start()
     {
         screen = new FirstViewController(standIns);
-        screen->skipFirstAppearance();
+        probe(screen).skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
@@ -177,7 +179,7 @@ class ScreensLeavingTest : public QObject {
     {
         auto gate = std::make_shared<QSemaphore>();
         heldJobs = gate;
-        runThenCallback(screen->jobs(), [gate] { gate->acquire(); }, screen, [](JobResult<std::monostate>) {});
+        runThenCallback(probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](JobResult<std::monostate>) {});
         return gate;
     }
     // The program ended with the window: nothing of the texts nor the session is left.
@@ -206,7 +208,7 @@ private slots:
             heldJobs.reset();
         }
         if (screen != nullptr) {
-            screen->jobs().waitUntilIdle();
+            probe(screen).jobs().waitUntilIdle();
         }
         if (!Screen::main()->isVisible()) {
             Screen::main()->show();

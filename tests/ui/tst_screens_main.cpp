@@ -1,6 +1,7 @@
 // The main screen on the real widgets: start-up and settings, the session, encrypt and decrypt,
 // the colours and counters of the encrypted text, copy and paste, and leaving the application.
 
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/CommonHelpers.h"
@@ -46,6 +47,7 @@
 #include <memory>
 
 using ui::test::activeToastText;
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -82,7 +84,7 @@ class ScreensMainTest : public QObject {
     }
     void waitForTextOperation()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isTextOperationRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 30000);
     }
     void click(QAbstractButton* button)
     {
@@ -125,22 +127,22 @@ class ScreensMainTest : public QObject {
         confirmEditingIfAsked();
         QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
     }
-    QColor encryptedColour() const { return screen->encryptedTextView->palette().color(QPalette::Text); }
+    QColor encryptedColour() const { return probe(screen).encryptedTextView()->palette().color(QPalette::Text); }
     // What the built-in settings of a first launch do on screen.
     void verifyBuiltInSettingsOnScreen()
     {
         // Text size 100 %: both areas at the laid-out 15 points.
-        QCOMPARE(pointsOf(screen->encryptedTextView->font()), 15.0);
-        QCOMPARE(pointsOf(screen->decryptedTextView->font()), 15.0);
+        QCOMPARE(pointsOf(probe(screen).encryptedTextView()->font()), 15.0);
+        QCOMPARE(pointsOf(probe(screen).decryptedTextView()->font()), 15.0);
         // Algorithm 6, the base-64 form that ends in "!" (encoding 0), no blanks (spacing 0), and
         // compression: a repetitive text comes out far shorter than it went in.
         setSession();
-        screen->decryptedTextView->setText(QString(4000, QLatin1Char('a')));
-        click(screen->encryptButton);
+        probe(screen).decryptedTextView()->setText(QString(4000, QLatin1Char('a')));
+        click(probe(screen).encryptButton());
         waitForTextOperation();
-        const QString encrypted = screen->encryptedText();
-        QVERIFY2(screen->bottomStatusBar->text().endsWith(QStringLiteral("Encrypted using Blowfish (448 bit)")),
-                 qPrintable(screen->bottomStatusBar->text()));
+        const QString encrypted = probe(screen).encryptedText();
+        QVERIFY2(probe(screen).bottomStatusBar()->text().endsWith(QStringLiteral("Encrypted using Blowfish (448 bit)")),
+                 qPrintable(probe(screen).bottomStatusBar()->text()));
         encengine::Encryptor reader(u"correct horse battery", 0);
         QCOMPARE(reader.decryptString(encrypted.toStdU16String()), std::u16string(4000, u'a'));
         QCOMPARE(reader.getDecryptAlgorithmComment(), std::u16string(u"Blowfish (448 bit)"));
@@ -148,7 +150,7 @@ class ScreensMainTest : public QObject {
         QVERIFY(!encrypted.contains(QLatin1Char(' ')));
         QVERIFY2(encrypted.size() < 400, qPrintable(QString::number(encrypted.size())));
         // Prefill on: a save prompt starts with the name last saved under.
-        click(screen->saveDecButton);
+        click(probe(screen).saveDecButton());
         fixture.settle();
         auto* prompt = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController());
         QVERIFY(prompt != nullptr);
@@ -156,7 +158,7 @@ class ScreensMainTest : public QObject {
         prompt->dialogViewController()->dialogView()->textField()->setText(QStringLiteral("first"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         fixture.settle();
-        click(screen->saveEncButton);
+        click(probe(screen).saveEncButton());
         fixture.settle();
         prompt = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController());
         QVERIFY(prompt != nullptr);
@@ -177,7 +179,7 @@ class ScreensMainTest : public QObject {
         auto gate = std::make_shared<QSemaphore>();
         heldJobs = gate;
         ui::platform::runThenCallback(
-            screen->jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+            probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
         return gate;
     }
 
@@ -200,7 +202,7 @@ private slots:
             heldJobs.reset();
         }
         if (screen != nullptr) {
-            screen->jobs().waitUntilIdle();
+            probe(screen).jobs().waitUntilIdle();
         }
         if (!Screen::main()->isVisible()) {  // a test closed the window
             Screen::main()->show();
@@ -217,21 +219,21 @@ private slots:
     void firstLaunch()
     {
         start(true);
-        QCOMPARE(screen->shareEncButton->text(), QStringLiteral("Copy"));
+        QCOMPARE(probe(screen).shareEncButton()->text(), QStringLiteral("Copy"));
         QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Album Q.V.R."));
-        QVERIFY(QDir(screen->unencryptedDirectory()).exists());
-        QVERIFY(QDir(screen->encryptedDirectory()).exists());
+        QVERIFY(QDir(probe(screen).unencryptedDirectory()).exists());
+        QVERIFY(QDir(probe(screen).encryptedDirectory()).exists());
         QCOMPARE(Placeholder::presented, QStringList{QStringLiteral("PasswordView")});
         QCOMPARE(AppDelegate::shared().firsViewController.data(), screen);
         // No session yet: the key button shows the lowest strength's key, never an empty square.
-        QCOMPARE(screen->passwordButton->backgroundImageName(), QStringLiteral("PasswordButton_1.png"));
-        QVERIFY(!screen->passwordButton->backgroundImage().isNull());
+        QCOMPARE(probe(screen).passwordButton()->backgroundImageName(), QStringLiteral("PasswordButton_1.png"));
+        QVERIFY(!probe(screen).passwordButton()->backgroundImage().isNull());
         // Cancelling it leaves the red status on later appearances; the screen opens once.
         Presenter::shared().topController()->dismiss(false);
         fixture.settle();
         QCOMPARE(Placeholder::presented.size(), 1);
-        QVERIFY(screen->bottomStatusBar->text().contains(QStringLiteral("Session Password is not Set")));
-        QCOMPARE(screen->bottomStatusBar->palette().color(QPalette::Window), QColor(200, 0, 0));
+        QVERIFY(probe(screen).bottomStatusBar()->text().contains(QStringLiteral("Session Password is not Set")));
+        QCOMPARE(probe(screen).bottomStatusBar()->palette().color(QPalette::Window), QColor(200, 0, 0));
         verifyBuiltInSettingsOnScreen();
     }
 
@@ -260,19 +262,19 @@ private slots:
         UserDefaults::standard().setInteger(QStringLiteral("decCount"), 3);
         QCOMPARE(screen->textSession().decryptionCounter(), 3);
         UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), true);
-        QVERIFY(screen->settings().shareButton);
-        QCOMPARE(screen->settings().textSize, 100);
+        QVERIFY(probe(screen).settings().shareButton);
+        QCOMPARE(probe(screen).settings().textSize, 100);
         // Its own notice takes it up.
         UserDefaults::standard().setString(QStringLiteral("textsize_key"), QStringLiteral("150"));
-        QCOMPARE(screen->settings().textSize, 150);
+        QCOMPARE(probe(screen).settings().textSize, 150);
     }
 
     void decryptionCounterWinsAndIsStoredOnLeaving()
     {
         UserDefaults::standard().setInteger(QStringLiteral("decCount"), 7);
         start();
-        QCOMPARE(screen->textSession().decryptionCounter(), 7);
-        screen->textSession().setDecryptionCounter(9);
+        QCOMPARE(probe(screen).textSession().decryptionCounter(), 7);
+        probe(screen).textSession().setDecryptionCounter(9);
         Application::shared().changeState(Application::State::Active);
         Application::shared().changeState(Application::State::Inactive);
         QCOMPARE(UserDefaults::standard().integerForKey(QStringLiteral("decCount")), 9);
@@ -284,13 +286,13 @@ private slots:
     {
         start();
         setSession();
-        QCOMPARE(screen->textSession().encryptor()->getEncryptAlgorithmCode(), 6);
+        QCOMPARE(probe(screen).textSession().encryptor()->getEncryptAlgorithmCode(), 6);
         UserDefaults::standard().setString(QStringLiteral("algorithm_key"), QStringLiteral("2"));
-        QCOMPARE(screen->textSession().encryptor()->getEncryptAlgorithmCode(), 2);
+        QCOMPARE(probe(screen).textSession().encryptor()->getEncryptAlgorithmCode(), 2);
         // A code outside the catalogue keeps the value in memory.
         UserDefaults::standard().setString(QStringLiteral("algorithm_key"), QStringLiteral("12"));
-        QCOMPARE(screen->settings().algorithm, 2);
-        QCOMPARE(screen->textSession().encryptor()->getEncryptAlgorithmCode(), 2);
+        QCOMPARE(probe(screen).settings().algorithm, 2);
+        QCOMPARE(probe(screen).textSession().encryptor()->getEncryptAlgorithmCode(), 2);
     }
 
     void shareTitlesByLanguage_data()
@@ -314,18 +316,19 @@ private slots:
         Localization::setLanguage(language);
         UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), share);
         start();
-        QCOMPARE(screen->shareEncButton->text(), localized(share ? QStringLiteral("Share") : QStringLiteral("Copy")));
-        QCOMPARE(screen->shareDecButton->font().pointSizeF(), 0.75 * points);
-        QCOMPARE(screen->shareDecButton->font().bold(), bold);
+        QCOMPARE(probe(screen).shareEncButton()->text(),
+                 localized(share ? QStringLiteral("Share") : QStringLiteral("Copy")));
+        QCOMPARE(probe(screen).shareDecButton()->font().pointSizeF(), 0.75 * points);
+        QCOMPARE(probe(screen).shareDecButton()->font().bold(), bold);
     }
 
     void textSizeScalesBothAreas()
     {
         UserDefaults::standard().setInteger(QStringLiteral("textsize_key"), 150);
         start();
-        QCOMPARE(screen->encryptedTextView->font().pointSizeF(), 0.75 * 22.5);
-        QCOMPARE(screen->decryptedTextView->font().pointSizeF(), 0.75 * 22.5);
-        QCOMPARE(screen->encryptedTextView->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(probe(screen).encryptedTextView()->font().pointSizeF(), 0.75 * 22.5);
+        QCOMPARE(probe(screen).decryptedTextView()->font().pointSizeF(), 0.75 * 22.5);
+        QCOMPARE(probe(screen).encryptedTextView()->font().family(), QStringLiteral("Courier New"));
     }
 
     // What an edited settings file may hold: a size the settings screen does not offer is the
@@ -352,10 +355,10 @@ private slots:
         QFETCH(int, size);
         UserDefaults::standard().setString(QStringLiteral("textsize_key"), stored);
         start();
-        QCOMPARE(screen->settings().textSize, size);
+        QCOMPARE(probe(screen).settings().textSize, size);
         const double points = 0.75 * 15.0 * size / 100.0;
-        QCOMPARE(screen->encryptedTextView->font().pointSizeF(), points);
-        QCOMPARE(screen->decryptedTextView->font().pointSizeF(), points);
+        QCOMPARE(probe(screen).encryptedTextView()->font().pointSizeF(), points);
+        QCOMPARE(probe(screen).decryptedTextView()->font().pointSizeF(), points);
     }
 
     // The bounds are the settings screen's own: the smallest and largest choice, and its default.
@@ -385,9 +388,9 @@ private slots:
         };
         find(QJsonDocument::fromJson(file.readAll()).object());
         QVERIFY(!choices.isEmpty());
-        QCOMPARE(*std::min_element(choices.begin(), choices.end()), FirstViewController::minTextSize);
-        QCOMPARE(*std::max_element(choices.begin(), choices.end()), FirstViewController::maxTextSize);
-        QCOMPARE(fallback, FirstViewController::defaultTextSize);
+        QCOMPARE(*std::min_element(choices.begin(), choices.end()), MainSettings::minTextSize);
+        QCOMPARE(*std::max_element(choices.begin(), choices.end()), MainSettings::maxTextSize);
+        QCOMPARE(fallback, MainSettings::defaultTextSize);
     }
 
     // A status wider than the window wraps onto a second line; one longer than two lines is cut at
@@ -396,11 +399,11 @@ private slots:
     void statusLineIsCutWithAnEllipsisAtTheWindowsWidth()
     {
         start();
-        StatusLine* line = screen->bottomStatusBar;
+        StatusLine* line = probe(screen).bottomStatusBar();
         const QString status = QStringLiteral("Encryption: Tessaly C4 (2048 bit) + F5 : autumn-800x600 holiday "
                                               "pictures from the north coast and the harbour at dusk, with the "
                                               "lighthouse and the old boats.f5.jpg : OK");
-        screen->printStatusText(status);
+        probe(screen).printStatusText(status);
         fixture.settle();
         QCOMPARE(Screen::main()->width(), 390);
         QCOMPARE(line->width(), 390);
@@ -455,11 +458,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, shown);
         start();
-        screen->printStatusText(QStringLiteral("File loaded: ") + name);
+        probe(screen).printStatusText(QStringLiteral("File loaded: ") + name);
         fixture.settle();
-        QCOMPARE(screen->bottomStatusBar->shownText(), QStringLiteral("File loaded: ") + shown);
+        QCOMPARE(probe(screen).bottomStatusBar()->shownText(), QStringLiteral("File loaded: ") + shown);
         // Drawn as one line: the text's rows of ink lie within one line's height.
-        const QImage drawn = screen->bottomStatusBar->grab().toImage();
+        const QImage drawn = probe(screen).bottomStatusBar()->grab().toImage();
         int top = -1;
         int bottom = -1;
         for (int y = 0; y < drawn.height(); ++y) {
@@ -472,7 +475,8 @@ private slots:
             }
         }
         QVERIFY(top > 0);
-        QVERIFY2(bottom - top < screen->bottomStatusBar->fontMetrics().height(), qPrintable(QString::number(bottom - top)));
+        QVERIFY2(bottom - top < probe(screen).bottomStatusBar()->fontMetrics().height(),
+                 qPrintable(QString::number(bottom - top)));
     }
 
     void coloursAndCountersFollowThePair()
@@ -482,51 +486,51 @@ private slots:
         const QColor red = namedColor(QStringLiteral("TextEncryptedRed"));
         const QColor blue = namedColor(QStringLiteral("TextEncryptedBlue"));
         const QColor label = QApplication::palette().color(QPalette::Text);
-        screen->decryptedTextView->setText(QStringLiteral("hello there"));
-        click(screen->encryptButton);
+        probe(screen).decryptedTextView()->setText(QStringLiteral("hello there"));
+        click(probe(screen).encryptButton());
         waitForTextOperation();
         QCOMPARE(encryptedColour(), blue);
-        QCOMPARE(screen->encCounterLabel->text(), QString::number(screen->encryptedText().size()));
-        QVERIFY(screen->bottomStatusBar->text().contains(QStringLiteral("Encrypted using ")));
-        click(screen->shareEncButton);  // copy
-        QCOMPARE(Pasteboard::general().string(), screen->encryptedText());
+        QCOMPARE(probe(screen).encCounterLabel()->text(), QString::number(probe(screen).encryptedText().size()));
+        QVERIFY(probe(screen).bottomStatusBar()->text().contains(QStringLiteral("Encrypted using ")));
+        click(probe(screen).shareEncButton());  // copy
+        QCOMPARE(Pasteboard::general().string(), probe(screen).encryptedText());
         QCOMPARE(encryptedColour(), label);
         // An edit of the plain text: red.
-        screen->decryptedTextView->setFocus(Qt::MouseFocusReason);
-        screen->decryptedTextView->moveCursor(QTextCursor::End);
-        QTest::keyClicks(screen->decryptedTextView, QStringLiteral("!"));
+        probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+        probe(screen).decryptedTextView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(probe(screen).decryptedTextView(), QStringLiteral("!"));
         QCOMPARE(encryptedColour(), red);
-        QCOMPARE(screen->unencCounterLabel->text(), QStringLiteral("12"));
+        QCOMPARE(probe(screen).unencCounterLabel()->text(), QStringLiteral("12"));
         screen->hideKeyboard();
         // Copying a red text asks first; Cancel leaves it red.
-        click(screen->shareEncButton);
+        click(probe(screen).shareEncButton());
         fixture.settle();
         QVERIFY(Presenter::shared().topController() != screen);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         fixture.settle();
         QCOMPARE(encryptedColour(), red);
         // Decrypt brings the pair back in step.
-        click(screen->decryptButton);
+        click(probe(screen).decryptButton());
         waitForTextOperation();
-        QCOMPARE(screen->plainText(), QStringLiteral("hello there"));
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("hello there"));
         QCOMPARE(encryptedColour(), label);
-        QCOMPARE(screen->textSession().decryptionCounter(), 1);
+        QCOMPARE(probe(screen).textSession().decryptionCounter(), 1);
         // Blank plain text: copying a changed pair asks nothing.
-        screen->decryptedTextView->setText(QStringLiteral(" \n "));
-        click(screen->shareEncButton);
+        probe(screen).decryptedTextView()->setText(QStringLiteral(" \n "));
+        click(probe(screen).shareEncButton());
         fixture.settle();
         QCOMPARE(Presenter::shared().topController(), screen);
         // A pasted encrypted text stays red until decrypted.
         Pasteboard::general().setString(QStringLiteral("  AAAA!  "));
-        click(screen->pasteEncButton);
-        QCOMPARE(screen->encryptedText(), QStringLiteral("AAAA!"));
+        click(probe(screen).pasteEncButton());
+        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("AAAA!"));
         QCOMPARE(encryptedColour(), red);
         // Clean: all empty, counters 0, label colour.
-        click(screen->cleanButton);
-        QCOMPARE(screen->plainText(), QString());
-        QCOMPARE(screen->encryptedText(), QString());
-        QCOMPARE(screen->unencCounterLabel->text(), QStringLiteral("0"));
-        QCOMPARE(screen->encCounterLabel->text(), QStringLiteral("0"));
+        click(probe(screen).cleanButton());
+        QCOMPARE(probe(screen).plainText(), QString());
+        QCOMPARE(probe(screen).encryptedText(), QString());
+        QCOMPARE(probe(screen).unencCounterLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(probe(screen).encCounterLabel()->text(), QStringLiteral("0"));
         QCOMPARE(encryptedColour(), label);
     }
 
@@ -535,13 +539,13 @@ private slots:
         start();
         setSession();
         const QString text = QStringLiteral("a\u00A0b\u2028c \U0001F512 \u0915\u093F");
-        screen->decryptedTextView->setText(text);
-        click(screen->encryptButton);
+        probe(screen).decryptedTextView()->setText(text);
+        click(probe(screen).encryptButton());
         waitForTextOperation();
-        screen->decryptedTextView->setText(QString());
-        click(screen->decryptButton);
+        probe(screen).decryptedTextView()->setText(QString());
+        click(probe(screen).decryptButton());
         waitForTextOperation();
-        QCOMPARE(screen->plainText(), text);
+        QCOMPARE(probe(screen).plainText(), text);
     }
 
     void decryptionFailures_data()
@@ -570,27 +574,27 @@ private slots:
         } else {
             envelope = QString::fromStdU16String(other.encryptString(u"text", 0, 0));
         }
-        screen->encryptedTextView->setText(envelope);
-        click(screen->decryptButton);
+        probe(screen).encryptedTextView()->setText(envelope);
+        click(probe(screen).decryptButton());
         waitForTextOperation();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), toast, 5000);
-        QVERIFY(screen->textSession().lastDecryptionFailed());
+        QVERIFY(probe(screen).textSession().lastDecryptionFailed());
     }
 
     void emptyAreasBlinkAndWarn()
     {
         start();
         setSession();
-        click(screen->encryptButton);
+        click(probe(screen).encryptButton());
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), QStringLiteral("Unencrypted Text Field is empty"), 5000);
         fixture.advance(125);
-        const QColor mid = screen->decryptedTextView->palette().color(QPalette::Base);
+        const QColor mid = probe(screen).decryptedTextView()->palette().color(QPalette::Base);
         QVERIFY(mid.red() > mid.green() + 40);  // on its way to red
         fixture.settle();
-        click(screen->decryptButton);
+        click(probe(screen).decryptButton());
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), QStringLiteral("Encrypted Text Field is empty"), 5000);
         Pasteboard::general().setString(QStringLiteral(" \t "));
-        click(screen->pasteDecButton);
+        click(probe(screen).pasteDecButton());
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("warning_clipboardEmpty")), 5000);
         fixture.settle();
     }
@@ -610,15 +614,16 @@ private slots:
         QFETCH(QString, toast);
         start();
         setSession();
-        screen->decryptedTextView->setText(QStringLiteral("plain"));
-        screen->encryptedTextView->setText(QString::fromStdU16String(screen->textSession().encryptor()->encryptString(u"plain", 0, 0)));
-        screen->textSession().encryptor()->wipeMasterKeys();
-        click(encrypt ? screen->encryptButton : screen->decryptButton);
+        probe(screen).decryptedTextView()->setText(QStringLiteral("plain"));
+        probe(screen).encryptedTextView()->setText(
+            QString::fromStdU16String(probe(screen).textSession().encryptor()->encryptString(u"plain", 0, 0)));
+        probe(screen).textSession().encryptor()->wipeMasterKeys();
+        click(encrypt ? probe(screen).encryptButton() : probe(screen).decryptButton());
         waitForTextOperation();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), toast, 5000);
-        QCOMPARE(screen->plainText(), QStringLiteral("plain"));
-        QCOMPARE(screen->textSession().lastDecryptionFailed(), !encrypt);
-        QVERIFY(screen->encryptButton->isEnabled());
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("plain"));
+        QCOMPARE(probe(screen).textSession().lastDecryptionFailed(), !encrypt);
+        QVERIFY(probe(screen).encryptButton()->isEnabled());
     }
 
     // While a text job runs, nothing that would change its inputs acts; the busy cursor shows
@@ -628,31 +633,36 @@ private slots:
         start();
         setSession();
         Pasteboard::general().setString(QStringLiteral("pasted"));
-        screen->decryptedTextView->setText(QStringLiteral("the pair on screen"));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("the pair on screen"));
         Placeholder::presented.clear();
         auto gate = holdJobs();
-        click(screen->encryptButton);
-        QVERIFY(screen->isTextOperationRunning());
-        for (TextView* area : {screen->decryptedTextView, screen->encryptedTextView}) {
+        click(probe(screen).encryptButton());
+        QVERIFY(probe(screen).isTextOperationRunning());
+        for (TextView* area : {probe(screen).decryptedTextView(), probe(screen).encryptedTextView()}) {
             QVERIFY(area->isReadOnly());
         }
-        screen->decryptedTextView->setFocus(Qt::TabFocusReason);
-        screen->decryptedTextView->moveCursor(QTextCursor::End);
-        QTest::keyClicks(screen->decryptedTextView, QStringLiteral(" edited"));
-        QTest::keyClick(screen->decryptedTextView, Qt::Key_V, Qt::ControlModifier);
+        probe(screen).decryptedTextView()->setFocus(Qt::TabFocusReason);
+        probe(screen).decryptedTextView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(probe(screen).decryptedTextView(), QStringLiteral(" edited"));
+        QTest::keyClick(probe(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
         screen->hideKeyboard();
-        const QList<QAbstractButton*> inert{screen->cleanButton,    screen->passwordButton, screen->loadDecButton,
-                                            screen->loadEncButton,  screen->pasteDecButton, screen->pasteEncButton,
-                                            screen->moreButton,     screen->bottomTabBar->buttonForTag(1),
-                                            screen->bottomTabBar->buttonForTag(2)};
+        const QList<QAbstractButton*> inert{probe(screen).cleanButton(),
+                                            probe(screen).passwordButton(),
+                                            probe(screen).loadDecButton(),
+                                            probe(screen).loadEncButton(),
+                                            probe(screen).pasteDecButton(),
+                                            probe(screen).pasteEncButton(),
+                                            probe(screen).moreButton(),
+                                            probe(screen).bottomTabBar()->buttonForTag(1),
+                                            probe(screen).bottomTabBar()->buttonForTag(2)};
         for (QAbstractButton* b : inert) {
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
             QTest::mouseClick(b, Qt::LeftButton);
         }
         fixture.advance(100);
         QVERIFY(Placeholder::presented.isEmpty());
-        QCOMPARE(screen->plainText(), QStringLiteral("the pair on screen"));
-        QVERIFY(screen->textSession().encryptor());
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("the pair on screen"));
+        QVERIFY(probe(screen).textSession().encryptor());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         fixture.advance(500);
         QVERIFY(QApplication::overrideCursor() != nullptr);
@@ -667,11 +677,12 @@ private slots:
         for (QAbstractButton* b : inert) {
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         }
-        QVERIFY(!screen->decryptedTextView->isReadOnly());
-        QVERIFY(!screen->encryptedTextView->isReadOnly());
+        QVERIFY(!probe(screen).decryptedTextView()->isReadOnly());
+        QVERIFY(!probe(screen).encryptedTextView()->isReadOnly());
         // The result is the pair's: it decrypts to the text that was on screen, and is blue.
         QCOMPARE(encryptedColour(), namedColor(QStringLiteral("TextEncryptedBlue")));
-        QCOMPARE(screen->textSession().encryptor()->decryptString(screen->encryptedText().toStdU16String()), u"the pair on screen");
+        QCOMPARE(probe(screen).textSession().encryptor()->decryptString(probe(screen).encryptedText().toStdU16String()),
+                 u"the pair on screen");
     }
 
     // Editing that ends while a job runs leaves the job's inputs locked.
@@ -679,20 +690,20 @@ private slots:
     {
         start();
         setSession();
-        screen->decryptedTextView->setText(QStringLiteral("x"));
-        screen->decryptedTextView->setFocus(Qt::MouseFocusReason);
-        QVERIFY(screen->decryptedTextView->isEditing());
+        probe(screen).decryptedTextView()->setText(QStringLiteral("x"));
+        probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+        QVERIFY(probe(screen).decryptedTextView()->isEditing());
         auto gate = holdJobs();
         screen->encryptOnButtonPressed();
         screen->hideKeyboard();
         fixture.settle();
-        QVERIFY(!screen->cleanButton->isEnabled());
-        QVERIFY(!screen->loadDecButton->isEnabled());
+        QVERIFY(!probe(screen).cleanButton()->isEnabled());
+        QVERIFY(!probe(screen).loadDecButton()->isEnabled());
         gate->release();
         waitForTextOperation();
         fixture.settle();
-        QVERIFY(screen->cleanButton->isEnabled());
-        QVERIFY(screen->loadDecButton->isEnabled());
+        QVERIFY(probe(screen).cleanButton()->isEnabled());
+        QVERIFY(probe(screen).loadDecButton()->isEnabled());
     }
 
     // Closing the window under a text job: the window stays with its texts and says that it
@@ -703,14 +714,14 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         start();
         setSession();
-        screen->decryptedTextView->setText(QStringLiteral("keep me"));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("keep me"));
         auto gate = holdJobs();
-        click(screen->encryptButton);
+        click(probe(screen).encryptButton());
         QVERIFY(!Screen::main()->close());
         QVERIFY(Screen::main()->isCloseHeld());
         fixture.settle();
         QVERIFY(Screen::main()->isVisible());
-        QCOMPARE(screen->plainText(), QStringLiteral("keep me"));
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("keep me"));
         auto* wait = qobject_cast<Alert*>(Presenter::shared().topController());
         QVERIFY(wait != nullptr);
         QCOMPARE(wait->objectName(), QStringLiteral("waitDialog"));
@@ -722,8 +733,8 @@ private slots:
         gate->release();
         waitForTextOperation();
         QTRY_VERIFY_WITH_TIMEOUT(!Screen::main()->isVisible(), 5000);
-        QVERIFY(screen->plainText().isEmpty());
-        QVERIFY(screen->encryptedText().isEmpty());
+        QVERIFY(probe(screen).plainText().isEmpty());
+        QVERIFY(probe(screen).encryptedText().isEmpty());
         QVERIFY(!screen->textSession().hasPassword());
         // Without a job a close goes through at once.
         Screen::main()->show();
@@ -743,9 +754,9 @@ private slots:
     {
         QFETCH(bool, encrypted);
         start();
-        TextView* area = encrypted ? screen->encryptedTextView : screen->decryptedTextView;
+        TextView* area = encrypted ? probe(screen).encryptedTextView() : probe(screen).decryptedTextView();
         const auto enter = [&] {
-            screen->setEncryptedEditConfirmed(encrypted);
+            probe(screen).setEncryptedEditConfirmed(encrypted);
             area->setFocus(Qt::MouseFocusReason);
             QVERIFY(area->isEditing());
         };
@@ -784,32 +795,33 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         start();
-        screen->decryptedTextView->setText(QStringLiteral("to the clipboard"));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("to the clipboard"));
         Pasteboard::general().setString(QString());
-        screen->shareDecButton->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(screen->shareDecButton, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        probe(screen).shareDecButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(probe(screen).shareDecButton(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(Pasteboard::general().string(), QStringLiteral("to the clipboard"));
         // A disabled button is not pressed; a modified Return is no press.
-        screen->moreButton->setFocus(Qt::TabFocusReason);
+        probe(screen).moreButton()->setFocus(Qt::TabFocusReason);
         if (key != Qt::Key_Space) {
-            QTest::keyClick(screen->moreButton, Qt::Key(key), Qt::KeyboardModifiers(modifiers) | Qt::ControlModifier);
-            QVERIFY(screen->bottomTabBar->isHidden());
+            QTest::keyClick(probe(screen).moreButton(), Qt::Key(key),
+                            Qt::KeyboardModifiers(modifiers) | Qt::ControlModifier);
+            QVERIFY(probe(screen).bottomTabBar()->isHidden());
         }
-        QTest::keyClick(screen->moreButton, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QVERIFY(!screen->bottomTabBar->isHidden());
+        QTest::keyClick(probe(screen).moreButton(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!probe(screen).bottomTabBar()->isHidden());
         // The tool bar's items too.
-        QAbstractButton* close = screen->bottomTabBar->buttonForTag(5);
+        QAbstractButton* close = probe(screen).bottomTabBar()->buttonForTag(5);
         close->setFocus(Qt::TabFocusReason);
         QTest::keyClick(close, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QVERIFY(screen->bottomTabBar->isHidden());
+        QVERIFY(probe(screen).bottomTabBar()->isHidden());
         fixture.settle();
     }
 
     void withoutSessionTheButtonsAskForAPassword()
     {
         start();
-        screen->decryptedTextView->setText(QStringLiteral("x"));
-        click(screen->encryptButton);
+        probe(screen).decryptedTextView()->setText(QStringLiteral("x"));
+        click(probe(screen).encryptButton());
         fixture.settle();
         QCOMPARE(Placeholder::presented.count(QStringLiteral("PasswordView")), 2);
     }
@@ -842,11 +854,11 @@ private slots:
         }
         Placeholder::presented.clear();
         if (opener == QLatin1String("key")) {
-            click(screen->passwordButton);
+            click(probe(screen).passwordButton());
         } else if (opener == QLatin1String("plain load")) {
-            click(screen->loadDecButton);
+            click(probe(screen).loadDecButton());
         } else if (opener == QLatin1String("encrypted load")) {
-            click(screen->loadEncButton);
+            click(probe(screen).loadEncButton());
         } else {
             screen->tabBarDidSelectItem(opener == QLatin1String("help") ? FirstViewController::helpTab
                                                                          : FirstViewController::aboutTab);
@@ -855,11 +867,11 @@ private slots:
         QCOMPARE(Placeholder::presented, QStringList{opened});
         for (QString& item : handed) {
             if (item == QLatin1String("<weight>")) {
-                item = QString::number(screen->textSession().encryptor()->getCurrentPasswordStrenght());
+                item = QString::number(probe(screen).textSession().encryptor()->getCurrentPasswordStrenght());
             } else if (item == QLatin1String("<plain>")) {
-                item = screen->unencryptedDirectory();
+                item = probe(screen).unencryptedDirectory();
             } else if (item == QLatin1String("<encrypted>")) {
-                item = screen->encryptedDirectory();
+                item = probe(screen).encryptedDirectory();
             }
         }
         QCOMPARE(static_cast<Placeholder*>(Presenter::shared().topController())->handed, handed);
@@ -883,7 +895,7 @@ private slots:
         ViewController* lock = Presenter::shared().topController();
         QCOMPARE(static_cast<Placeholder*>(lock)->name, QStringLiteral("LockScreenView"));
         QCOMPARE(static_cast<Placeholder*>(lock)->handed,
-                 QStringList{QString::fromStdU16String(screen->textSession().encryptor()->getCurrentKeyHash())});
+                 QStringList{QString::fromStdU16String(probe(screen).textSession().encryptor()->getCurrentKeyHash())});
         screen->resolveOnComeBack();  // the lock stays until it is unlocked
         QCOMPARE(Presenter::shared().topController(), lock);
     }
@@ -925,8 +937,8 @@ private slots:
         // On the screen, in the program's language.
         Localization::setLanguage(language);
         start();
-        screen->printStatusTextWithTime(QStringLiteral("Session Password Set"));
-        const QString status = screen->bottomStatusBar->text();
+        probe(screen).printStatusTextWithTime(QStringLiteral("Session Password Set"));
+        const QString status = probe(screen).bottomStatusBar()->text();
         QVERIFY2(!status.contains(QLatin1Char('(')) && !status.contains(QStringLiteral("  ")) &&
                      !status.startsWith(QLatin1Char(' ')),
                  qPrintable(status));
@@ -962,8 +974,8 @@ private slots:
     void wrappedStatusLinesStartAtOneMargin()
     {
         start();
-        StatusLine* line = screen->bottomStatusBar;
-        screen->printStatusText(QStringLiteral("Encryption: Tessaly C4 (2048 bit) + F5 : a holiday picture from "
+        StatusLine* line = probe(screen).bottomStatusBar();
+        probe(screen).printStatusText(QStringLiteral("Encryption: Tessaly C4 (2048 bit) + F5 : a holiday picture from "
                                                "the north coast.f5.jpg : OK"));
         fixture.settle();
         QCOMPARE(line->shownText().count(QLatin1Char('\n')), 1);
@@ -989,7 +1001,7 @@ private slots:
     void waitDialogFollowsTheWindowsSize()
     {
         start();
-        screen->showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+        probe(screen).showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
         fixture.settle();
         auto* card = Screen::main()->findChild<QWidget*>(QStringLiteral("alertCard"));
         QVERIFY(card != nullptr && card->isVisible());
@@ -1002,7 +1014,7 @@ private slots:
             QVERIFY(std::abs(place.center().x() - width / 2) <= 1);
             QVERIFY(std::abs(place.center().y() - 844 / 2) <= 1);
         }
-        screen->dismissWaitDialog();
+        probe(screen).dismissWaitDialog();
         fixture.settle();
     }
 
@@ -1011,10 +1023,10 @@ private slots:
     void tooLongTextIsExplainedLongEnoughToRead()
     {
         start();
-        screen->showTextTooLarge();
+        probe(screen).reportFailure(Failure::TextTooLarge);
         const QString explanation = activeToastText();
         QVERIFY(explanation.contains(QLocale().toString(qlonglong(FirstViewController::maxTextLength))));
-        QCOMPARE(screen->bottomStatusBar->text(), localized(QStringLiteral("warning_textTooLargeShort")));
+        QCOMPARE(probe(screen).bottomStatusBar()->text(), localized(QStringLiteral("warning_textTooLargeShort")));
         // Read at about twenty letters a second, as a careful reader does.
         const double needed = explanation.size() / 20.0;
         QVERIFY(needed > 8);
@@ -1097,7 +1109,7 @@ private slots:
             Pasteboard::general().setString(arriving);
             click(outlet<QAbstractButton>(envelope ? "pasteEncButton" : "pasteDecButton"));
         } else if (road == QLatin1String("load")) {
-            const QString folder = envelope ? screen->encryptedDirectory() : screen->unencryptedDirectory();
+            const QString folder = envelope ? probe(screen).encryptedDirectory() : probe(screen).unencryptedDirectory();
             QFile file(QDir(folder).filePath(QStringLiteral("arriving.txt")));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(arriving.toUtf8());
@@ -1111,12 +1123,12 @@ private slots:
             const QImage photo(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg"));
             QVERIFY(!photo.isNull());
             const encengine::RawImage raw(SteganogramPipeline::getRGBFromImage(photo), photo.width(), photo.height());
-            const QString path = QDir(screen->encryptedDirectory()).filePath(QStringLiteral("arriving.jpg"));
+            const QString path = QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("arriving.jpg"));
             screen->textSession().encryptor()->exportTextToSteganogram(arriving.toStdU16String(), raw,
                                                                       std::filesystem::path(path.toStdU16String()), 90);
             screen->addItemViewController(nullptr, {QStringLiteral("arriving.jpg"), QStringLiteral("E")});
-            QTRY_VERIFY_WITH_TIMEOUT(!screen->isSteganogramRunning(), 120000);
-            screen->jobs().waitUntilIdle();
+            QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isSteganogramRunning(), 120000);
+            probe(screen).jobs().waitUntilIdle();
         }
         fixture.settle();
         QCOMPARE(area->text(), expected);

@@ -7,6 +7,7 @@
 // Runs on the offscreen platform and once more on X11 under Xvfb, where the window's focus is a
 // real one.
 
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/Palettes.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -32,6 +33,7 @@
 
 #include <functional>
 
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -108,14 +110,14 @@ class ScreensModalSurfacesTest : public QObject {
     void start()
     {
         screen = new FirstViewController(ChildScreens::real());
-        screen->skipFirstAppearance();
+        probe(screen).skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         screen->sendPassword(nullptr, QString::fromLatin1(password));
-        screen->decryptedTextView->setText(QStringLiteral("a draft"));
-        QTest::mouseClick(screen->encryptButton, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isTextOperationRunning(), 60000);
-        QVERIFY(!screen->encryptedText().isEmpty());
+        probe(screen).decryptedTextView()->setText(QStringLiteral("a draft"));
+        QTest::mouseClick(probe(screen).encryptButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 60000);
+        QVERIFY(!probe(screen).encryptedText().isEmpty());
         fixture.settle();
     }
 
@@ -124,24 +126,24 @@ class ScreensModalSurfacesTest : public QObject {
     QWidget* open(const QString& name, bool& cancels)
     {
         cancels = true;
-        QWidget* from = screen->encryptButton;
+        QWidget* from = probe(screen).encryptButton();
         if (name == QLatin1String("file-name dialog")) {
-            from = screen->saveDecButton;
+            from = probe(screen).saveDecButton();
         } else if (name == QLatin1String("file list")) {
-            from = screen->loadEncButton;
+            from = probe(screen).loadEncButton();
         } else if (name == QLatin1String("share sheet")) {
-            from = screen->shareEncButton;
+            from = probe(screen).shareEncButton();
         } else if (name == QLatin1String("password screen")) {
-            from = screen->passwordButton;
+            from = probe(screen).passwordButton();
         }
         from->setFocus(Qt::TabFocusReason);
         if (name == QLatin1String("message dialog")) {
             cancels = false;  // its one button confirms: Escape leaves it
-            screen->showOKDialog(QStringLiteral("Done"), QStringLiteral("It is done."));
+            probe(screen).showOKDialog(QStringLiteral("Done"), QStringLiteral("It is done."));
         } else if (name == QLatin1String("file-name dialog")) {
             press(Qt::Key_Return);
         } else if (name == QLatin1String("steganography note")) {
-            screen->openSteganography();
+            probe(screen).openSteganography();
         } else if (name == QLatin1String("steganogram dialog")) {
             QImage picture(400, 300, QImage::Format_RGB32);
             picture.fill(Qt::darkCyan);
@@ -150,12 +152,12 @@ class ScreensModalSurfacesTest : public QObject {
                                 new ui::dialogs::DefaultButton(QStringLiteral("Continue"), 40, true, 1, {})});
             screen->present(dialog, true);
         } else if (name == QLatin1String("alert")) {
-            screen->textViewShouldBeginEditing(screen->encryptedTextView);
+            screen->textViewShouldBeginEditing(probe(screen).encryptedTextView());
         } else if (name == QLatin1String("action sheet")) {
-            screen->openSteganogramActionSheet();
+            probe(screen).openSteganogramActionSheet();
         } else if (name == QLatin1String("wait dialog")) {
             cancels = false;
-            screen->showWaitDialog();
+            probe(screen).showWaitDialog();
         } else if (name == QLatin1String("privacy cover")) {
             screen->resolveOnLeave();
         } else if (name == QLatin1String("lock screen")) {
@@ -166,17 +168,17 @@ class ScreensModalSurfacesTest : public QObject {
             press(Qt::Key_Return);
         } else if (name == QLatin1String("file list")) {
             for (const char* file : {"a.txt", "b.txt"}) {
-                QFile f(QDir(screen->encryptedDirectory()).filePath(QLatin1String(file)));
+                QFile f(QDir(probe(screen).encryptedDirectory()).filePath(QLatin1String(file)));
                 f.open(QIODevice::WriteOnly);
                 f.write("x");
             }
             press(Qt::Key_Return);
         } else if (name == QLatin1String("help page")) {
-            screen->goTohtmlViewImpl(QStringLiteral("help"));
+            screen->tabBarDidSelectItem(FirstViewController::helpTab);
         } else if (name == QLatin1String("about page")) {
-            screen->goTohtmlViewImpl(QStringLiteral("about"));
+            screen->tabBarDidSelectItem(FirstViewController::aboutTab);
         } else if (name == QLatin1String("settings")) {
-            screen->goToSettingsViewImpl();
+            screen->tabBarDidSelectItem(FirstViewController::settingsTab);
         } else if (name == QLatin1String("share sheet")) {
             UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), true);
             press(Qt::Key_Return);
@@ -191,7 +193,7 @@ class ScreensModalSurfacesTest : public QObject {
         if (name == QLatin1String("message dialog")) {
             press(Qt::Key_Return);
         } else if (name == QLatin1String("wait dialog")) {
-            screen->dismissWaitDialog();
+            probe(screen).dismissWaitDialog();
         } else if (name == QLatin1String("lock screen")) {
             auto* lock = qobject_cast<LockScreenViewController*>(Presenter::shared().topController());
             QVERIFY(lock != nullptr);
@@ -269,13 +271,13 @@ private slots:
     void everySurfaceOwnsTheKeyboard()
     {
         QFETCH(QString, surface);
-        const QString plain = screen->plainText();
-        const QString encrypted = screen->encryptedText();
+        const QString plain = probe(screen).plainText();
+        const QString encrypted = probe(screen).encryptedText();
         bool cancels = true;
         QWidget* from = open(surface, cancels);
         QWidget* owner = Presenter::shared().inputOwner();
         QVERIFY(owner != nullptr);
-        QVERIFY2(!inside(owner, screen->encryptButton), "nothing covers the main screen");
+        QVERIFY2(!inside(owner, probe(screen).encryptButton()), "nothing covers the main screen");
 
         // The focus went into it.
         QVERIFY2(inside(owner, QApplication::focusWidget()), qPrintable(describe(QApplication::focusWidget())));
@@ -328,18 +330,18 @@ private slots:
             fixture.advance(50);
             QVERIFY2(inside(owner, QApplication::focusWidget()), qPrintable(describe(QApplication::focusWidget())));
         }
-        QVERIFY(!screen->decryptedTextView->isEditing());
+        QVERIFY(!probe(screen).decryptedTextView()->isEditing());
 
         // Nothing beneath hears a key or a click.
-        QTest::keyClick(screen->decryptedTextView, Qt::Key_X);
-        QTest::keyClick(screen->encryptButton, Qt::Key_Return);
-        QTest::keyClick(screen->decryptButton, Qt::Key_Space);
-        QTest::mouseClick(screen->cleanButton, Qt::LeftButton);
-        QTest::mouseClick(screen->encryptButton, Qt::LeftButton);
-        QVERIFY(!screen->isTextOperationRunning());
+        QTest::keyClick(probe(screen).decryptedTextView(), Qt::Key_X);
+        QTest::keyClick(probe(screen).encryptButton(), Qt::Key_Return);
+        QTest::keyClick(probe(screen).decryptButton(), Qt::Key_Space);
+        QTest::mouseClick(probe(screen).cleanButton(), Qt::LeftButton);
+        QTest::mouseClick(probe(screen).encryptButton(), Qt::LeftButton);
+        QVERIFY(!probe(screen).isTextOperationRunning());
         fixture.advance(100);
-        QCOMPARE(screen->plainText(), plain);
-        QCOMPARE(screen->encryptedText(), encrypted);
+        QCOMPARE(probe(screen).plainText(), plain);
+        QCOMPARE(probe(screen).encryptedText(), encrypted);
         QCOMPARE(Presenter::shared().inputOwner(), owner);
 
         // Escape does what its cancel does, and the focus comes back.
@@ -353,8 +355,8 @@ private slots:
             QCOMPARE(Presenter::shared().inputOwner(), screen->view());
         }
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), from, 2000);
-        QCOMPARE(screen->plainText(), plain);
-        QCOMPARE(screen->encryptedText(), encrypted);
+        QCOMPARE(probe(screen).plainText(), plain);
+        QCOMPARE(probe(screen).encryptedText(), encrypted);
     }
 
     // A surface gives the focus to its first control as it appears, for the keyboard to start
@@ -379,16 +381,16 @@ private slots:
         fixture.settle();
         // Opened with the mouse, where a person would click.
         if (surface == QLatin1String("settings")) {
-            screen->goToSettingsViewImpl();
+            screen->tabBarDidSelectItem(FirstViewController::settingsTab);
         } else if (surface == QLatin1String("action sheet")) {
-            screen->setSteganographyNoteSeen(true);
-            screen->openSteganogramActionSheet();
+            probe(screen).setSteganographyNoteSeen(true);
+            probe(screen).openSteganogramActionSheet();
         } else if (surface == QLatin1String("password screen")) {
-            QTest::mouseClick(screen->passwordButton, Qt::LeftButton);
+            QTest::mouseClick(probe(screen).passwordButton(), Qt::LeftButton);
         } else {
             // The main screen as it comes back from a surface closed with the mouse (settings'
             // Done): the focus on its first control.
-            screen->goToSettingsViewImpl();
+            screen->tabBarDidSelectItem(FirstViewController::settingsTab);
             fixture.settle();
             auto* done = Presenter::shared().topController()->view()->findChild<QWidget*>(
                 QStringLiteral("navigationRightButton"));
@@ -462,10 +464,10 @@ private slots:
     // behind the sheet makes nothing; Escape leaves it and the keyboard is back on ⋯.
     void steganographySheetFromTheKeyboard()
     {
-        screen->moreButton->setFocus(Qt::TabFocusReason);
+        probe(screen).moreButton()->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Return);
         fixture.settle();
-        QAbstractButton* item = screen->bottomTabBar->buttonForTag(2);
+        QAbstractButton* item = probe(screen).bottomTabBar()->buttonForTag(2);
         QVERIFY(item != nullptr && item->isVisible());
         for (int i = 0; i < 20 && QApplication::focusWidget() != item; ++i) {
             press(Qt::Key_Tab);
@@ -511,17 +513,17 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), buttons[2]);
 
         // Return on Encrypt behind it makes no envelope.
-        const QString encrypted = screen->encryptedText();
-        QTest::keyClick(screen->encryptButton, Qt::Key_Return);
-        QVERIFY(!screen->isTextOperationRunning());
-        QCOMPARE(screen->encryptedText(), encrypted);
+        const QString encrypted = probe(screen).encryptedText();
+        QTest::keyClick(probe(screen).encryptButton(), Qt::Key_Return);
+        QVERIFY(!probe(screen).isTextOperationRunning());
+        QCOMPARE(probe(screen).encryptedText(), encrypted);
 
         press(Qt::Key_Escape);
         fixture.settle();
         QVERIFY(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")) == nullptr ||
                 !screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"))->isVisible());
         QCOMPARE(Presenter::shared().inputOwner(), screen->view());
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->moreButton));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(probe(screen).moreButton()));
         QCOMPARE(fixture.fakes->imagePicker.picks, 0);
     }
 
@@ -529,7 +531,7 @@ private slots:
     // keyboard; once it has gone the sheet has it again, on the button it had.
     void theSheetTakesTheKeyboardBackFromALockScreen()
     {
-        screen->openSteganogramActionSheet();
+        probe(screen).openSteganogramActionSheet();
         fixture.settle();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         QVERIFY(sheet != nullptr);

@@ -4,6 +4,7 @@
 // switch, setting, removing, the review counter; unlocking, and the lock screen holding every key
 // and click while it is up.
 
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Localization.h"
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -191,7 +193,7 @@ class ScreensPasswordTest : public QObject {
         commit(screen->passwordBTextField, password);
         QTest::mouseClick(screen->setButton, Qt::LeftButton);
         fixture.settle();
-        QVERIFY(main()->textSession().encryptor() != nullptr);
+        QVERIFY(probe(main()).textSession().encryptor() != nullptr);
     }
     LockScreenViewController* leave()
     {
@@ -524,17 +526,17 @@ private slots:
         type(screen->passwordBTextField, password);
         QTest::keyClick(screen->passwordBTextField->textField, Qt::Key_Return);
         fixture.settle();
-        QCOMPARE(first->passwordButton->backgroundImageName(), button);
-        QVERIFY(!first->passwordButton->backgroundImage().isNull());
+        QCOMPARE(probe(first).passwordButton()->backgroundImageName(), button);
+        QVERIFY(!probe(first).passwordButton()->backgroundImage().isNull());
         // The session's weight comes back to the next password screen, which can remove it.
         first->goToPasswordView();
         fixture.settle();
         screen = topPasswordScreen();
         QVERIFY(screen->removeCurrentPasswordButton->isVisible());
         QTest::mouseClick(screen->removeCurrentPasswordButton, Qt::LeftButton);
-        QCOMPARE(first->passwordButton->backgroundImageName(), QStringLiteral("BlankButton.png"));
-        QVERIFY(!first->passwordButton->backgroundImage().isNull());
-        QVERIFY(first->textSession().encryptor() == nullptr);
+        QCOMPARE(probe(first).passwordButton()->backgroundImageName(), QStringLiteral("BlankButton.png"));
+        QVERIFY(!probe(first).passwordButton()->backgroundImage().isNull());
+        QVERIFY(probe(first).textSession().encryptor() == nullptr);
     }
 
     void switchMirrorsAndRestores()
@@ -782,14 +784,14 @@ private slots:
         QFETCH(int, inMemoryAfter);
         UserDefaults::standard().setInteger(QStringLiteral("decCount"), stored);
         auto* first = new FirstViewController;
-        first->textSession().setDecryptionCounter(inMemory);
-        first->textSession().setLastDecryptionFailed(lastFailed);
+        probe(first).textSession().setDecryptionCounter(inMemory);
+        probe(first).textSession().setLastDecryptionFailed(lastFailed);
         root = first;
         Screen::main()->applicationWindow()->setRootViewController(first);
         fixture.settle();
         QVERIFY(topPasswordScreen() != nullptr);  // opened by the first appearance
         QCOMPARE(UserDefaults::standard().integerForKey(QStringLiteral("decCount")), storedAfter);
-        QCOMPARE(first->textSession().decryptionCounter(), inMemoryAfter);
+        QCOMPARE(probe(first).textSession().decryptionCounter(), inMemoryAfter);
         // The reset is written to the settings file at once.
         QCOMPARE(UserDefaults(UserDefaults::standard().fileName()).integerForKey(QStringLiteral("decCount")),
                  storedAfter);
@@ -804,7 +806,8 @@ private slots:
         LockScreenViewController* lock = leave();
         QVERIFY(lock != nullptr);
         QVERIFY(lock->isGuard());
-        QCOMPARE(lock->keyHash, QString::fromStdU16String(main()->textSession().encryptor()->getCurrentKeyHash()));
+        QCOMPARE(lock->keyHash,
+                 QString::fromStdU16String(probe(main()).textSession().encryptor()->getCurrentKeyHash()));
         QmSecureTextField* field = lock->passwordATextField;
         QVERIFY(field->textField->hasFocus());
         QCOMPARE(field->textField->placeholderText(), localized(QStringLiteral("password")));
@@ -1011,13 +1014,13 @@ private slots:
     {
         mainScreen();
         setPasswordThroughTheScreen(QStringLiteral("waiting"));
-        main()->showWaitDialog();
+        probe(main()).showWaitDialog();
         fixture.settle();
         LockScreenViewController* lock = leave();
         QVERIFY(lock != nullptr);
         QCOMPARE(Presenter::shared().presentedControllers().size(), 2);
         type(lock->passwordATextField, QStringLiteral("wait"));
-        main()->dismissWaitDialog();
+        probe(main()).dismissWaitDialog();
         fixture.settle();
         QCOMPARE(Presenter::shared().presentedControllers(), QList<ViewController*>{lock});
         QCOMPARE(lock->passwordATextField->getText(), QStringLiteral("wait"));
@@ -1032,7 +1035,7 @@ private slots:
     {
         FirstViewController* first = mainScreen();
         setPasswordThroughTheScreen(QStringLiteral("inside"));
-        first->decryptedTextView->setText(QStringLiteral("plain"));
+        probe(first).decryptedTextView()->setText(QStringLiteral("plain"));
         int shortcutHits = 0;
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), first->view());
         shortcut->setContext(Qt::ApplicationShortcut);
@@ -1050,17 +1053,17 @@ private slots:
         QCOMPARE(shortcutHits, 0);
         QTest::keyClick(lock->passwordATextField->textField, Qt::Key_Escape);
         // Clicks on the screen beneath reach nothing.
-        QTest::mouseClick(first->encryptButton, Qt::LeftButton);
-        QTest::mouseClick(first->passwordButton, Qt::LeftButton);
+        QTest::mouseClick(probe(first).encryptButton(), Qt::LeftButton);
+        QTest::mouseClick(probe(first).passwordButton(), Qt::LeftButton);
         fixture.settle();
-        QVERIFY(!first->isTextOperationRunning());
-        QCOMPARE(first->encryptedText(), QString());
+        QVERIFY(!probe(first).isTextOperationRunning());
+        QCOMPARE(probe(first).encryptedText(), QString());
         QCOMPARE(Presenter::shared().presentedControllers(), QList<ViewController*>{lock});
         // Once unlocked, the shortcut works again.
         type(lock->passwordATextField, QStringLiteral("inside"));
         QTest::keyClick(lock->passwordATextField->textField, Qt::Key_Return);
         fixture.settle();
-        QTest::keyClick(first->decryptedTextView, Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(probe(first).decryptedTextView(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(shortcutHits, 1);
     }
 

@@ -2,6 +2,7 @@
 // file list and from the albums, reading back, what each failure reports, the pixels handed to
 // the engine, and the job running beside a live window.
 
+#include "tests/ui/support/MainScreenProbe.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/HtmlDocument.h"
@@ -40,6 +41,7 @@
 #include <sys/stat.h>
 
 using ui::test::activeToastText;
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -160,8 +162,8 @@ class ScreensSteganogramTest : public QObject {
     // Until the job has ended and its report is up.
     void waitForJob()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isSteganogramRunning(), 120000);
-        screen->jobs().waitUntilIdle();
+        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isSteganogramRunning(), 120000);
+        probe(screen).jobs().waitUntilIdle();
         fixture.settle();
     }
     // The engine replaced: the export records what it is given and writes a stand-in file (so
@@ -169,25 +171,25 @@ class ScreensSteganogramTest : public QObject {
     void recordEngine(std::function<void()> fail = {})
     {
         auto c = calls;
-        screen->steganograms().operations().exportText = [c, fail](encengine::Encryptor&, const std::u16string& text,
-                                                             const encengine::RawImage& image,
-                                                             const std::filesystem::path& file, std::int32_t quality) {
-            c->width = image.getWidth();
-            c->height = image.getHeight();
-            c->quality = quality;
-            c->text = text;
-            c->pixels = image.getPixels();
-            c->file = file;
-            ++c->exports;
-            if (fail) {
-                fail();
-            }
-            QFile out(QString::fromStdU16String(file.u16string()));
-            if (out.open(QIODevice::WriteOnly)) {
-                out.write(jpegBytes(picture(image.getWidth(), image.getHeight())));
-            }
-        };
-        screen->steganograms().operations().importText = [c](encengine::Encryptor&, const std::filesystem::path&,
+        probe(screen).steganograms().operations().exportText =
+            [c, fail](encengine::Encryptor&, const std::u16string& text, const encengine::RawImage& image,
+                      const std::filesystem::path& file, std::int32_t quality) {
+                c->width = image.getWidth();
+                c->height = image.getHeight();
+                c->quality = quality;
+                c->text = text;
+                c->pixels = image.getPixels();
+                c->file = file;
+                ++c->exports;
+                if (fail) {
+                    fail();
+                }
+                QFile out(QString::fromStdU16String(file.u16string()));
+                if (out.open(QIODevice::WriteOnly)) {
+                    out.write(jpegBytes(picture(image.getWidth(), image.getHeight())));
+                }
+            };
+        probe(screen).steganograms().operations().importText = [c](encengine::Encryptor&, const std::filesystem::path&,
                                                        std::int32_t w, std::int32_t h) {
             ++c->imports;
             c->width = w;
@@ -197,9 +199,9 @@ class ScreensSteganogramTest : public QObject {
     }
     // One session for the whole program: making one derives its keys, slow in the sanitizer build.
     std::shared_ptr<encengine::Encryptor> sharedSession;
-    void session() { screen->textSession().adoptEncryptor(sharedSession); }
-    QString plainFile(const QString& name) { return QDir(screen->unencryptedDirectory()).filePath(name); }
-    QString encryptedFile(const QString& name) { return QDir(screen->encryptedDirectory()).filePath(name); }
+    void session() { probe(screen).textSession().adoptEncryptor(sharedSession); }
+    QString plainFile(const QString& name) { return QDir(probe(screen).unencryptedDirectory()).filePath(name); }
+    QString encryptedFile(const QString& name) { return QDir(probe(screen).encryptedDirectory()).filePath(name); }
     QString albumDir() { return QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R.")); }
     // What the picker hands back for a picture of these bytes, in a folder of its own (no bytes:
     // a name that leads nowhere).
@@ -222,7 +224,7 @@ class ScreensSteganogramTest : public QObject {
         screen->didRecieveSteganogramDataWithData(
             {0.5, 80, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(photograph())});
         fixture.settle();
-        screen->steganogramFileNameEntered(typed);
+        probe(screen).steganogramFileNameEntered(typed);
         waitForJob();
     }
 
@@ -247,11 +249,11 @@ private slots:
         calls = std::make_shared<EngineCalls>();
         held = std::make_shared<QSemaphore>();
         screen = new FirstViewController(standIns);
-        screen->skipFirstAppearance();
+        probe(screen).skipFirstAppearance();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         session();
-        screen->decryptedTextView->setText(QStringLiteral("secret"));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("secret"));
     }
     void cleanup()
     {
@@ -343,7 +345,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a picture");
         }
-        screen->encryptedTextView->setText(area);
+        probe(screen).encryptedTextView()->setText(area);
         for (const QString& output : outputs) {
             screen->addItemViewController(nullptr, {carrier, QStringLiteral("U")});
             waitForJob();
@@ -369,8 +371,8 @@ private slots:
             QCOMPARE(calls->pixels, SteganogramPipeline::getRGBFromImage(SteganogramPipeline::decodeImage(plainFile(carrier))));
         }
         // The areas and the pair of the last operation stay as they were.
-        QCOMPARE(screen->plainText(), QStringLiteral("secret"));
-        QCOMPARE(screen->encryptedText(), area);
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("secret"));
+        QCOMPARE(probe(screen).encryptedText(), area);
     }
 
     void withoutSession_data()
@@ -385,10 +387,10 @@ private slots:
         QFETCH(QString, marker);
         QFETCH(QString, name);
         recordEngine();
-        screen->textSession().adoptEncryptor(nullptr);
+        probe(screen).textSession().adoptEncryptor(nullptr);
         screen->addItemViewController(nullptr, {name, marker});
         QCOMPARE(activeToastText(), localized(QStringLiteral("warning_enterPassword")));
-        QVERIFY(!screen->isSteganogramRunning());
+        QVERIFY(!probe(screen).isSteganogramRunning());
         QCOMPARE(calls->exports + calls->imports, 0);
     }
 
@@ -418,10 +420,10 @@ private slots:
         const QString path = marker == QLatin1String("U") ? plainFile(name) : encryptedFile(name);
         QVERIFY(QFile::link(to, path));
         screen->addItemViewController(nullptr, {name, marker});
-        QVERIFY(!screen->isSteganogramRunning());
+        QVERIFY(!probe(screen).isSteganogramRunning());
         QCOMPARE(activeToastText(), localized(QStringLiteral("Invalid file")));
         QCOMPARE(calls->exports + calls->imports, 0);
-        QVERIFY(!screen->waitDialog());
+        QVERIFY(!probe(screen).waitDialog());
     }
 
     // Reading from the file list and from the albums, the engine replaced.
@@ -455,8 +457,8 @@ private slots:
         QFETCH(bool, readable);
         QFETCH(QString, error);
         recordEngine();
-        screen->encryptedTextView->setText(QStringLiteral("AAAA!"));
-        const QString temp = QDir(screen->documentsDirectory()).filePath(QStringLiteral("temp.stg"));
+        probe(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
+        const QString temp = QDir(probe(screen).documentsDirectory()).filePath(QStringLiteral("temp.stg"));
         if (error == QLatin1String("error_cannotCreateTempFile")) {
             QVERIFY(QDir().mkpath(temp));
         }
@@ -469,7 +471,7 @@ private slots:
             screen->addItemViewController(nullptr, {name, QStringLiteral("E")});
         } else {
             fixture.fakes->imagePicker.result = {pickedFile(name, bytes)};
-            screen->openSteganogramActionSheet();
+            probe(screen).openSteganogramActionSheet();
             auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
             QVERIFY(sheet != nullptr);
             screen->actionSheet(sheet, IndexPath{0, 0});
@@ -480,17 +482,18 @@ private slots:
         if (readable) {
             QCOMPARE(calls->imports.load(), 1);
             QCOMPARE(QSize(calls->width, calls->height), QSize(24, 16));
-            QCOMPARE(screen->plainText(), QStringLiteral("hidden"));
-            QCOMPARE(screen->encryptedText(), QString());
-            QCOMPARE(screen->unencCounterLabel->text(), QStringLiteral("6"));
-            QCOMPARE(screen->encCounterLabel->text(), QStringLiteral("0"));
-            QVERIFY(screen->bottomStatusBar->text().endsWith(QStringLiteral(" + F5 : ") + name + QStringLiteral(" : OK")));
+            QCOMPARE(probe(screen).plainText(), QStringLiteral("hidden"));
+            QCOMPARE(probe(screen).encryptedText(), QString());
+            QCOMPARE(probe(screen).unencCounterLabel()->text(), QStringLiteral("6"));
+            QCOMPARE(probe(screen).encCounterLabel()->text(), QStringLiteral("0"));
+            QVERIFY(probe(screen).bottomStatusBar()->text().endsWith(QStringLiteral(" + F5 : ") + name +
+                                                                     QStringLiteral(" : OK")));
         } else {
             QString expected = localized(error);
             expected.replace(QLatin1String("<1>"), QStringLiteral("png"));
             QCOMPARE(topMessage(), expected);
-            QCOMPARE(screen->plainText(), QStringLiteral("secret"));
-            QCOMPARE(screen->encryptedText(), QStringLiteral("AAAA!"));
+            QCOMPARE(probe(screen).plainText(), QStringLiteral("secret"));
+            QCOMPARE(probe(screen).encryptedText(), QStringLiteral("AAAA!"));
         }
         if (source == QLatin1String("list") && !bytes.isEmpty()) {
             QVERIFY(QFile::exists(encryptedFile(name)));  // the list's file stays
@@ -498,7 +501,7 @@ private slots:
             QVERIFY(!QFile::exists(temp));  // the temporary copy does not
         }
         QVERIFY(!IdleTimer::shared().isDisabled());
-        QVERIFY(!screen->waitDialog());
+        QVERIFY(!probe(screen).waitDialog());
     }
 
     // Each way the export can fail, through the one replaceable operation.
@@ -537,9 +540,9 @@ private slots:
         recordEngine(raise);
         writeImage(plainFile(QStringLiteral("c.png")), picture(20, 10), "png");
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
-        QVERIFY(screen->waitDialog());
+        QVERIFY(probe(screen).waitDialog());
         QVERIFY(IdleTimer::shared().isDisabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!screen->isSteganogramRunning(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isSteganogramRunning(), 120000);
         const bool warned = [] {
             for (QWidget* w : QApplication::allWidgets()) {
                 auto* label = qobject_cast<QLabel*>(w);
@@ -553,7 +556,7 @@ private slots:
         waitForJob();
         QCOMPARE(topMessage(), text.startsWith(QLatin1String("steganography_")) ? localized(text) : text);
         QCOMPARE(topTitle(), QStringLiteral("Error"));
-        QVERIFY(!screen->waitDialog());
+        QVERIFY(!probe(screen).waitDialog());
         QCOMPARE(fixture.fakes->idleInhibitor.calls, (QStringList{"inhibit", "uninhibit"}));
     }
 
@@ -561,7 +564,7 @@ private slots:
     void exportAndAlbumFailures()
     {
         writeImage(plainFile(QStringLiteral("tiny.png")), picture(16, 16), "png");
-        screen->encryptedTextView->setText(QStringLiteral("16"));
+        probe(screen).encryptedTextView()->setText(QStringLiteral("16"));
         screen->addItemViewController(nullptr, {QStringLiteral("tiny.png"), QStringLiteral("U")});
         waitForJob();
         QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_insufficientCapacity")));
@@ -595,13 +598,13 @@ private slots:
         }
         for (const QString& kept : {QStringLiteral("holiday.JPG"), QStringLiteral("holiday (1).JPG")}) {
             makeIntoAlbum(QStringLiteral(" holiday\t"));
-            const QString path = QDir(screen->documentsDirectory()).filePath(kept);
+            const QString path = QDir(probe(screen).documentsDirectory()).filePath(kept);
             QVERIFY2(QFile::exists(path), qPrintable(kept + QStringLiteral(" / ") + topMessage()));
             QCOMPARE(topTitle(), localized(QStringLiteral("Error")));
             QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_albumRefused"))
                                        .replace(QLatin1String("<1>"), QStringLiteral("Album Q.V.R."))
                                        .replace(QLatin1String("{0}"), path));
-            QVERIFY(!screen->bottomStatusBar->text().contains(QStringLiteral(" : OK")));
+            QVERIFY(!probe(screen).bottomStatusBar()->text().contains(QStringLiteral(" : OK")));
             closeTopDialog();  // the error
             closeTopDialog();  // the name dialog beneath it
         }
@@ -625,10 +628,10 @@ private slots:
         QCOMPARE(readAll(older), QByteArray("an older picture"));
         QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
         QVERIFY2(topMessage().contains(QStringLiteral("Output file: holiday (1).JPG\n")), qPrintable(topMessage()));
-        QVERIFY2(screen->bottomStatusBar->text().endsWith(QStringLiteral(" + F5 : holiday (1).JPG : OK")),
-                 qPrintable(screen->bottomStatusBar->text()));
+        QVERIFY2(probe(screen).bottomStatusBar()->text().endsWith(QStringLiteral(" + F5 : holiday (1).JPG : OK")),
+                 qPrintable(probe(screen).bottomStatusBar()->text()));
         // Nothing is left in Documents once the album has it.
-        QVERIFY(QDir(screen->documentsDirectory()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(probe(screen).documentsDirectory()).entryList(QDir::Files).isEmpty());
     }
 
     // Steganograms on disk are for the user alone: the album the save makes is 0700 and the
@@ -656,26 +659,26 @@ private slots:
 
         // The temporary copy, as the engine's import sees it.
         int tempMode = -1;
-        screen->steganograms().operations().importText = [&tempMode](encengine::Encryptor&, const std::filesystem::path& file,
-                                                               std::int32_t, std::int32_t) {
-            tempMode = modeOf(QString::fromStdU16String(file.u16string()));
-            return std::u16string(u"hidden");
-        };
+        probe(screen).steganograms().operations().importText =
+            [&tempMode](encengine::Encryptor&, const std::filesystem::path& file, std::int32_t, std::int32_t) {
+                tempMode = modeOf(QString::fromStdU16String(file.u16string()));
+                return std::u16string(u"hidden");
+            };
         fixture.fakes->imagePicker.result = {pickedFile(QStringLiteral("x.jpg"), jpegBytes(picture(40, 30)))};
-        screen->openSteganogramActionSheet();
+        probe(screen).openSteganogramActionSheet();
         screen->actionSheet(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")),
                             IndexPath{0, 0});
         QTRY_COMPARE_WITH_TIMEOUT(fixture.fakes->imagePicker.picks, 1, 5000);
         QCoreApplication::processEvents();
         waitForJob();
-        QCOMPARE(screen->plainText(), QStringLiteral("hidden"));
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("hidden"));
         QCOMPARE(tempMode, 0600);
 
         // The real engine's export into the encrypted directory.
-        screen->steganograms().operations() = SteganogramOperations::session();
-        screen->decryptedTextView->setText(QStringLiteral("secret"));
+        probe(screen).steganograms().operations() = SteganogramOperations::session();
+        probe(screen).decryptedTextView()->setText(QStringLiteral("secret"));
         writeImage(plainFile(QStringLiteral("garden.png")), photograph().scaled(400, 300), "png");
-        screen->encryptedTextView->setText(QStringLiteral("400 90"));
+        probe(screen).encryptedTextView()->setText(QStringLiteral("400 90"));
         screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
         waitForJob();
         QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
@@ -731,7 +734,7 @@ private slots:
         QVERIFY(qBlue(upright.pixel(3, 3)) > 200);
         // The file list's make sees the upright size too.
         recordEngine();
-        screen->encryptedTextView->setText(QStringLiteral("60"));
+        probe(screen).encryptedTextView()->setText(QStringLiteral("60"));
         screen->addItemViewController(nullptr, {QStringLiteral("turned.jpg"), QStringLiteral("U")});
         waitForJob();
         QCOMPARE(QSize(calls->width, calls->height), QSize(40, 60));
@@ -743,7 +746,7 @@ private slots:
         auto h = held;
         recordEngine([h] { h->acquire(); });
         writeImage(plainFile(QStringLiteral("c.png")), picture(20, 10), "png");
-        screen->encryptedTextView->setText(QStringLiteral("20"));
+        probe(screen).encryptedTextView()->setText(QStringLiteral("20"));
         int ticks = 0;
         QTimer timer;
         connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -752,14 +755,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(calls->exports.load(), 1, 60000);  // the job is held in the export
         ticks = 0;
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 5000);
-        QVERIFY(screen->isSteganogramRunning());
+        QVERIFY(probe(screen).isSteganogramRunning());
         // A second start waits for the first: never two jobs at once.
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
         QTest::qWait(50);
         QCOMPARE(calls->exports.load(), 1);
         // The window resigns active: the lock goes on top, the report comes beneath it.
         UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), true);
-        screen->loadSettingsParameters();
+        probe(screen).loadSettingsParameters();
         screen->resolveOnLeave();
         fixture.settle();
         ViewController* lock = Presenter::shared().topController();
@@ -789,23 +792,23 @@ private slots:
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
         QTRY_COMPARE_WITH_TIMEOUT(calls->exports.load(), 1, 60000);
         fixture.settle();
-        QVERIFY(screen->waitDialog());
-        QCOMPARE(Presenter::shared().topController(), static_cast<ViewController*>(screen->waitDialog()));
-        const std::shared_ptr<encengine::Encryptor> before = screen->textSession().encryptor();
-        for (QAbstractButton* b : {static_cast<QAbstractButton*>(screen->cleanButton),
-                                   static_cast<QAbstractButton*>(screen->passwordButton),
-                                   static_cast<QAbstractButton*>(screen->pasteDecButton),
-                                   static_cast<QAbstractButton*>(screen->moreButton)}) {
+        QVERIFY(probe(screen).waitDialog());
+        QCOMPARE(Presenter::shared().topController(), static_cast<ViewController*>(probe(screen).waitDialog()));
+        const std::shared_ptr<encengine::Encryptor> before = probe(screen).textSession().encryptor();
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(probe(screen).cleanButton()),
+                                   static_cast<QAbstractButton*>(probe(screen).passwordButton()),
+                                   static_cast<QAbstractButton*>(probe(screen).pasteDecButton()),
+                                   static_cast<QAbstractButton*>(probe(screen).moreButton())}) {
             QTest::mouseClick(b, Qt::LeftButton);
         }
-        QTest::keyClicks(screen->decryptedTextView, QStringLiteral("typed"));
+        QTest::keyClicks(probe(screen).decryptedTextView(), QStringLiteral("typed"));
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space}) {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Screen::main(), key);
         }
         fixture.settle();
-        QCOMPARE(screen->plainText(), QStringLiteral("secret"));
-        QCOMPARE(screen->textSession().encryptor(), before);
-        QVERIFY(screen->waitDialog());
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("secret"));
+        QCOMPARE(probe(screen).textSession().encryptor(), before);
+        QVERIFY(probe(screen).waitDialog());
         QVERIFY(!Screen::main()->close());
         QVERIFY(Screen::main()->isVisible());
         held->release();
@@ -813,7 +816,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!Screen::main()->isVisible(), 5000);
         // The program ends with the window: the texts and the session's keys went with it (the
         // tests after this one get a session of their own).
-        QVERIFY(screen->plainText().isEmpty());
+        QVERIFY(probe(screen).plainText().isEmpty());
         QVERIFY(!screen->textSession().hasPassword());
         sharedSession = std::make_shared<encengine::Encryptor>(u"correct horse battery", 6, 2, true);
         Screen::main()->show();
@@ -845,10 +848,10 @@ private slots:
     void endToEnd()
     {
         const QString source = QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg");
-        screen->decryptedTextView->setText(QStringLiteral("Meet at the old mill at noon."));
+        probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the old mill at noon."));
         fixture.fakes->imagePicker.result = {{QStringLiteral("autumn.jpg"), source}};
         UserDefaults::standard().setInteger(QStringLiteral("stegCount"), 1);
-        screen->loadSettingsParameters();
+        probe(screen).loadSettingsParameters();
         screen->tabBarDidSelectItem(2);
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         QVERIFY(sheet != nullptr);
@@ -870,13 +873,13 @@ private slots:
         name->setTextFieldText(QStringLiteral("holiday"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         fixture.settle();
-        QVERIFY(!screen->hasCarrierImage());
+        QVERIFY(!probe(screen).hasCarrierImage());
         waitForJob();
         QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
         QVERIFY2(topMessage().endsWith(QStringLiteral("Album: Album Q.V.R.")), qPrintable(topMessage()));
         const QString saved = QDir(albumDir()).filePath(QStringLiteral("holiday.JPG"));
         QVERIFY(QFile::exists(saved));
-        QVERIFY(!QFile::exists(QDir(screen->documentsDirectory()).filePath(QStringLiteral("holiday.JPG"))));
+        QVERIFY(!QFile::exists(QDir(probe(screen).documentsDirectory()).filePath(QStringLiteral("holiday.JPG"))));
         QProcess djpeg;
         djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), saved});
         QVERIFY(djpeg.waitForFinished(30000));
@@ -886,13 +889,13 @@ private slots:
         // Read it back from the albums.
         screen->cleanOnButtonPressed();
         fixture.fakes->imagePicker.result = {{QStringLiteral("holiday.JPG"), saved}};
-        screen->openSteganogramActionSheet();
+        probe(screen).openSteganogramActionSheet();
         sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         screen->actionSheet(sheet, IndexPath{0, 0});
         QTRY_COMPARE_WITH_TIMEOUT(fixture.fakes->imagePicker.picks, 2, 5000);
         QCoreApplication::processEvents();
         waitForJob();
-        QCOMPARE(screen->plainText(), QStringLiteral("Meet at the old mill at noon."));
+        QCOMPARE(probe(screen).plainText(), QStringLiteral("Meet at the old mill at noon."));
 
         // Again from the file list, with a wrong password: only the import error.
         QVERIFY(QFile::copy(saved, encryptedFile(QStringLiteral("holiday.jpg"))));
@@ -902,7 +905,7 @@ private slots:
         waitForJob();
         QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_incorrectImport")));
         QCOMPARE(activeToastText(), QString());
-        QCOMPARE(screen->plainText(), QString());
+        QCOMPARE(probe(screen).plainText(), QString());
         closeTopDialog();
 
         // A photograph that holds no steganogram.
@@ -918,7 +921,7 @@ private slots:
     {
         recordEngine();
         fixture.fakes->imagePicker.result = {pickedFile(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8 no more"))};
-        screen->openSteganogramActionSheet();
+        probe(screen).openSteganogramActionSheet();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         screen->actionSheet(sheet, IndexPath{1, 0});
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("Invalid file")), 5000);
@@ -928,11 +931,11 @@ private slots:
         screen->didRecieveSteganogramDataWithData(
             {10001.0, 90, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(picture(100, 100))});
         fixture.settle();
-        screen->steganogramFileNameEntered(QStringLiteral("huge"));
+        probe(screen).steganogramFileNameEntered(QStringLiteral("huge"));
         fixture.settle();
-        QVERIFY(!screen->isSteganogramRunning());
+        QVERIFY(!probe(screen).isSteganogramRunning());
         QVERIFY(topMessage().startsWith(QStringLiteral("The picture to make would be larger than 100 megapixels")));
-        QVERIFY(!screen->hasCarrierImage());
+        QVERIFY(!probe(screen).hasCarrierImage());
         QCOMPARE(calls->exports.load(), 0);
     }
 
@@ -952,12 +955,12 @@ private slots:
         screen->didRecieveSteganogramDataWithData(
             {0.5, 80, QVariant(), QStringLiteral("trip.png"), QVariant::fromValue(picture(40, 30))});
         fixture.settle();
-        QVERIFY(screen->hasCarrierImage());
+        QVERIFY(probe(screen).hasCarrierImage());
         QCOMPARE(topDialog()->getTextFieldText(), QStringLiteral("trip"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         fixture.settle();
-        QVERIFY(!screen->hasCarrierImage());
-        QVERIFY(screen->steganogramFileName().isEmpty());
+        QVERIFY(!probe(screen).hasCarrierImage());
+        QVERIFY(probe(screen).steganogramFileName().isEmpty());
     }
 };
 

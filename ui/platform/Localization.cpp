@@ -124,6 +124,23 @@ QLocale Localization::locale()
     return system.language() == language.language() ? system : language;
 }
 
+QString Localization::number(qlonglong value)
+{
+    const QLocale language = locale();
+    QString text = language.toString(value);
+    const QString separator = language.groupSeparator();
+    const qsizetype firstSeparator = separator.isEmpty() ? -1 : text.indexOf(separator);
+    if (firstSeparator < 0) {
+        return text;
+    }
+    // The leading group's digits follow a sign, if any.
+    const qsizetype digitsStart = value < 0 ? language.negativeSign().size() : 0;
+    for (qsizetype at = firstSeparator - 3; at > digitsStart; at -= 3) {
+        text.insert(at, separator);
+    }
+    return text;
+}
+
 QString Localization::qtCatalogue(const QString& code)
 {
     if (code == QLatin1String("en")) {

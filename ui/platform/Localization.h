@@ -25,6 +25,10 @@ public:
     // The locale of the chosen language, for dates and numbers: the system's own when it speaks
     // that language (so its region's formats stay), else the language's default region.
     static QLocale locale();
+    // A whole number as the chosen language writes it, grouped ("1.000.000" in Spanish). Qt's
+    // locales that keep four-digit numbers whole leave the leading group of a larger one whole
+    // too ("1000.000"); that group is split as the others are.
+    static QString number(qlonglong value);
 
     // Qt's own texts (file dialog, context menus, Qt's error strings) in the chosen language:
     // installs Qt's translation catalogue for it from Qt's translations folder, in place of one

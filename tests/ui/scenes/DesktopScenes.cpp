@@ -4,6 +4,7 @@
 // "desktop-800-main.png", "desktop-1600-settings.png", ...
 
 #include "tests/ui/scenes/Scene.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -39,14 +41,14 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     ctx.resize(width, height);
     ctx.settle();
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    screen->decryptedTextView->setText(localized(QStringLiteral("common_text_privacyCover")));
-    screen->printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
-    screen->showBottomToolbar();
+    probe(screen).decryptedTextView()->setText(localized(QStringLiteral("common_text_privacyCover")));
+    probe(screen).printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
+    probe(screen).showBottomToolbar();
     ctx.settle();
     shot("main");
 
-    screen->setSteganographyNoteSeen(true);
-    screen->openSteganogramActionSheet();
+    probe(screen).setSteganographyNoteSeen(true);
+    probe(screen).openSteganogramActionSheet();
     ctx.settle();
     shot("sheet");
     if (auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"))) {
@@ -54,7 +56,7 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     }
     ctx.settle();
 
-    screen->openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
+    probe(screen).openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
     ctx.settle();
     shot("dialog");
     dismissAll(ctx, screen);
@@ -82,7 +84,7 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     ctx.settle();
     shot("password");
     dismissAll(ctx, screen);
-    screen->hideBottomToolbar();
+    probe(screen).hideBottomToolbar();
     screen->cleanOnButtonPressed();
     screen->sendRemovePassword(nullptr, true);
 }

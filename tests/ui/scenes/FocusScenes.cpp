@@ -4,6 +4,7 @@
 // "focus-main-button", "focus-text-area", "focus-note", "focus-sheet-make".
 
 #include "tests/ui/scenes/Scene.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QTest>
 
+using ui::test::probe;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 
@@ -45,25 +47,25 @@ VEILTEXT_SCENE("focus")
         return;
     }
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    screen->decryptedTextView->setText(QStringLiteral("Meet me at the old mill at noon."));
+    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet me at the old mill at noon."));
     UserDefaults::standard().setInteger(QStringLiteral("stegCount"), 0);
     ctx.settle();
 
     // Untouched: the focus the screen gave shows no ring.
     ctx.shot(QStringLiteral("untouched"));
-    tabTo(screen->encryptButton);
+    tabTo(probe(screen).encryptButton());
     ctx.advance(100);
     ctx.shot(QStringLiteral("main-button"));
-    tabTo(screen->decryptedTextView);
+    tabTo(probe(screen).decryptedTextView());
     ctx.advance(100);
     ctx.shot(QStringLiteral("text-area"));
     press(Qt::Key_Tab);
     ctx.advance(100);
 
-    tabTo(screen->moreButton);
+    tabTo(probe(screen).moreButton());
     press(Qt::Key_Return);
     ctx.settle();
-    QAbstractButton* item = screen->bottomTabBar->buttonForTag(2);
+    QAbstractButton* item = probe(screen).bottomTabBar()->buttonForTag(2);
     for (int i = 0; i < 20 && item != nullptr && QApplication::focusWidget() != item; ++i) {
         press(Qt::Key_Tab);
     }

@@ -3,6 +3,7 @@
 // envelope, the wait dialog, and the window closed while a job runs.
 
 #include "tests/ui/scenes/Scene.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/JobRunner.h"
 #include "ui/platform/Presenter.h"
@@ -19,6 +20,7 @@
 
 #include <memory>
 
+using ui::test::probe;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 
@@ -62,35 +64,35 @@ VEILTEXT_SCENE("main-flow")
     dismissAll(ctx, screen);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     // Typed, as a person does, so the counters and colours follow.
-    screen->decryptedTextView->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(screen->decryptedTextView,
+    probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(probe(screen).decryptedTextView(),
                      QStringLiteral("Meet at the north gate at 7; bring the blue folder and the spare key."));
-    screen->encryptButton->click();
+    probe(screen).encryptButton()->click();
     // The encryption runs on the screen's worker in real time.
     QElapsedTimer waited;
     waited.start();
-    while (screen->isTextOperationRunning() && waited.elapsed() < 30000) {
+    while (probe(screen).isTextOperationRunning() && waited.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     ctx.settle();
     ctx.shot(QStringLiteral("after-encrypt"));
 
-    screen->decryptedTextView->setFocus(Qt::MouseFocusReason);
-    screen->decryptedTextView->moveCursor(QTextCursor::End);
-    QTest::keyClicks(screen->decryptedTextView, QStringLiteral(" Or at 8."));
+    probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+    probe(screen).decryptedTextView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(probe(screen).decryptedTextView(), QStringLiteral(" Or at 8."));
     ctx.settle();
     ctx.shot(QStringLiteral("red-text"));
 
-    screen->encryptedTextView->setFocus(Qt::MouseFocusReason);
+    probe(screen).encryptedTextView()->setFocus(Qt::MouseFocusReason);
     ctx.settle();
     ctx.shot(QStringLiteral("edit-alert"));
     dismissAll(ctx, screen);
 
     // As the steganogram jobs show it.
-    screen->showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+    probe(screen).showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
     ctx.advance(400);
     ctx.shot(QStringLiteral("wait-dialog"));
-    screen->dismissWaitDialog();
+    probe(screen).dismissWaitDialog();
     ctx.settle();
 }
 
@@ -105,19 +107,19 @@ VEILTEXT_SCENE("text-job-busy")
     }
     dismissAll(ctx, screen);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    screen->decryptedTextView->setText(QStringLiteral("Meet at the north gate at 7."));
+    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the north gate at 7."));
     auto gate = std::make_shared<QSemaphore>();
     ui::platform::runThenCallback(
-        screen->jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
-    screen->encryptButton->setFocus(Qt::TabFocusReason);
-    screen->encryptButton->click();
+        probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+    probe(screen).encryptButton()->setFocus(Qt::TabFocusReason);
+    probe(screen).encryptButton()->click();
     ctx.advance(700);
     ctx.shot();
     gate->release();
-    screen->jobs().waitUntilIdle();
+    probe(screen).jobs().waitUntilIdle();
     QElapsedTimer waited;
     waited.start();
-    while (screen->isTextOperationRunning() && waited.elapsed() < 30000) {
+    while (probe(screen).isTextOperationRunning() && waited.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     ctx.settle();
@@ -135,7 +137,7 @@ VEILTEXT_SCENE("main-too-large")
     dismissAll(ctx, screen);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     ctx.settle();
-    screen->showTextTooLarge();
+    probe(screen).reportFailure(ui::screens::Failure::TextTooLarge);
     // The queued toast starts on a thread of its own: a moment of real time.
     QElapsedTimer waited;
     waited.start();
@@ -163,14 +165,14 @@ VEILTEXT_SCENE("closing-under-a-job")
     }
     auto gate = std::make_shared<QSemaphore>();
     ui::platform::runThenCallback(
-        screen->jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+        probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
     const bool quits = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     Screen::main()->close();
     ctx.advance(400);
     ctx.shot();
     gate->release();
-    screen->jobs().waitUntilIdle();
+    probe(screen).jobs().waitUntilIdle();
     QElapsedTimer waited;
     waited.start();
     while (Screen::main()->isVisible() && waited.elapsed() < 10000) {

@@ -3,6 +3,7 @@
 // screens' toasts with the texts they show.
 
 #include "tests/ui/scenes/Scene.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/screens/main/FirstViewController.h"
 #include "ui/platform/Device.h"
 #include "ui/platform/Font.h"
@@ -16,6 +17,7 @@
 #include <QFontMetrics>
 #include <QPointer>
 
+using ui::test::probe;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -55,8 +57,8 @@ void showMenu(ui::scenes::SceneContext& ctx)
     QPointer<KvActionSheet> sheet;
     auto* main = qobject_cast<FirstViewController*>(Screen::main()->applicationWindow()->rootViewController());
     if (main != nullptr) {
-        main->printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
-        main->openSteganogramActionSheet();
+        probe(main).printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
+        probe(main).openSteganogramActionSheet();
         sheet = main->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
     } else {
         sheet = steganographyMenu();

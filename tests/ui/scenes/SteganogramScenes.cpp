@@ -5,6 +5,7 @@
 // "stego-flow-*"; with --lang ru the same in Russian.
 
 #include "tests/ui/scenes/Scene.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
 #include "ui/platform/ImagePicker.h"
@@ -24,6 +25,7 @@
 
 #include <memory>
 
+using ui::test::probe;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 using ui::screens::SteganogramOperations;
@@ -50,11 +52,11 @@ QByteArray jpeg(const QImage& image)
 
 void waitForJob(ui::scenes::SceneContext& ctx, FirstViewController* screen)
 {
-    while (screen->isSteganogramRunning()) {
+    while (probe(screen).isSteganogramRunning()) {
         QTest::qWait(20);
         ctx.advance(20);
     }
-    screen->jobs().waitUntilIdle();
+    probe(screen).jobs().waitUntilIdle();
     ctx.settle();
 }
 
@@ -81,10 +83,10 @@ VEILTEXT_SCENE("stego-flow")
     ctx.settle();
     Presenter::shared().reset();
     // The screen found its directories at start-up: here they are the scene's own.
-    screen->useDocumentsDirectory(Paths::documents());
+    probe(screen).useDocumentsDirectory(Paths::documents());
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    screen->decryptedTextView->setText(QStringLiteral("Meet at the old mill at noon. Bring the map."));
-    screen->setSteganographyNoteSeen(false);
+    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the old mill at noon. Bring the map."));
+    probe(screen).setSteganographyNoteSeen(false);
 
     screen->tabBarDidSelectItem(2);
     ctx.settle();
@@ -133,20 +135,20 @@ VEILTEXT_SCENE("stego-flow")
     }
     // The job waits at its start until the wait dialog has been taken: however fast the machine,
     // the picture shows the dialog, not the report.
-    const SteganogramOperations operations = screen->steganograms().operations();
+    const SteganogramOperations operations = probe(screen).steganograms().operations();
     auto gate = std::make_shared<QSemaphore>();
-    screen->steganograms().operations().exportText = [gate, operations](encengine::Encryptor& session, const std::u16string& text,
-                                                                  const encengine::RawImage& image,
-                                                                  const std::filesystem::path& file, std::int32_t quality) {
-        gate->acquire();
-        operations.exportText(session, text, image, file, quality);
-    };
+    probe(screen).steganograms().operations().exportText =
+        [gate, operations](encengine::Encryptor& session, const std::u16string& text, const encengine::RawImage& image,
+                           const std::filesystem::path& file, std::int32_t quality) {
+            gate->acquire();
+            operations.exportText(session, text, image, file, quality);
+        };
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ctx.settle();
     shot("5-wait");
     gate->release();
     waitForJob(ctx, screen);
-    screen->steganograms().operations() = operations;
+    probe(screen).steganograms().operations() = operations;
     shot("6-report-album");
     Presenter::shared().reset();
 
@@ -155,7 +157,7 @@ VEILTEXT_SCENE("stego-flow")
         QDir(QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R."))).filePath(QStringLiteral("holiday.JPG"));
     screen->cleanOnButtonPressed();
     picker.result = {{QStringLiteral("holiday.JPG"), saved}};
-    screen->openSteganogramActionSheet();
+    probe(screen).openSteganogramActionSheet();
     ctx.settle();
     pressSheet(screen, 0);
     QTest::qWait(50);
@@ -163,8 +165,8 @@ VEILTEXT_SCENE("stego-flow")
     shot("7-read-back");
 
     // The file list: a picture of the plain-text directory, 800 pixels, quality 85.
-    photo.scaled(600, 800).save(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("garden.png")));
-    screen->encryptedTextView->setText(QStringLiteral("800 85"));
+    photo.scaled(600, 800).save(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("garden.png")));
+    probe(screen).encryptedTextView()->setText(QStringLiteral("800 85"));
     screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
     waitForJob(ctx, screen);
     shot("8-report-file-list");
@@ -180,7 +182,7 @@ VEILTEXT_SCENE("stego-flow")
     // The album holds "holiday.JPG" already: the new picture becomes "holiday (1).JPG", and the
     // report and the status line name that file.
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    screen->decryptedTextView->setText(QStringLiteral("The second meeting is moved to Friday."));
+    probe(screen).decryptedTextView()->setText(QStringLiteral("The second meeting is moved to Friday."));
     screen->didRecieveSteganogramDataWithData(
         {0.25, 85, QVariant(), QStringLiteral("IMG_0412.JPG"), QVariant::fromValue(photo)});
     ctx.settle();

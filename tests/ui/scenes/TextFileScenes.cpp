@@ -3,6 +3,7 @@
 // a file name holding a line break on the one-line status. "text-files-*".
 
 #include "tests/ui/scenes/Scene.h"
+#include "tests/ui/support/MainScreenProbe.h"
 #include "ui/platform/Paths.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -18,6 +19,7 @@
 
 #include <memory>
 
+using ui::test::probe;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 
@@ -35,7 +37,7 @@ void waitForLoad(ui::scenes::SceneContext& ctx, FirstViewController* screen)
 {
     QElapsedTimer waited;
     waited.start();
-    while (screen->isTextFileLoading() && waited.elapsed() < 10000) {
+    while (probe(screen).isTextFileLoading() && waited.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     // A toast the load caused comes in on the toast centre's queue.
@@ -55,16 +57,16 @@ VEILTEXT_SCENE("text-files")
     }
     ctx.settle();
     Presenter::shared().reset();
-    screen->useDocumentsDirectory(Paths::documents());
-    screen->decryptedTextView->setText(QStringLiteral("The old text stays while the file is read."));
+    probe(screen).useDocumentsDirectory(Paths::documents());
+    probe(screen).decryptedTextView()->setText(QStringLiteral("The old text stays while the file is read."));
 
     // A read held past half a second: the wait dialog.
-    writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("letter.txt")),
+    writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("letter.txt")),
               "Dear Anna,\nthe keys are with the neighbour.\n");
     auto gate = std::make_shared<QSemaphore>();
-    screen->setTextFileReader([gate](const QString& path) {
+    probe(screen).setTextFileReader([gate](const QString& path) {
         gate->acquire();
-        return FirstViewController::readTextFile(path);
+        return ui::test::MainScreenProbe::readTextFile(path);
     });
     screen->addItemViewController(nullptr, {QStringLiteral("letter.txt"), QStringLiteral("U")});
     ctx.advance(1000);  // half a second until the dialog, then its fade
@@ -72,10 +74,10 @@ VEILTEXT_SCENE("text-files")
     gate->release();
     waitForLoad(ctx, screen);
     ctx.shot(QStringLiteral("2-loaded"));
-    screen->setTextFileReader(&FirstViewController::readTextFile);
+    probe(screen).setTextFileReader(&ui::test::MainScreenProbe::readTextFile);
 
     // One paragraph longer than the areas take.
-    writeFile(QDir(screen->unencryptedDirectory()).filePath(QStringLiteral("blob.txt")),
+    writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("blob.txt")),
               QByteArray(FirstViewController::maxParagraphLength + 1, 'Q'));
     screen->addItemViewController(nullptr, {QStringLiteral("blob.txt"), QStringLiteral("U")});
     waitForLoad(ctx, screen);
@@ -84,7 +86,7 @@ VEILTEXT_SCENE("text-files")
 
     // A name with a line break in it.
     const QString odd = QStringLiteral("minutes\nof the meeting.txt");
-    writeFile(QDir(screen->unencryptedDirectory()).filePath(odd), "Present: all.");
+    writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(odd), "Present: all.");
     screen->addItemViewController(nullptr, {odd, QStringLiteral("U")});
     waitForLoad(ctx, screen);
     ctx.settle();
@@ -104,16 +106,16 @@ VEILTEXT_SCENE("folder-cannot-be-created")
     const QString home = QDir(ctx.root()).filePath(QStringLiteral("home/anna"));
     QDir().mkpath(home);
     writeFile(QDir(home).filePath(QStringLiteral("Documents")), "a file, not a folder");
-    screen->useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
-    screen->decryptedTextView->setText(QStringLiteral("Dear Anna,\nthe keys are with the neighbour."));
-    QTest::mouseClick(screen->saveDecButton, Qt::LeftButton);
+    probe(screen).useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
+    probe(screen).decryptedTextView()->setText(QStringLiteral("Dear Anna,\nthe keys are with the neighbour."));
+    QTest::mouseClick(probe(screen).saveDecButton(), Qt::LeftButton);
     for (int i = 0; i < 30; ++i) {
         QTest::qWait(10);
         ctx.advance(20);
     }
     ctx.shot();
     ctx.settle();
-    screen->useDocumentsDirectory(Paths::documents());
+    probe(screen).useDocumentsDirectory(Paths::documents());
 }
 
 // A settings file that cannot be written (a folder holds its name): the first write that fails

@@ -4,6 +4,7 @@
 #include "ui/platform/Animation.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/Device.h"
+#include "ui/platform/FileReader.h"
 #include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/IdleTimer.h"
@@ -33,7 +34,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
@@ -121,6 +121,8 @@ FirstViewController::FirstViewController(ChildScreens children, QObject* parent)
 FirstViewController::~FirstViewController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // No job of the screen outlives it: they end here, and the session and the pipeline, going
+    // next, drop the results still on their way.
     jobQueue.waitUntilIdle();
 }
 
@@ -297,7 +299,7 @@ void FirstViewController::buildLayout()
     encryptedTextView->setDelegate(this);
     for (platform::TextView* area : {decryptedTextView, encryptedTextView}) {
         area->setPasteBounds(maxTextLength, maxParagraphLength);
-        connect(area, &platform::TextView::pasteRefused, this, &FirstViewController::showTextTooLarge);
+        connect(area, &platform::TextView::pasteRefused, this, [this] { reportFailure(Failure::TextTooLarge); });
     }
 }
 
@@ -411,7 +413,7 @@ void FirstViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
     if (!session.hasPassword() && !firstAppearance) {
-        printStatusTextRed(localized(QStringLiteral("Session Password is not Set")));
+        reportFailure(Failure::NoSession, localized(QStringLiteral("Session Password is not Set")));
     }
 }
 
@@ -487,9 +489,8 @@ void FirstViewController::restoreAlbumName()
 void FirstViewController::settingsNotSaved(const QString& file)
 {
     // What failed and where; the settings stay in force until the program closes.
-    const QString message = localized(QStringLiteral("error_settingsCannotBeSaved")).replace(QLatin1String("{0}"), file);
-    showErrorToast(message);
-    printStatusTextRed(message);
+    reportFailure(Failure::SettingsNotSaved,
+                  localized(QStringLiteral("error_settingsCannotBeSaved")).replace(QLatin1String("{0}"), file));
 }
 
 void FirstViewController::applyShareButtons()
@@ -534,7 +535,7 @@ void FirstViewController::connectSession()
     connect(&session, &TextSession::jobEnded, this, &FirstViewController::endTextJob);
     connect(&session, &TextSession::encrypted, this, &FirstViewController::encryptionFinished);
     connect(&session, &TextSession::encryptionFailed, this,
-            [this] { showErrorToast(localized(QStringLiteral("Encryption Failed"))); });
+            [this] { reportFailure(Failure::EncryptionFailed, localized(QStringLiteral("Encryption Failed"))); });
     connect(&session, &TextSession::decrypted, this, &FirstViewController::decryptionFinished);
     connect(&session, &TextSession::decryptionFailed, this, &FirstViewController::decryptionFailed);
     connect(&session, &TextSession::jobFinished, this, &FirstViewController::textOperationFinished);
@@ -573,7 +574,7 @@ void FirstViewController::encryptOnButtonPressed()
         goToPasswordViewImpl();
         return;
     }
-    if (session.encrypt(plainText(), {current.finalEncoding, current.spacing, current.compression == 1})) {
+    if (session.encrypt(plainText(), {current.finalEncoding, current.spacing, current.compresses()})) {
         beginTextJob();
     }
 }
@@ -584,7 +585,7 @@ void FirstViewController::encryptionFinished(const QString& plain, const QString
     // An envelope the encrypted area would not take back from a file or a paste is not made:
     // the texts stay as they were.
     if (!fitsTextAreas(encrypted)) {
-        showTextTooLarge();
+        reportFailure(Failure::TextTooLarge);
         return;
     }
     try {
@@ -597,7 +598,7 @@ void FirstViewController::encryptionFinished(const QString& plain, const QString
         setEncTextColorBlackOrBlue();
         encCounterLabel->setText(QString::number(encryptedText().size()));
     } catch (const encengine::Exception&) {
-        showErrorToast(localized(QStringLiteral("Encryption Failed")));
+        reportFailure(Failure::EncryptionFailed, localized(QStringLiteral("Encryption Failed")));
     }
 }
 
@@ -624,7 +625,7 @@ void FirstViewController::decryptionFailed(const EngineMessage& message)
     if (message.kind == EngineMessage::Kind::UnsupportedFormatVersion) {
         text = localized(QStringLiteral("error_invalidFormatVersion")).replace(QLatin1String("<1>"), message.detail);
     }
-    showErrorToast(text);
+    reportFailure(Failure::DecryptionFailed, text);
     session.countDecryption(false);
 }
 
@@ -636,12 +637,12 @@ void FirstViewController::decryptionFinished(const QString& encrypted, const QSt
     QString plain;
     std::u16string plainForEngine;
     try {
-        plain = convertWindowsBreaklines(decrypted);
+        plain = Documents::convertWindowsBreaklines(decrypted);
         // A text beyond the plain area's bounds (a small envelope can decompress to a large
         // text) is not put in: the texts stay as they were.
         if (!fitsTextAreas(plain)) {
             wipeCopy(plain);
-            showTextTooLarge();
+            reportFailure(Failure::TextTooLarge);
             return;
         }
         printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) + algorithmComment);
@@ -787,24 +788,22 @@ void FirstViewController::copyEncToSystemPasteboard()
     copyEncToSystemPasteboardExe();
 }
 
-namespace {
-void shareOrCopy(FirstViewController* screen, const QString& text, bool share)
+void FirstViewController::shareOrCopy(const QString& text)
 {
-    if (share) {
+    if (current.shareButton) {
         auto* sheet = new platform::ShareSheet(text);
-        screen->present(sheet, true);
+        present(sheet, true);
         return;
     }
     platform::Pasteboard& board = platform::Pasteboard::general();
     board.setPersistent(true);
     board.setString(text);
-    screen->showOkToast(platform::localized(QStringLiteral("common_text_textCopiedToClipboard")), 1.5f);
+    showOkToast(localized(QStringLiteral("common_text_textCopiedToClipboard")), 1.5f);
 }
-}  // namespace
 
 void FirstViewController::copyEncToSystemPasteboardExe()
 {
-    shareOrCopy(this, encryptedText(), current.shareButton);
+    shareOrCopy(encryptedText());
     encryptedTextIsFresh = false;
     if (!encryptedTextStale) {
         setEncTextColorBlackOrBlue();
@@ -816,18 +815,18 @@ void FirstViewController::copyDecToSystemPasteboard()
     if (!checkUnencryptedField()) {
         return;
     }
-    shareOrCopy(this, plainText(), current.shareButton);
+    shareOrCopy(plainText());
 }
 
 void FirstViewController::pasteEncFromSystemPasteboard()
 {
     const QString text = Tools::trimString(platform::Pasteboard::general().string());
     if (text.isEmpty()) {
-        showErrorToast(localized(QStringLiteral("warning_clipboardEmpty")));
+        reportFailure(Failure::EmptyClipboard, localized(QStringLiteral("warning_clipboardEmpty")));
         return;
     }
     if (!fitsTextAreas(text)) {
-        showTextTooLarge();
+        reportFailure(Failure::TextTooLarge);
         return;
     }
     encryptedTextView->setText(text);
@@ -839,11 +838,11 @@ void FirstViewController::pasteDecFromSystemPasteboard()
 {
     const QString text = Tools::trimString(platform::Pasteboard::general().string());
     if (text.isEmpty()) {
-        showErrorToast(localized(QStringLiteral("warning_clipboardEmpty")));
+        reportFailure(Failure::EmptyClipboard, localized(QStringLiteral("warning_clipboardEmpty")));
         return;
     }
     if (!fitsTextAreas(text)) {
-        showTextTooLarge();
+        reportFailure(Failure::TextTooLarge);
         return;
     }
     decryptedTextView->setText(text);
@@ -885,7 +884,7 @@ bool FirstViewController::checkUnencryptedField()
     if (!blank) {
         return true;
     }
-    showErrorToast(localized(QStringLiteral("Unencrypted Text Field is empty")));
+    reportFailure(Failure::EmptyText, localized(QStringLiteral("Unencrypted Text Field is empty")));
     blinkUnencryptedTA();
     return false;
 }
@@ -895,9 +894,36 @@ bool FirstViewController::checkEncryptedField()
     if (!Tools::trimString(encryptedText()).isEmpty()) {
         return true;
     }
-    showErrorToast(localized(QStringLiteral("Encrypted Text Field is empty")));
+    reportFailure(Failure::EmptyText, localized(QStringLiteral("Encrypted Text Field is empty")));
     blinkEncryptedTA();
     return false;
+}
+
+void FirstViewController::reportFailure(Failure kind, const QString& text)
+{
+    QString said = text;
+    QString gist = text;
+    if (kind == Failure::TextTooLarge) {
+        // The toast stays as long as its explanation takes to read; the status line keeps the gist.
+        said = localized(QStringLiteral("warning_textTooLarge"))
+                   .replace(QLatin1String("<1>"), platform::Localization::number(maxTextLength))
+                   .replace(QLatin1String("<2>"), platform::Localization::number(maxParagraphLength));
+        gist = localized(QStringLiteral("warning_textTooLargeShort"));
+    } else if (kind == Failure::PictureTooLarge) {
+        said = localized(QStringLiteral("warning_pictureTooLarge"))
+                   .replace(QLatin1String("<1>"),
+                            platform::Localization::number(platform::FileReader::maxPictureFileBytes / 1'000'000));
+    }
+    const unsigned channels = channelsOf(kind);
+    if (channels & ToastChannel) {
+        showErrorToast(said);
+    }
+    if (channels & DialogChannel) {
+        showErrorDialog(said);
+    }
+    if (channels & StatusLineChannel) {
+        printStatusTextRed(gist);
+    }
 }
 
 void FirstViewController::showErrorToast(const QString& text, std::optional<float> delay)
@@ -968,20 +994,9 @@ void FirstViewController::dismissWaitDialog(std::function<void()> then)
     }
 }
 
-QString FirstViewController::convertWindowsBreaklines(QString text)
-{
-    return Documents::convertWindowsBreaklines(std::move(text));
-}
-
 void FirstViewController::useDocumentsDirectory(const QString& root)
 {
     documents.useRoot(root);
-}
-
-void FirstViewController::createDirectory(const QString& name, const QString& parent)
-{
-    // Failures show where the folder is used (documentsFolderReady).
-    Documents::createDirectory(name, parent);
 }
 
 bool FirstViewController::documentsFolderReady(const QString& folder)
@@ -993,8 +1008,7 @@ bool FirstViewController::documentsFolderReady(const QString& folder)
     // What failed and where, at once: not the system's words of a later write ("No such file or
     // directory"), which name neither.
     const QString message = localized(QStringLiteral("error_folderCannotBeCreated")).replace(QLatin1String("{0}"), *failed);
-    showErrorToast(message);
-    printStatusTextRed(message);
+    reportFailure(Failure::FolderUnavailable, message);
     return false;
 }
 

@@ -21,6 +21,7 @@
 #include "ui/platform/ImagePicker.h"
 #include "ui/platform/ViewController.h"
 #include "ui/screens/main/ChildScreens.h"
+#include "ui/screens/main/Failure.h"
 #include "ui/screens/sheet/KvActionSheetDelegate.h"
 #include "ui/screens/services/Documents.h"
 #include "ui/screens/services/MainSettings.h"
@@ -43,6 +44,10 @@
 #include <optional>
 #include <utility>
 
+namespace ui::test {
+class MainScreenProbe;
+}
+
 namespace ui::screens {
 
 class FirstViewController : public platform::ViewController,
@@ -59,7 +64,238 @@ public:
     explicit FirstViewController(ChildScreens children, QObject* parent = nullptr);
     ~FirstViewController() override;
 
-    // --- outlets (objectName = field name) --------------------------------------------------
+    // The tool bar's items, by their tags (tabBarDidSelectItem).
+    enum TabItem : int { settingsTab = 1, steganographyTab = 2, helpTab = 3, aboutTab = 4, closeTab = 5 };
+
+    // The longest text a text area takes and its longest paragraph, in characters (UTF-16
+    // units), and the largest text file loaded, in bytes: beyond them the areas no longer take a
+    // text, a key or a resize within 100 ms (bench/ui/textareas.cpp). A larger file is refused
+    // before it is read, a longer paste before it is put in.
+    static constexpr qsizetype maxTextLength = 1'000'000;
+    static constexpr qsizetype maxParagraphLength = 200'000;
+    static constexpr qint64 maxTextFileBytes = maxTextLength;
+
+    // --- for the application delegate ----------------------------------------------------------
+    // The session, whose record of decryptions the review request reads.
+    const TextSession& textSession() const { return session; }
+    // The application leaves: the lock screen (a session with the lock setting) or the privacy
+    // cover goes over everything.
+    void resolveOnLeave();
+    // The application is back: the privacy cover goes (a lock screen waits for its password).
+    void resolveOnComeBack();
+
+    // --- delegate operations ----------------------------------------------------------------------
+    // The password screen's answers.
+    void sendPassword(QObject* sender, const QString& password) override;
+    void sendRemovePassword(QObject* sender, bool flag) override;
+    // The file list's choice: {file name, "U" or "E"}.
+    void addItemViewController(QObject* sender, const QStringList& message) override;
+    // A name dialog's answer.
+    void didRecieveDataFromDialogWithDialog(dialogs::ImageAlertDialog* dialog, QVariantList data) override;
+    // The steganogram dialog's picture and parameters.
+    void didRecieveSteganogramDataWithData(QVariantList data) override;
+    // The steganography menu's choice.
+    void actionSheet(KvActionSheet* sheet, IndexPath indexPath) override;
+    bool textViewShouldBeginEditing(platform::TextView* view) override;
+    void textViewDidBeginEditing(platform::TextView* view) override;
+    void textViewDidEndEditing(platform::TextView* view) override;
+    void textViewDidChange(platform::TextView* view) override;
+
+    // --- the buttons' actions -------------------------------------------------------------------
+    void encryptOnButtonPressed();
+    void decryptOnButtonPressed();
+    void cleanOnButtonPressed();
+    void copyEncToSystemPasteboard();
+    void copyDecToSystemPasteboard();
+    void pasteEncFromSystemPasteboard();
+    void pasteDecFromSystemPasteboard();
+    void saveDecryptedToFileButton();
+    void saveEncryptedToFileButton();
+    void goToLoadFileView(QObject* sender);
+    void goToPasswordView();
+    void hideKeyboard();
+    void showHideBottomToolbar();
+    void tabBarDidSelectItem(int tag);
+
+signals:
+    // A text operation ended and its result is on screen (tests and benchmarks wait for it).
+    void textOperationFinished();
+    // A steganogram job ended and its report is on screen (or beneath a lock screen).
+    void steganogramFinished();
+    // A text file's load ended: its text is on screen, or its failure was said, or it was
+    // dropped because the area changed meanwhile.
+    void textFileLoadFinished();
+
+protected:
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    bool handleKey(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The file list's pictures (FirstViewControllerSteganogram.cpp): a carrier in the plain-text
+    // directory, a steganogram in the encrypted one. Each returns whether it stopped the return
+    // early (no state check after it); tests put recorders in their place.
+    virtual bool makeSteganogramFromFile(const QString& name);
+    virtual bool readSteganogramFromFile(const QString& name);
+
+private:
+    // What the tests and the benchmarks reach beyond the widgets, which they find by name.
+    friend class ui::test::MainScreenProbe;
+
+    // The tags of the dialogs whose answers come back to the screen, and of its other controls.
+    enum DialogTag : long long {
+        saveUnencryptedDialogTag = 1,
+        saveEncryptedDialogTag = 3,
+        steganogramNameDialogTag = 10,
+    };
+    static constexpr int editAlertTag = 101;
+    enum LoadButtonTag : int { loadUnencryptedTag = 1, loadEncryptedTag = 2 };
+
+    // --- state ------------------------------------------------------------------------------------
+    // The documents directory and, inside it, the plain-text and the encrypted directories.
+    const QString& documentsDirectory() const { return documents.root(); }
+    const QString& unencryptedDirectory() const { return documents.unencrypted(); }
+    const QString& encryptedDirectory() const { return documents.encrypted(); }
+    // Puts the three directories under root (the documents directory itself), making the two
+    // inside it when missing. The view's load does this with the user's documents directory. A
+    // directory that cannot be made is said, with its path, when it is used.
+    void useDocumentsDirectory(const QString& root);
+    // The picture the next steganogram is made of, at that scale and JPEG quality (what the
+    // steganogram dialog hands over before the name is asked for).
+    void setCarrierImage(QImage image, double scale, int quality);
+    // Whether the areas take text.
+    static bool fitsTextAreas(QStringView text);
+    // The two texts as typed (exactly).
+    QString plainText() const;
+    QString encryptedText() const;
+
+    // --- status line, toasts, dialogs -------------------------------------------------------------
+    void printStatusText(const QString& text);
+    void printStatusTextRed(const QString& text);
+    void printStatusTextWithTime(const QString& text);
+    // Tells a failure of that kind through its channels (channelsOf): text, or for a text over
+    // the areas' bounds or a picture file over FileReader::maxPictureFileBytes their own words.
+    void reportFailure(Failure kind, const QString& text = QString());
+    void showErrorToast(const QString& text, std::optional<float> delay = std::nullopt);
+    void showOkToast(const QString& text, std::optional<float> delay = std::nullopt);
+    void showInfoToast(const QString& text, std::optional<float> delay = std::nullopt);
+    void showErrorDialog(const QString& message);
+    void showOKDialog(const QString& title, const QString& message);
+    void showConfirmation(const QString& messageKey, std::function<void()> onContinue);
+    void showWaitDialog(const std::optional<QString>& message = std::nullopt);
+    // Dismisses the wait dialog without animation and turns the idle timer back on.
+    void dismissWaitDialog(std::function<void()> then = {});
+    void presentOnTop(platform::ViewController* controller, bool animated);
+    void didReceiveMemoryWarning();
+    // The program ends: the texts, the carrier and the session's keys are wiped.
+    void wipeBeforeTermination();
+
+    // --- layout, settings, colours ------------------------------------------------------------------
+    void buildLayout();
+    void styleControls();
+    void loadSettingsParameters();
+    // A change notice's key: reads that setting or counter alone (all of them for none).
+    void defaultsChanged(const QString& key);
+    // Writes the album name in use back when the stored one is absent or blank, once.
+    void restoreAlbumName();
+    // Says that the settings file cannot be written (once per run of failed writes).
+    void settingsNotSaved(const QString& file);
+    void applyShareButtons();
+    void applyTextSizes();
+    void checkStateChange();
+    void setEncTextColorRed();
+    void setEncTextColorBlackOrBlue();
+    bool checkUnencryptedField();
+    bool checkEncryptedField();
+    void blink(platform::TextView* area);
+    void blinkUnencryptedTA();
+    void blinkEncryptedTA();
+    void hideBottomToolbar();
+    void showBottomToolbar();
+
+    // --- editing ----------------------------------------------------------------------------------
+    void keyboardWillShow(const QVariantMap& info);
+    void moveScreenVertically(double amount);
+    void disableItems();
+    void enableItems();
+    void showEditAlert();
+
+    // --- the other screens ------------------------------------------------------------------------
+    void goToPasswordViewImpl();
+    void goToLoadFileViewImpl(QObject* sender);
+    void goTohtmlViewImpl(const QString& url);
+    void goToSettingsViewImpl();
+
+    // --- session and text jobs --------------------------------------------------------------------
+    void connectSession();
+    void passwordWasSet(int strengthWeight);
+    void encryptionFinished(const QString& plain, const QString& encrypted, const QString& algorithmComment);
+    void decryptionFinished(const QString& encrypted, const QString& plain, const QString& algorithmComment);
+    void decryptionFailed(const EngineMessage& message);
+    void beginTextJob();
+    void endTextJob();
+    // While a text operation (encrypt or decrypt) runs on the worker nothing that would change
+    // its inputs acts: the text areas are read-only, Clean, the key button, Load, Paste, the tool
+    // bar and its items are disabled, and after a moment the busy cursor shows. This makes them
+    // inert (locked) or live again.
+    void lockTextJobInputs(bool locked);
+    void copyEncToSystemPasteboardExe();
+    // The share sheet for text, or text on the clipboard, as the share setting says.
+    void shareOrCopy(const QString& text);
+
+    // --- text files (FirstViewControllerFiles.cpp) ------------------------------------------------
+    void saveEncryptedToFileButtonExe();
+    void openFileNameDialog(const QString& title, long long tag);
+    // The dialog that asks for a file name (its field refuses what no file name holds), prefilled
+    // when given; its answer comes back to didRecieveDataFromDialogWithDialog under tag.
+    void openNameDialog(const QString& objectName, const QString& title, long long tag,
+                        const std::optional<QString>& prefill, std::function<void()> onCancel);
+    // Writes a text file, and says so (or why not); true when the file was written.
+    bool saveTextFile(const QString& name, const QString& directory, const QString& text);
+    // A text file as it is read off the window's thread: its text (UTF-8 checked, without a
+    // byte-order mark, Windows line ends made "\n"), or none with whether it was too large for
+    // the areas.
+    using TextFileContents = Documents::TextFileContents;
+    static TextFileContents readTextFile(const QString& path);
+    // What reads a chosen text file, readTextFile unless replaced (tests hold it to see the
+    // window meanwhile).
+    using TextFileReader = std::function<TextFileContents(const QString& path)>;
+    // Loads a text file chosen in the file list into one area, off the window's thread.
+    void loadTextFileInto(const QString& name, const QString& directory, bool encrypted);
+    // Makes folder when it is missing; when it cannot be made, says which folder in an error
+    // toast and in the status line, and is false.
+    bool documentsFolderReady(const QString& folder);
+
+    // --- steganograms (FirstViewControllerSteganogram.cpp) ----------------------------------------
+    void openSteganography();
+    void openSteganogramActionSheet();
+    void steganogramFileNameEntered(const QString& text);
+    void makeFromPhotoLibrary(const QList<platform::PickedAsset>& picked);
+    void readFromPhotoLibrary(const QList<platform::PickedAsset>& picked);
+    // Makes a steganogram of the plain text from carrierImage at path.
+    void makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum);
+    // Reads the steganogram at path into the plain text area.
+    void decrypSteganogram(const QString& path, bool deleteSource, const std::optional<QString>& originalFileName);
+    void connectPipeline();
+    void steganogramMade(const SteganogramPipeline::MakeReport& report);
+    void steganogramRead(const SteganogramPipeline::ReadReport& report);
+    void carrierDecoded(const SteganogramPipeline::CarrierReport& report);
+    // Starts a make job behind the wait dialog.
+    void startMake(SteganogramPipeline::MakeRequest request);
+    void beginSteganogramWork();
+    // Ends one job: the wait dialog goes when it was the last, then report runs.
+    void endSteganogramWork(std::function<void()> report);
+    // Says when the output of that size at that scale would be too large.
+    bool outputWithinBound(double width, double height, double scale);
+
+    // The screen's jobs (text operations and steganograms), one at a time. Declared first, it is
+    // made before everything that puts jobs on it and destroyed after; the destructor has waited
+    // for the jobs by then, while all else was still there.
+    platform::JobQueue jobQueue;
+
+    // --- outlets (objectName = field name) --------------------------------------------------------
     platform::TextView* decryptedTextView = nullptr;
     platform::TextView* encryptedTextView = nullptr;
     platform::View* decryptedTextViewContainer = nullptr;
@@ -84,249 +320,6 @@ public:
     FitLabel* encCounterLabel = nullptr;
     QPointer<TabBar> bottomTabBar;
 
-    // The tags of the dialogs whose answers come back to the screen, and of its other controls.
-    enum DialogTag : long long {
-        saveUnencryptedDialogTag = 1,
-        saveEncryptedDialogTag = 3,
-        steganogramNameDialogTag = 10,
-    };
-    static constexpr int editAlertTag = 101;
-    enum LoadButtonTag : int { loadUnencryptedTag = 1, loadEncryptedTag = 2 };
-    enum TabItem : int { settingsTab = 1, steganographyTab = 2, helpTab = 3, aboutTab = 4, closeTab = 5 };
-
-    // --- state --------------------------------------------------------------------------------
-    using Settings = MainSettings;
-    // The settings as last read.
-    const Settings& settings() const { return current; }
-    // The first appearance without a session opens the password screen; a screen told to skip it
-    // appears as it does later on (tests and benchmarks that look at the screen itself).
-    void skipFirstAppearance() { firstAppearance = false; }
-    bool isFirstAppearancePending() const { return firstAppearance; }
-    // Marks the steganography note seen (the menu then opens at once) or not; the stored count
-    // decides again when the settings are read.
-    void setSteganographyNoteSeen(bool seen) { steganographyNoteCounter = seen ? 1 : 0; }
-    // The encrypted text is the envelope of the last encryption (it shows blue until edited).
-    bool isEncryptedTextFresh() const { return encryptedTextIsFresh; }
-    void setEncryptedTextFresh(bool fresh) { encryptedTextIsFresh = fresh; }
-    // Whether the encrypted area may be edited without the question first.
-    void setEncryptedEditConfirmed(bool confirmed) { encryptedEditConfirmed = confirmed; }
-    // The documents directory and, inside it, the plain-text and the encrypted directories.
-    const QString& documentsDirectory() const { return documents.root(); }
-    const QString& unencryptedDirectory() const { return documents.unencrypted(); }
-    const QString& encryptedDirectory() const { return documents.encrypted(); }
-    // Puts the three directories under root (the documents directory itself), making the two
-    // inside it when missing. The view's load does this with the user's documents directory. A
-    // directory that cannot be made is said, with its path, when it is used.
-    void useDocumentsDirectory(const QString& root);
-    // The name, without its extension, of the last text file loaded or saved (the save dialog
-    // offers it again).
-    const QString& lastFileName() const { return lastTextFileName; }
-    // The name the next steganogram is offered under (the picture's own name, or the last typed).
-    const QString& steganogramFileName() const { return steganogramName; }
-    // The wait dialog on screen, or none.
-    platform::Alert* waitDialog() const { return waitAlert.data(); }
-
-    // The session and its text jobs; the steganogram jobs.
-    TextSession& textSession() { return session; }
-    const TextSession& textSession() const { return session; }
-    SteganogramPipeline& steganograms() { return pipeline; }
-    // The picture the next steganogram is made of, at that scale and JPEG quality (what the
-    // steganogram dialog hands over before the name is asked for).
-    void setCarrierImage(QImage image, double scale, int quality);
-    bool hasCarrierImage() const { return carrierImage.has_value(); }
-
-    // The longest text a text area takes and its longest paragraph, in characters (UTF-16
-    // units), and the largest text file loaded, in bytes: beyond them the areas no longer take a
-    // text, a key or a resize within 100 ms (bench/ui/textareas.cpp). A larger file is refused
-    // before it is read, a longer paste before it is put in.
-    static constexpr qsizetype maxTextLength = 1'000'000;
-    static constexpr qsizetype maxParagraphLength = 200'000;
-    static constexpr qint64 maxTextFileBytes = maxTextLength;
-    // Whether the areas take text.
-    static bool fitsTextAreas(QStringView text);
-    // The settings screen's text sizes; a stored value outside them is the default's.
-    static constexpr int minTextSize = MainSettings::minTextSize;
-    static constexpr int maxTextSize = MainSettings::maxTextSize;
-    static constexpr int defaultTextSize = MainSettings::defaultTextSize;
-
-    // --- operations others call ---------------------------------------------------------------
-    void sendPassword(QObject* sender, const QString& password) override;
-    void sendRemovePassword(QObject* sender, bool flag) override;
-    void resolveOnLeave();
-    void resolveOnComeBack();
-    void addItemViewController(QObject* sender, const QStringList& message) override;
-    void didRecieveDataFromDialogWithDialog(dialogs::ImageAlertDialog* dialog, QVariantList data) override;
-
-    // --- actions --------------------------------------------------------------------------------
-    void encryptOnButtonPressed();
-    void decryptOnButtonPressed();
-    void cleanOnButtonPressed();
-    void copyEncToSystemPasteboard();
-    void copyDecToSystemPasteboard();
-    void pasteEncFromSystemPasteboard();
-    void pasteDecFromSystemPasteboard();
-    void saveDecryptedToFileButton();
-    void saveEncryptedToFileButton();
-    void goToLoadFileView(QObject* sender);
-    void goToPasswordView();
-    void hideKeyboard();
-    void showHideBottomToolbar();
-    void hideBottomToolbar();
-    void showBottomToolbar();
-    void tabBarDidSelectItem(int tag);
-
-    // --- common operations ------------------------------------------------------------------
-    void printStatusText(const QString& text);
-    void printStatusTextRed(const QString& text);
-    void printStatusTextWithTime(const QString& text);
-    bool checkUnencryptedField();
-    bool checkEncryptedField();
-    void showErrorToast(const QString& text, std::optional<float> delay = std::nullopt);
-    void showOkToast(const QString& text, std::optional<float> delay = std::nullopt);
-    void showInfoToast(const QString& text, std::optional<float> delay = std::nullopt);
-    void showErrorDialog(const QString& message);
-    void showOKDialog(const QString& title, const QString& message);
-    void showWaitDialog(const std::optional<QString>& message = std::nullopt);
-    // Dismisses the wait dialog without animation and turns the idle timer back on.
-    void dismissWaitDialog(std::function<void()> then = {});
-    static QString convertWindowsBreaklines(QString text);
-    static void createDirectory(const QString& name, const QString& parent);
-    void goToPasswordViewImpl();
-    void goToLoadFileViewImpl(QObject* sender);
-    void goTohtmlViewImpl(const QString& url);
-    void goToSettingsViewImpl();
-
-    void loadSettingsParameters();
-    void checkStateChange();
-    void setEncTextColorRed();
-    void setEncTextColorBlackOrBlue();
-    void blinkUnencryptedTA();
-    void blinkEncryptedTA();
-    void moveScreenVertically(double amount);
-    void disableItems();
-    void enableItems();
-    void keyboardWillShow(const QVariantMap& info);
-    void didReceiveMemoryWarning();
-    void saveEncryptedToFileButtonExe();
-    void copyEncToSystemPasteboardExe();
-    // Text files: true when the file was written; the text of a readable UTF-8 file.
-    bool saveTextFile(const QString& name, const QString& directory, const QString& text);
-    std::optional<QString> loadTextFile(const QString& name, const QString& directory);
-    // A text file as it is read off the window's thread: its text (UTF-8 checked, without a
-    // byte-order mark, Windows line ends made "\n"), or none with whether it was too large for
-    // the areas.
-    using TextFileContents = Documents::TextFileContents;
-    static TextFileContents readTextFile(const QString& path);
-    // What reads a chosen text file, readTextFile unless replaced (tests hold it to see the
-    // window meanwhile).
-    using TextFileReader = std::function<TextFileContents(const QString& path)>;
-    void setTextFileReader(TextFileReader reader) { textFileReader = std::move(reader); }
-    // A text file chosen in the file list is being read.
-    bool isTextFileLoading() const { return textFileLoading; }
-    // The error toast for a text over maxTextLength (a paste or a file).
-    void showTextTooLarge();
-    // The error dialog for a picture file over FileReader::maxPictureFileBytes.
-    void showPictureTooLarge();
-    void openFileNameDialog(const QString& title, long long tag);
-
-    // The two texts as typed (exactly).
-    QString plainText() const;
-    QString encryptedText() const;
-
-    // A text operation (encrypt or decrypt) is running on the worker. Meanwhile nothing that
-    // would change its inputs acts: the text areas are read-only, Clean, the key button, Load,
-    // Paste, the tool bar and its items are disabled, and after a moment the busy cursor shows.
-    bool isTextOperationRunning() const { return session.isRunning(); }
-    // The screen's jobs (text operations and steganograms) run one at a time on this queue.
-    platform::JobQueue& jobs() { return jobQueue; }
-    const platform::BusyCursor& busyCursor() const { return textJobCursor; }
-
-    // --- text view delegate -------------------------------------------------------------------
-    bool textViewShouldBeginEditing(platform::TextView* view) override;
-    void textViewDidBeginEditing(platform::TextView* view) override;
-    void textViewDidEndEditing(platform::TextView* view) override;
-    void textViewDidChange(platform::TextView* view) override;
-
-    // Steganography hooks (FirstViewControllerSteganogram.cpp); each returns whether it stopped
-    // the file-list return early (no state check after it).
-    virtual void openSteganography();
-    virtual bool makeSteganogramFromFile(const QString& name);
-    virtual bool readSteganogramFromFile(const QString& name);
-    virtual void steganogramFileNameEntered(const QString& text);
-
-    void openSteganogramActionSheet();
-    void actionSheet(KvActionSheet* sheet, IndexPath indexPath) override;
-    void didRecieveSteganogramDataWithData(QVariantList data) override;
-    // Makes a steganogram of the plain text from carrierImage at path.
-    void makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum);
-    // Reads the steganogram at path into the plain text area.
-    void decrypSteganogram(const QString& path, bool deleteSource, const std::optional<QString>& originalFileName);
-    // A steganogram job is running or waiting.
-    bool isSteganogramRunning() const { return steganogramJobs > 0; }
-
-signals:
-    // A text operation ended and its result is on screen (tests and benchmarks wait for it).
-    void textOperationFinished();
-    // A steganogram job ended and its report is on screen (or beneath a lock screen).
-    void steganogramFinished();
-    // A text file's load ended: its text is on screen, or its failure was said, or it was
-    // dropped because the area changed meanwhile.
-    void textFileLoadFinished();
-
-protected:
-    void loadView() override;
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    bool handleKey(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void buildLayout();
-    void styleControls();
-    void applyShareButtons();
-    void applyTextSizes();
-    // A change notice's key: reads that setting or counter alone (all of them for none).
-    void defaultsChanged(const QString& key);
-    // Writes the album name in use back when the stored one is absent or blank, once.
-    void restoreAlbumName();
-    // Says that the settings file cannot be written (once per run of failed writes).
-    void settingsNotSaved(const QString& file);
-    void connectSession();
-    void connectPipeline();
-    void passwordWasSet(int strengthWeight);
-    void encryptionFinished(const QString& plain, const QString& encrypted, const QString& algorithmComment);
-    void decryptionFinished(const QString& encrypted, const QString& plain, const QString& algorithmComment);
-    void decryptionFailed(const EngineMessage& message);
-    void steganogramMade(const SteganogramPipeline::MakeReport& report);
-    void steganogramRead(const SteganogramPipeline::ReadReport& report);
-    void carrierDecoded(const SteganogramPipeline::CarrierReport& report);
-    // Starts a make job behind the wait dialog.
-    void startMake(SteganogramPipeline::MakeRequest request);
-    void beginTextJob();
-    void endTextJob();
-    // Makes what would change a text job's inputs inert (locked) or live again.
-    void lockTextJobInputs(bool locked);
-    void blink(platform::TextView* area);
-    void showEditAlert();
-    void showConfirmation(const QString& messageKey, std::function<void()> onContinue);
-    void presentOnTop(platform::ViewController* controller, bool animated);
-    // The program ends: the texts, the carrier and the session's keys are wiped.
-    void wipeBeforeTermination();
-
-    void makeFromPhotoLibrary(const QList<platform::PickedAsset>& picked);
-    void readFromPhotoLibrary(const QList<platform::PickedAsset>& picked);
-    void beginSteganogramWork();
-    // Ends one job: the wait dialog goes when it was the last, then report runs.
-    void endSteganogramWork(std::function<void()> report);
-    // Says when the output of that size at that scale would be too large.
-    bool outputWithinBound(double width, double height, double scale);
-    // Loads a text file chosen in the file list into one area, off the window's thread.
-    void loadTextFileInto(const QString& name, const QString& directory, bool encrypted);
-    // Makes folder when it is missing; when it cannot be made, says which folder in an error
-    // toast and in the status line, and is false.
-    bool documentsFolderReady(const QString& folder);
-
     ChildScreens children;
     bool firstAppearance = true;
     bool restoringAlbumName = false;
@@ -340,7 +333,7 @@ private:
     TextFileReader textFileReader = &FirstViewController::readTextFile;
     QPointer<platform::Alert> waitAlert;
     std::unique_ptr<encengine::NativeStateComparator> stateComparator;
-    Settings current;
+    MainSettings current;
     float baseTextSize = 15.0f;
     bool encryptedTextStale = false;
     double keyboardOffset = 216.0;
@@ -363,11 +356,9 @@ private:
     int steganogramJobs = 0;
     platform::View* rootView = nullptr;
     QWidget* statusLines[2] = {nullptr, nullptr};
-    // Destroyed first of these three, it waits for the jobs while everything else is still
-    // there; the session and the pipeline then drop the results still on their way.
+    // On the job queue; the results still on their way when they go are dropped.
     TextSession session{jobQueue};
     SteganogramPipeline pipeline{jobQueue};
-    platform::JobQueue jobQueue;
 };
 
 // The main screen whose view has loaded, for the application delegate.

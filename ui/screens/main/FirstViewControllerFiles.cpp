@@ -15,7 +15,6 @@
 #include "ui/screens/shared/Tools.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QPointer>
 #include <QTextDocument>
 
@@ -32,6 +31,11 @@ namespace {
 
 // The characters a file name may not hold.
 const QString forbiddenNameCharacters = QStringLiteral("?:\"*|/\\<>");
+// The name dialogs close by their buttons only (a drag or a click beside them would lose the
+// typed name); their field refuses the characters it is given rather than taking only those.
+constexpr bool dismissedByGesture = false;
+constexpr bool withTextField = true;
+constexpr bool onlyTheseCharacters = false;
 
 }  // namespace
 
@@ -69,17 +73,28 @@ void FirstViewController::saveEncryptedToFileButtonExe()
 }
 
 void FirstViewController::openFileNameDialog(const QString& title, long long tag) {
-    auto* dialog = new dialogs::ImageAlertDialog(
-        title, localized(QStringLiteral("common_text_enterFilename")), QImage(),
-        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
-    dialog->setObjectName(QStringLiteral("fileNameDialog"));
+    std::optional<QString> prefill;
     if (!lastTextFileName.isEmpty() && current.prefillFileName) {
-        dialog->setTextFieldText(lastTextFileName);
+        prefill = lastTextFileName;
     }
-    dialog->setTextFieldFilterWithChars(forbiddenNameCharacters, false);
+    openNameDialog(QStringLiteral("fileNameDialog"), title, tag, prefill, {});
+}
+
+void FirstViewController::openNameDialog(const QString& objectName, const QString& title, long long tag,
+                                         const std::optional<QString>& prefill, std::function<void()> onCancel)
+{
+    auto* dialog = new dialogs::ImageAlertDialog(
+        title, localized(QStringLiteral("common_text_enterFilename")), QImage(), OvercardButtonAlignment::SideBySide,
+        OvercardTransitionStyle::Fade, dismissedByGesture, withTextField);
+    dialog->setObjectName(objectName);
+    if (prefill) {
+        dialog->setTextFieldText(*prefill);
+    }
+    dialog->setTextFieldFilterWithChars(forbiddenNameCharacters, onlyTheseCharacters);
     dialog->setDelegate(this);
     dialog->setTag(tag);
-    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
+    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0,
+                                                  std::move(onCancel)),
                         new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
     presentOnTop(dialog, true);
 }
@@ -122,7 +137,7 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
     const Documents::SaveTarget target = Documents::saveTarget(QDir(directory).filePath(name));
     if (target == Documents::SaveTarget::NotAFile) {
         // A folder, a device or a named pipe of that name is never written over.
-        showErrorToast(localized(QStringLiteral("Invalid file")));
+        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         return;
     }
     if (target == Documents::SaveTarget::ExistingFile) {
@@ -147,7 +162,7 @@ bool FirstViewController::saveTextFile(const QString& name, const QString& direc
 {
     QString reason;
     if (!Documents::writeTextFile(QDir(directory).filePath(name), text, &reason)) {
-        showErrorToast(reason);
+        reportFailure(Failure::FileNotSaved, reason);
         return false;
     }
     QString saved = localized(QStringLiteral("common_text_fileSaved"));
@@ -166,28 +181,9 @@ FirstViewController::TextFileContents FirstViewController::readTextFile(const QS
     return contents;
 }
 
-std::optional<QString> FirstViewController::loadTextFile(const QString& name, const QString& directory)
-{
-    lastTextFileName = Tools::withoutExtension(name);
-    TextFileContents contents = readTextFile(QDir(directory).filePath(name));
-    if (contents.text) {
-        printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
-    }
-    return std::move(contents.text);
-}
-
 bool FirstViewController::fitsTextAreas(QStringView text)
 {
     return text.size() <= maxTextLength && platform::TextView::longestParagraph(text) <= maxParagraphLength;
-}
-
-void FirstViewController::showTextTooLarge()
-{
-    // The toast stays as long as its explanation takes to read; the status line keeps the gist.
-    showErrorToast(localized(QStringLiteral("warning_textTooLarge"))
-                       .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(maxTextLength)))
-                       .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(maxParagraphLength))));
-    printStatusTextRed(localized(QStringLiteral("warning_textTooLargeShort")));
 }
 
 void FirstViewController::loadTextFileInto(const QString& name, const QString& directory, bool encrypted)
@@ -200,9 +196,9 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
     const platform::FileReader::Refusal refusal = platform::FileReader::examine(path, maxTextFileBytes).refusal;
     if (refusal != platform::FileReader::Refusal::None) {
         if (refusal == platform::FileReader::Refusal::TooLarge) {
-            showTextTooLarge();
+            reportFailure(Failure::TextTooLarge);
         } else {
-            showErrorToast(localized(QStringLiteral("Invalid file")));
+            reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         }
         checkStateChange();
         return;
@@ -254,9 +250,9 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
                         self->encryptedTextIsFresh = false;
                     }
                 } else if (contents.tooLarge) {
-                    self->showTextTooLarge();
+                    self->reportFailure(Failure::TextTooLarge);
                 } else {
-                    self->showErrorToast(localized(QStringLiteral("Invalid file")));
+                    self->reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
                 }
                 self->checkStateChange();
                 emit self->textFileLoadFinished();
@@ -283,7 +279,7 @@ void FirstViewController::addItemViewController(QObject*, const QStringList& mes
     const bool text = extension == QLatin1String("txt");
     const bool picture = extension == QLatin1String("jpg") || (!encrypted && extension == QLatin1String("png"));
     if (!text && !picture) {
-        showErrorToast(localized(QStringLiteral("Incorrect file type")));
+        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Incorrect file type")));
         checkStateChange();
         return;
     }

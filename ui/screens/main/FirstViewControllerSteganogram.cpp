@@ -20,7 +20,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QUrl>
 
 #include <algorithm>
@@ -168,8 +167,9 @@ void FirstViewController::readFromPhotoLibrary(const QList<platform::PickedAsset
     const QString ext = Tools::fileExtension(asset.originalFileName);
     if (ext != QLatin1String("jpg") && ext != QLatin1String("jpeg") &&
         asset.originalFileName != QLatin1String("???")) {
-        showErrorDialog(localized(QStringLiteral("steganography_error_incorrectFileExtension"))
-                            .replace(QLatin1String("<1>"), CommonHelpers::htmlEscaped(ext)));
+        reportFailure(Failure::SteganogramFailed,
+                      localized(QStringLiteral("steganography_error_incorrectFileExtension"))
+                          .replace(QLatin1String("<1>"), CommonHelpers::htmlEscaped(ext)));
         return;
     }
     if (!documentsFolderReady(documentsDirectory())) {
@@ -199,11 +199,11 @@ void FirstViewController::carrierDecoded(const SteganogramPipeline::CarrierRepor
     pickedCarrier.reset();
     endSteganogramWork([this, report, asset] {
         if (report.tooLarge) {
-            showPictureTooLarge();
+            reportFailure(Failure::PictureTooLarge);
             return;
         }
         if (report.image.isNull()) {
-            showErrorToast(localized(QStringLiteral("Invalid file")));
+            reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
             return;
         }
         auto* dialog = new dialogs::SteganogramDialog(report.image, OvercardButtonAlignment::SideBySide,
@@ -229,25 +229,14 @@ void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
     if (current.prefillFileName && answer.originalFileName) {
         steganogramName = Tools::withoutExtension(*answer.originalFileName);
     }
-    auto* dialog = new dialogs::ImageAlertDialog(
-        localized(QStringLiteral("steganography_title_parameters")),
-        localized(QStringLiteral("common_text_enterFilename")), QImage(),
-        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false, true);
-    dialog->setObjectName(QStringLiteral("steganogramNameDialog"));
-    dialog->setTextFieldText(steganogramName);
-    dialog->setTextFieldFilterWithChars(QStringLiteral("?:\"*|/\\<>"), false);
-    dialog->setDelegate(this);
-    dialog->setTag(steganogramNameDialogTag);
     QPointer<FirstViewController> self(this);
-    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0,
-                                                  [self] {
-                                                      if (self) {
-                                                          self->carrierImage.reset();
-                                                          self->steganogramName.clear();
-                                                      }
-                                                  }),
-                        new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
-    presentOnTop(dialog, true);
+    openNameDialog(QStringLiteral("steganogramNameDialog"), localized(QStringLiteral("steganography_title_parameters")),
+                   steganogramNameDialogTag, steganogramName, [self] {
+                       if (self) {
+                           self->carrierImage.reset();
+                           self->steganogramName.clear();
+                       }
+                   });
 }
 
 void FirstViewController::steganogramFileNameEntered(const QString& text)
@@ -267,7 +256,7 @@ void FirstViewController::steganogramFileNameEntered(const QString& text)
 bool FirstViewController::readSteganogramFromFile(const QString& name)
 {
     if (!session.hasPassword()) {
-        showErrorToast(localized(QStringLiteral("warning_enterPassword")));
+        reportFailure(Failure::PasswordNeeded, localized(QStringLiteral("warning_enterPassword")));
         return true;
     }
     const QString path = QDir(encryptedDirectory()).filePath(name);
@@ -276,11 +265,11 @@ bool FirstViewController::readSteganogramFromFile(const QString& name)
     const platform::FileReader::Refusal refusal =
         platform::FileReader::examine(path, platform::FileReader::maxPictureFileBytes).refusal;
     if (refusal == platform::FileReader::Refusal::TooLarge) {
-        showPictureTooLarge();
+        reportFailure(Failure::PictureTooLarge);
         return false;
     }
     if (refusal != platform::FileReader::Refusal::None && refusal != platform::FileReader::Refusal::Missing) {
-        showErrorToast(localized(QStringLiteral("Invalid file")));
+        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         return false;
     }
     decrypSteganogram(path, false, std::nullopt);
@@ -293,7 +282,7 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
         return true;
     }
     if (!session.hasPassword()) {
-        showErrorToast(localized(QStringLiteral("warning_enterPassword")));
+        reportFailure(Failure::PasswordNeeded, localized(QStringLiteral("warning_enterPassword")));
         return true;
     }
     const QString path = QDir(unencryptedDirectory()).filePath(name);
@@ -302,11 +291,11 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
     const platform::FileReader::Refusal refusal =
         platform::FileReader::examine(path, platform::FileReader::maxPictureFileBytes).refusal;
     if (refusal == platform::FileReader::Refusal::TooLarge) {
-        showPictureTooLarge();
+        reportFailure(Failure::PictureTooLarge);
         return false;
     }
     if (refusal != platform::FileReader::Refusal::None) {
-        showErrorToast(localized(QStringLiteral("Invalid file")));
+        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         return false;
     }
     if (!documentsFolderReady(encryptedDirectory())) {
@@ -322,7 +311,7 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
                                                                 carrierName.toStdU16String())
                 .u16string());
     } catch (const encengine::Exception&) {
-        showErrorToast(localized(QStringLiteral("Invalid file")));
+        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         return false;
     }
     carrierImage.reset();
@@ -344,7 +333,7 @@ bool FirstViewController::outputWithinBound(double width, double height, double 
     if (SteganogramPipeline::withinBound(QSizeF(width, height), scale)) {
         return true;
     }
-    showErrorDialog(outputTooLargeText());
+    reportFailure(Failure::SteganogramFailed, outputTooLargeText());
     return false;
 }
 
@@ -384,22 +373,15 @@ void FirstViewController::connectPipeline()
     connect(&pipeline, &SteganogramPipeline::carrierDecoded, this, &FirstViewController::carrierDecoded);
 }
 
-void FirstViewController::showPictureTooLarge()
-{
-    showErrorDialog(localized(QStringLiteral("warning_pictureTooLarge"))
-                        .replace(QLatin1String("<1>"),
-                                 QLocale().toString(qlonglong(platform::FileReader::maxPictureFileBytes / 1'000'000))));
-}
-
 void FirstViewController::makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum)
 {
     if (!session.hasPassword()) {
         carrierImage.reset();
-        showErrorToast(localized(QStringLiteral("warning_enterPassword")));
+        reportFailure(Failure::PasswordNeeded, localized(QStringLiteral("warning_enterPassword")));
         return;
     }
     if (!carrierImage || carrierImage->isNull()) {
-        showErrorToast(localized(QStringLiteral("Invalid file")));
+        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         carrierImage.reset();
         return;
     }
@@ -437,9 +419,9 @@ void FirstViewController::steganogramMade(const SteganogramPipeline::MakeReport&
     const QString album = report.album.value_or(QStringLiteral("---"));
     endSteganogramWork([this, report, album] {
         if (report.carrierTooLarge) {
-            showPictureTooLarge();
+            reportFailure(Failure::PictureTooLarge);
         } else if (report.outputTooLarge) {
-            showErrorDialog(outputTooLargeText());
+            reportFailure(Failure::SteganogramFailed, outputTooLargeText());
         } else if (report.succeeded) {
             const QString message =
                 localized(QStringLiteral("common_text_algorithm")) + QStringLiteral(": <b>") +
@@ -453,14 +435,16 @@ void FirstViewController::steganogramMade(const SteganogramPipeline::MakeReport&
                                     report.algorithmComment + QStringLiteral(" + F5 : ") + report.outputName +
                                     QStringLiteral(" : OK"));
         } else if (report.keptPath) {
-            showErrorDialog(fillPlaceholders(localized(QStringLiteral("steganography_error_albumRefused")),
-                                             {{QStringLiteral("<1>"), CommonHelpers::htmlEscaped(album)},
-                                              {QStringLiteral("{0}"),
-                                               CommonHelpers::htmlEscaped(QDir::toNativeSeparators(*report.keptPath))}}));
+            reportFailure(Failure::SteganogramFailed,
+                          fillPlaceholders(localized(QStringLiteral("steganography_error_albumRefused")),
+                                           {{QStringLiteral("<1>"), CommonHelpers::htmlEscaped(album)},
+                                            {QStringLiteral("{0}"),
+                                             CommonHelpers::htmlEscaped(QDir::toNativeSeparators(*report.keptPath))}}));
         } else if (report.failureText) {
-            showErrorDialog(CommonHelpers::htmlEscaped(*report.failureText));
+            reportFailure(Failure::SteganogramFailed, CommonHelpers::htmlEscaped(*report.failureText));
         } else {
-            showErrorDialog(localized(QStringLiteral("steganography_error_insufficientCapacity")));
+            reportFailure(Failure::SteganogramFailed,
+                          localized(QStringLiteral("steganography_error_insufficientCapacity")));
         }
     });
 }
@@ -475,25 +459,26 @@ void FirstViewController::decrypSteganogram(const QString& path, bool deleteSour
 void FirstViewController::steganogramRead(const SteganogramPipeline::ReadReport& report)
 {
     endSteganogramWork([this, report] {
-        using Failure = SteganogramPipeline::ReadReport::Failure;
-        if (report.failure == Failure::PictureTooLarge) {
-            showPictureTooLarge();
+        using ReadFailure = SteganogramPipeline::ReadReport::Failure;
+        if (report.failure == ReadFailure::PictureTooLarge) {
+            reportFailure(Failure::PictureTooLarge);
             return;
         }
-        if (report.failure == Failure::NoPictureData) {
-            showErrorDialog(localized(QStringLiteral("Unable to get full size image URL/data.")));
+        if (report.failure == ReadFailure::NoPictureData) {
+            reportFailure(Failure::SteganogramFailed,
+                          localized(QStringLiteral("Unable to get full size image URL/data.")));
             return;
         }
-        if (report.failure == Failure::TemporaryCopyFailed) {
-            showErrorDialog(localized(QStringLiteral("error_cannotCreateTempFile")));
+        if (report.failure == ReadFailure::TemporaryCopyFailed) {
+            reportFailure(Failure::SteganogramFailed, localized(QStringLiteral("error_cannotCreateTempFile")));
             return;
         }
         if (!report.text) {
-            showErrorDialog(localized(QStringLiteral("steganography_error_incorrectImport")));
+            reportFailure(Failure::SteganogramFailed, localized(QStringLiteral("steganography_error_incorrectImport")));
             return;
         }
         if (!fitsTextAreas(*report.text)) {
-            showTextTooLarge();
+            reportFailure(Failure::TextTooLarge);
             return;
         }
         decryptedTextView->setText(*report.text);

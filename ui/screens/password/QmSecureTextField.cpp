@@ -248,7 +248,7 @@ void QmSecureTextField::blinkCursor()
 QString QmSecureTextField::tooLongMessage()
 {
     return platform::localized(QStringLiteral("warning_passwordTooLong"))
-        .replace(QLatin1String("<1>"), platform::Localization::locale().toString(qlonglong(maxLength)));
+        .replace(QLatin1String("<1>"), platform::Localization::number(maxLength));
 }
 
 bool QmSecureTextField::textFieldShouldChangeCharacters(platform::TextField*, int, int length,

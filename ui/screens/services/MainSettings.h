@@ -21,7 +21,7 @@ namespace ui::screens {
 struct MainSettings {
     int algorithm = 6;
     int finalEncoding = 0;
-    int compression = 1;
+    int compression = compressionOn;
     int spacing = 0;
     QString albumName = QStringLiteral("Album Q.V.R.");
     int textSize = defaultTextSize;
@@ -35,6 +35,10 @@ struct MainSettings {
     static constexpr int maxTextSize = 200;
     static constexpr int textSizeStep = 25;
     static constexpr int defaultTextSize = 100;
+    // The compression setting's value when on (the settings screen's toggle writes 1 or 0).
+    static constexpr int compressionOn = 1;
+    // Whether Encrypt compresses the text first.
+    bool compresses() const { return compression == compressionOn; }
 
     // Every key read from defaults as text; an absent key keeps the value in previous. A blank
     // album name keeps the one in previous too; an algorithm code outside the engine's catalogue

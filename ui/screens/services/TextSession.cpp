@@ -4,11 +4,18 @@
 
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/foundation/Types.h"
-#include "encengine/textengine/NativeHelpers.h"
 
 #include <utility>
 
 namespace ui::screens {
+
+namespace {
+
+// The oldest format's key vault is made of the password as code points, as it always was for the
+// texts this application wrote (the current master keys take the converted password anyway).
+constexpr bool vaultFromCodePoints = true;
+
+}  // namespace
 
 TextSession::TextSession(platform::JobQueue& jobs, QObject* parent) : QObject(parent), jobs(jobs) {
     setObjectName(QStringLiteral("textSession"));
@@ -18,10 +25,10 @@ TextSession::~TextSession() = default;
 
 void TextSession::setPassword(const QString& password, int algorithm) {
     std::u16string secret = password.toStdU16String();
-    session = std::make_shared<encengine::Encryptor>(secret, algorithm, 2, true);
-    const int weight = encengine::NativeHelpers::checkPasswordStrengthWeight(secret);
+    // Keys for text encryption: the constructor without a purpose takes that one.
+    session = std::make_shared<encengine::Encryptor>(secret, algorithm, vaultFromCodePoints);
     encengine::secureWipe(secret);
-    emit passwordSet(weight);
+    emit passwordSet(session->getCurrentPasswordStrenght());
 }
 
 void TextSession::removePassword() {
