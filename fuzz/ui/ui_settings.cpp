@@ -125,6 +125,14 @@ bool operator==(const ui::screens::MainSettings& a, const ui::screens::MainSetti
 
 }  // namespace
 
+// A value in QSettings' own form ("@Variant(...)") can declare a length that makes Qt's reader
+// ask for tens of gigabytes at once. The C library refuses such a request and Qt reads the value
+// as broken; the sanitizer's allocator would map it and count it against the run's memory limit,
+// so here it refuses too.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1:max_allocation_size_mb=2048";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::ui::startApplication();
     return 0;
