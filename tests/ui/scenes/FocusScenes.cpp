@@ -48,6 +48,7 @@ VEILTEXT_SCENE("focus")
     }
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     probe(screen).decryptedTextView()->setText(QStringLiteral("Meet me at the old mill at noon."));
+    probe(screen).checkStateChange();
     UserDefaults::standard().setInteger(QStringLiteral("stegCount"), 0);
     ctx.settle();
 

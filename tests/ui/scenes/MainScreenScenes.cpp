@@ -108,6 +108,7 @@ VEILTEXT_SCENE("text-job-busy")
     dismissAll(ctx, screen);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the north gate at 7."));
+    probe(screen).checkStateChange();
     auto gate = std::make_shared<QSemaphore>();
     ui::platform::runThenCallback(
         probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
@@ -160,9 +161,8 @@ VEILTEXT_SCENE("closing-under-a-job")
     }
     dismissAll(ctx, screen);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    if (auto* area = screen->view()->findChild<TextView*>(QStringLiteral("decryptedTextView"))) {
-        area->setText(QStringLiteral("Meet at the north gate at 7."));
-    }
+    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the north gate at 7."));
+    probe(screen).checkStateChange();
     auto gate = std::make_shared<QSemaphore>();
     ui::platform::runThenCallback(
         probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});

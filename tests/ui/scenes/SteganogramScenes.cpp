@@ -86,6 +86,7 @@ VEILTEXT_SCENE("stego-flow")
     probe(screen).useDocumentsDirectory(Paths::documents());
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the old mill at noon. Bring the map."));
+    probe(screen).checkStateChange();
     probe(screen).setSteganographyNoteSeen(false);
 
     screen->tabBarDidSelectItem(2);
@@ -167,6 +168,7 @@ VEILTEXT_SCENE("stego-flow")
     // The file list: a picture of the plain-text directory, 800 pixels, quality 85.
     photo.scaled(600, 800).save(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("garden.png")));
     probe(screen).encryptedTextView()->setText(QStringLiteral("800 85"));
+    probe(screen).checkStateChange();
     screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
     waitForJob(ctx, screen);
     shot("8-report-file-list");
@@ -183,6 +185,7 @@ VEILTEXT_SCENE("stego-flow")
     // report and the status line name that file.
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     probe(screen).decryptedTextView()->setText(QStringLiteral("The second meeting is moved to Friday."));
+    probe(screen).checkStateChange();
     screen->didRecieveSteganogramDataWithData(
         {0.25, 85, QVariant(), QStringLiteral("IMG_0412.JPG"), QVariant::fromValue(photo)});
     ctx.settle();

@@ -59,6 +59,7 @@ VEILTEXT_SCENE("text-files")
     Presenter::shared().reset();
     probe(screen).useDocumentsDirectory(Paths::documents());
     probe(screen).decryptedTextView()->setText(QStringLiteral("The old text stays while the file is read."));
+    probe(screen).checkStateChange();
 
     // A read held past half a second: the wait dialog.
     writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("letter.txt")),
@@ -108,6 +109,7 @@ VEILTEXT_SCENE("folder-cannot-be-created")
     writeFile(QDir(home).filePath(QStringLiteral("Documents")), "a file, not a folder");
     probe(screen).useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
     probe(screen).decryptedTextView()->setText(QStringLiteral("Dear Anna,\nthe keys are with the neighbour."));
+    probe(screen).checkStateChange();
     QTest::mouseClick(probe(screen).saveDecButton(), Qt::LeftButton);
     for (int i = 0; i < 30; ++i) {
         QTest::qWait(10);
