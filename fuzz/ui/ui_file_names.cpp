@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <filesystem>
+#include <system_error>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::ui::startApplication();
@@ -66,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const std::filesystem::path made = encengine::NativeHelpers::makeNewFileForSteganogram(
             dir.path().toStdU16String(), carrier.toStdU16String());
-        fuzz::require(!std::filesystem::exists(std::filesystem::symlink_status(made)),
+        // (A name too long for the file system is free too: nothing can lie there, and the
+        // write that follows says why it fails.)
+        std::error_code status;
+        fuzz::require(!std::filesystem::exists(std::filesystem::symlink_status(made, status)),
                       "the steganogram's name is free");
         fuzz::require(made.parent_path() == std::filesystem::path(dir.path().toStdU16String()),
                       "the steganogram lies in the directory");

@@ -162,11 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(read == readModel(earlier, stored), "the settings are the model's");
     fuzz::require(encengine::Encryptor::getAlgorithmBean(read.algorithm) != nullptr,
                   "the algorithm is one of the catalogue");
+    // Reading writes nothing; a blank album name is the one the screen writes back afterwards.
+    for (const ui::screens::SettingEntry& entry : ui::screens::mainSettingsTable())
+        fuzz::require(defaults.stringForKey(entry.key) == stored.value(entry.key),
+                      "reading the settings leaves them as they were");
     const QString album = stored.value(QStringLiteral("albumname_key"));
-    if (album.isNull() || album.trimmed().isEmpty()) {
-        fuzz::require(defaults.stringForKey(QStringLiteral("albumname_key")) == earlier.albumName,
-                      "a blank album name is written back as the earlier one");
-    }
+    fuzz::require(ui::screens::MainSettings::albumNameToRestore(defaults) ==
+                      (album.isNull() || album.trimmed().isEmpty()),
+                  "a blank album name is one to restore");
     for (const ui::screens::SettingEntry& entry : ui::screens::mainSettingsTable()) {
         const QString text = stored.value(entry.key);
         if (!text.isNull() && entry.type() == ui::screens::SettingEntry::Type::Boolean) {
