@@ -25,6 +25,7 @@ void Application::launch()
     launched = true;
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &Application::platformStateChanged);
     connect(Screen::main(), &Screen::windowStateChanged, this, &Application::platformStateChanged);
+    connect(Screen::main(), &Screen::closing, this, &Application::terminate);
     if (appDelegate != nullptr) {
         appDelegate->didFinishLaunching();
     }

@@ -45,8 +45,8 @@ public:
     void changeState(State state);
 
     // The window is closing, and with it the program: the delegate's willTerminate, then the
-    // applicationWillTerminate notice, so that what holds a secret wipes it while the event loop
-    // still runs. The screen calls it once its close goes ahead.
+    // applicationWillTerminate notice, while the event loop still runs. Once launched, it follows
+    // the screen's close (Screen::closing).
     void terminate();
 
 private:

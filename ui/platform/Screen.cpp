@@ -1,6 +1,5 @@
 #include "ui/platform/Screen.h"
 
-#include "ui/platform/Application.h"
 #include "ui/platform/JobRunner.h"
 #include "ui/platform/ViewController.h"
 
@@ -235,8 +234,7 @@ void Screen::closeEvent(QCloseEvent* event)
     JobMonitor& jobs = JobMonitor::shared();
     if (jobs.unfinishedJobs() == 0) {
         closeHeld = false;
-        // The texts are wiped while the event loop still runs: the program ends with the window.
-        Application::shared().terminate();
+        emit closing();
         QWidget::closeEvent(event);
         return;
     }

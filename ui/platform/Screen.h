@@ -86,6 +86,9 @@ public:
 signals:
     // A close was asked for and waits for the unfinished jobs (once per close).
     void closeWaitsForJobs();
+    // The close goes ahead and the program ends with the window: what holds a secret wipes it
+    // now, while the event loop still runs.
+    void closing();
     // The top-level window was minimised or restored.
     void windowStateChanged();
 

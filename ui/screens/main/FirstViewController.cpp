@@ -379,8 +379,7 @@ void FirstViewController::viewDidLoad()
                        [this](const platform::Notification& n) { keyboardWillShow(n.userInfo); });
     center.addObserver(this, notice::memoryWarning, [this](const platform::Notification&) { didReceiveMemoryWarning(); });
     // The program ends with the window: nothing of the texts or the session stays in memory.
-    center.addObserver(this, notice::applicationWillTerminate,
-                       [this](const platform::Notification&) { wipeBeforeTermination(); });
+    connect(platform::Screen::main(), &platform::Screen::closing, this, [this] { wipeBeforeTermination(); });
     // A close that waits for a job says so until the job ends and the window goes.
     connect(platform::Screen::main(), &platform::Screen::closeWaitsForJobs, this, [this] {
         if (!waitAlert) {
