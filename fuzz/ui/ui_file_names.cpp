@@ -34,10 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const QString& name : names) {
         const QString key = ui::screens::LoadFileViewController::sectionKey(name);
         fuzz::require(!key.isEmpty(), "a name has a section key");
-        // (Upper case may change the length: "\u00df" becomes "SS".)
+        // (Upper case may change the length: "\u00df" becomes "SS". A first character may be
+        // long: leading Hangul jamo join into one however many follow.)
         bool start = false;
-        for (qsizetype k = 1; k <= name.size() && k <= 64 && !start; ++k)
-            start = name.left(k).toUpper() == key;
+        for (qsizetype k = 1; k <= name.size() && !start; ++k) {
+            const QString upper = name.left(k).toUpper();
+            if (upper.size() > key.size()) break;
+            start = upper == key;
+        }
         fuzz::require(start, "the key is the name's start, upper-cased");
     }
 

@@ -39,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   "storedSizeOf is the decoded picture's size, upright or turned");
 
     if (!SteganogramPipeline::withinBound(QSizeF(image.size()), scale)) return 0;
+    // Resizing does the same arithmetic at every size, and a few hundred bytes of JPEG can
+    // declare tens of millions of pixels: beyond a few million the run would spend its time on
+    // one such input.
+    if (qint64(image.width()) * image.height() > 4'000'000) return 0;
     const QImage scaled = SteganogramPipeline::resizeImage(image, scale);
     const encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(scaled);
     fuzz::require(pixels.size() == static_cast<std::size_t>(scaled.width()) *
