@@ -42,6 +42,7 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     ctx.settle();
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     probe(screen).decryptedTextView()->setText(localized(QStringLiteral("common_text_privacyCover")));
+    probe(screen).checkStateChange();
     probe(screen).printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
     probe(screen).showBottomToolbar();
     ctx.settle();
