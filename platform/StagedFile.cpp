@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -146,6 +147,21 @@ void StagedFile::removeNamed() noexcept {
     if (::lstat(stagingPath.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode)
         ::unlink(stagingPath.c_str());
     stagingPath.clear();
+}
+
+int StagedFile::write(const void* data, std::size_t size) noexcept {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        // At most 1 GiB a call: Linux writes no more than about 2 GiB at once anyway.
+        const ssize_t n = ::write(fd, bytes, std::min<std::size_t>(size, std::size_t{1} << 30));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return 0;
 }
 
 int StagedFile::place(const std::string& path, bool replace) {

@@ -54,6 +54,9 @@ public:
     Kind kind() const noexcept { return stagingKind; }
     // The staging file, open for reading and writing, until it is placed.
     int descriptor() const noexcept { return fd; }
+    // Appends size bytes to the staging file, all of them (a write cut short or interrupted by a
+    // signal goes on). 0 when written; else the system's code.
+    int write(const void* data, std::size_t size) noexcept;
 
     // Flushes the contents to the disk and puts them at path (the target, or another name in
     // the same folder). With replace, a file at path is replaced by the rename (whatever it is:

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,22 +20,6 @@ constexpr mode_t privateFolderMode = S_IRWXU;
 QString systemError(int error)
 {
     return qt_error_string(error);
-}
-
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(std::min<qint64>(size, 1 << 30)));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
 }
 
 }  // namespace
@@ -85,8 +68,8 @@ bool LocalFiles::writePrivately(const QString& path, const QByteArray& bytes, QS
     if (!staged.ok()) {
         return failed(staged.error());
     }
-    if (!writeAll(staged.descriptor(), bytes.constData(), bytes.size())) {
-        return failed(errno);
+    if (const int code = staged.write(bytes.constData(), static_cast<std::size_t>(bytes.size())); code != 0) {
+        return failed(code);
     }
     if (const int code = staged.place(targetName.toStdString(), true); code != 0) {
         return failed(code);

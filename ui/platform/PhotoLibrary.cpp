@@ -11,12 +11,10 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace ui::platform {
 
@@ -47,22 +45,6 @@ QString numberedName(const QString& name, int number)
     const QString base = dot > 0 ? name.left(dot) : name;
     const QString suffix = dot > 0 ? name.mid(dot) : QString();
     return QStringLiteral("%1 (%2)%3").arg(base).arg(number).arg(suffix);
-}
-
-bool writeAll(int fd, const char* data, qint64 size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
 }
 
 constexpr int maxNumberedNames = 100000;
@@ -138,7 +120,7 @@ std::optional<PhotoAsset> PhotoChanges::addFile(const QString& sourcePath, const
             }
             break;
         }
-        if (!writeAll(out.descriptor(), chunk.constData(), chunk.size())) {
+        if (out.write(chunk.constData(), static_cast<std::size_t>(chunk.size())) != 0) {
             fail(PhotoError::WriteFailed);
             return std::nullopt;
         }
