@@ -37,6 +37,20 @@ void dismissAll(ui::scenes::SceneContext& ctx, FirstViewController* screen)
         ctx.settle();
     }
 }
+// A session with a short text, and the job queue held by a job that waits until the gate is
+// released: a text job or a close then waits behind it.
+std::shared_ptr<QSemaphore> sessionWithAJobHeld(ui::scenes::SceneContext& ctx, FirstViewController* screen)
+{
+    dismissAll(ctx, screen);
+    screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
+    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the north gate at 7."));
+    probe(screen).checkStateChange();
+    auto gate = std::make_shared<QSemaphore>();
+    ui::platform::runThenCallback(
+        probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+    return gate;
+}
+
 }  // namespace
 
 // The program started afresh as main() starts it, on fresh roots: the window shown, then its first
@@ -105,13 +119,7 @@ VEILTEXT_SCENE("text-job-busy")
     if (screen == nullptr) {
         return;
     }
-    dismissAll(ctx, screen);
-    screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the north gate at 7."));
-    probe(screen).checkStateChange();
-    auto gate = std::make_shared<QSemaphore>();
-    ui::platform::runThenCallback(
-        probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+    const auto gate = sessionWithAJobHeld(ctx, screen);
     probe(screen).encryptButton()->setFocus(Qt::TabFocusReason);
     probe(screen).encryptButton()->click();
     ctx.advance(700);
@@ -159,13 +167,7 @@ VEILTEXT_SCENE("closing-under-a-job")
     if (screen == nullptr) {
         return;
     }
-    dismissAll(ctx, screen);
-    screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the north gate at 7."));
-    probe(screen).checkStateChange();
-    auto gate = std::make_shared<QSemaphore>();
-    ui::platform::runThenCallback(
-        probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+    const auto gate = sessionWithAJobHeld(ctx, screen);
     const bool quits = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     Screen::main()->close();
