@@ -21,6 +21,8 @@
 #include "encengine/textengine/Encryptor.h"
 #include "encengine/textengine/NativeHelpers.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -661,16 +663,33 @@ private slots:
         QCOMPARE(recorder.passwords.size(), 1);
     }
 
-    // Tab goes round the screen's own stops, in order, and every stop shows that it has the
-    // focus: its pixels differ from the same place without the focus.
+    // Tab goes round the screen's own stops in the order they are read (row by row, each row
+    // from the left: Cancel before Set), and every stop shows that it has the focus: its pixels
+    // differ from the same place without the focus.
     void tabGoesRoundStopsThatShowTheFocus()
     {
         plainRoot();
         Recorder recorder;
         PasswordViewController* screen = openPasswordScreen(&recorder, {QStringLiteral("4")});
-        const QList<QWidget*> stops{screen->passwordATextField->textField, screen->passwordBTextField->textField,
-                                    screen->showHideSwitch, screen->setButton, screen->cancelButton,
-                                    screen->removeCurrentPasswordButton};
+        QList<QWidget*> stops{screen->passwordATextField->textField, screen->passwordBTextField->textField,
+                              screen->showHideSwitch, screen->setButton, screen->cancelButton,
+                              screen->removeCurrentPasswordButton};
+        // Reading order: a stop whose middle lies above another's top comes first, else the one
+        // further left.
+        QWidget* column = screen->passwordViewContainer;
+        const auto placeIn = [column](QWidget* w) { return QRect(w->mapTo(column, QPoint(0, 0)), w->size()); };
+        std::stable_sort(stops.begin(), stops.end(), [&](QWidget* a, QWidget* b) {
+            const QRect ra = placeIn(a);
+            const QRect rb = placeIn(b);
+            if (ra.center().y() < rb.top()) {
+                return true;
+            }
+            if (rb.center().y() < ra.top()) {
+                return false;
+            }
+            return ra.left() < rb.left();
+        });
+        QCOMPARE(stops.indexOf(screen->cancelButton) + 1, stops.indexOf(screen->setButton));
         QCOMPARE(QApplication::focusWidget(), stops[0]);
         for (int i = 1; i <= stops.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -680,7 +699,6 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
             QCOMPARE(QApplication::focusWidget(), stops[i]);
         }
-        QWidget* column = screen->passwordViewContainer;
         for (int i = 0; i < stops.size(); ++i) {
             QWidget* stop = stops[i];
             const QRect place = QRect(stop->mapTo(column, QPoint(0, 0)), stop->size()).adjusted(-2, -2, 2, 2);

@@ -25,4 +25,12 @@ QFont namedFont(const QString& name, double points);
 // The phone-point size of a font (the inverse of qtPointSize).
 double pointsOf(const QFont& font);
 
+// Makes the application's font the one the language's script is drawn in, where that face has
+// Latin letters and digits too: Qt draws digits and punctuation that follow a word of Hindi,
+// Thai, Chinese, Japanese or Korean in that script's font and the Latin letters after them in
+// the default face, so "और 448bit" would mix two faces in one word. With the script's face first
+// every character of such a text comes from one face. Other languages keep the default face.
+// Call on the GUI thread; widgets made afterwards take the font.
+void useFontOfLanguage(const QString& code);
+
 }  // namespace ui::platform

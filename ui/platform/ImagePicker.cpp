@@ -17,10 +17,12 @@
 #include <QImageReader>
 #include <QListView>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui::platform {
 
@@ -43,7 +45,7 @@ public:
         const QLocale locale = Localization::locale();
         switch (index.column()) {
         case 1:
-            return info.isDir() ? QString() : locale.formattedDataSize(info.size());
+            return info.isDir() ? QString() : ImagePicker::formattedFileSize(info.size(), locale);
         case 2:
             return info.isDir() ? localized(QStringLiteral("picker_typeFolder"))
                                 : localized(QStringLiteral("picker_typeFile"))
@@ -54,6 +56,33 @@ public:
             return QIdentityProxyModel::data(index, role);
         }
     }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+            return QIdentityProxyModel::headerData(section, orientation, role);
+        }
+        static const char* const keys[] = {"picker_columnName", "picker_columnSize", "picker_columnType", "picker_columnDate"};
+        if (section >= 0 && section < 4) {
+            return localized(QLatin1String(keys[section]));
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
+// The columns after the name get room at their sides, the last one off the view's edge.
+class PaddedColumns : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() > 0) {
+            size.rwidth() += columnPadding;
+        }
+        return size;
+    }
+    static constexpr int columnPadding = 16;
 };
 
 }  // namespace
@@ -80,10 +109,40 @@ QString ImagePicker::imageNameFilter()
     return localized(QStringLiteral("Images (%1)")).arg(patterns.join(QLatin1Char(' ')));
 }
 
+QString ImagePicker::formattedFileSize(qint64 size, const QLocale& locale)
+{
+    if (size < 1024) {
+        return locale.toString(size) + QStringLiteral(" B");
+    }
+    return locale.formattedDataSize(size, 2, QLocale::DataSizeTraditionalFormat);
+}
+
 void ImagePicker::fitToProgram(QFileDialog* dialog)
 {
     auto* columns = new ProgramLanguageColumns(dialog);
     dialog->setProxyModel(columns);
+    // Its words in the program's language, from the program's own tables: Qt has no catalogue
+    // for some of the languages (Thai, Hindi), and would leave them English.
+    dialog->setLabelText(QFileDialog::LookIn, localized(QStringLiteral("picker_lookIn")));
+    dialog->setLabelText(QFileDialog::FileName, localized(QStringLiteral("picker_fileName")));
+    dialog->setLabelText(QFileDialog::FileType, localized(QStringLiteral("picker_fileType")));
+    dialog->setLabelText(QFileDialog::Accept, localized(QStringLiteral("picker_open")));
+    dialog->setLabelText(QFileDialog::Reject, localized(QStringLiteral("Cancel")));
+    const std::pair<const char*, const char*> tips[] = {
+        {"backButton", "Back"},
+        {"forwardButton", "picker_forward"},
+        {"toParentButton", "picker_parentFolder"},
+        {"newFolderButton", "picker_newFolder"},
+        {"listModeButton", "picker_listView"},
+        {"detailModeButton", "picker_detailView"}};
+    for (const auto& [name, key] : tips) {
+        if (auto* button = dialog->findChild<QWidget*>(QLatin1String(name))) {
+            button->setToolTip(localized(QLatin1String(key)));
+            button->setAccessibleName(button->toolTip());
+        }
+    }
+    // The type list shows the filter's name; the patterns behind it would not fit.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
     // The name takes the room the other columns leave; those are as wide as what they show.
     if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = details->header();
@@ -92,6 +151,7 @@ void ImagePicker::fitToProgram(QFileDialog* dialog)
         for (int column = 1; column < header->count(); ++column) {
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         }
+        details->setItemDelegate(new PaddedColumns(details));
     }
     // The places beside the list as wide as their longest name.
     auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));

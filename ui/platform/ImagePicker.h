@@ -8,6 +8,7 @@
 // the window's thread, through FileReader.
 
 #include <QList>
+#include <QLocale>
 #include <QRect>
 #include <QString>
 
@@ -42,6 +43,10 @@ public:
     // column taking the spare width and the others as wide as their contents, the places as
     // wide as their names.
     static void fitToProgram(QFileDialog* dialog);
+
+    // A file's size as the file list writes it: bytes below 1024, then kB, MB, ... of 1024 with
+    // two decimals, in the locale's digits.
+    static QString formattedFileSize(qint64 size, const QLocale& locale);
 
     // The dialog's name filter: every image format Qt reads.
     static QString imageNameFilter();

@@ -1,5 +1,7 @@
 #include "ui/platform/Localization.h"
 
+#include "ui/platform/Font.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
@@ -7,6 +9,7 @@
 #include <QJsonObject>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
 #include <QTranslator>
 #include <QtDebug>
 
@@ -103,9 +106,15 @@ bool Localization::setLanguage(const QString& code)
     if (!known) {
         chosen = QStringLiteral("en");
     }
-    Table& t = table();
-    std::lock_guard guard(t.lock);
-    choose(t, chosen);
+    {
+        Table& t = table();
+        std::lock_guard guard(t.lock);
+        choose(t, chosen);
+    }
+    // The texts of the language in one face (digits in the face of the letters around them).
+    if (QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        useFontOfLanguage(chosen);
+    }
     return known;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/Paths.h"
 #include "ui/platform/Screen.h"
+#include "ui/platform/ScrollContent.h"
 #include "ui/platform/TextField.h"
 #include "ui/platform/UrlOpener.h"
 #include "ui/platform/UserDefaults.h"
@@ -28,6 +29,8 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace ui::platform {
 
@@ -76,6 +79,8 @@ QLabel* makeLabel(const QString& text, double points, bool bold, const QColor& c
     label->setTextFormat(Qt::PlainText);
     label->setFont(systemFont(points, bold));
     label->setWordWrap(true);
+    // Its own text colour wherever it lies (inside a button a label would take the button's).
+    label->setForegroundRole(QPalette::WindowText);
     if (colour.isValid()) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, colour);
@@ -91,15 +96,75 @@ QColor secondaryText()
     return namedColor(QStringLiteral("SecondaryText"));
 }
 
+// Whether a title keeps room for its longest word and at most two lines and a half beside a
+// control of that width, in a row of this width.
+bool titleFitsBeside(const QLabel* title, int width, int controlWidth, int gap)
+{
+    const QFontMetrics metrics = title->fontMetrics();
+    int longestWord = 0;
+    for (const QString& word : title->text().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        longestWord = std::max(longestWord, metrics.horizontalAdvance(word));
+    }
+    const int room = width - gap - controlWidth;
+    if (room < longestWord) {
+        return false;
+    }
+    const int line = metrics.lineSpacing();
+    return title->heightForWidth(room) <= 2 * line + line / 2;
+}
+
+}  // namespace
+
+// The rows whose controls line up in one column: every list of choices is as wide as the widest
+// of them, and at a given width they all stand beside their titles or all under them, so that
+// the lists of a page start and end at the same place.
+class ControlColumn {
+public:
+    static constexpr int gap = 8;  // between a title and the control beside it
+
+    void add(QLabel* title, QWidget* control) { rows.append({title, control}); }
+    int controlWidth(int width) const
+    {
+        int widest = 0;
+        for (const auto& [title, control] : rows) {
+            if (control) {
+                widest = std::max(widest, control->sizeHint().width());
+            }
+        }
+        return std::min(widest, width);
+    }
+    bool besideAt(int width) const
+    {
+        const int cw = controlWidth(width);
+        for (const auto& [title, control] : rows) {
+            if (title && !titleFitsBeside(title, width, cw, gap)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    QList<QPair<QPointer<QLabel>, QPointer<QWidget>>> rows;
+};
+
+namespace {
+
 // A row's title and its control: side by side while the title keeps room for its longest word
 // and at most two lines beside the control, else the control goes under the title. Either way
-// the row is never wider than the room it is given.
+// the row is never wider than the room it is given. Rows of one column share the control's
+// width and the placement (see ControlColumn).
 class TitleControlLayout : public QLayout {
 public:
-    TitleControlLayout(QLabel* title, QWidget* control) : title(title), control(control)
+    TitleControlLayout(QLabel* title, QWidget* control, std::shared_ptr<ControlColumn> column = {})
+        : title(title), control(control), column(std::move(column))
     {
         titleItem = new QWidgetItem(title);
         controlItem = new QWidgetItem(control);
+        if (!this->column) {
+            this->column = std::make_shared<ControlColumn>();
+            this->column->add(title, control);
+        }
     }
     ~TitleControlLayout() override
     {
@@ -142,25 +207,17 @@ public:
     }
 
     // Whether the title and the control stand side by side at this width.
-    bool besideAt(int width) const
-    {
-        const int room = width - gap - controlWidth(width);
-        if (room < longestWord()) {
-            return false;
-        }
-        const int line = title->fontMetrics().lineSpacing();
-        return title->heightForWidth(room) <= 2 * line + line / 2;
-    }
+    bool besideAt(int width) const { return column->besideAt(width); }
 
 private:
     struct Place {
         QRect title;
         QRect control;
     };
-    static constexpr int gap = 8;      // between the title and the control beside it
+    static constexpr int gap = ControlColumn::gap;
     static constexpr int under = 6;    // between the title and the control under it
 
-    int controlWidth(int width) const { return std::min(control->sizeHint().width(), width); }
+    int controlWidth(int width) const { return column->controlWidth(width); }
     int longestWord() const
     {
         const QFontMetrics metrics = title->fontMetrics();
@@ -192,6 +249,7 @@ private:
 
     QLabel* title;
     QWidget* control;
+    std::shared_ptr<ControlColumn> column;
     QLayoutItem* titleItem;
     QLayoutItem* controlItem;
 };
@@ -241,7 +299,8 @@ void SwitchControl::paintEvent(QPaintEvent*)
 
 QList<SchemaSettingsViewController::Group> SchemaSettingsViewController::readSchema(const QString& path, QString* title,
                                                                                    QString* privacyTitle,
-                                                                                   QString* privacyFooter)
+                                                                                   QString* privacyFooter,
+                                                                                   QString* privacyHeading)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -264,6 +323,9 @@ QList<SchemaSettingsViewController::Group> SchemaSettingsViewController::readSch
     }
     if (privacyFooter != nullptr) {
         *privacyFooter = privacy.value(QStringLiteral("footer")).toString();
+    }
+    if (privacyHeading != nullptr) {
+        *privacyHeading = privacy.value(QStringLiteral("heading")).toString();
     }
     QList<Group> groups;
     for (const QJsonValue& g : root.value(QStringLiteral("groups")).toArray()) {
@@ -318,7 +380,7 @@ SchemaSettingsViewController::SchemaSettingsViewController(QString schemaPath, Q
 {
     setObjectName(QStringLiteral("SchemaSettingsViewController"));
     QString titleKey;
-    schemaGroups = readSchema(path, &titleKey, &privacyTitle, &privacyFooter);
+    schemaGroups = readSchema(path, &titleKey, &privacyTitle, &privacyFooter, &privacyHeadingText);
     setTitle(localized(titleKey));
 }
 
@@ -345,6 +407,9 @@ void SchemaSettingsViewController::setNeverShowPrivacySettings(bool value)
     privacyHidden = value;
     if (privacyRow != nullptr) {
         privacyRow->setVisible(!privacyHidden);
+    }
+    if (privacyHeading != nullptr) {
+        privacyHeading->setVisible(!privacyHidden);
     }
 }
 
@@ -381,7 +446,7 @@ void SchemaSettingsViewController::loadView()
     // The rows' controls are the stops; the area scrolls to each as Tab reaches it.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
+    auto* content = new ScrollContent;
     content->setObjectName(QStringLiteral("settingsContent"));
     content->setAutoFillBackground(false);
     auto* layout = new QVBoxLayout(content);
@@ -426,11 +491,16 @@ void SchemaSettingsViewController::buildGroups(QVBoxLayout* layout)
 {
     QWidget* content = layout->parentWidget();
     const QColor card = namedColor(QStringLiteral("SettingsCard"));
+    choiceColumn = std::make_shared<ControlColumn>();
+    QWidget* lastHeading = nullptr;
     const auto addCard = [&](const QString& groupTitle, const QList<QWidget*>& rows, const QString& objectName) {
+        lastHeading = nullptr;
         if (!groupTitle.isEmpty()) {
             QLabel* heading = makeLabel(groupTitle.toUpper(), 12, false, secondaryText(), content);
+            heading->setObjectName(QStringLiteral("settingsHeading"));
             heading->setContentsMargins(12, 14, 0, 2);
             layout->addWidget(heading);
+            lastHeading = heading;
         }
         auto* box = new View(content);
         box->setObjectName(objectName);
@@ -460,31 +530,49 @@ void SchemaSettingsViewController::buildGroups(QVBoxLayout* layout)
         addCard(localized(group.title), rows, QStringLiteral("settingsGroup"));
     }
 
-    // The privacy entry: where the application keeps its files.
+    // The privacy entry: where the application keeps its files. A row as every other: its
+    // title, the disclosure mark where the other rows have their controls, its description and
+    // the folder in the footers' style, under a heading of its own.
     auto* entry = new QPushButton(content);
     entry->setObjectName(QStringLiteral("privacyEntry"));
     entry->setFlat(true);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setMinimumHeight(64);
-    // As high as its three labels need at the width (a button's own policy fixes its height).
+    // As high as its labels need at the width (a button's own policy fixes its height).
     entry->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     auto* entryLayout = new QVBoxLayout(entry);
     entryLayout->setContentsMargins(12, 8, 12, 8);
-    entryLayout->setSpacing(2);
-    QLabel* entryTitle = makeLabel(localized(privacyTitle) + QStringLiteral("  \u203A"), 16, false, QColor(), entry);
-    QPalette tint = entryTitle->palette();
-    tint.setColor(QPalette::WindowText, namedColor(QStringLiteral("Tint")));
-    entryTitle->setPalette(tint);
+    entryLayout->setSpacing(4);
+    QLabel* entryTitle = makeLabel(localized(privacyTitle), 16, false, QColor(), entry);
+    entryTitle->setObjectName(QStringLiteral("rowTitle"));
+    QLabel* chevron = makeLabel(QStringLiteral("\u203A"), 22, false, secondaryText(), entry);
+    chevron->setObjectName(QStringLiteral("privacyChevron"));
+    chevron->setWordWrap(false);
     QLabel* entryFooter = makeLabel(localized(privacyFooter), 12, false, secondaryText(), entry);
-    QLabel* entryPath = makeLabel(dataFolder(), 11, false, secondaryText(), entry);
+    entryFooter->setObjectName(QStringLiteral("rowFooter"));
+    QLabel* entryPath = makeLabel(dataFolder(), 12, false, secondaryText(), entry);
     entryPath->setObjectName(QStringLiteral("privacyPath"));
-    for (QLabel* label : {entryTitle, entryFooter, entryPath}) {
+    // A folder's name has no spaces to wrap at: it may break anywhere rather than widen the row.
+    entryPath->setTextInteractionFlags(Qt::NoTextInteraction);
+    entryPath->setText(QString(dataFolder()).replace(QLatin1Char('/'), QStringLiteral("/\u200B")));
+    entryLayout->addLayout(new TitleControlLayout(entryTitle, chevron));
+    for (QLabel* label : {entryTitle, chevron, entryFooter, entryPath}) {
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        entryLayout->addWidget(label);
+    }
+    entryLayout->addWidget(entryFooter);
+    entryLayout->addWidget(entryPath);
+    // The labels draw on the card: the button's own palette (its text roles) must not reach them.
+    for (QLabel* label : {entryTitle, entryFooter, entryPath, chevron}) {
+        label->setAutoFillBackground(false);
     }
     connect(entry, &QPushButton::clicked, this, &SchemaSettingsViewController::openDataFolder);
-    privacyRow = addCard(QString(), {entry}, QStringLiteral("privacyGroup"));
+    privacyRow = addCard(localized(privacyHeadingText.isEmpty() ? privacyTitle : privacyHeadingText), {entry},
+                         QStringLiteral("privacyGroup"));
+    privacyHeading = lastHeading;
     privacyRow->setVisible(!privacyHidden);
+    if (privacyHeading != nullptr) {
+        privacyHeading->setVisible(!privacyHidden);
+    }
 }
 
 QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent)
@@ -495,6 +583,7 @@ QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent
     layout->setContentsMargins(12, 8, 12, 8);
     layout->setSpacing(4);
     QLabel* title = makeLabel(localized(item.title), 16, false, QColor(), row);
+    title->setObjectName(QStringLiteral("rowTitle"));
 
     QWidget* control = nullptr;
     const QString key = item.key;
@@ -541,11 +630,16 @@ QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent
     }
     }
     control->setObjectName(item.key);
-    if (item.type != Item::Type::Text) {
+    if (item.type == Item::Type::Choice) {
+        choiceColumn->add(title, control);
+        layout->addLayout(new TitleControlLayout(title, control, choiceColumn));
+    } else if (item.type == Item::Type::Toggle) {
         layout->addLayout(new TitleControlLayout(title, control));
     }
     if (!item.footer.isEmpty()) {
-        layout->addWidget(makeLabel(localized(item.footer), 12, false, secondaryText(), row));
+        QLabel* footer = makeLabel(localized(item.footer), 12, false, secondaryText(), row);
+        footer->setObjectName(QStringLiteral("rowFooter"));
+        layout->addWidget(footer);
     }
     controls.append({item.key, control});
     return row;

@@ -8,7 +8,7 @@
 //
 // The schema (":/settings/schema.json" unless another is given):
 //   { "title": KEY, "groups": [ { "title": KEY, "items": [ ITEM, ... ] }, ... ],
-//     "privacy": { "title": KEY, "footer": KEY } }
+//     "privacy": { "heading": KEY, "title": KEY, "footer": KEY } }
 //   ITEM: { "type": "choice", "key": K, "title": KEY, "footer": KEY, "default": V,
 //           "choices": [ { "value": V, "title": KEY } or { "value": V, "text": "shown as is" } ] }
 //       | { "type": "toggle", "key": K, "title": KEY, "footer": KEY, "default": B or V,
@@ -26,6 +26,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +36,7 @@ class QVBoxLayout;
 namespace ui::platform {
 
 class SchemaSettingsViewController;
+class ControlColumn;
 
 class SchemaSettingsViewControllerDelegate {
 public:
@@ -92,7 +95,7 @@ public:
     // The schema as read; empty when it could not be read.
     const QList<Group>& groups() const { return schemaGroups; }
     static QList<Group> readSchema(const QString& path, QString* title = nullptr, QString* privacyTitle = nullptr,
-                                   QString* privacyFooter = nullptr);
+                                   QString* privacyFooter = nullptr, QString* privacyHeading = nullptr);
 
     // The control of a key (QComboBox, SwitchControl or QLineEdit), for tests and screenshots.
     QWidget* controlForKey(const QString& key) const;
@@ -122,12 +125,16 @@ private:
 
     QString path;
     QList<Group> schemaGroups;
+    QString privacyHeadingText;
     QString privacyTitle;
     QString privacyFooter;
     SchemaSettingsViewControllerDelegate* settingsDelegate = nullptr;
     bool doneShown = false;
     bool privacyHidden = false;
     QWidget* privacyRow = nullptr;
+    QWidget* privacyHeading = nullptr;
+    // The lists of choices, one width and one placement.
+    std::shared_ptr<ControlColumn> choiceColumn;
     QWidget* ownBar = nullptr;  // the Done button's place outside a navigation controller
     QList<QPair<QString, QPointer<QWidget>>> controls;
 };

@@ -390,7 +390,11 @@ void NavigationController::loadView()
     bar->setFixedHeight(44);
     bar->setAutoFillBackground(true);
     auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(12, 0, 8, 0);
+    barLayout->setContentsMargins(8, 0, 8, 0);
+    leftBalance = new QWidget(bar);
+    leftBalance->setObjectName(QStringLiteral("navigationLeftBalance"));
+    leftBalance->setFixedWidth(0);
+    barLayout->addWidget(leftBalance);
     barLayout->addStretch(1);
     titleLabel = new QLabel(bar);
     titleLabel->setObjectName(QStringLiteral("navigationTitle"));
@@ -425,7 +429,7 @@ bool NavigationController::eventFilter(QObject* watched, QEvent* event)
     if (watched == bar && event->type() == QEvent::Resize && bar->layout() != nullptr) {
         // The Done button stays at the right edge of what it closes, not at the window's.
         const int beside = std::max(0, (bar->width() - widestColumn) / 2);
-        bar->layout()->setContentsMargins(12 + beside, 0, 8 + beside, 0);
+        bar->layout()->setContentsMargins(8 + beside, 0, 8 + beside, 0);
     }
     return ViewController::eventFilter(watched, event);
 }
@@ -466,6 +470,8 @@ void NavigationController::setRightBarButton(const QString& text, std::function<
     const int clear = 2 * (static_cast<int>(focusRingWidth) + 6);
     rightButton->setMinimumWidth(rightButton->fontMetrics().horizontalAdvance(text) + clear);
     rightButton->setVisible(!text.isEmpty());
+    // The title is centred on the bar, not on what the button leaves of it.
+    leftBalance->setFixedWidth(text.isEmpty() ? 0 : rightButton->sizeHint().expandedTo(rightButton->minimumSize()).width());
 }
 
 }  // namespace ui::platform

@@ -278,6 +278,8 @@ private:
     QWidget* bar = nullptr;
     QLabel* titleLabel = nullptr;
     QPushButton* rightButton = nullptr;
+    // As wide as the right button, on the left: the title stays in the middle of the bar.
+    QWidget* leftBalance = nullptr;
     QWidget* content = nullptr;
     std::function<void()> rightAction;
 };

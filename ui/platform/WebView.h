@@ -50,9 +50,18 @@ public:
     // are. (Links resolve against the page as a browser resolves them.)
     static QUrl normalized(const QUrl& url);
 
+    // The page's text keeps to a column of at most this many average characters of its font,
+    // in the middle of a wider view: lines a reader's eye can follow back.
+    static constexpr int readingCharacters = 76;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // A page just loaded gets its margin, and its headings break only between words.
     void settlePage();
+    // The margins at the sides that keep the text to the reading width.
+    void keepReadingWidth();
     NavigationPolicy decide(const NavigationAction& action);
     void linkActivated(const QUrl& href);
     void navigate(const QUrl& url);

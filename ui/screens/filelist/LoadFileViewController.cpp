@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/platform/Alert.h"
+#include "ui/platform/BalancedLabel.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/FileReader.h"
 #include "ui/platform/Localization.h"
@@ -147,13 +148,15 @@ private:
 SectionIndexView::SectionIndexView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("sectionIndex"));
-    setAutoFillBackground(true);
+    // Only the rounded strip behind the letters is painted.
+    setAttribute(Qt::WA_TranslucentBackground);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(72, 72, 74));
     p.setColor(QPalette::WindowText, Qt::white);
     setPalette(p);
     setFont(platform::systemFont(11, true));
     setFixedWidth(22);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Maximum);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -161,12 +164,24 @@ void SectionIndexView::setTitles(const QStringList& titles)
 {
     letters = titles;
     lastChosen = -1;
+    firstInView = lastInView = -1;
+    updateGeometry();
     update();
+}
+
+void SectionIndexView::setSectionsInView(int first, int last)
+{
+    if (first != firstInView || last != lastInView) {
+        firstInView = first;
+        lastInView = last;
+        update();
+    }
 }
 
 QSize SectionIndexView::sizeHint() const
 {
-    return {22, 200};
+    // 16 points a letter and a margin above and below.
+    return {22, static_cast<int>(letters.size()) * 16 + 12};
 }
 
 QRect SectionIndexView::rectOfTitle(int index) const
@@ -175,7 +190,7 @@ QRect SectionIndexView::rectOfTitle(int index) const
         return {};
     }
     // Up to 16 points a letter, squeezed to fit, centred vertically.
-    const double step = std::min(16.0, static_cast<double>(height() - 8) / letters.size());
+    const double step = std::min(16.0, static_cast<double>(height() - 12) / letters.size());
     const double top = (height() - step * letters.size()) / 2.0;
     return QRectF(0, top + step * index, width(), step).toAlignedRect();
 }
@@ -194,6 +209,16 @@ int SectionIndexView::titleAt(int y) const
 void SectionIndexView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(palette().color(QPalette::Window));
+    p.drawRoundedRect(QRectF(rect()), width() / 2.0, width() / 2.0);
+    if (firstInView >= 0 && lastInView >= firstInView && lastInView < letters.size()) {
+        // Where the list is: a lighter band behind the letters in view (white stays at 4.5:1 on it).
+        const QRect band = rectOfTitle(firstInView).united(rectOfTitle(lastInView)).adjusted(3, 0, -3, 0);
+        p.setBrush(QColor(99, 99, 102));
+        p.drawRoundedRect(QRectF(band), 6, 6);
+    }
     p.setPen(palette().color(QPalette::WindowText));
     p.setFont(font());
     for (int i = 0; i < letters.size(); ++i) {
@@ -362,11 +387,8 @@ void LoadFileViewController::buildLayout()
     tableView->setMaximumWidth(platform::widestColumn - 22);  // the letter index is 22 wide
     body->addStretch(0);
     body->addWidget(tableView, 1);
-    emptyLabel = new QLabel(localized(QStringLiteral("Directory is Empty")), tableView->viewport());
+    emptyLabel = new platform::BalancedLabel(localized(QStringLiteral("Directory is Empty")), tableView->viewport());
     emptyLabel->setObjectName(QStringLiteral("emptyLabel"));
-    emptyLabel->setTextFormat(Qt::PlainText);
-    emptyLabel->setAlignment(Qt::AlignCenter);
-    emptyLabel->setWordWrap(true);
     emptyLabel->setFont(platform::systemFont(17));
     // The list's own text colour on the list's own background, in either palette.
     emptyLabel->setForegroundRole(QPalette::Text);
@@ -374,7 +396,11 @@ void LoadFileViewController::buildLayout()
     emptyLabel->hide();
     sectionIndex = new SectionIndexView(root);
     sectionIndex->didSelectTitle = [this](int section) { scrollToSection(section); };
-    body->addWidget(sectionIndex);
+    sectionIndex->installEventFilter(this);
+    // The index stands in the scroll bar's place: one strip at the list's side, not two.
+    tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(tableView->verticalScrollBar(), &QScrollBar::valueChanged, this, &LoadFileViewController::showSectionsInView);
+    body->addWidget(sectionIndex, 0, Qt::AlignVCenter);
     body->addStretch(0);
     layout->addLayout(body, 1);
 
@@ -409,6 +435,17 @@ void LoadFileViewController::viewDidLoad()
 
 bool LoadFileViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == sectionIndex.data() && event->type() == QEvent::Wheel && tableView) {
+        // The wheel over the index scrolls the list, as over its scroll bar.
+        QCoreApplication::sendEvent(tableView->viewport(), event);
+        return true;
+    }
+    if ((watched == tableView.data() && event->type() == QEvent::Move) ||
+        (tableView && watched == tableView->viewport() && event->type() == QEvent::Resize)) {
+        // The header follows the rows (after the viewport has its new size).
+        layoutBorderLines();
+        showSectionsInView();
+    }
     if (watched == topContainer && event->type() == QEvent::Resize) {
         layoutBorderLines();
     } else if (tableView && watched == tableView->viewport() &&
@@ -425,13 +462,43 @@ bool LoadFileViewController::eventFilter(QObject* watched, QEvent* event)
     return ViewController::eventFilter(watched, event);
 }
 
+void LoadFileViewController::showSectionsInView()
+{
+    if (!tableView || !sectionIndex) {
+        return;
+    }
+    QWidget* port = tableView->viewport();
+    const auto sectionAt = [this](int y) {
+        QTreeWidgetItem* item = tableView->itemAt(QPoint(1, y));
+        if (item == nullptr) {
+            return -1;
+        }
+        return tableView->indexOfTopLevelItem(item->parent() != nullptr ? item->parent() : item);
+    };
+    int first = sectionAt(0);
+    int last = sectionAt(port->height() - 1);
+    if (last < 0) {
+        last = tableView->topLevelItemCount() - 1;
+    }
+    sectionIndex->setSectionsInView(first, first < 0 ? -1 : last);
+}
+
 void LoadFileViewController::layoutBorderLines()
 {
     // Along the container's top and bottom edges, as wide as it is.
     const int w = topContainer->width();
-    // The title and Close above the list's column.
+    // The title over the names, Close over the delete buttons.
     const int beside = std::max(0, (w - platform::widestColumn) / 2);
-    topContainer->layout()->setContentsMargins(12 + beside, 6, 8 + beside, 6);
+    int left = 12 + beside;
+    int right = 8 + beside;
+    if (tableView && tableView->width() > 0) {
+        QWidget* port = tableView->viewport();
+        const int names = port->mapTo(view(), QPoint(0, 0)).x();
+        const int buttons = port->mapTo(view(), QPoint(port->width() - accessoryMargin, 0)).x();
+        left = names + 12;
+        right = std::max(0, w - buttons);
+    }
+    topContainer->layout()->setContentsMargins(left, 6, right, 6);
     borderLines[0]->setGeometry(0, 0, w, 1);
     borderLines[1]->setGeometry(0, topContainer->height() - 1, w, 1);
     for (QWidget* line : borderLines) {
@@ -590,6 +657,7 @@ void LoadFileViewController::reloadData()
     // No letters, no strip of index beside an empty list.
     const bool empty = sectionTitles.isEmpty();
     sectionIndex->setVisible(!empty);
+    showSectionsInView();
     emptyLabel->setGeometry(tableView->viewport()->rect().adjusted(16, 0, -16, 0));
     emptyLabel->setVisible(empty);
     layoutAccessoryButtons();

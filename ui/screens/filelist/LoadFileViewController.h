@@ -35,14 +35,18 @@ public:
     virtual void addItemViewController(QObject* sender, const QStringList& message) = 0;
 };
 
-// The letters beside the list, white on dark grey; pressing or dragging over a letter scrolls its
-// section to the top.
+// The letters beside the list, white on dark grey, as tall as they need in the middle of the
+// list's side; pressing or dragging over a letter scrolls its section to the top. The index takes
+// the scroll bar's place: the letters of the sections in view stand on a lighter band, and the
+// wheel over the index scrolls the list.
 class SectionIndexView : public QWidget {
     Q_OBJECT
 public:
     explicit SectionIndexView(QWidget* parent = nullptr);
     void setTitles(const QStringList& titles);
     QStringList titles() const { return letters; }
+    // The sections in view, first to last (none: -1).
+    void setSectionsInView(int first, int last);
     // The letter's place (tests click it); an empty rectangle when there is none.
     QRect rectOfTitle(int index) const;
     QSize sizeHint() const override;
@@ -58,6 +62,8 @@ private:
     int titleAt(int y) const;
     QStringList letters;
     int lastChosen = -1;
+    int firstInView = -1;
+    int lastInView = -1;
 };
 
 // The delete button of a row: the trash image, the blank button image behind it while pressed,
@@ -159,6 +165,8 @@ protected:
 private:
     void buildLayout();
     void layoutBorderLines();
+    // Tells the index which sections the list shows.
+    void showSectionsInView();
     // Puts a delete button on every file row in sight (buttons are reused as rows scroll by).
     void layoutAccessoryButtons();
     void itemChosen(QTreeWidgetItem* item);

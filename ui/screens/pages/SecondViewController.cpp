@@ -1,6 +1,7 @@
 #include "ui/screens/pages/SecondViewController.h"
 
 #include "ui/platform/Animation.h"
+#include "ui/platform/BalancedLabel.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
@@ -94,12 +95,10 @@ void SecondViewController::loadView()
     titleLabel->setObjectName(QStringLiteral("coverTitle"));
     titleLabel->setFont(platform::systemFont(30, true));
     titleLabel->setAlignment(Qt::AlignCenter);
-    messageLabel = new QLabel(localized(QStringLiteral("common_text_privacyCover")), root);
+    // Centred on one or two lines: broken in balance, between words.
+    messageLabel = new platform::BalancedLabel(localized(QStringLiteral("common_text_privacyCover")), root);
     messageLabel->setObjectName(QStringLiteral("coverMessage"));
     messageLabel->setFont(platform::systemFont(15));
-    messageLabel->setAlignment(Qt::AlignCenter);
-    messageLabel->setWordWrap(true);
-    messageLabel->setTextFormat(Qt::PlainText);
     for (QLabel* label : {titleLabel, messageLabel}) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, text);

@@ -1,5 +1,6 @@
 #include "ui/screens/password/LockScreenViewController.h"
 
+#include "ui/platform/BalancedLabel.h"
 #include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Layer.h"
@@ -54,10 +55,10 @@ void LockScreenViewController::loadView()
     titleLabel->setAlignment(Qt::AlignCenter);
 
     // The hint may take two lines (it is a sentence, long in some languages).
-    hintLabel = new QLabel(localized(QStringLiteral("Enter the session password to unlock")), passwordViewContainer);
+    // Centred on two lines: broken in balance, between words.
+    hintLabel = new platform::BalancedLabel(localized(QStringLiteral("Enter the session password to unlock")),
+                                            passwordViewContainer);
     hintLabel->setObjectName(QStringLiteral("hintLabel"));
-    hintLabel->setTextFormat(Qt::PlainText);
-    hintLabel->setWordWrap(true);
     hintLabel->setGeometry(20, 0, 275, 45);
     hintLabel->setFont(platform::systemFont(15));
     hintLabel->setAlignment(Qt::AlignCenter);

@@ -60,25 +60,32 @@ FitLabel* makeFitLabel(QWidget* parent, const char* name, const QRect& frame, Qt
 }
 
 // The strength row holds the caption at the left and the meter's word at the right, 275 wide
-// in all. When both texts fit, the caption gets what it needs and the word the rest; when they do
-// not, the room is shared in proportion to their needs, so both shrink by the same factor.
+// in all, shared anew for every word shown: at the largest size at which both texts fit side by
+// side (their own size where the row has room), so both shrink by one factor and a short word
+// never shrinks for the longest one's sake.
 void splitStrengthRow(QLabel* caption, QLabel* word)
 {
     constexpr int left = 20;
     constexpr int gap = 5;
     constexpr int room = 275 - gap;
-    const QFontMetrics metrics(word->font());
-    int wordNeeds = 0;
-    for (const char* key : {"short", "weak", "fair", "strong"}) {
-        wordNeeds = std::max(wordNeeds, metrics.horizontalAdvance(localized(QLatin1String(key))) + 2);
+    const auto needs = [](const QLabel* label, double scale) {
+        QFont font = label->font();
+        font.setPointSizeF(label->font().pointSizeF() * scale);
+        return QFontMetrics(font).horizontalAdvance(label->text()) + 2;
+    };
+    // Each text as wide as it needs at that size (more room would let one of them grow back,
+    // as sizes round to whole pixels unevenly); what is left lies between them.
+    int wordWidth = room / 3;
+    int captionWidth = room - wordWidth;
+    for (double scale = 1.0; scale >= 0.5 - 1e-9; scale -= 0.05) {
+        if (needs(caption, scale) + needs(word, scale) <= room) {
+            wordWidth = needs(word, scale);
+            captionWidth = scale < 1.0 ? needs(caption, scale) : room - wordWidth;
+            break;
+        }
     }
-    const int captionNeeds = std::max(1, QFontMetrics(caption->font()).horizontalAdvance(caption->text()) + 2);
-    const int captionWidth = captionNeeds + wordNeeds <= room
-                                 ? captionNeeds
-                                 : static_cast<int>(static_cast<long long>(room) * captionNeeds / (captionNeeds + wordNeeds));
-    const int wordWidth = room - captionWidth;
     caption->setGeometry(left, caption->y(), captionWidth, caption->height());
-    word->setGeometry(left + captionWidth + gap, word->y(), wordWidth, word->height());
+    word->setGeometry(left + room + gap - wordWidth, word->y(), wordWidth, word->height());
 }
 
 }  // namespace
@@ -128,9 +135,9 @@ void PasswordViewController::loadView()
     passwordLabel->setText(localized(QStringLiteral("Password strength")));
     passwordStrengthLabel = makeFitLabel(c, "passwordStrengthLabel", QRect(190, 131, 105, 22), Qt::AlignRight);
     passwordStrengthLabel->setFont(platform::systemFont(15, true));
-    splitStrengthRow(passwordLabel, passwordStrengthLabel);
     // Before the first edit: the empty meter and its word.
     passwordStrengthLabel->setText(localized(strengthWordKey(0)));
+    splitStrengthRow(passwordLabel, passwordStrengthLabel);
     passwordStrengthImageView = new NamedImageView(c);
     passwordStrengthImageView->setObjectName(QStringLiteral("passwordStrengthImageView"));
     passwordStrengthImageView->setGeometry(20, 157, 275, 12);
@@ -180,12 +187,13 @@ void PasswordViewController::viewDidLoad()
                 [this] { showErrorToast(QmSecureTextField::tooLongMessage()); });
     }
 
-    // Tab goes through the fields first, then the switch and the buttons.
+    // Tab goes through the fields first, then the switch and the buttons as they are read: Cancel
+    // at the left before Set at the right, then Remove under them.
     QWidget::setTabOrder(passwordATextField->textField, passwordBTextField->textField);
     QWidget::setTabOrder(passwordBTextField->textField, showHideSwitch);
-    QWidget::setTabOrder(showHideSwitch, setButton);
-    QWidget::setTabOrder(setButton, cancelButton);
-    QWidget::setTabOrder(cancelButton, removeCurrentPasswordButton);
+    QWidget::setTabOrder(showHideSwitch, cancelButton);
+    QWidget::setTabOrder(cancelButton, setButton);
+    QWidget::setTabOrder(setButton, removeCurrentPasswordButton);
     // The buttons have their borders; the labels shrink their text to fit (see the layout).
 }
 
@@ -261,6 +269,7 @@ void PasswordViewController::onTextFieldAChange(const QString&)
     const int weight = encengine::NativeHelpers::checkPasswordStrengthWeight(EngineText(passwordATextField->getText()));
     passwordStrengthImageView->setImageName(strengthImageName(weight));
     passwordStrengthLabel->setText(localized(strengthWordKey(weight)));
+    splitStrengthRow(passwordLabel, passwordStrengthLabel);
 }
 
 // ---- actions -----------------------------------------------------------------------------------
