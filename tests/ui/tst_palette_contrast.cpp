@@ -140,6 +140,7 @@ const Pair pairs[] = {
     // File list and help viewer.
     {"SecondaryText", "@Base", textRatio, "the file list's detail lines"},
     {"#FFFFFF", "#48484A", textRatio, "the file list's letter index"},
+    {"#FFFFFF", "#636366", textRatio, "the file list's letters of the sections in view"},
     {"Link", "@Base", textRatio, "links on the help and about pages"},
     {"Tint", "@Base", largeRatio, "the pages' headings (large)"},
     {"TextEncryptedRed", "@Base", textRatio, "the help page's red sample (bold, small)"},
@@ -197,6 +198,7 @@ const Literal literals[] = {
     {"ui/platform/ShareSheet.cpp", "#66000000", nullptr, false, 0, "the dimming behind the share sheet"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#48484a", "#FFFFFF", false, textRatio, "the letter index under its white letters"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#50808080", nullptr, false, 0, "a pressed letter's shade"},
+    {"ui/screens/filelist/LoadFileViewController.cpp", "#636366", "#FFFFFF", false, textRatio, "the letter index's band under the letters in view"},
     {"ui/screens/main/FirstViewController.cpp", "#646464", "#FFFFFF", false, textRatio, "the status line under its white text"},
     {"ui/screens/main/FirstViewController.cpp", "#c80000", "#FFFFFF", false, textRatio, "the warning status line under its white text"},
     {"ui/screens/main/FirstViewController.cpp", "#c8c8c8", nullptr, true, 0, "the status line's edge lines"},
@@ -964,7 +966,8 @@ private slots:
         QTest::addColumn<bool>("dark");
         QTest::addColumn<QString>("screen");
         for (const bool dark : {false, true}) {
-            for (const char* screen : {"settings", "file list"}) {
+            // (The file list has none: its letter index stands in the scroll bar's place.)
+            for (const char* screen : {"settings"}) {
                 QTest::addRow("%s: %s", dark ? "dark" : "light", screen) << dark << QString::fromLatin1(screen);
             }
         }
@@ -979,24 +982,12 @@ private slots:
         QFETCH(bool, dark);
         QFETCH(QString, screen);
         ui::test::useStyle(dark);
-        QScrollBar* bar = nullptr;
-        if (screen == QLatin1String("settings")) {
-            auto* settings = new SettingsViewController({.showDoneButton = true});
-            show(new NavigationController(settings));
-            auto* area = settings->view()->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
-            QVERIFY(area != nullptr);
-            bar = area->verticalScrollBar();
-        } else {
-            const QString folder = QDir(fixture.rootPath()).filePath(QStringLiteral("encrypted"));
-            QVERIFY(QDir().mkpath(folder));
-            for (int i = 0; i < 14; ++i) {
-                QFile file(QDir(folder).filePath(QStringLiteral("%1 note.txt").arg(QChar(u'a' + i))));
-                QVERIFY(file.open(QIODevice::WriteOnly));
-            }
-            auto* list = new LoadFileViewController(nullptr, {folder, QStringLiteral("E")});
-            show(list);
-            bar = list->tableView->verticalScrollBar();
-        }
+        QVERIFY(screen == QLatin1String("settings"));
+        auto* settings = new SettingsViewController({.showDoneButton = true});
+        show(new NavigationController(settings));
+        auto* area = settings->view()->findChild<QScrollArea*>(QStringLiteral("settingsScroll"));
+        QVERIFY(area != nullptr);
+        QScrollBar* bar = area->verticalScrollBar();
         QVERIFY(bar->isVisible());
         QVERIFY(bar->maximum() > 0);
         if (screen == QLatin1String("settings")) {

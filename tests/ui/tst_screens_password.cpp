@@ -483,15 +483,17 @@ private slots:
         PasswordViewController* screen = openPasswordScreen(&recorder);
         FitLabel* caption = screen->passwordLabel;
         FitLabel* word = screen->passwordStrengthLabel;
-        QCOMPARE(caption->x(), 20);
-        QCOMPARE(word->geometry().right(), 294);
-        QVERIFY(caption->geometry().right() < word->x());
-        const double captionScale = caption->fittedFont().pointSizeF() / caption->font().pointSizeF();
-        for (const char* key : {"short", "weak", "fair", "strong"}) {
-            word->setText(localized(QLatin1String(key)));
+        // Every word the meter shows as it is typed: "short" to "strong".
+        for (const char* typed : {"", "abcdefgh", "Abcdefgh19", "correct horse battery staple 42!X"}) {
+            screen->passwordATextField->setText(QString());
+            QTest::keyClicks(screen->passwordATextField->textField, QLatin1String(typed));
+            QCOMPARE(caption->x(), 20);
+            QCOMPARE(word->geometry().right(), 294);
+            QVERIFY(caption->geometry().right() < word->x());
+            const double captionScale = caption->fittedFont().pointSizeF() / caption->font().pointSizeF();
             const double wordScale = word->fittedFont().pointSizeF() / word->font().pointSizeF();
             QVERIFY2(wordScale > captionScale - 0.1,
-                     qPrintable(QStringLiteral("%1: word at %2, caption at %3").arg(key).arg(wordScale).arg(captionScale)));
+                     qPrintable(QStringLiteral("%1: word at %2, caption at %3").arg(word->text()).arg(wordScale).arg(captionScale)));
         }
     }
 
