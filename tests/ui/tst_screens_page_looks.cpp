@@ -348,19 +348,31 @@ private slots:
         Localization::setLanguage(language);
         start(width);
         SettingsViewController* settings = openSettings();
-        QSet<int> widths;
-        QSet<bool> beside;
-        for (QComboBox* list : settings->view()->findChildren<QComboBox*>()) {
-            if (!list->isVisible()) {
-                continue;
+        const auto check = [&](const char* when) {
+            QSet<int> widths;
+            QSet<bool> beside;
+            for (QComboBox* list : settings->view()->findChildren<QComboBox*>()) {
+                if (!list->isVisible()) {
+                    continue;
+                }
+                auto* title = list->parentWidget()->findChild<QLabel*>(QStringLiteral("rowTitle"));
+                QVERIFY(title != nullptr);
+                widths.insert(list->width());
+                beside.insert(placeOf(list).top() < placeOf(title).bottom());
             }
-            auto* title = list->parentWidget()->findChild<QLabel*>(QStringLiteral("rowTitle"));
-            QVERIFY(title != nullptr);
-            widths.insert(list->width());
-            beside.insert(placeOf(list).top() < placeOf(title).bottom());
-        }
-        QVERIFY2(widths.size() == 1, qPrintable(QStringLiteral("%1 widths").arg(widths.size())));
-        QVERIFY2(beside.size() == 1, "some lists beside their titles, some under them");
+            QVERIFY2(widths.size() == 1, qPrintable(QStringLiteral("%1 widths %2").arg(widths.size()).arg(QLatin1String(when))));
+            QVERIFY2(beside.size() == 1, when);
+        };
+        check("as opened");
+        // One list grows after the page is laid out (its style polished as the window shows, its
+        // entries longer): the others follow it.
+        auto* spacing = qobject_cast<QComboBox*>(settings->controlForKey(QStringLiteral("space_key")));
+        QVERIFY(spacing != nullptr);
+        spacing->addItem(QStringLiteral("Blowfish (448 bit) Blowfish"));
+        QCoreApplication::sendPostedEvents();
+        fixture.settle();
+        QCoreApplication::sendPostedEvents();
+        check("after one list grew");
     }
 
     // ---- the file list ---------------------------------------------------------------------------

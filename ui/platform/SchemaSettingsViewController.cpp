@@ -118,12 +118,21 @@ bool titleFitsBeside(const QLabel* title, int width, int controlWidth, int gap)
 // The rows whose controls line up in one column: every list of choices is as wide as the widest
 // of them, and at a given width they all stand beside their titles or all under them, so that
 // the lists of a page start and end at the same place.
-class ControlColumn {
+class ControlColumn : public QObject {
 public:
     static constexpr int gap = 8;  // between a title and the control beside it
 
-    void add(QLabel* title, QWidget* control) { rows.append({title, control}); }
-    int controlWidth(int width) const
+    void add(QLabel* title, QWidget* control)
+    {
+        rows.append({title, control});
+        // A control's size changes (its style polished, its list filled, another language) reach
+        // its own row; the other rows of the column must follow.
+        if (QWidget* row = control->parentWidget()) {
+            row->installEventFilter(this);
+        }
+    }
+    int controlWidth(int width) const { return std::min(widest(), width); }
+    int widest() const
     {
         int widest = 0;
         for (const auto& [title, control] : rows) {
@@ -131,7 +140,24 @@ public:
                 widest = std::max(widest, control->sizeHint().width());
             }
         }
-        return std::min(widest, width);
+        return widest;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest) {
+            const int now = widest();
+            if (now != lastWidest) {
+                lastWidest = now;
+                for (const auto& [title, control] : rows) {
+                    QWidget* row = control ? control->parentWidget() : nullptr;
+                    if (row != nullptr && row != watched && row->layout() != nullptr) {
+                        row->layout()->invalidate();
+                        row->updateGeometry();
+                    }
+                }
+            }
+        }
+        return QObject::eventFilter(watched, event);
     }
     bool besideAt(int width) const
     {
@@ -146,6 +172,7 @@ public:
 
 private:
     QList<QPair<QPointer<QLabel>, QPointer<QWidget>>> rows;
+    int lastWidest = -1;
 };
 
 namespace {
