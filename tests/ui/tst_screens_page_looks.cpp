@@ -606,6 +606,10 @@ private slots:
             for (int column = 0; column < 4; ++column) {
                 shown << details->model()->headerData(column, Qt::Horizontal).toString();
             }
+            // The places: the computer's (the home folder bears the user's name).
+            auto* places = dialog->findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+            QVERIFY(places != nullptr);
+            shown << places->model()->index(0, 0).data().toString();
             for (const QString& text : shown) {
                 if (english(text)) {
                     problems << QStringLiteral("English: \"%1\"").arg(text);

@@ -20,6 +20,7 @@
 #include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTreeView>
+#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -153,8 +154,20 @@ void ImagePicker::fitToProgram(QFileDialog* dialog)
         }
         details->setItemDelegate(new PaddedColumns(details));
     }
-    // The places beside the list as wide as their longest name.
+    // The places beside the list as wide as their longest name; the computer's place named in
+    // the program's language too.
     auto* places = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+    if (places != nullptr && places->model() != nullptr) {
+        QAbstractItemModel* model = places->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex place = model->index(row, 0);
+            // The place of the whole computer: a file URL without a path.
+            const QUrl url = place.data(Qt::UserRole + 1).toUrl();
+            if (url.toLocalFile().isEmpty() && (url.isEmpty() || url.scheme() == QLatin1String("file"))) {
+                model->setData(place, localized(QStringLiteral("picker_computer")), Qt::DisplayRole);
+            }
+        }
+    }
     auto* splitter = dialog->findChild<QSplitter*>(QStringLiteral("splitter"));
     if (places != nullptr && splitter != nullptr && splitter->count() == 2) {
         places->ensurePolished();
