@@ -10,6 +10,7 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/ShareSheet.h"
 #include "ui/platform/WebView.h"
+#include "ui/screens/filelist/LoadFileViewController.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -494,7 +495,9 @@ private slots:
                 QCOMPARE(type, localized(QStringLiteral("picker_typeFolder")));
             } else {
                 QCOMPARE(type, localized(QStringLiteral("picker_typeFile")).replace(QLatin1String("<1>"), QStringLiteral("JPG")));
-                QCOMPARE(model->index(row, 1, details->rootIndex()).data().toString(), locale.formattedDataSize(info.size()));
+                // The size as the file list writes it (the part of its detail line after " | ").
+                const QString listed = ui::screens::LoadFileViewController::detailForFile(info.filePath()).section(QStringLiteral(" | "), 1);
+                QCOMPARE(model->index(row, 1, details->rootIndex()).data().toString(), listed);
             }
         }
         QHeaderView* header = details->header();

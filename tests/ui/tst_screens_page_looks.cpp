@@ -632,9 +632,11 @@ private slots:
             if (metrics.horizontalAdvance(text) + details->iconSize().width() + 16 > header->sectionSize(0)) {
                 problems << QStringLiteral("a name shortened: %1 in %2 px").arg(text).arg(header->sectionSize(0));
             }
+            // The size as the file list writes it (its detail line after " | ").
             const QString size = name.siblingAtColumn(1).data().toString();
-            if (size.contains(QLatin1String("iB")) || !(size.endsWith(QLatin1String(" kB")) || size.endsWith(QLatin1String(" B")))) {
-                problems << QStringLiteral("a size as %1").arg(size);
+            const QString listed = LoadFileViewController::detailForFile(QDir(album).filePath(text)).section(QStringLiteral(" | "), 1);
+            if (size != listed) {
+                problems << QStringLiteral("a size as %1, the file list writes %2").arg(size, listed);
             }
             const QString date = name.siblingAtColumn(last).data().toString();
             if (metrics.horizontalAdvance(date) + 12 > header->sectionSize(last)) {

@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace ui::platform {
@@ -112,10 +113,18 @@ QString ImagePicker::imageNameFilter()
 
 QString ImagePicker::formattedFileSize(qint64 size, const QLocale& locale)
 {
+    // The units as they are written in every language, as in the file list.
     if (size < 1024) {
-        return locale.toString(size) + QStringLiteral(" B");
+        return QString::number(size) + QStringLiteral(" B");
     }
-    return locale.formattedDataSize(size, 2, QLocale::DataSizeTraditionalFormat);
+    static const char* const units[] = {" kB", " MB", " GB", " TB", " PB", " EB"};
+    double value = static_cast<double>(size) / 1024.0;
+    std::size_t unit = 0;
+    while (value >= 1024.0 && unit + 1 < std::size(units)) {
+        value /= 1024.0;
+        ++unit;
+    }
+    return locale.toString(value, 'f', 2) + QLatin1String(units[unit]);
 }
 
 void ImagePicker::fitToProgram(QFileDialog* dialog)

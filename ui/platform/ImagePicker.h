@@ -45,7 +45,7 @@ public:
     static void fitToProgram(QFileDialog* dialog);
 
     // A file's size as the file list writes it: bytes below 1024, then kB, MB, ... of 1024 with
-    // two decimals, in the locale's digits.
+    // two decimals in the locale's number format, the units the same in every language.
     static QString formattedFileSize(qint64 size, const QLocale& locale);
 
     // The dialog's name filter: every image format Qt reads.

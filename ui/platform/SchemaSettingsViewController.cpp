@@ -30,6 +30,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace ui::platform {
@@ -122,9 +123,13 @@ class ControlColumn : public QObject {
 public:
     static constexpr int gap = 8;  // between a title and the control beside it
 
-    void add(QLabel* title, QWidget* control)
+    // ownWidth: the width the control needs for itself (its size hint when none is given).
+    void add(QLabel* title, QWidget* control, std::function<int()> ownWidth = {})
     {
         rows.append({title, control});
+        widths.append(ownWidth ? std::move(ownWidth) : [pointer = QPointer<QWidget>(control)] {
+            return pointer ? pointer->sizeHint().width() : 0;
+        });
         // A control's size changes (its style polished, its list filled, another language) reach
         // its own row; the other rows of the column must follow.
         if (QWidget* row = control->parentWidget()) {
@@ -135,10 +140,8 @@ public:
     int widest() const
     {
         int widest = 0;
-        for (const auto& [title, control] : rows) {
-            if (control) {
-                widest = std::max(widest, control->sizeHint().width());
-            }
+        for (const std::function<int()>& width : widths) {
+            widest = std::max(widest, width());
         }
         return widest;
     }
@@ -172,10 +175,30 @@ public:
 
 private:
     QList<QPair<QPointer<QLabel>, QPointer<QWidget>>> rows;
+    QList<std::function<int()>> widths;
     int lastWidest = -1;
 };
 
 namespace {
+
+// A list of choices of a column: it asks for the column's width, so that whatever lays it out
+// makes it as wide as the others.
+class ColumnComboBox : public QComboBox {
+public:
+    ColumnComboBox(std::shared_ptr<ControlColumn> column, QWidget* parent) : QComboBox(parent), column(std::move(column)) {}
+    QSize sizeHint() const override
+    {
+        QSize size = QComboBox::sizeHint();
+        if (const std::shared_ptr<ControlColumn> shared = column.lock()) {
+            size.setWidth(std::max(size.width(), shared->widest()));
+        }
+        return size;
+    }
+    int ownWidth() const { return QComboBox::sizeHint().width(); }
+
+private:
+    std::weak_ptr<ControlColumn> column;
+};
 
 // A row's title and its control: side by side while the title keeps room for its longest word
 // and at most two lines beside the control, else the control goes under the title. Either way
@@ -616,7 +639,7 @@ QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent
     const QString key = item.key;
     switch (item.type) {
     case Item::Type::Choice: {
-        auto* combo = new QComboBox(row);
+        auto* combo = new ColumnComboBox(choiceColumn, row);
         for (const Choice& choice : item.choices) {
             combo->addItem(choice.title);
         }
@@ -658,7 +681,8 @@ QWidget* SchemaSettingsViewController::makeRow(const Item& item, QWidget* parent
     }
     control->setObjectName(item.key);
     if (item.type == Item::Type::Choice) {
-        choiceColumn->add(title, control);
+        auto* combo = static_cast<ColumnComboBox*>(control);
+        choiceColumn->add(title, control, [combo = QPointer<ColumnComboBox>(combo)] { return combo ? combo->ownWidth() : 0; });
         layout->addLayout(new TitleControlLayout(title, control, choiceColumn));
     } else if (item.type == Item::Type::Toggle) {
         layout->addLayout(new TitleControlLayout(title, control));
