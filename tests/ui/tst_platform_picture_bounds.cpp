@@ -40,8 +40,7 @@ namespace {
 std::atomic<bool> watching{false};
 std::atomic<std::size_t> largest{0};
 
-void seen(std::size_t size)
-{
+void seen(std::size_t size) {
     if (!watching.load(std::memory_order_relaxed)) {
         return;
     }
@@ -59,20 +58,17 @@ void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* block, std::size_t size);
 
-void* malloc(std::size_t size)
-{
+void* malloc(std::size_t size) {
     seen(size);
     return __libc_malloc(size);
 }
 
-void* calloc(std::size_t count, std::size_t size)
-{
+void* calloc(std::size_t count, std::size_t size) {
     seen(count * size);
     return __libc_calloc(count, size);
 }
 
-void* realloc(void* block, std::size_t size)
-{
+void* realloc(void* block, std::size_t size) {
     seen(size);
     return __libc_realloc(block, size);
 }
@@ -84,8 +80,7 @@ namespace {
 // More than any picture of these sizes needs, far less than any of the declared lengths.
 constexpr std::size_t allocationBound = std::size_t(48) << 20;
 
-QByteArray be32(quint32 value)
-{
+QByteArray be32(quint32 value) {
     QByteArray bytes(4, '\0');
     for (int i = 0; i < 4; ++i) {
         bytes[i] = char(value >> (24 - 8 * i));
@@ -93,56 +88,49 @@ QByteArray be32(quint32 value)
     return bytes;
 }
 
-QByteArray le16(quint16 value)
-{
+QByteArray le16(quint16 value) {
     QByteArray bytes(2, '\0');
     bytes[0] = char(value & 0xFF);
     bytes[1] = char(value >> 8);
     return bytes;
 }
 
-QByteArray le32(quint32 value)
-{
+QByteArray le32(quint32 value) {
     return le16(quint16(value & 0xFFFF)) + le16(quint16(value >> 16));
 }
 
-QByteArray chunk(const char* type, const QByteArray& data)
-{
+QByteArray chunk(const char* type, const QByteArray& data) {
     const QByteArray typed = QByteArray(type, 4) + data;
-    const auto crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size())));
+    const auto crc =
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(typed.constData()), uInt(typed.size())));
     return be32(quint32(data.size())) + typed + be32(crc);
 }
 
-QByteArray deflated(const QByteArray& data)
-{
+QByteArray deflated(const QByteArray& data) {
     uLongf size = compressBound(uLong(data.size()));
     QByteArray out(qsizetype(size), '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
-              uLong(data.size()), 9);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+              reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()), 9);
     out.truncate(qsizetype(size));
     return out;
 }
 
 const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
 
-QByteArray header(quint32 width, quint32 height)
-{
+QByteArray header(quint32 width, quint32 height) {
     return chunk("IHDR", be32(width) + be32(height) + QByteArray("\x08\x02\x00\x00\x00", 5));
 }
 
 // A 2 x 2 RGB picture's pixels.
-QByteArray pixels()
-{
+QByteArray pixels() {
     return chunk("IDAT", deflated(QByteArray("\0\xff\0\0\0\xff\0\0\0\0\xff\xff\xff\xff", 14)));
 }
 
-QByteArray png(const QByteArray& before = {})
-{
+QByteArray png(const QByteArray& before = {}) {
     return signature + header(2, 2) + before + pixels() + chunk("IEND", {});
 }
 
-QByteArray encoded(const QImage& image, const char* format)
-{
+QByteArray encoded(const QImage& image, const char* format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -151,14 +139,12 @@ QByteArray encoded(const QImage& image, const char* format)
 }
 
 // An ICO of one entry, the bytes of picture.
-QByteArray icon(const QByteArray& picture, quint32 declaredLength, quint32 offset = 22)
-{
+QByteArray icon(const QByteArray& picture, quint32 declaredLength, quint32 offset = 22) {
     return le16(0) + le16(1) + le16(1) + QByteArray("\x02\x02\x00\x00", 4) + le16(1) + le16(32) +
            le32(declaredLength) + le32(offset) + picture;
 }
 
-QImage sample()
-{
+QImage sample() {
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(QColor(10, 120, 200));
     return image;
@@ -171,8 +157,7 @@ class PlatformPictureBoundsTest : public QObject {
     QTemporaryDir scratch;
 
 private slots:
-    void pictures_data()
-    {
+    void pictures_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("decodes");
         QTest::addColumn<QSize>("size");
@@ -184,14 +169,17 @@ private slots:
         QTest::newRow("PNG text chunk longer than the file")
             << signature + header(1, 1) + be32(1698325362) + QByteArray("tEXt") << false << QSize();
         QTest::newRow("PNG pixels chunk longer than the file")
-            << signature + header(2, 2) + be32(0x7FFFFFF0) + QByteArray("IDAT") + QByteArray(64, '\0') << false
-            << QSize();
+            << signature + header(2, 2) + be32(0x7FFFFFF0) + QByteArray("IDAT") +
+                   QByteArray(64, '\0')
+            << false << QSize();
         QTest::newRow("PNG chunk beyond PNG's own bound")
             << signature + header(2, 2) + be32(0xFFFFFFF0) + QByteArray("tEXt") << false << QSize();
         QTest::newRow("PNG text that inflates to 64 MiB")
-            << png(chunk("zTXt", QByteArray("Comment\0\0", 9) + deflated(zeros))) << false << QSize();
+            << png(chunk("zTXt", QByteArray("Comment\0\0", 9) + deflated(zeros))) << false
+            << QSize();
         QTest::newRow("PNG international text that inflates to 64 MiB")
-            << png(chunk("iTXt", QByteArray("Comment\0\x01\0en\0\0", 14) + deflated(zeros))) << false << QSize();
+            << png(chunk("iTXt", QByteArray("Comment\0\x01\0en\0\0", 14) + deflated(zeros)))
+            << false << QSize();
         QTest::newRow("PNG texts that inflate to 36 MiB together")
             << png(chunk("zTXt", QByteArray("A\0\0", 3) + deflated(twelve)) +
                    chunk("zTXt", QByteArray("B\0\0", 3) + deflated(twelve)) +
@@ -199,17 +187,20 @@ private slots:
             << false << QSize();
         // A colour profile's header says its own length; libpng allocates that before the rest.
         QTest::newRow("PNG colour profile declaring 4 GB")
-            << png(chunk("iCCP", QByteArray("icc\0\0", 5) + deflated(be32(0xF0000000) + QByteArray(128, '\0'))))
+            << png(chunk("iCCP", QByteArray("icc\0\0", 5) +
+                                     deflated(be32(0xF0000000) + QByteArray(128, '\0'))))
             << false << QSize();
         QTest::newRow("ICO holding the 41-byte PNG")
-            << icon(signature + header(1, 1) + be32(1698325362) + QByteArray("tEXt"), 41) << false << QSize();
+            << icon(signature + header(1, 1) + be32(1698325362) + QByteArray("tEXt"), 41) << false
+            << QSize();
         QTest::newRow("ICO entry past the file") << icon(png(), 0x7FFFFFF0) << false << QSize();
 
         QTest::newRow("PNG") << png() << true << QSize(2, 2);
         QTest::newRow("PNG with texts and a profile")
             << png(chunk("tEXt", QByteArray("Comment\0", 8) + text) +
                    chunk("zTXt", QByteArray("Comment\0\0", 9) + deflated(text)) +
-                   chunk("iTXt", QByteArray("Title\0\x01\0en\0Title\0", 17) + deflated(QByteArray("a title"))))
+                   chunk("iTXt", QByteArray("Title\0\x01\0en\0Title\0", 17) +
+                                     deflated(QByteArray("a title"))))
             << true << QSize(2, 2);
         QTest::newRow("PNG written by Qt") << encoded(sample(), "png") << true << QSize(6, 4);
         QTest::newRow("JPEG") << encoded(sample(), "jpeg") << true << QSize(6, 4);
@@ -217,8 +208,7 @@ private slots:
         QTest::newRow("PPM") << encoded(sample(), "ppm") << true << QSize(6, 4);
         QTest::newRow("ICO") << encoded(sample(), "ico") << true << QSize(6, 4);
     }
-    void pictures()
-    {
+    void pictures() {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, decodes);
         QFETCH(QSize, size);
@@ -260,8 +250,7 @@ private slots:
     }
 
     // A well-formed JPEG of more than 100 million pixels is not decoded, and its size is said.
-    void tooManyPixelsSaysTheSize()
-    {
+    void tooManyPixelsSaysTheSize() {
         QByteArray jpeg = encoded(sample(), "jpeg");
         // The frame header's height and width (SOF0: FF C0, length, precision, height, width).
         const qsizetype frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
@@ -278,9 +267,9 @@ private slots:
     }
 
     // A format whose reader is not known to keep within bounds is not decoded.
-    void onlyKnownFormats()
-    {
-        for (const char* format : {"png", "PNG", "jpeg", "jpg", "gif", "bmp", "ico", "cur", "ppm", "xpm"}) {
+    void onlyKnownFormats() {
+        for (const char* format :
+             {"png", "PNG", "jpeg", "jpg", "gif", "bmp", "ico", "cur", "ppm", "xpm"}) {
             QVERIFY2(PictureBounds::knownFormat(format), format);
         }
         for (const char* format : {"tiff", "webp", "svg", "tga", "heic", ""}) {

@@ -17,23 +17,19 @@ constexpr unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A
 // PNG's own bound on a chunk's length (ISO/IEC 15948, 5.3).
 constexpr quint32 maxPngChunkLength = 0x7FFFFFFF;
 
-quint32 bigEndian32(const uchar* p)
-{
+quint32 bigEndian32(const uchar* p) {
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
 }
 
-quint32 littleEndian32(const uchar* p)
-{
+quint32 littleEndian32(const uchar* p) {
     return quint32(p[3]) << 24 | quint32(p[2]) << 16 | quint32(p[1]) << 8 | p[0];
 }
 
-quint16 littleEndian16(const uchar* p)
-{
+quint16 littleEndian16(const uchar* p) {
     return quint16(p[1] << 8 | p[0]);
 }
 
-bool startsWithPng(const uchar* data, qint64 size)
-{
+bool startsWithPng(const uchar* data, qint64 size) {
     return size >= 8 && std::memcmp(data, pngSignature, 8) == 0;
 }
 
@@ -42,9 +38,8 @@ bool startsWithPng(const uchar* data, qint64 size)
 // profile's own length, which libpng allocates before it inflates the rest: that length counts
 // as well, when it is more. A stream that is cut or broken counts as far as it goes (the decoder
 // stops there too).
-bool inflatesWithin(const uchar* data, qint64 size, bool profile, qint64& budget)
-{
-    z_stream stream {};
+bool inflatesWithin(const uchar* data, qint64 size, bool profile, qint64& budget) {
+    z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {
         return false;
     }
@@ -100,9 +95,9 @@ bool inflatesWithin(const uchar* data, qint64 size, bool profile, qint64& budget
 // keyword (1 to 79 bytes and its terminating zero) and the method byte; in an iTXt, after the
 // compression flag and method, the language tag and the translated keyword, and only when the
 // flag is set. None where libpng inflates nothing.
-bool compressedPart(const uchar* data, qint64 size, bool international, qint64& offset)
-{
-    const uchar* end = static_cast<const uchar*>(std::memchr(data, 0, static_cast<std::size_t>(size)));
+bool compressedPart(const uchar* data, qint64 size, bool international, qint64& offset) {
+    const uchar* end =
+        static_cast<const uchar*>(std::memchr(data, 0, static_cast<std::size_t>(size)));
     if (end == nullptr || end == data || end - data > 79) {
         return false;
     }
@@ -116,8 +111,8 @@ bool compressedPart(const uchar* data, qint64 size, bool international, qint64& 
     }
     at += 2;
     for (int field = 0; field < 2; ++field) {  // the language tag, the translated keyword
-        const auto* zero =
-            static_cast<const uchar*>(std::memchr(data + at, 0, static_cast<std::size_t>(size - at)));
+        const auto* zero = static_cast<const uchar*>(
+            std::memchr(data + at, 0, static_cast<std::size_t>(size - at)));
         if (zero == nullptr) {
             return false;
         }
@@ -129,8 +124,7 @@ bool compressedPart(const uchar* data, qint64 size, bool international, qint64& 
 
 // The chunks from the signature on: each chunk's data and check value within the bytes, up to
 // IEND; fewer than a chunk header's eight bytes at the end declare nothing.
-bool pngFits(const uchar* data, qint64 size, qint64& budget)
-{
+bool pngFits(const uchar* data, qint64 size, qint64& budget) {
     qint64 at = 8;
     while (size - at >= 8) {
         const quint32 length = bigEndian32(data + at);
@@ -159,8 +153,7 @@ bool pngFits(const uchar* data, qint64 size, qint64& budget)
 
 // An ICO or CUR file: its entries within the bytes, and a PNG one of them holds walked as a PNG
 // (to the end of the file, whatever its entry says, since a reader may go on past it).
-bool iconFits(const uchar* data, qint64 size, qint64& budget)
-{
+bool iconFits(const uchar* data, qint64 size, qint64& budget) {
     const qint64 count = littleEndian16(data + 4);
     if (6 + 16 * count > size) {
         return false;
@@ -172,15 +165,15 @@ bool iconFits(const uchar* data, qint64 size, qint64& budget)
         if (offset > size || length > size - offset) {
             return false;
         }
-        if (startsWithPng(data + offset, size - offset) && !pngFits(data + offset, size - offset, budget)) {
+        if (startsWithPng(data + offset, size - offset) &&
+            !pngFits(data + offset, size - offset, budget)) {
             return false;
         }
     }
     return true;
 }
 
-bool isIcon(const uchar* data, qint64 size)
-{
+bool isIcon(const uchar* data, qint64 size) {
     if (size < 6 || littleEndian16(data) != 0) {
         return false;
     }
@@ -188,8 +181,7 @@ bool isIcon(const uchar* data, qint64 size)
     return (type == 1 || type == 2) && littleEndian16(data + 4) > 0;
 }
 
-bool bytesFit(const uchar* data, qint64 size)
-{
+bool bytesFit(const uchar* data, qint64 size) {
     qint64 budget = PictureBounds::maxInflatedBytes;
     if (startsWithPng(data, size)) {
         return pngFits(data, size, budget);
@@ -202,21 +194,18 @@ bool bytesFit(const uchar* data, qint64 size)
 
 }  // namespace
 
-bool PictureBounds::fits(const QByteArray& bytes)
-{
+bool PictureBounds::fits(const QByteArray& bytes) {
     return bytesFit(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
 }
 
-bool PictureBounds::knownFormat(const QByteArray& format)
-{
-    static const QByteArray known[] = {"png", "jpeg", "jpg", "gif", "bmp", "ico", "cur",
-                                       "pbm", "pgm", "ppm", "xbm", "xpm"};
+bool PictureBounds::knownFormat(const QByteArray& format) {
+    static const QByteArray known[] = {"png", "jpeg", "jpg", "gif", "bmp", "ico",
+                                       "cur", "pbm",  "pgm", "ppm", "xbm", "xpm"};
     const QByteArray name = format.toLower();
     return std::find(std::begin(known), std::end(known), name) != std::end(known);
 }
 
-bool PictureBounds::fits(QIODevice* device)
-{
+bool PictureBounds::fits(QIODevice* device) {
     if (device == nullptr || !device->isOpen() || device->isSequential()) {
         return false;
     }
