@@ -24,6 +24,9 @@
 #include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/services/Documents.h"
 
+#include "encengine/foundation/Exceptions.h"
+#include "encengine/steganography/ReplacingFile.h"
+#include "encengine/textengine/NativeHelpers.h"
 #include "platform/StagedFile.h"
 
 #include <QAbstractButton>
@@ -333,6 +336,32 @@ private slots:
         besides.removeAll(QStringLiteral("Pictures"));
         QCOMPARE(besides, QStringList({QStringLiteral("Documents"), QStringLiteral("outside"),
                                        QStringLiteral("settings.ini")}));
+    }
+
+    // A steganogram's output takes only a free name: a link of the name it would take (to a
+    // file, to nothing, to a folder) keeps it, and the writer refuses to write at a link.
+    void steganogramOutputsPassLinksBy()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString outside = dir.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside + QStringLiteral("/folder")));
+        writeFile(outside + QStringLiteral("/target.txt"), "the outside file");
+        const QStringList before = snapshot(outside);
+        const QString encrypted = dir.filePath(QStringLiteral("encrypted"));
+        QVERIFY(QDir().mkpath(encrypted));
+        const QStringList targets = {outside + QStringLiteral("/target.txt"), outside + QStringLiteral("/missing.jpg"),
+                                     outside + QStringLiteral("/folder")};
+        for (const QString& target : targets) {
+            const QString link = encrypted + QStringLiteral("/photo.f5.jpg");
+            QFile::remove(link);
+            QVERIFY(QFile::link(target, link));
+            const auto out = encengine::NativeHelpers::makeNewFileForSteganogram(encrypted.toStdU16String(), u"photo.jpg");
+            QCOMPARE(QString::fromStdU16String(out.u16string()), encrypted + QStringLiteral("/photo.f5(1).jpg"));
+            QVERIFY_THROWS_EXCEPTION(encengine::IOError, encengine::ReplacingFile(QFile::encodeName(link).toStdString()));
+            QVERIFY(QFileInfo(link).isSymLink());
+            QCOMPARE(snapshot(outside), before);
+        }
     }
 
     // The main screen's Save of either text onto a name that is a link: the question says so and
