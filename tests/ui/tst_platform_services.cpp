@@ -1,10 +1,12 @@
 // The pasteboard, the URL opener, the share sheet, the web view and the image picker.
 
 #include "tests/ui/support/UiTest.h"
+#include "ui/platform/Alert.h"
 #include "ui/platform/ImagePicker.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/Pasteboard.h"
+#include "ui/platform/Paths.h"
 #include "ui/platform/PhotoLibrary.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -281,41 +283,18 @@ private slots:
         QVERIFY(!result.has_value());
     }
 
-    // A name typed into the save dialog that is, after following links, a named pipe or a
-    // folder is never written over: the sheet says the text could not be saved, and the pipe is
-    // still a pipe (the write would have replaced what the link leads to).
-    void shareSheetNeverWritesOverWhatIsNoFile_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("a link to a named pipe") << "pipe link";
-        QTest::newRow("a named pipe") << "pipe";
-    }
+    // A named pipe or a folder of the typed name is never written over: the sheet says the text
+    // could not be saved, and the pipe is still a pipe.
     void shareSheetNeverWritesOverWhatIsNoFile()
     {
-        QFETCH(QString, kind);
         const QString pipe = QDir(fixture.rootPath()).filePath(QStringLiteral("fifo.txt"));
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        QString path = pipe;
-        if (kind == QLatin1String("pipe link")) {
-            path = QDir(fixture.rootPath()).filePath(QStringLiteral("shared.txt"));
-            QVERIFY(QFile::link(pipe, path));
-        }
         std::optional<std::pair<std::optional<ShareSheet::Activity>, bool>> result;
         ShareSheet* sheet = presentSheet(QStringLiteral("text"), &result);
         QTest::mouseClick(button(sheet, "saveButton"), Qt::LeftButton);
         QFileDialog* dialog = openFileDialog(QStringLiteral("shareSaveDialog"));
         QVERIFY(dialog != nullptr);
-        // The dialog asks before it replaces what has the name: yes.
-        QTimer confirm;
-        connect(&confirm, &QTimer::timeout, &confirm, [] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible()) {
-                    box->button(QMessageBox::Yes)->click();
-                }
-            }
-        });
-        confirm.start(20);
-        dialog->selectFile(path);
+        dialog->selectFile(pipe);
         static_cast<QDialog*>(dialog)->accept();
         fixture.settle();
         QVERIFY(!result.has_value());
@@ -324,6 +303,111 @@ private slots:
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &info), 0);
         QVERIFY(S_ISFIFO(info.st_mode));
+    }
+
+    // A typed name that is taken is asked about first, by the sheet: a link is said to be one,
+    // with where it leads (a file, a named pipe, a folder, nothing). Cancel writes nothing;
+    // Continue replaces the name itself and never what a link leads to.
+    void shareSheetAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("continues");
+        for (bool continues : {false, true}) {
+            // (A link to a folder is opened by Qt's dialog as the folder; the main screen's Save
+            // walks that one.)
+            for (const char* kind : {"file", "link to a file", "link to a pipe", "link to nothing"}) {
+                QTest::addRow("%s, %s", kind, continues ? "Continue" : "Cancel") << QString::fromLatin1(kind) << continues;
+            }
+        }
+    }
+    void shareSheetAsksBeforeReplacing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, continues);
+        const QDir root(fixture.rootPath());
+        const QString outside = root.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside + QStringLiteral("/folder")));
+        const QString file = outside + QStringLiteral("/file.txt");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the outside file");
+        }
+        const QString pipe = outside + QStringLiteral("/fifo");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        const QString path = QDir(Paths::documents()).filePath(QStringLiteral("shared.txt"));
+        QString target;
+        if (kind == QLatin1String("file")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("the old text");
+        } else {
+            target = kind.endsWith(QLatin1String("file"))     ? file
+                     : kind.endsWith(QLatin1String("pipe"))   ? pipe
+                     : kind.endsWith(QLatin1String("folder")) ? outside + QStringLiteral("/folder")
+                                                              : outside + QStringLiteral("/missing.txt");
+            QVERIFY(QFile::link(target, path));
+        }
+        std::optional<std::pair<std::optional<ShareSheet::Activity>, bool>> result;
+        ShareSheet* sheet = presentSheet(QStringLiteral("the shared text"), &result);
+        QTest::mouseClick(button(sheet, "saveButton"), Qt::LeftButton);
+        QFileDialog* dialog = openFileDialog(QStringLiteral("shareSaveDialog"));
+        QVERIFY(dialog != nullptr);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+        fixture.settle();
+        auto* alert = qobject_cast<Alert*>(Presenter::shared().topController());
+        QVERIFY(alert != nullptr);
+        QCOMPARE(alert->objectName(), QStringLiteral("shareReplaceAlert"));
+        const QString asked =
+            target.isEmpty() ? localized(QStringLiteral("warning_fileAlreadyExists")).replace(QLatin1String("{0}"), QStringLiteral("shared.txt"))
+                             : localized(QStringLiteral("warning_fileIsLink"))
+                                   .replace(QLatin1String("{0}"), QStringLiteral("shared.txt"))
+                                   .replace(QLatin1String("{1}"), target);
+        QCOMPARE(alert->message(), asked);
+        alert->dismissWithClickedButtonIndex(continues ? 1 : 0, false);
+        fixture.settle();
+        QCOMPARE(readAll(file), QByteArray("the outside file"));
+        QVERIFY(!QFile::exists(outside + QStringLiteral("/missing.txt")));
+        QCOMPARE(QDir(outside + QStringLiteral("/folder")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(pipe).constData(), &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        if (!continues) {
+            QVERIFY(!result.has_value());
+            QCOMPARE(QFileInfo(path).isSymLink(), !target.isEmpty());
+            return;
+        }
+        QCOMPARE(result->first, std::optional(ShareSheet::Activity::SaveToFile));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(readAll(path), QByteArray("the shared text"));
+    }
+
+    // A name longer than the file system takes is refused with the bound before anything runs.
+    void shareSheetRefusesANameTooLong()
+    {
+        std::optional<std::pair<std::optional<ShareSheet::Activity>, bool>> result;
+        ShareSheet* sheet = presentSheet(QStringLiteral("text"), &result);
+        QTest::mouseClick(button(sheet, "saveButton"), Qt::LeftButton);
+        QFileDialog* dialog = openFileDialog(QStringLiteral("shareSaveDialog"));
+        QVERIFY(dialog != nullptr);
+        // 96 characters of three bytes each and ".txt", 292 bytes: Qt's own bound (255 characters) lets it through.
+        const QString name = QString(96, QChar(0x20AC)) + QStringLiteral(".txt");
+        dialog->selectFile(QDir(Paths::documents()).filePath(name));
+        static_cast<QDialog*>(dialog)->accept();
+        fixture.settle();
+        QVERIFY(!result.has_value());
+        auto* box = dialog->findChild<QMessageBox*>(QStringLiteral("shareNameTooLong"));
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->text(), localized(QStringLiteral("warning_fileNameTooLong"))
+                                  .replace(QLatin1String("<1>"), Localization::number(255))
+                                  .replace(QLatin1String("<2>"), Localization::number(292)));
+        box->accept();
+        QVERIFY(dialog->isVisible());  // still open with the name, to be shortened
+        static_cast<QDialog*>(dialog)->reject();
+        fixture.settle();
+        QCOMPARE(QDir(Paths::documents()).entryList(QDir::Files), QStringList());
     }
 
     // ---- web view ---------------------------------------------------------------------------

@@ -222,7 +222,7 @@ private slots:
     // same from the picture picker), "album name" (the name an album-bound steganogram takes in
     // Documents), "save" (a text saved under the obstacle's name). What each ends in: "toast" or
     // "dialog" with the message, "report" (the steganogram was made under the next free name),
-    // "replace" (a regular file of that name: replacing it is asked first).
+    // "replace" (a regular file or a link of that name: replacing it is asked first).
     void everyRoadRefusesWhatIsNoReadableFile_data()
     {
         QTest::addColumn<QString>("road");
@@ -252,7 +252,9 @@ private slots:
             {"picker read", {d, d, d, d, d, d}, {noData, noData, noData, pictureTooLarge, noData, noData}},
             {"picker make", {t, t, t, d, t, t}, {invalid, invalid, invalid, pictureTooLarge, invalid, invalid}},
             {"album name", {r, r, r, r, r, r}, {}},
-            {"save", {t, t, t, q, q, QStringLiteral("saved")}, {invalid, invalid, invalid, {}, {}, {}}},
+            // A link of the name, wherever it leads, is replaced as a name (asked first); never
+            // written through.
+            {"save", {q, q, t, q, q, q}, {{}, {}, invalid, {}, {}, {}}},
         };
         const char* obstacles[] = {"pipe link", "zero link", "folder", "over the bound", "unreadable", "dangling link"};
         for (const Road& road : roads) {

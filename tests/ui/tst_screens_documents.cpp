@@ -248,19 +248,19 @@ private slots:
         QCOMPARE(reason, qt_error_string(ENOENT));
     }
 
-    // What a save of that name would write over.
+    // What a save of that name would write over: the name itself, a link whatever it leads to.
     void saveTarget_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<Documents::SaveTarget>("target");
         QTest::newRow("nothing") << "" << Documents::SaveTarget::Free;
         QTest::newRow("a file") << "file" << Documents::SaveTarget::ExistingFile;
-        QTest::newRow("a link to a file") << "file link" << Documents::SaveTarget::ExistingFile;
-        QTest::newRow("a link that leads nowhere") << "dangling link" << Documents::SaveTarget::Free;
+        QTest::newRow("a link to a file") << "file link" << Documents::SaveTarget::Link;
+        QTest::newRow("a link that leads nowhere") << "dangling link" << Documents::SaveTarget::Link;
         QTest::newRow("a folder") << "folder" << Documents::SaveTarget::NotAFile;
         QTest::newRow("a named pipe") << "pipe" << Documents::SaveTarget::NotAFile;
-        QTest::newRow("a link to a named pipe") << "pipe link" << Documents::SaveTarget::NotAFile;
-        QTest::newRow("a link to /dev/zero") << "zero link" << Documents::SaveTarget::NotAFile;
+        QTest::newRow("a link to a named pipe") << "pipe link" << Documents::SaveTarget::Link;
+        QTest::newRow("a link to /dev/zero") << "zero link" << Documents::SaveTarget::Link;
     }
     void saveTarget()
     {

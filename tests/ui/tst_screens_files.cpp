@@ -210,11 +210,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!activeToastText().isEmpty(), 5000);
         QVERIFY(probe(screen).isEncryptedTextFresh());
         QVERIFY(!QFileInfo::exists(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("x.txt"))));
-        // A name too long for the file system.
-        probe(screen).decryptedTextView()->setText(QStringLiteral("y"));
-        saveAs(false, QString(256, QLatin1Char('n')));
-        QTRY_VERIFY_WITH_TIMEOUT(!activeToastText().isEmpty(), 5000);
-        QVERIFY(QDir(probe(screen).unencryptedDirectory()).entryList(QDir::Files).isEmpty());
+        // (A name too long for the file system is refused by the dialog itself: tst_screens_names.)
     }
 
     // Texts on disk are for the user alone: the folders the screen makes are 0700, a saved text

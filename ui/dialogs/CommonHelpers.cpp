@@ -43,6 +43,27 @@ QString CommonHelpers::htmlEscaped(const QString& text)
     return text.toHtmlEscaped();
 }
 
+QString CommonHelpers::fillPlaceholders(const QString& text, const std::vector<std::pair<QString, QString>>& values)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        bool replaced = false;
+        for (const auto& [placeholder, value] : values) {
+            if (!placeholder.isEmpty() && QStringView(text).mid(i).startsWith(placeholder)) {
+                out += value;
+                i += placeholder.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) {
+            out += text.at(i++);
+        }
+    }
+    return out;
+}
+
 QString CommonHelpers::capitalizingFirstLetter(const QString& text)
 {
     if (text.isEmpty()) {

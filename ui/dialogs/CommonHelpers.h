@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 namespace ui::dialogs {
 
 class CommonHelpers {
@@ -18,6 +21,9 @@ public:
     static bool hasZeroTrimmedLength(const QString& text);
     // Outside text (file names, engine messages) made safe to put into a dialog's HTML.
     static QString htmlEscaped(const QString& text);
+    // Every placeholder of text replaced by its value in one pass, so that a value holding
+    // another placeholder (a file name "{1}.txt") stays as it is.
+    static QString fillPlaceholders(const QString& text, const std::vector<std::pair<QString, QString>>& values);
     // The first character upper-cased by word capitalisation, the rest unchanged.
     static QString capitalizingFirstLetter(const QString& text);
     // The image scaled by factor with the Lanczos-3 resampler of extResizeVIWithScalingFactor; a

@@ -456,6 +456,11 @@ void ImageAlertDialog::setTextFieldFilterWithChars(const QString& characters, bo
     controller->dialogView()->textFieldFilterPositive = positive;
 }
 
+void ImageAlertDialog::setTextFieldCheck(std::function<std::optional<QString>(const QString& text)> check)
+{
+    textFieldCheck = std::move(check);
+}
+
 void ImageAlertDialog::setDelegate(QObject* object)
 {
     delegateObject = object;
@@ -472,6 +477,13 @@ std::optional<std::function<void()>> ImageAlertDialog::confirmingStep()
     if (textFieldDialog && CommonHelpers::hasZeroTrimmedLength(text)) {
         flashTextField();
         return std::nullopt;
+    }
+    if (textFieldDialog && textFieldCheck) {
+        if (const std::optional<QString> refusal = textFieldCheck(CommonHelpers::trimString(text))) {
+            controller->setMessage(CommonHelpers::htmlEscaped(*refusal));
+            flashTextField();
+            return std::nullopt;
+        }
     }
     QVariantList data{QVariant::fromValue<qlonglong>(dialogTag), CommonHelpers::trimString(text)};
     QPointer<ImageAlertDialog> self(this);

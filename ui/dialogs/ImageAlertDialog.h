@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 namespace ui::dialogs {
@@ -179,6 +180,10 @@ public:
     // The field's text trimmed of white space and line breaks.
     QString getTextFieldText();
     void setTextFieldFilterWithChars(const QString& characters, bool positive);
+    // A check of the trimmed text when the confirming button is pressed: a refusal it returns
+    // keeps the dialog open with the text as typed, the refusal in place of the message and the
+    // field flashed; none lets the dialog report as before.
+    void setTextFieldCheck(std::function<std::optional<QString>(const QString& text)> check);
     // The delegate must be a QObject implementing ImageAlertDialogDelegate; it is held weakly.
     void setDelegate(QObject* delegate);
     ImageAlertDialogDelegate* delegate() const;
@@ -197,6 +202,7 @@ private:
 
     ImageAlertDialogViewController* controller;
     QPointer<QObject> delegateObject;
+    std::function<std::optional<QString>(const QString&)> textFieldCheck;
     bool textFieldDialog = false;
     long long dialogTag = -1;
 };

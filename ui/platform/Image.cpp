@@ -1,6 +1,7 @@
 #include "ui/platform/Image.h"
 
 #include "ui/platform/FileReader.h"
+#include "ui/platform/PictureBounds.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -28,6 +29,9 @@ void raiseQtAllocationLimit(int allocationLimitMiB)
 
 Image decode(QImageReader& reader, int allocationLimitMiB)
 {
+    if (!PictureBounds::knownFormat(reader.format())) {
+        return {};
+    }
     reader.setAutoTransform(true);
     const QSize size = reader.size();
     const QImage::Format format = reader.imageFormat();
@@ -84,6 +88,10 @@ Image Image::fromFile(const QString& path, int allocationLimitMiB)
 
 Image Image::fromData(const QByteArray& data, int allocationLimitMiB)
 {
+    // Nothing the bytes declare beyond themselves reaches the decoder.
+    if (!PictureBounds::fits(data)) {
+        return {};
+    }
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);

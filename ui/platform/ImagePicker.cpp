@@ -3,6 +3,7 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/MainQueue.h"
 #include "ui/platform/PhotoLibrary.h"
+#include "ui/platform/PictureBounds.h"
 #include "ui/platform/Screen.h"
 
 #include <QCoreApplication>
@@ -106,6 +107,9 @@ QString ImagePicker::imageNameFilter()
 {
     QStringList patterns;
     for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        if (!PictureBounds::knownFormat(format)) {
+            continue;  // not decoded: its reader is not known to keep within bounds
+        }
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     }
     return localized(QStringLiteral("Images (%1)")).arg(patterns.join(QLatin1Char(' ')));

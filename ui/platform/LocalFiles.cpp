@@ -1,10 +1,13 @@
 #include "ui/platform/LocalFiles.h"
 
+#include "ui/platform/FileReader.h"
+
 #include "platform/StagedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,39 +45,70 @@ bool LocalFiles::writePrivately(const QString& path, const QByteArray& bytes, QS
         }
         return false;
     };
-    QString target = path;
-    const QFileInfo link(path);
-    if (link.isSymLink()) {
-        // Written through the link, as an editor does; a dangling one names the file to make.
-        target = link.symLinkTarget();
-    }
-    const QByteArray targetName = QFile::encodeName(target);
+    // The name itself, never what a link there leads to: the new file takes the link's place,
+    // in this folder, and the file or folder it led to (anywhere, or nowhere) stays as it was.
+    // So the staging file is made here too, where this folder's sweep finds what a run ended
+    // meanwhile left.
+    const QByteArray name = QFile::encodeName(path);
     mode_t mode = privateFileMode;
     struct stat existing {};
-    if (::stat(targetName.constData(), &existing) == 0) {
+    if (::lstat(name.constData(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             return failed(EISDIR);
         }
-        if (!S_ISREG(existing.st_mode)) {
+        if (S_ISREG(existing.st_mode)) {
+            mode &= existing.st_mode;  // never wider than the file it replaces
+        } else if (!S_ISLNK(existing.st_mode)) {
             return failed(EINVAL);  // a device, a named pipe, a socket: never replaced
         }
-        mode &= existing.st_mode;  // never wider than the file it replaces
     } else if (errno != ENOENT) {
         return failed(errno);
     }
     // Aside, without a name where the file system allows (a program ended meanwhile leaves no
-    // copy of the text), and only the complete, flushed file takes the target's name.
-    ::platform::StagedFile staged(targetName.toStdString(), mode);
+    // copy of the text), and only the complete, flushed file takes the name.
+    ::platform::StagedFile staged(name.toStdString(), mode);
     if (!staged.ok()) {
         return failed(staged.error());
     }
     if (const int code = staged.write(bytes.constData(), static_cast<std::size_t>(bytes.size())); code != 0) {
         return failed(code);
     }
-    if (const int code = staged.place(targetName.toStdString(), true); code != 0) {
+    if (const int code = staged.place(name.toStdString(), true); code != 0) {
         return failed(code);
     }
     return true;
+}
+
+bool LocalFiles::replaceLinkWithCopy(const QString& path, qint64 maxBytes)
+{
+    if (!linkTarget(path)) {
+        return true;
+    }
+    // Read through the link as any reader does (a regular file only, never waited on).
+    const FileReader::Contents led = FileReader::read(path, maxBytes);
+    return writePrivately(path, led.succeeded() ? led.bytes : QByteArray());
+}
+
+std::optional<QString> LocalFiles::linkTarget(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        return std::nullopt;
+    }
+    // As the link says it, whether or not anything is there.
+    QByteArray target(static_cast<qsizetype>(std::max<off_t>(info.st_size, 0)) + 1, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::readlink(name.constData(), target.data(), static_cast<std::size_t>(target.size()));
+        if (length < 0) {
+            return QString();
+        }
+        if (length < target.size()) {
+            target.truncate(length);
+            return QFile::decodeName(target);
+        }
+        target.resize(target.size() * 2);  // it grew since lstat
+    }
 }
 
 int LocalFiles::removeLeftovers(const QString& folder)

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace ui::platform {
 
 class LocalFiles {
@@ -21,10 +23,19 @@ public:
     // wider than a file it replaces), flushed to the disk, then put in place by one rename, so
     // that a failure, or a program ended at any moment, leaves the old file whole or the new
     // one; where the file system allows, the new file has no name until then, so nothing else
-    // is left either (platform::StagedFile). A link at path is written through to its target;
-    // a folder, a device, a named pipe or a socket there is never replaced. On failure error
-    // (when given) says why in the system's words.
+    // is left either (platform::StagedFile). A link at path is replaced, as the name in its
+    // folder, by the new file: what it leads to, a file or a folder anywhere, is never written,
+    // and nothing is staged beside it. A folder, a device, a named pipe or a socket at path is
+    // never replaced. On failure error (when given) says why in the system's words.
     static bool writePrivately(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // When path is a link: puts in its place a file of its own (writePrivately) holding what
+    // the link led to, when that is a regular file of at most maxBytes, else nothing; so that a
+    // writer that follows links (QSettings does) writes here, never where the link led. Whether
+    // path is no link now.
+    static bool replaceLinkWithCopy(const QString& path, qint64 maxBytes);
+    // Where the link at path leads, as it says it (whether or not anything is there); none when
+    // path is no link.
+    static std::optional<QString> linkTarget(const QString& path);
 
     // Removes from folder what an ended write left there: only the program's own staging files
     // (their name's pattern, a regular file of this user's that no one else may read), never

@@ -1,6 +1,8 @@
 #include "ui/platform/ShareSheet.h"
 
+#include "ui/platform/Alert.h"
 #include "ui/platform/Animation.h"
+#include "ui/platform/FileNames.h"
 #include "ui/platform/FileReader.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/ImagePicker.h"
@@ -16,9 +18,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -28,6 +32,29 @@
 namespace ui::platform {
 
 namespace {
+
+// Qt's save dialog, refusing a name longer than the file system takes before it accepts it, and
+// saying the bound (Qt's own check counts characters rather than bytes, and says nothing).
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            if (const std::optional<QString> tooLong = FileNames::tooLongMessage(QFileInfo(files.first()).fileName(), 0)) {
+                auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), *tooLong, QMessageBox::Ok, this);
+                box->setObjectName(QStringLiteral("shareNameTooLong"));
+                box->setAttribute(Qt::WA_DeleteOnClose);
+                box->setWindowModality(Qt::WindowModal);
+                box->open();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 // The dimmed screen: holds the card at its bottom edge; a click beside the card closes.
 class Backdrop : public View {
@@ -194,7 +221,7 @@ void ShareSheet::saveToFile()
 {
     const QString folder = Paths::documents();
     QDir().mkpath(folder);
-    auto* dialog = new QFileDialog(Screen::main(), localized(QStringLiteral("Save Text")), folder,
+    auto* dialog = new SaveDialog(Screen::main(), localized(QStringLiteral("Save Text")), folder,
                                    localized(QStringLiteral("Text files (*.txt)")));
     dialog->setObjectName(QStringLiteral("shareSaveDialog"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
@@ -205,31 +232,72 @@ void ShareSheet::saveToFile()
     // The same look as the picture picker's: columns that fit, in the program's language.
     ImagePicker::fitToProgram(dialog);
     QPointer<ShareSheet> self(this);
+    // The replace question is the sheet's own: it says when the name is a link, and where to.
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
     connect(dialog, &QDialog::finished, dialog, [self, dialog](int result) {
         const QStringList files = dialog->selectedFiles();
         dialog->deleteLater();
         if (!self || result != QDialog::Accepted || files.isEmpty()) {
             return;
         }
-        // A folder, a device or a named pipe of the typed name is never written over (the write
-        // would go through a link to it, and replace what it leads to).
-        if (FileReader::examine(files.first()).refusal == FileReader::Refusal::NotRegularFile) {
-            self->showError(localized(QStringLiteral("The text could not be saved.")));
-            return;
-        }
-        // The shared text may be the plain text: its UTF-8 copy goes wiped once written.
-        QByteArray bytes = self->sharedText.toUtf8();
-        const bool written = LocalFiles::writePrivately(files.first(), bytes);
-        if (!bytes.isEmpty()) {
-            explicit_bzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
-        }
-        if (!written) {
-            self->showError(localized(QStringLiteral("The text could not be saved.")));
-            return;
-        }
-        self->close(Activity::SaveToFile, true);
+        self->saveToPath(files.first());
     });
     dialog->open();
+}
+
+void ShareSheet::saveToPath(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (const std::optional<QString> tooLong = FileNames::tooLongMessage(name, 0)) {
+        showError(*tooLong);
+        return;
+    }
+    const std::optional<QString> link = LocalFiles::linkTarget(path);
+    // A folder, a device or a named pipe of the typed name is never written over; a link is
+    // replaced as a name of its folder, never what it leads to.
+    const FileReader::Refusal refusal = FileReader::examine(path).refusal;
+    if (!link && refusal == FileReader::Refusal::NotRegularFile) {
+        showError(localized(QStringLiteral("The text could not be saved.")));
+        return;
+    }
+    if (!link && refusal == FileReader::Refusal::Missing) {
+        writeSharedText(path);
+        return;
+    }
+    QString question = localized(link ? QStringLiteral("warning_fileIsLink") : QStringLiteral("warning_fileAlreadyExists"));
+    question.replace(QLatin1String("{0}"), name);
+    if (link) {
+        const qsizetype at = question.indexOf(QLatin1String("{1}"));
+        if (at >= 0) {
+            question.replace(at, 3, *link);
+        }
+    }
+    auto* alert = new Alert(localized(QStringLiteral("Replace File")), question,
+                            localized(QStringLiteral("common_text_cancel")),
+                            {localized(QStringLiteral("common_text_continue"))});
+    alert->setObjectName(QStringLiteral("shareReplaceAlert"));
+    QPointer<ShareSheet> self(this);
+    alert->onButton = [self, path](Alert*, int index) {
+        if (self && index == 1) {
+            self->writeSharedText(path);
+        }
+    };
+    alert->show(true);
+}
+
+void ShareSheet::writeSharedText(const QString& path)
+{
+    // The shared text may be the plain text: its UTF-8 copy goes wiped once written.
+    QByteArray bytes = sharedText.toUtf8();
+    const bool written = LocalFiles::writePrivately(path, bytes);
+    if (!bytes.isEmpty()) {
+        explicit_bzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    }
+    if (!written) {
+        showError(localized(QStringLiteral("The text could not be saved.")));
+        return;
+    }
+    close(Activity::SaveToFile, true);
 }
 
 void ShareSheet::showError(const QString& message)

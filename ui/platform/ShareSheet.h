@@ -50,6 +50,9 @@ protected:
 private:
     void copy();
     void saveToFile();
+    // The text saved at path, chosen in the save dialog: asked first when the name is taken.
+    void saveToPath(const QString& path);
+    void writeSharedText(const QString& path);
     void mail();
     void close(std::optional<Activity> activity, bool completed);
     void showError(const QString& message);

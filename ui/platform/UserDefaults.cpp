@@ -1,5 +1,6 @@
 #include "ui/platform/UserDefaults.h"
 
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/Paths.h"
 
@@ -10,6 +11,9 @@
 namespace ui::platform {
 
 namespace {
+
+// What a link in the settings' place may lead to and be copied: far more than the settings take.
+constexpr qint64 maxSettingsBytes = qint64(1) << 20;
 
 bool isBlank(QChar c)
 {
@@ -186,6 +190,9 @@ bool UserDefaults::writeUnsaved()
     if (held == unsaved.end()) {
         return true;
     }
+    // QSettings writes through a link, and stages its file beside where the link leads: a link
+    // in the settings' place becomes a file of its own first.
+    LocalFiles::replaceLinkWithCopy(path, maxSettingsBytes);
     QSettings settings(path, QSettings::IniFormat);
     for (auto it = held->cbegin(); it != held->cend(); ++it) {
         if (it->isValid()) {

@@ -6,6 +6,7 @@
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
+#include "ui/platform/FileNames.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
@@ -125,6 +126,38 @@ VEILTEXT_SCENE("dialog-filename-flash")
     ctx.shot(QStringLiteral("returning"));
     ctx.settle();
     ctx.shot(QStringLiteral("after"));
+}
+
+// A name longer than the file system takes, confirmed: the dialog stays with the name and says
+// the bound in place of its message.
+VEILTEXT_SCENE("dialog-filename-too-long")
+{
+    auto* dialog = messageDialog(localized(QStringLiteral("Save Unencrypted Text to File")),
+                                 localized(QStringLiteral("common_text_enterFilename")), QString(), 2, 0, true);
+    dialog->setTextFieldText(QString(300, QLatin1Char('n')));
+    dialog->setTextFieldCheck([](const QString& text) { return FileNames::tooLongMessage(text, 4); });
+    Presenter::shared().topController()->present(dialog, true);
+    ctx.settle();
+    for (const auto& button : dialog->buttons()) {
+        if (button && button->buttonID() == 1) {
+            dialog->buttonTapped(button.data());
+        }
+    }
+    ctx.settle();
+    ctx.shot();
+}
+
+// The replace question for a name that is a link.
+VEILTEXT_SCENE("dialog-replace-link")
+{
+    auto* dialog = messageDialog(localized(QStringLiteral("Replace File")),
+                                 localized(QStringLiteral("warning_fileIsLink"))
+                                     .replace(QLatin1String("{0}"), QStringLiteral("link.txt"))
+                                     .replace(QLatin1String("{1}"), QStringLiteral("/home/someone/elsewhere/notes.txt")),
+                                 QStringLiteral("Question-Large.png"), 2, 0);
+    Presenter::shared().topController()->present(dialog, true);
+    ctx.settle();
+    ctx.shot();
 }
 
 // The longest of the dialogs' titles in the language, beside an icon at the narrowest width: it

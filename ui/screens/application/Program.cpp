@@ -2,7 +2,9 @@
 
 #include "ui/platform/Application.h"
 #include "ui/platform/ApplicationStyle.h"
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
+#include "ui/platform/Paths.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/TerminationSignals.h"
 #include "ui/screens/application/AppDelegate.h"
@@ -151,6 +153,9 @@ void startApplication()
     Application::shared().setDelegate(&screens::AppDelegate::shared());
     // kill, Ctrl+C and a closed terminal close the window as its close button does.
     TerminationSignals::install();
+    // What an ended write of the settings left beside them (the documents folders are cleared
+    // by the main screen).
+    LocalFiles::removeLeftovers(QFileInfo(Paths::settingsFile()).path());
     if (window->rootViewController() == nullptr) {
         window->setRootViewController(new screens::FirstViewController(window));
     }

@@ -7,7 +7,9 @@
 
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/platform/Clock.h"
+#include "ui/platform/FileNames.h"
 #include "ui/platform/FileReader.h"
+#include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Presenter.h"
@@ -29,8 +31,10 @@ using platform::localized;
 
 namespace {
 
-// The characters a file name may not hold.
-const QString forbiddenNameCharacters = QStringLiteral("?:\"*|/\\<>");
+// What a save adds to the typed name: a text file's extension, or a steganogram's counter (the
+// album numbers a taken name up to 99,999) and extension.
+const QString textFileEnding = QStringLiteral(".txt");
+const QString longestSteganogramEnding = QStringLiteral(" (99999).JPG");
 // The name dialogs close by their buttons only (a drag or a click beside them would lose the
 // typed name); their field refuses the characters it is given rather than taking only those.
 constexpr bool dismissedByGesture = false;
@@ -90,7 +94,11 @@ void FirstViewController::openNameDialog(const QString& objectName, const QStrin
     if (prefill) {
         dialog->setTextFieldText(*prefill);
     }
-    dialog->setTextFieldFilterWithChars(forbiddenNameCharacters, onlyTheseCharacters);
+    dialog->setTextFieldFilterWithChars(platform::FileNames::forbiddenCharacters(), onlyTheseCharacters);
+    const qsizetype added =
+        platform::FileNames::bytesOf(tag == steganogramNameDialogTag ? longestSteganogramEnding : textFileEnding);
+    dialog->setTextFieldCheck(
+        [added](const QString& text) { return platform::FileNames::tooLongMessage(text, added); });
     dialog->setDelegate(this);
     dialog->setTag(tag);
     dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0,
@@ -134,16 +142,21 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
             }
         }
     };
-    const Documents::SaveTarget target = Documents::saveTarget(QDir(directory).filePath(name));
+    const QString path = QDir(directory).filePath(name);
+    const Documents::SaveTarget target = Documents::saveTarget(path);
     if (target == Documents::SaveTarget::NotAFile) {
         // A folder, a device or a named pipe of that name is never written over.
         reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         return;
     }
-    if (target == Documents::SaveTarget::ExistingFile) {
-        // The name goes into the dialog's HTML once, escaped.
-        QString message = localized(QStringLiteral("warning_fileAlreadyExists"));
-        message.replace(QLatin1String("{0}"), CommonHelpers::htmlEscaped(name));
+    if (target == Documents::SaveTarget::ExistingFile || target == Documents::SaveTarget::Link) {
+        // The name (and where a link leads) goes into the dialog's HTML once, escaped.
+        const bool link = target == Documents::SaveTarget::Link;
+        const QString leadsTo = platform::LocalFiles::linkTarget(path).value_or(QString());
+        const QString message = CommonHelpers::fillPlaceholders(
+            localized(link ? QStringLiteral("warning_fileIsLink") : QStringLiteral("warning_fileAlreadyExists")),
+            {{QStringLiteral("{0}"), CommonHelpers::htmlEscaped(name)},
+             {QStringLiteral("{1}"), CommonHelpers::htmlEscaped(leadsTo)}});
         auto* dialog = new dialogs::ImageAlertDialog(
             localized(QStringLiteral("Replace File")), message,
             platform::namedImage(QStringLiteral("Question-Large.png")),

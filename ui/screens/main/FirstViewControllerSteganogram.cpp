@@ -7,6 +7,7 @@
 #include "ui/screens/main/FirstViewController.h"
 
 #include "ui/dialogs/CommonHelpers.h"
+#include "ui/platform/FileNames.h"
 #include "ui/platform/FileReader.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
@@ -202,6 +203,10 @@ void FirstViewController::carrierDecoded(const SteganogramPipeline::CarrierRepor
             reportFailure(Failure::PictureTooLarge);
             return;
         }
+        if (report.overPixelBound) {
+            reportFailure(Failure::UnusableFile, SteganogramPipeline::tooManyPixelsText(*report.overPixelBound));
+            return;
+        }
         if (report.image.isNull()) {
             reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
             return;
@@ -314,6 +319,10 @@ bool FirstViewController::makeSteganogramFromFile(const QString& name)
         reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         return false;
     }
+    if (const std::optional<QString> tooLong = platform::FileNames::tooLongMessage(QFileInfo(out).fileName(), 0)) {
+        reportFailure(Failure::UnusableFile, *tooLong);  // a carrier's long name with ".f5(1).jpg"
+        return false;
+    }
     carrierImage.reset();
     SteganogramPipeline::MakeRequest request;
     request.text = plainText();
@@ -420,6 +429,8 @@ void FirstViewController::steganogramMade(const SteganogramPipeline::MakeReport&
     endSteganogramWork([this, report, album] {
         if (report.carrierTooLarge) {
             reportFailure(Failure::PictureTooLarge);
+        } else if (report.carrierOverPixelBound) {
+            reportFailure(Failure::SteganogramFailed, SteganogramPipeline::tooManyPixelsText(*report.carrierOverPixelBound));
         } else if (report.outputTooLarge) {
             reportFailure(Failure::SteganogramFailed, outputTooLargeText());
         } else if (report.succeeded) {

@@ -169,6 +169,9 @@ bool Documents::writeTextFile(const QString& path, const QString& text, QString*
 
 Documents::SaveTarget Documents::saveTarget(const QString& path)
 {
+    if (platform::LocalFiles::linkTarget(path)) {
+        return SaveTarget::Link;
+    }
     switch (FileReader::examine(path).refusal) {
     case FileReader::Refusal::None:
     case FileReader::Refusal::TooLarge:

@@ -49,10 +49,12 @@ public:
     // the user alone). On failure, error (when given) says why in the system's words.
     static bool writeTextFile(const QString& path, const QString& text, QString* error = nullptr);
 
-    // What a save to path would replace, after following links.
+    // What a save to path would replace: the name in its folder, never what a link leads to.
     enum class SaveTarget {
-        Free,          // nothing (a link that leads nowhere names the file to make)
+        Free,          // nothing
         ExistingFile,  // a regular file: replacing it is asked first
+        Link,          // a link, to a file, a folder or nothing: replacing the link is asked
+                       // first (platform::LocalFiles::linkTarget says where it leads)
         NotAFile,      // a folder, a device, a named pipe, a socket: never written over
     };
     static SaveTarget saveTarget(const QString& path);

@@ -4,6 +4,7 @@
 #include "ui/dialogs/ImageScaling.h"
 #include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
+#include "ui/platform/PictureBounds.h"
 #include "ui/screens/services/EngineMessage.h"
 #include "ui/screens/services/SecretCopies.h"
 
@@ -56,9 +57,14 @@ SteganogramPipeline::MakeReport runMake(MakeJob job) {
         QImage carrier = std::move(request.carrier);
         if (carrier.isNull() && !request.carrierFile.isEmpty()) {
             platform::FileReader::Refusal refusal = platform::FileReader::Refusal::None;
-            carrier = SteganogramPipeline::decodeImage(request.carrierFile, &refusal);
+            QSize overBound;
+            carrier = SteganogramPipeline::decodeImage(request.carrierFile, &refusal, &overBound);
             if (refusal == platform::FileReader::Refusal::TooLarge) {
                 report.carrierTooLarge = true;
+                return report;
+            }
+            if (overBound.isValid()) {
+                report.carrierOverPixelBound = overBound;
                 return report;
             }
         }
@@ -151,14 +157,25 @@ SteganogramPipeline::~SteganogramPipeline() = default;
 
 // ---- images ----------------------------------------------------------------------------------
 
-QImage SteganogramPipeline::decodeImage(QIODevice* device) {
+QImage SteganogramPipeline::decodeImage(QIODevice* device, QSize* overBound) {
+    // Nothing a file declares beyond its own bytes reaches the decoder, nor a format whose
+    // reader that does not bound.
+    if (!platform::PictureBounds::fits(device)) {
+        return {};
+    }
     QImageReader reader(device);
+    if (!platform::PictureBounds::knownFormat(reader.format())) {
+        return {};
+    }
     // Upright as the camera meant it, so that nothing later has to turn it; as large as the
     // bound allows (the reader's own limit is lower), at four bytes a pixel.
     reader.setAutoTransform(true);
     reader.setAllocationLimit(static_cast<int>(maxPixels * 4 / (1024 * 1024)) + 1);
     const QSize size = reader.size();
     if (size.isValid() && qint64(size.width()) * size.height() > maxPixels) {
+        if (overBound != nullptr) {
+            *overBound = size;
+        }
         return {};
     }
     QImage image = reader.read();
@@ -170,10 +187,18 @@ QImage SteganogramPipeline::decodeImage(QIODevice* device) {
 }
 
 QSize SteganogramPipeline::storedSizeOf(QIODevice* device) {
-    return QImageReader(device).size();
+    if (!platform::PictureBounds::fits(device)) {
+        return {};
+    }
+    QImageReader reader(device);
+    if (!platform::PictureBounds::knownFormat(reader.format())) {
+        return {};
+    }
+    return reader.size();
 }
 
-QImage SteganogramPipeline::decodeImage(const QString& path, platform::FileReader::Refusal* refusal) {
+QImage SteganogramPipeline::decodeImage(const QString& path, platform::FileReader::Refusal* refusal,
+                                        QSize* overBound) {
     // A link to a device or a pipe is no picture, and is never waited on.
     platform::FileReader::Contents contents =
         platform::FileReader::read(path, platform::FileReader::maxPictureFileBytes);
@@ -185,7 +210,14 @@ QImage SteganogramPipeline::decodeImage(const QString& path, platform::FileReade
     }
     QBuffer buffer(&contents.bytes);
     buffer.open(QIODevice::ReadOnly);
-    return decodeImage(&buffer);
+    return decodeImage(&buffer, overBound);
+}
+
+QString SteganogramPipeline::tooManyPixelsText(QSize size) {
+    return localized(QStringLiteral("warning_pictureTooManyPixels"))
+        .replace(QLatin1String("<1>"), platform::Localization::number(size.width()))
+        .replace(QLatin1String("<2>"), platform::Localization::number(size.height()))
+        .replace(QLatin1String("<3>"), platform::Localization::number(maxPixels / 1'000'000));
 }
 
 QImage SteganogramPipeline::resizeImage(const QImage& image, double scale) {
@@ -424,8 +456,12 @@ void SteganogramPipeline::decodeCarrier(const QString& path) {
         [path] {
             CarrierReport report;
             platform::FileReader::Refusal refusal = platform::FileReader::Refusal::None;
-            report.image = decodeImage(path, &refusal);
+            QSize overBound;
+            report.image = decodeImage(path, &refusal, &overBound);
             report.tooLarge = refusal == platform::FileReader::Refusal::TooLarge;
+            if (overBound.isValid()) {
+                report.overPixelBound = overBound;
+            }
             return report;
         },
         this,

@@ -54,18 +54,25 @@ public:
     static constexpr qint64 maxPixels = 100'000'000;
 
     // Decodes a carrier or steganogram upright (its EXIF orientation applied), in sRGB, up to
-    // maxPixels; null when it cannot. A path is read through FileReader, at most
-    // FileReader::maxPictureFileBytes; refusal (when given) says why it was not read.
-    static QImage decodeImage(QIODevice* device);
-    static QImage decodeImage(const QString& path, platform::FileReader::Refusal* refusal = nullptr);
+    // maxPixels; null when it cannot. Only a picture whose declared lengths keep to its bytes
+    // and whose format is known to be read within bounds is decoded (platform::PictureBounds).
+    // A picture of more than maxPixels is not decoded: overBound (when given) gets its size. A
+    // path is read through FileReader, at most FileReader::maxPictureFileBytes; refusal (when
+    // given) says why it was not read.
+    static QImage decodeImage(QIODevice* device, QSize* overBound = nullptr);
+    static QImage decodeImage(const QString& path, platform::FileReader::Refusal* refusal = nullptr,
+                              QSize* overBound = nullptr);
     // The frame's size as the file stores it, from its header alone, before any EXIF turn: the
-    // size a steganogram's hidden text is keyed by. Empty when the header cannot be read.
+    // size a steganogram's hidden text is keyed by. Empty when the header cannot be read, or
+    // declares what does not keep to the file as decodeImage asks.
     static QSize storedSizeOf(QIODevice* device);
     static QImage resizeImage(const QImage& image, double scale);
     // The picture's pixels as the engine takes them: 0xRRGGBB, premultiplied, row by row.
     static encengine::IntArray getRGBFromImage(const QImage& image);
     // The first space- or tab-separated piece's number (size) and the second's (quality) of text.
     static std::pair<qint64, int> steganogramParameters(const QString& text);
+    // The person's message for a picture of size, larger than maxPixels: its size and the bound.
+    static QString tooManyPixelsText(QSize size);
     // Whether a picture of size scaled by scale stays within maxPixels.
     static bool withinBound(QSizeF size, double scale);
 
@@ -100,6 +107,8 @@ public:
         bool lowMemory = false;
         // The carrier file is larger than FileReader::maxPictureFileBytes; it was not read.
         bool carrierTooLarge = false;
+        // The carrier's size, when it has more than maxPixels; it was not decoded.
+        std::optional<QSize> carrierOverPixelBound;
         // The picture to make would be larger than maxPixels; nothing was made.
         bool outputTooLarge = false;
         // The album did not take the picture; it is still at this path.
@@ -141,6 +150,8 @@ public:
         QImage image;
         // It was larger than FileReader::maxPictureFileBytes, and not read.
         bool tooLarge = false;
+        // Its size, when it has more than maxPixels; it was not decoded.
+        std::optional<QSize> overPixelBound;
     };
     // Starts a job that reads and decodes the carrier at path; ends with carrierDecoded.
     void decodeCarrier(const QString& path);
