@@ -5,11 +5,13 @@
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/TerminationSignals.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/screens/application/AppDelegate.h"
 #include "ui/screens/main/FirstViewController.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLocale>
 
 #include <locale>
@@ -128,9 +130,22 @@ void setGlobalLocaleFromEnvironment()
     }
 }
 
+QIcon applicationIcon()
+{
+    // The icon theme's pictures, built into the program: the window's icon needs no install.
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/veiltext.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
 void setUpApplication(QApplication&)
 {
     setGlobalLocaleFromEnvironment();
+    QApplication::setWindowIcon(applicationIcon());
+    // The menu entry's name: a Wayland compositor matches the window to its entry and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.veiltext.veiltext"));
     QApplication::setStyle(new platform::ApplicationStyle);
     // --lang CODE picks the texts' language; without it the user's interface languages do.
     const QString language = platform::Localization::languageOption(QApplication::arguments());
@@ -154,7 +169,9 @@ void startApplication()
     if (window->rootViewController() == nullptr) {
         window->setRootViewController(new screens::FirstViewController(window));
     }
-    screen->show();
+    // The window comes back where the last run left it; its place is kept as the close goes ahead.
+    QObject::connect(screen, &Screen::closing, screen, [screen] { WindowPlacement::remember(screen); });
+    WindowPlacement::show(screen);
     window->makeKeyAndVisible();
     Application::shared().launch();
 }
