@@ -5,9 +5,12 @@
 #include "ui/platform/Paths.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/platform/WindowPlacement.h"
+#include "ui/screens/application/Program.h"
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -197,6 +200,21 @@ private slots:
         QVERIFY(WindowPlacement::restore(&window));
         QVERIFY(available.contains(window.geometry()));
         QCOMPARE(window.size(), QSize(500, 520).boundedTo(available.size()));
+    }
+
+    // The window's icon is the one the install puts in the icon theme, at each of its sizes.
+    void windowIconIsTheThemesIcon()
+    {
+        const QIcon icon = ui::screens::applicationIcon();
+        for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+            const QImage drawn =
+                icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage theme = QImage(QStringLiteral(":/icons/hicolor/%1x%1/veiltext.png").arg(size))
+                                     .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY(!theme.isNull());
+            QCOMPARE(drawn, theme);
+        }
     }
 };
 

@@ -132,9 +132,11 @@ void setGlobalLocaleFromEnvironment()
 
 QIcon applicationIcon()
 {
-    // The icon theme's pictures, built into the program: the window's icon needs no install.
+    // The icon theme's pictures, built into the program: the window's icon needs no install. (The
+    // 512-pixel one is left to the theme: every size given goes to the window manager with the
+    // window.)
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/veiltext.png").arg(size), QSize(size, size));
     }
     return icon;
