@@ -34,6 +34,12 @@ bool isOwnCopy(const QClipboard* clipboard, QClipboard::Mode mode)
 
 void markOnLanding(QClipboard::Mode mode)
 {
+    // The marked copy lands here too; a platform that dropped the hint on the way would
+    // otherwise have it set again without end.
+    static bool marking = false;
+    if (marking) {
+        return;
+    }
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!isOwnCopy(clipboard, mode)) {
         return;  // another program's: never taken over
@@ -42,13 +48,15 @@ void markOnLanding(QClipboard::Mode mode)
     if (data == nullptr || !data->hasText() || data->hasFormat(Pasteboard::secretHintFormat())) {
         return;
     }
-    // The same entries and the hint: setting it calls here again, and then finds the hint.
+    // The same entries and the hint.
     auto* marked = new QMimeData;
     for (const QString& format : data->formats()) {
         marked->setData(format, data->data(format));
     }
     Pasteboard::markSecret(marked);
+    marking = true;
     clipboard->setMimeData(marked, mode);
+    marking = false;
 }
 
 }  // namespace
