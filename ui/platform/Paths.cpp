@@ -57,15 +57,29 @@ QString Paths::pictures()
     return madeDirectory(QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)));
 }
 
-QString Paths::settingsFile()
+namespace {
+
+QString configFile(const QString& name)
 {
-    const QString base = root();
+    const QString base = Paths::root();
     if (!base.isEmpty()) {
-        return base + QStringLiteral("/settings.ini");
+        return base + QLatin1Char('/') + name;
     }
     // Cleaned: without HOME, Qt's folders begin with "//", which a message would show.
     return QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
-                           applicationFolder + QStringLiteral("/settings.ini"));
+                           applicationFolder + QLatin1Char('/') + name);
+}
+
+}  // namespace
+
+QString Paths::settingsFile()
+{
+    return configFile(QStringLiteral("settings.ini"));
+}
+
+QString Paths::windowFile()
+{
+    return configFile(QStringLiteral("window.ini"));
 }
 
 }  // namespace ui::platform

@@ -1,10 +1,11 @@
 #pragma once
 // Where the application keeps what it writes: the user's documents, the picture albums and the
-// settings file. VEILTEXT_ROOT, when set, moves all three under one directory (tests give every
-// test function a fresh one):
+// settings file, and the window's place beside it. VEILTEXT_ROOT, when set, moves them all under
+// one directory (tests give every test function a fresh one):
 //   documents     $ROOT/Documents/Veiltext   else DocumentsLocation/Veiltext
 //   pictures      $ROOT/Pictures             else PicturesLocation
 //   settingsFile  $ROOT/settings.ini         else GenericConfigLocation/Veiltext/settings.ini
+//   windowFile    $ROOT/window.ini           else GenericConfigLocation/Veiltext/window.ini
 // The variable is read on every call, so a change takes effect at once.
 
 #include <QString>
@@ -22,6 +23,9 @@ public:
     static QString pictures();
     // The INI file of the user defaults (not made here; QSettings makes it on the first write).
     static QString settingsFile();
+    // The INI file of the window's size, position and maximised state: the desktop's business,
+    // kept apart from the user defaults (not made here either).
+    static QString windowFile();
 };
 
 }  // namespace ui::platform

@@ -1,6 +1,7 @@
 #include "ui/platform/Screen.h"
 
 #include "ui/platform/JobRunner.h"
+#include "ui/platform/Pasteboard.h"
 #include "ui/platform/ViewController.h"
 
 #include <QCloseEvent>
@@ -155,6 +156,8 @@ Screen::Screen()
     appWindow = new Window(this, Window::normalLevel);
     appWindow->setObjectName(QStringLiteral("ApplicationWindow"));
     key = appWindow;
+    // Whatever the program copies carries the clipboard managers' hint to keep no history of it.
+    Pasteboard::hintEveryCopy();
     // The screen goes with the application object.
     connect(QCoreApplication::instance(), &QObject::destroyed, [] { theScreen = nullptr; });
 }

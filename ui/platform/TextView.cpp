@@ -1,5 +1,7 @@
 #include "ui/platform/TextView.h"
 
+#include "ui/platform/Pasteboard.h"
+
 #include <QApplication>
 
 #include <algorithm>
@@ -290,6 +292,15 @@ void TextView::insertFromMimeData(const QMimeData* source)
     ++userDepth;
     QPlainTextEdit::insertFromMimeData(source);
     --userDepth;
+}
+
+QMimeData* TextView::createMimeDataFromSelection() const
+{
+    QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
+    if (data != nullptr) {
+        Pasteboard::markSecret(data);
+    }
+    return data;
 }
 
 void TextView::followLongRuns(QStringView now, int position, int removed, int added)

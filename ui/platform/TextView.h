@@ -98,6 +98,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    // A copy, a cut, a drag and the X11 selection: the text with the clipboard managers' hint
+    // (Pasteboard), as every copy of this program's.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     void contentsChanged(int position, int removed, int added);

@@ -7,11 +7,13 @@
 #include "ui/platform/Paths.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/TerminationSignals.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/screens/application/AppDelegate.h"
 #include "ui/screens/main/FirstViewController.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLocale>
 
 #include <locale>
@@ -130,9 +132,24 @@ void setGlobalLocaleFromEnvironment()
     }
 }
 
+QIcon applicationIcon()
+{
+    // The icon theme's pictures, built into the program: the window's icon needs no install. (The
+    // 512-pixel one is left to the theme: every size given goes to the window manager with the
+    // window.)
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/hicolor/%1x%1/veiltext.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
 void setUpApplication(QApplication&)
 {
     setGlobalLocaleFromEnvironment();
+    QApplication::setWindowIcon(applicationIcon());
+    // The menu entry's name: a Wayland compositor matches the window to its entry and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.veiltext.veiltext"));
     QApplication::setStyle(new platform::ApplicationStyle);
     // --lang CODE picks the texts' language; without it the user's interface languages do.
     const QString language = platform::Localization::languageOption(QApplication::arguments());
@@ -159,7 +176,9 @@ void startApplication()
     if (window->rootViewController() == nullptr) {
         window->setRootViewController(new screens::FirstViewController(window));
     }
-    screen->show();
+    // The window comes back where the last run left it; its place is kept as the close goes ahead.
+    QObject::connect(screen, &Screen::closing, screen, [screen] { WindowPlacement::remember(screen); });
+    WindowPlacement::show(screen);
     window->makeKeyAndVisible();
     Application::shared().launch();
 }

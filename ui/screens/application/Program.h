@@ -6,10 +6,13 @@
 #include <QStringList>
 
 class QApplication;
+class QIcon;
 
 namespace ui::screens {
 
-// Names, style, language and locale; call right after the QApplication is made.
+// The application's icon, as the icon theme has it, at each of its sizes.
+QIcon applicationIcon();
+// Names, icon, style, language and locale; call right after the QApplication is made.
 void setUpApplication(QApplication& app);
 // Makes the window with its root screen, shows it and starts the lifecycle.
 void startApplication();

@@ -20,6 +20,7 @@
 #include "ui/platform/Screen.h"
 #include "ui/platform/ShareSheet.h"
 #include "ui/platform/UserDefaults.h"
+#include "ui/screens/main/DesktopKeys.h"
 #include "ui/screens/services/SecretCopies.h"
 #include "ui/screens/shared/CurrentAlertView.h"
 #include "ui/screens/shared/FlexRow.h"
@@ -386,6 +387,8 @@ void FirstViewController::viewDidLoad()
             showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
         }
     });
+    // Ctrl+Q and F1, while nothing lies over this screen.
+    installDesktopKeys(view(), [this] { tabBarDidSelectItem(helpTab); });
     // Colours, borders and corners of the controls.
     styleControls();
     // The directories of the text files and steganograms, made when missing.
