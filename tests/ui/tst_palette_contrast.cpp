@@ -135,8 +135,8 @@ const Pair pairs[] = {
     {"@Text", "TextFieldsBackground", textRatio, "the password fields' bullets"},
     {"SecondaryText", "TextFieldsBackground", textRatio, "the password fields' placeholders"},
     {"@Text", "TextFieldsBackgroundDisabled", textRatio, "a disabled password field's bullets"},
-    {"#FFFFFF", "#646464", textRatio, "the status line"},
-    {"#FFFFFF", "#C80000", textRatio, "the status line when it warns"},
+    {"StatusText", "StatusBackground", textRatio, "the status line"},
+    {"StatusText", "StatusWarningBackground", textRatio, "the status line when it warns"},
     // File list and help viewer.
     {"SecondaryText", "@Base", textRatio, "the file list's detail lines"},
     {"#FFFFFF", "#48484A", textRatio, "the file list's letter index"},
@@ -181,7 +181,7 @@ const Literal literals[] = {
     {"ui/dialogs/OvercardButton.cpp", "#aaaaaa", nullptr, true, 0, "a cancel button's first title colour, replaced by the tint at set-up"},
     {"ui/dialogs/Toasts.cpp", "#b2000000", "#FFFFFF", false, textRatio, "the queued toasts' bubble, under white text"},
     {"ui/dialogs/Toasts.cpp", "#787878", nullptr, true, 0, "the queued toasts' rim, a line beside the bubble"},
-    {"ui/platform/Alert.cpp", "#66000000", nullptr, false, 0, "the dimming behind an alert"},
+    {"ui/platform/NamedColors.cpp", "#66000000", nullptr, false, 0, "the dimming's fallback, for a missing ModalDimming"},
     {"ui/platform/Alert.cpp", "#007aff", nullptr, true, 0, "the light buttons' fallback, for a missing Tint"},
     {"ui/platform/Alert.cpp", "#0a84ff", nullptr, true, 0, "the dark buttons' fallback, for a missing Tint"},
     {"ui/platform/Alert.cpp", "#787880", "#F8F8F8", true, outlineRatio, "the grey spinner on the light card", 1},
@@ -194,11 +194,8 @@ const Literal literals[] = {
     {"ui/platform/Alert.cpp", "#545458", nullptr, true, 0, "the dark card's hairlines between buttons"},
     {"ui/platform/SchemaSettingsViewController.cpp", "#34c759", nullptr, false, 0, "a switch's fallback, for a missing Tint"},
     {"ui/platform/SchemaSettingsViewController.cpp", "#50787880", nullptr, false, 0, "an off switch's pale track, outlined in TextFieldBorder"},
-    {"ui/platform/ShareSheet.cpp", "#66000000", nullptr, false, 0, "the dimming behind the share sheet"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#48484a", "#FFFFFF", false, textRatio, "the letter index under its white letters"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#50808080", nullptr, false, 0, "a pressed letter's shade"},
-    {"ui/screens/main/FirstViewController.cpp", "#646464", "#FFFFFF", false, textRatio, "the status line under its white text"},
-    {"ui/screens/main/FirstViewController.cpp", "#c80000", "#FFFFFF", false, textRatio, "the warning status line under its white text"},
     {"ui/screens/main/FirstViewController.cpp", "#c8c8c8", nullptr, true, 0, "the status line's edge lines"},
     {"ui/screens/main/FirstViewController.cpp", "#ff0000", nullptr, false, 0, "a text area's red blink, a moment's signal"},
     {"ui/screens/password/PasswordControls.cpp", "#28000000", nullptr, true, 0, "the strength meter's faint rim"},
@@ -227,7 +224,6 @@ const Literal literals[] = {
     {"ui/screens/sheet/Toast.cpp", "#eb323232", "#FFFFFF", false, textRatio, "a toast's bubble under its white text"},
     {"ui/screens/sheet/Toast.cpp", "#000000", nullptr, true, 0, "the shadow under a toast's white text"},
     {"ui/screens/sheet/Toast.cpp", "#b4b4b4", nullptr, true, 0, "a toast's rim, a line beside its dark bubble"},
-    {"ui/screens/sheet/KvActionSheet.cpp", "#4d000000", nullptr, false, 0, "the dimming behind the sheet"},
     {"ui/screens/sheet/KvActionSheet.cpp", "#000000", nullptr, false, 0, "the cards' shadow"},
     {"ui/screens/sheet/KvActionSheetView.cpp", "#000000", nullptr, false, 0, "the sheet's shadow"},
     {"ui/screens/sheet/KvActionSheetSection.cpp", "#000000", nullptr, false, 0, "the buttons' shadow"},
@@ -236,8 +232,6 @@ const Literal literals[] = {
     {"ui/screens/sheet/KvActionSheetSection.cpp", "#ffffff", "#296caa", true, textRatio, "a blue button's white title"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#ffffff", "TintButton", true, textRatio, "the selected row's white texts and icons"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#ffffff", "#48484A", true, textRatio, "the letter index's white letters"},
-    {"ui/screens/main/FirstViewController.cpp", "#ffffff", "#646464", true, textRatio, "the status line's white text"},
-    {"ui/screens/main/FirstViewController.cpp", "#ffffff", "#C80000", true, textRatio, "the warning status line's white text"},
     {"ui/screens/pages/SecondViewController.cpp", "#ffffff", "TintButton", true, textRatio, "the cover's Continue"},
     {"ui/screens/password/PasswordControls.cpp", "#ffffff", "TintButton", true, textRatio, "the toggle's dots and knob on its track when it is on"},
 };
@@ -366,9 +360,10 @@ const Pair focusRingPairs[] = {
     {"FocusRing", "TextFieldsBackground", outlineRatio, "the focus ring on a password field"},
 };
 
-// Named colours that are lines between parts, never text or an outline a control needs.
+// Named colours that are lines between parts or the dimming behind a modal (measured by how much
+// it takes from what it covers), never text or an outline a control needs.
 const QSet<QString> decoration{QStringLiteral("DialogSeparator"), QStringLiteral("DialogDelimiter"),
-                               QStringLiteral("ButtonMenuBorder")};
+                               QStringLiteral("ButtonMenuBorder"), QStringLiteral("ModalDimming")};
 
 // The most frequent colour among the pixels of image inside outer but outside inner.
 QColor mostFrequent(const QImage& image, const QRect& outer, const QRect& inner = QRect())
