@@ -36,6 +36,7 @@
 #include "ui/screens/pages/HtmlViewController.h"
 #include "ui/screens/filelist/LoadFileViewController.h"
 #include "ui/screens/password/LockScreenViewController.h"
+#include "ui/platform/SchemaSettingsViewController.h"
 #include "ui/screens/password/PasswordControls.h"
 #include "ui/screens/password/PasswordViewController.h"
 #include "ui/screens/password/QmSecureTextField.h"
@@ -157,6 +158,16 @@ const Pair pairs[] = {
     {"TintButton", "@Window", outlineRatio, "the password screen's toggle when it is on"},
     {"TextFieldBorder", "SettingsCard", outlineRatio, "the album name's field"},
     {"@WindowText", "SettingsBackground", textRatio, "settings section titles"},
+    // Sliders and switches: every part at 3:1 against what it lies on.
+    {"SliderThumb", "SliderTrack", outlineRatio, "the slider's thumb on its track"},
+    {"SliderThumb", "SliderFill", outlineRatio, "the slider's thumb on the filled part of its track"},
+    {"SliderTrack", "DialogBackground", outlineRatio, "the slider's track on its card"},
+    {"SliderFill", "DialogBackground", outlineRatio, "the filled part of the slider's track on its card"},
+    {"ButtonStandardBorder", "DialogBackground", outlineRatio, "the slider thumb's outline on its card"},
+    {"#FFFFFF", "ControlTrack", outlineRatio, "a switch's knob on its track when off"},
+    {"ControlTrack", "SettingsCard", outlineRatio, "a settings switch's track when off"},
+    {"ControlTrack", "@Window", outlineRatio, "the password screen's toggle when off"},
+    {"@ButtonText", "ControlTrack", textRatio, "the toggle's letters when off"},
     // Scroll bars: the handle on its groove.
     {"ScrollBarThumb", "@Window", outlineRatio, "scroll bars' handles"},
     // Toasts: white on black at 70 % over the brightest screen.
@@ -193,7 +204,8 @@ const Literal literals[] = {
     {"ui/platform/Alert.cpp", "#c8c8cc", nullptr, true, 0, "the light card's hairlines between buttons"},
     {"ui/platform/Alert.cpp", "#545458", nullptr, true, 0, "the dark card's hairlines between buttons"},
     {"ui/platform/SchemaSettingsViewController.cpp", "#34c759", nullptr, false, 0, "a switch's fallback, for a missing Tint"},
-    {"ui/platform/SchemaSettingsViewController.cpp", "#50787880", nullptr, false, 0, "an off switch's pale track, outlined in TextFieldBorder"},
+    {"ui/platform/SchemaSettingsViewController.cpp", "#7c7c82", nullptr, false, 0, "an off switch's track's fallback, for a missing ControlTrack"},
+    {"ui/platform/ApplicationStyle.cpp", "#ffffff", nullptr, false, 0, "the slider thumb's fallback, for a missing SliderThumb"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#48484a", "#FFFFFF", false, textRatio, "the letter index under its white letters"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#50808080", nullptr, false, 0, "a pressed letter's shade"},
     {"ui/screens/main/FirstViewController.cpp", "#c8c8c8", nullptr, true, 0, "the status line's edge lines"},
@@ -1319,6 +1331,90 @@ private slots:
     }
 
     // ---- focus marks -----------------------------------------------------------------------------
+
+    void controlPartsStandOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("control");
+        for (const bool dark : {false, true}) {
+            for (const char* control : {"slider", "settings switch off", "settings switch on", "password toggle off",
+                                        "password toggle on"}) {
+                QTest::addRow("%s: %s", dark ? "dark" : "light", control) << dark << QString::fromLatin1(control);
+            }
+        }
+    }
+    // The parts of a control as drawn: a slider's thumb against both parts of its track, and
+    // the track against its card; a switch's knob against its track, and the track against the
+    // surface it lies on. (The steganogram dialog's thumb stood at 1.37:1 and 2.30:1.)
+    void controlPartsStandOut()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, control);
+        ui::test::useStyle(dark);
+        QWidget* widget = nullptr;
+        QColor surface;
+        if (control == QLatin1String("slider")) {
+            QImage picture(400, 300, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            auto* dialog = new ui::dialogs::SteganogramDialog(picture, 0, 3, false);
+            show(dialog);
+            widget = dialog->dialogViewController()->dialogView()->qualitySlider();
+            surface = NamedColors::namedColor(QStringLiteral("DialogBackground"), dark);
+        } else if (control.startsWith(QLatin1String("settings"))) {
+            auto* settings = new SettingsViewController({.showDoneButton = true});
+            show(new NavigationController(settings));
+            auto* button = settings->view()->findChild<SwitchControl*>();
+            QVERIFY(button != nullptr);
+            button->setChecked(control.endsWith(QLatin1String("on")));
+            widget = button;
+            surface = NamedColors::namedColor(QStringLiteral("SettingsCard"), dark);
+        } else {
+            auto* screen = new PasswordViewController(nullptr, {QStringLiteral("N")});
+            show(screen);
+            screen->showHideSwitch->setChecked(control.endsWith(QLatin1String("on")));
+            widget = screen->showHideSwitch;
+            surface = widget->parentWidget()->palette().color(QPalette::Window);
+        }
+        fixture.settle();
+        widget->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int row = image.height() / 2;
+        // The thumb or knob: the longest run of the row's lightest colour.
+        int lightest = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            lightest = std::max(lightest, image.pixelColor(x, row).lightness());
+        }
+        int bestStart = 0;
+        int bestLength = 0;
+        for (int x = 0; x < image.width();) {
+            int end = x;
+            while (end < image.width() && image.pixelColor(end, row).lightness() >= lightest - 2) {
+                ++end;
+            }
+            if (end - x > bestLength) {
+                bestStart = x;
+                bestLength = end - x;
+            }
+            x = std::max(end, x + 1);
+        }
+        QVERIFY2(bestLength >= 6, "no thumb found");
+        const QColor thumb = image.pixelColor(bestStart + bestLength / 2, row);
+        // The track beside the thumb, on either side where there is track: a few pixels from the
+        // thumb's edge, and a few rows off the middle where a switch writes its mark.
+        QList<QColor> track;
+        const int offset = control == QLatin1String("slider") ? 0 : 8;
+        for (const int x : {bestStart - 5, bestStart + bestLength + 4}) {
+            if (x > 8 && x < image.width() - 8) {
+                track << image.pixelColor(x, row - offset);
+            }
+        }
+        QVERIFY(!track.isEmpty());
+        for (const QColor& part : std::as_const(track)) {
+            VERIFY_CONTRAST(thumb, part, outlineRatio);
+            VERIFY_CONTRAST(part, surface, outlineRatio);
+        }
+    }
 
     void focusRingColours_data()
     {

@@ -298,7 +298,17 @@ void ImageAlertDialogView::layoutParts(int width)
     // A title longer than a line wraps; its line grows with it.
     const int titleWidth = std::max(0, inner - titleX);
     const int th = titleHeightFor(title, titleWidth);
-    title->setGeometry(titleX, (lineHeight - th) / 2, titleWidth, th);
+    // Lines' boxes hold room above the letters that they do not below: a title of several lines
+    // moves by half the difference, so that its letters have the same room above and below.
+    int shift = 0;
+    if (th > title->fontMetrics().lineSpacing()) {
+        const QFontMetrics metrics = title->fontMetrics();
+        const QRect ink = metrics.tightBoundingRect(title->text());
+        const int above = metrics.ascent() + ink.top();
+        const int below = metrics.descent() - ink.bottom() - 1;
+        shift = (above - below) / 2;
+    }
+    title->setGeometry(titleX, (lineHeight - th) / 2 - shift, titleWidth, th);
     separator->setGeometry(0, lineHeight, width, 1);
     const int mh = message->heightForWidth(inner);
     message->setGeometry(sideMargin, lineHeight + 1 + 10, inner, mh);
