@@ -250,7 +250,6 @@ private slots:
         startMainScreen(320);
         auto* bar = find<StatusLine>("bottomStatusBar");
         QVERIFY(bar != nullptr);
-        QCOMPARE(bar->palette().color(QPalette::Window), NamedColors::namedColor(QStringLiteral("StatusBackground"), dark));
         const QString words = localized(QStringLiteral("Decrypted using ")) + QStringLiteral("Blowfish (448 bit)");
         const auto gaps = [&](const QString& text) {
             bar->setText(text);
@@ -277,6 +276,8 @@ private slots:
                                 .arg(bottom1)
                                 .arg(top2)
                                 .arg(bottom2)));
+        // The style's own colour (the light style's grey is no part of a dark screen).
+        QCOMPARE(bar->palette().color(QPalette::Window), NamedColors::namedColor(QStringLiteral("StatusBackground"), dark));
     }
 
     // ---- icons beside their texts ------------------------------------------------------------
