@@ -487,7 +487,8 @@ private slots:
         QVERIFY(!view->imageView()->isVisible());
         QCOMPARE(geometryIn(view->titleLine(), view), QRect(10, 0, w - 20, 68));
         QCOMPARE(geometryIn(view->titleLabel(), view), QRect(10, 24, w - 20, 20));  // over the full line
-        QVERIFY(view->titleLabel()->alignment() & Qt::AlignHCenter);
+        // Every dialog's title starts at the left of its line, with an icon or without.
+        QCOMPARE(view->titleLabel()->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
         QCOMPARE(geometryIn(view->delimiter(), view), QRect(0, 68, w, 1));
         const QRect message = geometryIn(view->messageLabel(), view);
         QCOMPARE(message.topLeft(), QPoint(10, 79));
@@ -544,7 +545,8 @@ private slots:
         QCOMPARE(place.height(), label->heightForWidth(label->width()));
         QVERIFY(place.height() > 2 * QFontMetrics(label->font()).ascent());
         QVERIFY(place.top() >= 0 && place.bottom() < 68);
-        QVERIFY(std::abs(place.center().y() - 34) <= 1);
+        // In the middle of its line, moved by less than a line's room above its letters.
+        QVERIFY(std::abs(place.center().y() - 34) <= 3);
         // Ink in the upper and in the lower half: both lines are drawn.
         const QImage shot = label->grab().toImage();
         const auto inkIn = [&shot](int from, int to) {
@@ -564,8 +566,18 @@ private slots:
         dialog = promptDialog(&log, endless);
         root->present(dialog, true);
         fixture.settle();
+        // A title longer than the line's fixed height: the line grows with it, keeping the
+        // margins above and below, and the whole title shows.
         label = dialog->dialogViewController()->dialogView()->titleLabel();
-        QCOMPARE(geometryIn(label, dialog->dialogViewController()->dialogView()->titleLine()), QRect(0, 0, label->width(), 68));
+        QWidget* line = dialog->dialogViewController()->dialogView()->titleLine();
+        const QRect whole = geometryIn(label, line);
+        QCOMPARE(whole.height(), label->heightForWidth(label->width()));
+        QVERIFY(line->height() > 68);
+        QVERIFY2(whole.top() >= 6 && line->height() - 1 - whole.bottom() >= 6,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(whole.top()).arg(whole.bottom()).arg(line->height())));
+        QCOMPARE(geometryIn(dialog->dialogViewController()->dialogView()->delimiter(),
+                            dialog->dialogViewController()->dialogView()).y(),
+                 line->height());
         dialog->dismiss(false);
     }
 
@@ -576,7 +588,8 @@ private slots:
         QStringList log;
         ImageAlertDialog* prompt = promptDialog(&log);
         ImageAlertDialogViewController* content = prompt->dialogViewController();
-        QCOMPARE(content->titleColor(), QColor::fromRgbF(0.4f, 0.4f, 0.4f));
+        // One title style: the named colour, as a message dialog's.
+        QCOMPARE(content->titleColor(), namedColor(QStringLiteral("DialogTitle")));
         QCOMPARE(content->titleFont().bold(), true);
         QCOMPARE(pointsOf(content->titleFont()), 18.0);
         QCOMPARE(pointsOf(content->messageFont()), 15.0);

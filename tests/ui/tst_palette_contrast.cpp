@@ -36,6 +36,7 @@
 #include "ui/screens/pages/HtmlViewController.h"
 #include "ui/screens/filelist/LoadFileViewController.h"
 #include "ui/screens/password/LockScreenViewController.h"
+#include "ui/platform/SchemaSettingsViewController.h"
 #include "ui/screens/password/PasswordControls.h"
 #include "ui/screens/password/PasswordViewController.h"
 #include "ui/screens/password/QmSecureTextField.h"
@@ -135,8 +136,8 @@ const Pair pairs[] = {
     {"@Text", "TextFieldsBackground", textRatio, "the password fields' bullets"},
     {"SecondaryText", "TextFieldsBackground", textRatio, "the password fields' placeholders"},
     {"@Text", "TextFieldsBackgroundDisabled", textRatio, "a disabled password field's bullets"},
-    {"#FFFFFF", "#646464", textRatio, "the status line"},
-    {"#FFFFFF", "#C80000", textRatio, "the status line when it warns"},
+    {"StatusText", "StatusBackground", textRatio, "the status line"},
+    {"StatusText", "StatusWarningBackground", textRatio, "the status line when it warns"},
     // File list and help viewer.
     {"SecondaryText", "@Base", textRatio, "the file list's detail lines"},
     {"#FFFFFF", "#48484A", textRatio, "the file list's letter index"},
@@ -158,6 +159,16 @@ const Pair pairs[] = {
     {"TintButton", "@Window", outlineRatio, "the password screen's toggle when it is on"},
     {"TextFieldBorder", "SettingsCard", outlineRatio, "the album name's field"},
     {"@WindowText", "SettingsBackground", textRatio, "settings section titles"},
+    // Sliders and switches: every part at 3:1 against what it lies on.
+    {"SliderThumb", "SliderTrack", outlineRatio, "the slider's thumb on its track"},
+    {"SliderThumb", "SliderFill", outlineRatio, "the slider's thumb on the filled part of its track"},
+    {"SliderTrack", "DialogBackground", outlineRatio, "the slider's track on its card"},
+    {"SliderFill", "DialogBackground", outlineRatio, "the filled part of the slider's track on its card"},
+    {"ButtonStandardBorder", "DialogBackground", outlineRatio, "the slider thumb's outline on its card"},
+    {"#FFFFFF", "ControlTrack", outlineRatio, "a switch's knob on its track when off"},
+    {"ControlTrack", "SettingsCard", outlineRatio, "a settings switch's track when off"},
+    {"ControlTrack", "@Window", outlineRatio, "the password screen's toggle when off"},
+    {"@ButtonText", "ControlTrack", textRatio, "the toggle's letters when off"},
     // Scroll bars: the handle on its groove.
     {"ScrollBarThumb", "@Window", outlineRatio, "scroll bars' handles"},
     // Toasts: white on black at 70 % over the brightest screen.
@@ -182,7 +193,7 @@ const Literal literals[] = {
     {"ui/dialogs/OvercardButton.cpp", "#aaaaaa", nullptr, true, 0, "a cancel button's first title colour, replaced by the tint at set-up"},
     {"ui/dialogs/Toasts.cpp", "#b2000000", "#FFFFFF", false, textRatio, "the queued toasts' bubble, under white text"},
     {"ui/dialogs/Toasts.cpp", "#787878", nullptr, true, 0, "the queued toasts' rim, a line beside the bubble"},
-    {"ui/platform/Alert.cpp", "#66000000", nullptr, false, 0, "the dimming behind an alert"},
+    {"ui/platform/NamedColors.cpp", "#66000000", nullptr, false, 0, "the dimming's fallback, for a missing ModalDimming"},
     {"ui/platform/Alert.cpp", "#007aff", nullptr, true, 0, "the light buttons' fallback, for a missing Tint"},
     {"ui/platform/Alert.cpp", "#0a84ff", nullptr, true, 0, "the dark buttons' fallback, for a missing Tint"},
     {"ui/platform/Alert.cpp", "#787880", "#F8F8F8", true, outlineRatio, "the grey spinner on the light card", 1},
@@ -194,13 +205,11 @@ const Literal literals[] = {
     {"ui/platform/Alert.cpp", "#c8c8cc", nullptr, true, 0, "the light card's hairlines between buttons"},
     {"ui/platform/Alert.cpp", "#545458", nullptr, true, 0, "the dark card's hairlines between buttons"},
     {"ui/platform/SchemaSettingsViewController.cpp", "#34c759", nullptr, false, 0, "a switch's fallback, for a missing Tint"},
-    {"ui/platform/SchemaSettingsViewController.cpp", "#50787880", nullptr, false, 0, "an off switch's pale track, outlined in TextFieldBorder"},
-    {"ui/platform/ShareSheet.cpp", "#66000000", nullptr, false, 0, "the dimming behind the share sheet"},
+    {"ui/platform/SchemaSettingsViewController.cpp", "#7c7c82", nullptr, false, 0, "an off switch's track's fallback, for a missing ControlTrack"},
+    {"ui/platform/ApplicationStyle.cpp", "#ffffff", nullptr, false, 0, "the slider thumb's fallback, for a missing SliderThumb"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#48484a", "#FFFFFF", false, textRatio, "the letter index under its white letters"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#50808080", nullptr, false, 0, "a pressed letter's shade"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#636366", "#FFFFFF", false, textRatio, "the letter index's band under the letters in view"},
-    {"ui/screens/main/FirstViewController.cpp", "#646464", "#FFFFFF", false, textRatio, "the status line under its white text"},
-    {"ui/screens/main/FirstViewController.cpp", "#c80000", "#FFFFFF", false, textRatio, "the warning status line under its white text"},
     {"ui/screens/main/FirstViewController.cpp", "#c8c8c8", nullptr, true, 0, "the status line's edge lines"},
     {"ui/screens/main/FirstViewController.cpp", "#ff0000", nullptr, false, 0, "a text area's red blink, a moment's signal"},
     {"ui/screens/password/PasswordControls.cpp", "#28000000", nullptr, true, 0, "the strength meter's faint rim"},
@@ -229,7 +238,6 @@ const Literal literals[] = {
     {"ui/screens/sheet/Toast.cpp", "#eb323232", "#FFFFFF", false, textRatio, "a toast's bubble under its white text"},
     {"ui/screens/sheet/Toast.cpp", "#000000", nullptr, true, 0, "the shadow under a toast's white text"},
     {"ui/screens/sheet/Toast.cpp", "#b4b4b4", nullptr, true, 0, "a toast's rim, a line beside its dark bubble"},
-    {"ui/screens/sheet/KvActionSheet.cpp", "#4d000000", nullptr, false, 0, "the dimming behind the sheet"},
     {"ui/screens/sheet/KvActionSheet.cpp", "#000000", nullptr, false, 0, "the cards' shadow"},
     {"ui/screens/sheet/KvActionSheetView.cpp", "#000000", nullptr, false, 0, "the sheet's shadow"},
     {"ui/screens/sheet/KvActionSheetSection.cpp", "#000000", nullptr, false, 0, "the buttons' shadow"},
@@ -238,8 +246,6 @@ const Literal literals[] = {
     {"ui/screens/sheet/KvActionSheetSection.cpp", "#ffffff", "#296caa", true, textRatio, "a blue button's white title"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#ffffff", "TintButton", true, textRatio, "the selected row's white texts and icons"},
     {"ui/screens/filelist/LoadFileViewController.cpp", "#ffffff", "#48484A", true, textRatio, "the letter index's white letters"},
-    {"ui/screens/main/FirstViewController.cpp", "#ffffff", "#646464", true, textRatio, "the status line's white text"},
-    {"ui/screens/main/FirstViewController.cpp", "#ffffff", "#C80000", true, textRatio, "the warning status line's white text"},
     {"ui/screens/pages/SecondViewController.cpp", "#ffffff", "TintButton", true, textRatio, "the cover's Continue"},
     {"ui/screens/password/PasswordControls.cpp", "#ffffff", "TintButton", true, textRatio, "the toggle's dots and knob on its track when it is on"},
 };
@@ -368,9 +374,10 @@ const Pair focusRingPairs[] = {
     {"FocusRing", "TextFieldsBackground", outlineRatio, "the focus ring on a password field"},
 };
 
-// Named colours that are lines between parts, never text or an outline a control needs.
+// Named colours that are lines between parts or the dimming behind a modal (measured by how much
+// it takes from what it covers), never text or an outline a control needs.
 const QSet<QString> decoration{QStringLiteral("DialogSeparator"), QStringLiteral("DialogDelimiter"),
-                               QStringLiteral("ButtonMenuBorder")};
+                               QStringLiteral("ButtonMenuBorder"), QStringLiteral("ModalDimming")};
 
 // The most frequent colour among the pixels of image inside outer but outside inner.
 QColor mostFrequent(const QImage& image, const QRect& outer, const QRect& inner = QRect())
@@ -1315,6 +1322,90 @@ private slots:
     }
 
     // ---- focus marks -----------------------------------------------------------------------------
+
+    void controlPartsStandOut_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("control");
+        for (const bool dark : {false, true}) {
+            for (const char* control : {"slider", "settings switch off", "settings switch on", "password toggle off",
+                                        "password toggle on"}) {
+                QTest::addRow("%s: %s", dark ? "dark" : "light", control) << dark << QString::fromLatin1(control);
+            }
+        }
+    }
+    // The parts of a control as drawn: a slider's thumb against both parts of its track, and
+    // the track against its card; a switch's knob against its track, and the track against the
+    // surface it lies on. (The steganogram dialog's thumb stood at 1.37:1 and 2.30:1.)
+    void controlPartsStandOut()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, control);
+        ui::test::useStyle(dark);
+        QWidget* widget = nullptr;
+        QColor surface;
+        if (control == QLatin1String("slider")) {
+            QImage picture(400, 300, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            auto* dialog = new ui::dialogs::SteganogramDialog(picture, 0, 3, false);
+            show(dialog);
+            widget = dialog->dialogViewController()->dialogView()->qualitySlider();
+            surface = NamedColors::namedColor(QStringLiteral("DialogBackground"), dark);
+        } else if (control.startsWith(QLatin1String("settings"))) {
+            auto* settings = new SettingsViewController({.showDoneButton = true});
+            show(new NavigationController(settings));
+            auto* button = settings->view()->findChild<SwitchControl*>();
+            QVERIFY(button != nullptr);
+            button->setChecked(control.endsWith(QLatin1String("on")));
+            widget = button;
+            surface = NamedColors::namedColor(QStringLiteral("SettingsCard"), dark);
+        } else {
+            auto* screen = new PasswordViewController(nullptr, {QStringLiteral("N")});
+            show(screen);
+            screen->showHideSwitch->setChecked(control.endsWith(QLatin1String("on")));
+            widget = screen->showHideSwitch;
+            surface = widget->parentWidget()->palette().color(QPalette::Window);
+        }
+        fixture.settle();
+        widget->clearFocus();
+        QCoreApplication::processEvents();
+        const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int row = image.height() / 2;
+        // The thumb or knob: the longest run of the row's lightest colour.
+        int lightest = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            lightest = std::max(lightest, image.pixelColor(x, row).lightness());
+        }
+        int bestStart = 0;
+        int bestLength = 0;
+        for (int x = 0; x < image.width();) {
+            int end = x;
+            while (end < image.width() && image.pixelColor(end, row).lightness() >= lightest - 2) {
+                ++end;
+            }
+            if (end - x > bestLength) {
+                bestStart = x;
+                bestLength = end - x;
+            }
+            x = std::max(end, x + 1);
+        }
+        QVERIFY2(bestLength >= 6, "no thumb found");
+        const QColor thumb = image.pixelColor(bestStart + bestLength / 2, row);
+        // The track beside the thumb, on either side where there is track: a few pixels from the
+        // thumb's edge, and a few rows off the middle where a switch writes its mark.
+        QList<QColor> track;
+        const int offset = control == QLatin1String("slider") ? 0 : 8;
+        for (const int x : {bestStart - 5, bestStart + bestLength + 4}) {
+            if (x > 8 && x < image.width() - 8) {
+                track << image.pixelColor(x, row - offset);
+            }
+        }
+        QVERIFY(!track.isEmpty());
+        for (const QColor& part : std::as_const(track)) {
+            VERIFY_CONTRAST(thumb, part, outlineRatio);
+            VERIFY_CONTRAST(part, surface, outlineRatio);
+        }
+    }
 
     void focusRingColours_data()
     {

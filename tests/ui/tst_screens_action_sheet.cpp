@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(sheet->scrollView()->geometry(), QRect(QPoint(0, 0), expectedHost.size()));
         QCOMPARE(sheet->scrollView()->widget()->size(), expectedHost.size());
         QCOMPARE(sheet->scrollView()->verticalScrollBar()->value(), 0);
-        QCOMPARE(sheet->layer()->presentationBackgroundColor(), QColor::fromRgbF(0, 0, 0, 0.3f));
+        QCOMPARE(sheet->layer()->presentationBackgroundColor(), ui::platform::modalDimming());
     }
 
     // Without a message an icon section keeps its empty message label and its gap: its buttons

@@ -460,8 +460,8 @@ private slots:
         QVERIFY(!probe(screen).waitDialog());
         fixture.advance(200);
         QVERIFY(probe(screen).waitDialog());
-        QCOMPARE(probe(screen).waitDialog()->message(),
-                 QStringLiteral("    ") + localized(QStringLiteral("common_spec_wait_processing")));
+        // The message as it reads; the spinner stands beside it, not in blanks before it.
+        QCOMPARE(probe(screen).waitDialog()->message(), localized(QStringLiteral("common_spec_wait_processing")));
         gate->release();
         waitForLoad();
         QVERIFY(!probe(screen).waitDialog());

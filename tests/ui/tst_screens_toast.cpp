@@ -66,70 +66,61 @@ private slots:
         fixture.tearDownTest();
     }
 
-    // 200 points above the bottom, centred; a text wider than the screen less 55 points gets a
-    // label of the screen's width less 6 and a font shrunk to fit, at least 8 points, cut off
-    // beyond that.
+    // Centred, its bottom where a one-line toast's is (200 points above the screen's bottom plus
+    // its height); at least 16 px from the window's edges, however long its text; the text at its
+    // size, shrunk no further than the smallest readable size to stay on one line, and beyond
+    // that on as many lines as it takes; the icon in its own column beside the text.
     void placement_data()
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("screenWidth");
-        QTest::addColumn<bool>("tooWide");
-        QTest::newRow("short") << QStringLiteral("Saved") << 390 << false;
-        QTest::newRow("short, narrow screen") << QStringLiteral("Incorrect password") << 320 << false;
-        QTest::newRow("too wide") << QStringLiteral("The picture holds no message for this password") << 390 << true;
-        QTest::newRow("far too wide") << longText << 390 << true;
+        QTest::newRow("short") << QStringLiteral("Saved") << 390;
+        QTest::newRow("short, narrow screen") << QStringLiteral("Incorrect password") << 320;
+        QTest::newRow("a little too wide") << QStringLiteral("The picture holds no message for this password") << 390;
+        QTest::newRow("password too long, 320") << QStringLiteral("Contraseña demasiado larga: máximo 100,000 caracteres") << 320;
+        QTest::newRow("far too wide") << longText << 390;
     }
     void placement()
     {
         QFETCH(QString, message);
         QFETCH(int, screenWidth);
-        QFETCH(bool, tooWide);
         Screen::main()->resize(screenWidth, 700);
         auto toast = Toast::toastWithMessage(message);
         OSLabel* label = toast->label();
         const QFont font = systemFont(16);
         const QSizeF line = QFontMetricsF(font).size(Qt::TextSingleLine, message);
-        QCOMPARE(line.width() + 55 > screenWidth, tooWide);
 
         const QRect frame = label->geometry();
-        QCOMPARE(frame.y(), 700 - 200);
-        QCOMPARE(frame.height(), qCeil(line.height()) + 15);
-        if (tooWide) {
-            QCOMPARE(frame, QRect(3, 500, screenWidth - 6, frame.height()));
+        QCOMPARE(frame.bottom() + 1, 700 - 200 + qCeil(line.height()) + 15);
+        QVERIFY2(frame.left() >= 16 && screenWidth - 1 - frame.right() >= 16,
+                 qPrintable(QStringLiteral("%1 px and %2 px from the edges").arg(frame.left()).arg(screenWidth - 1 - frame.right())));
+        QVERIFY(std::abs(frame.center().x() + 0.5 - screenWidth / 2.0) <= 1);
+        // The text: inside the insets, never below the smallest readable size, whole.
+        const QRectF room = insetRect(QRectF(QPointF(0, 0), QSizeF(frame.size())), label->edgeInsets());
+        const QFont drawn = label->wordWrap() ? label->font() : label->fittedFont();
+        QVERIFY2(pointsOf(drawn) >= smallestTextPoints - 1e-6, qPrintable(QString::number(pointsOf(drawn))));
+        const QFontMetricsF metrics(drawn);
+        if (label->wordWrap()) {
+            const QRectF lines = metrics.boundingRect(room, Qt::TextWordWrap, message);
+            QVERIFY2(lines.height() <= room.height() + 1, qPrintable(QStringLiteral("%1 > %2").arg(lines.height()).arg(room.height())));
         } else {
-            QCOMPARE(frame.width(), qCeil(line.width()) + 49);
-            QVERIFY(std::abs(frame.center().x() + 0.5 - screenWidth / 2.0) <= 1);
+            QVERIFY2(metrics.horizontalAdvance(message) <= room.width() + 0.5,
+                     qPrintable(QStringLiteral("%1 > %2").arg(metrics.horizontalAdvance(message)).arg(room.width())));
         }
-        QCOMPARE(label->edgeInsets(), (EdgeInsets{0, 30, 0, 5}));
-        // The size it wants is a plain label's with the insets around it.
-        QLabel plain;
-        plain.setFont(label->font());
-        plain.setText(message);
-        QCOMPARE(label->intrinsicContentSize(), plain.sizeHint() + QSize(35, 0));
-        QCOMPARE(toast->iconView()->geometry(), QRect(0, 0, frame.height(), frame.height()));
-
-        // The text is drawn inside the insets, shrunk until it fits or the font is at 8 points.
-        const QFont fitted = label->fittedFont();
-        const double points = pointsOf(fitted);
-        const double room = frame.width() - 35;
-        const double width = QFontMetricsF(fitted).horizontalAdvance(message);
-        if (!tooWide) {
-            QCOMPARE(points, 16.0);
-        } else {
-            QVERIFY2(points >= 8 && points < 16, qPrintable(QString::number(points)));
-            QVERIFY2(width <= room || points == 8, qPrintable(QStringLiteral("%1 > %2").arg(width).arg(room)));
-        }
-        if (message == longText) {
-            QCOMPARE(points, 8.0);
-        }
+        // The icon in its column, left of the text, centred on the toast's height.
+        const QRect icon = toast->iconView()->geometry();
+        QVERIFY2(icon.right() < room.left(), qPrintable(QStringLiteral("icon to %1, text from %2").arg(icon.right()).arg(room.left())));
+        QVERIFY(std::abs(icon.center().y() - frame.height() / 2) <= 1);
         // The picture agrees: white text over the dark label, nothing painted beyond its frame.
         label->setParent(Screen::main()->applicationWindow());
         label->show();
         const QImage picture = label->grab().toImage();
         QCOMPARE(picture.size(), frame.size() * picture.devicePixelRatio());
         bool white = false;
-        for (int x = 31; x < picture.width() - 5 && !white; ++x) {
-            white = picture.pixelColor(x, picture.height() / 2).lightness() > 200;
+        for (int x = static_cast<int>(room.left()) + 1; x < picture.width() - 5 && !white; ++x) {
+            for (int y = 2; y < picture.height() - 2 && !white; ++y) {
+                white = picture.pixelColor(x, y).lightness() > 200;
+            }
         }
         QVERIFY2(white, "no text drawn");
         label->setParent(nullptr);  // back to the toast, which deletes it

@@ -1,6 +1,7 @@
 #include "ui/dialogs/ImageAlertDialog.h"
 
 #include "ui/dialogs/CommonHelpers.h"
+#include "ui/dialogs/DialogTitle.h"
 #include "ui/platform/Animation.h"
 #include "ui/platform/Device.h"
 #include "ui/platform/Font.h"
@@ -26,7 +27,7 @@ constexpr int sideMargin = 10;
 constexpr int fieldHeight = 34;
 
 // The title's height at width: 20 points for a line, unless the script's marks reach further
-// above or below; a title that wraps takes its lines, up to the title line.
+// above or below; a title that wraps takes its lines.
 int titleHeightFor(const QLabel* label, int width)
 {
     const QString text = label->text();
@@ -35,7 +36,7 @@ int titleHeightFor(const QLabel* label, int width)
         return titleHeight;
     }
     if (metrics.horizontalAdvance(text) > width) {
-        return std::clamp(label->heightForWidth(width), titleHeight, titleLineHeight);
+        return std::max(label->heightForWidth(width), titleHeight);
     }
     // One line, centred: grow until its ink is inside.
     const QRect ink = metrics.tightBoundingRect(text);
@@ -46,11 +47,6 @@ int titleHeightFor(const QLabel* label, int width)
         }
     }
     return titleLineHeight;
-}
-
-QColor grey(double white)
-{
-    return QColor::fromRgbF(static_cast<float>(white), static_cast<float>(white), static_cast<float>(white), 1.0f);
 }
 
 // The text field's background as an animatable value (the flash).
@@ -177,11 +173,8 @@ ImageAlertDialogView::ImageAlertDialogView(bool useTextField, bool useImage)
     icon->setVisible(useImage);
     title = new QLabel(line);
     title->setObjectName(QStringLiteral("titleLabel"));
-    title->setWordWrap(true);
-    title->setTextFormat(Qt::PlainText);
-    title->setAlignment(useImage ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
-    title->setFont(platform::systemFont(18, true));
-    setTitleColor(grey(0.4));
+    // One title style for every dialog, with an icon or without.
+    styleDialogTitle(title);
 
     separator = new platform::View(this);
     separator->setObjectName(QStringLiteral("delimiter"));
@@ -250,10 +243,31 @@ void ImageAlertDialogView::textFieldDidBeginEditing(platform::TextField* textFie
     textField->selectAll();
 }
 
+int ImageAlertDialogView::titleLineHeightFor(int width) const
+{
+    const int inner = std::max(1, width - 2 * sideMargin);
+    const int titleWidth = std::max(0, inner - titleLeft());
+    // The line grows with a title of several lines, keeping its margins above and below.
+    return std::max(titleLineHeight, titleHeightFor(title, titleWidth) + 2 * dialogTitleMargin);
+}
+
+int ImageAlertDialogView::titleLeft() const
+{
+    if (!withImage) {
+        return 0;
+    }
+    const QPixmap pm = icon->pixmap();
+    int iconWidth = iconHeight;
+    if (!pm.isNull() && pm.height() > 0) {
+        iconWidth = static_cast<int>(std::lround(static_cast<double>(pm.width()) / pm.height() * iconHeight));
+    }
+    return iconWidth + 10;
+}
+
 int ImageAlertDialogView::heightForWidth(int width) const
 {
     const int inner = std::max(1, width - 2 * sideMargin);
-    int h = titleLineHeight + 1 + 10 + message->heightForWidth(inner);
+    int h = titleLineHeightFor(width) + 1 + 10 + message->heightForWidth(inner);
     if (withTextField) {
         h += 10 + fieldHeight;
     }
@@ -275,24 +289,29 @@ void ImageAlertDialogView::resizeEvent(QResizeEvent* event)
 void ImageAlertDialogView::layoutParts(int width)
 {
     const int inner = std::max(1, width - 2 * sideMargin);
-    line->setGeometry(sideMargin, 0, inner, titleLineHeight);
-    int titleX = 0;
+    const int lineHeight = titleLineHeightFor(width);
+    line->setGeometry(sideMargin, 0, inner, lineHeight);
+    const int titleX = titleLeft();
     if (withImage) {
-        const QPixmap pm = icon->pixmap();
-        int iconWidth = iconHeight;
-        if (!pm.isNull() && pm.height() > 0) {
-            iconWidth = static_cast<int>(std::lround(static_cast<double>(pm.width()) / pm.height() * iconHeight));
-        }
-        icon->setGeometry(0, (titleLineHeight - iconHeight) / 2, iconWidth, iconHeight);
-        titleX = iconWidth + 10;
+        icon->setGeometry(0, (lineHeight - iconHeight) / 2, titleX - 10, iconHeight);
     }
-    // A title longer than a line wraps within the title line (cut only beyond it).
+    // A title longer than a line wraps; its line grows with it.
     const int titleWidth = std::max(0, inner - titleX);
     const int th = titleHeightFor(title, titleWidth);
-    title->setGeometry(titleX, (titleLineHeight - th) / 2, titleWidth, th);
-    separator->setGeometry(0, titleLineHeight, width, 1);
+    // Lines' boxes hold room above the letters that they do not below: a title of several lines
+    // moves by half the difference, so that its letters have the same room above and below.
+    int shift = 0;
+    if (th > title->fontMetrics().lineSpacing()) {
+        const QFontMetrics metrics = title->fontMetrics();
+        const QRect ink = metrics.tightBoundingRect(title->text());
+        const int above = metrics.ascent() + ink.top();
+        const int below = metrics.descent() - ink.bottom() - 1;
+        shift = (above - below) / 2;
+    }
+    title->setGeometry(titleX, (lineHeight - th) / 2 - shift, titleWidth, th);
+    separator->setGeometry(0, lineHeight, width, 1);
     const int mh = message->heightForWidth(inner);
-    message->setGeometry(sideMargin, titleLineHeight + 1 + 10, inner, mh);
+    message->setGeometry(sideMargin, lineHeight + 1 + 10, inner, mh);
     if (withTextField) {
         field->setGeometry(sideMargin, message->geometry().bottom() + 1 + 10, inner, fieldHeight);
     }
@@ -405,8 +424,7 @@ ImageAlertDialogViewController* makeContent(const QString& title, const QString&
     content->setImage(image);
     if (!withTextField || platform::Device::isDarkStyle()) {
         // A message dialog takes the named colours. So does a text-field dialog on a dark card,
-        // where the fixed greys of its title and message would not read.
-        content->setTitleColor(platform::namedColor(QStringLiteral("DialogTitle")));
+        // where the fixed greys of its message would not read.
         content->setMessageColor(platform::namedColor(QStringLiteral("DialogMessage")));
     }
     return content;

@@ -113,6 +113,10 @@ protected:
 
 private:
     void layoutParts(int width);
+    // The title's line: at least its fixed height, or the title's lines and their margins.
+    int titleLineHeightFor(int width) const;
+    // Where the title starts in its line: after the icon, when there is one.
+    int titleLeft() const;
 
     bool withTextField;
     bool withImage;

@@ -1,6 +1,7 @@
 #include "ui/dialogs/SteganogramDialog.h"
 
 #include "ui/dialogs/CommonHelpers.h"
+#include "ui/dialogs/DialogTitle.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
@@ -116,8 +117,9 @@ SteganogramDialogView::SteganogramDialogView()
     delimiter = new platform::View(this);
     delimiter->setObjectName(QStringLiteral("delimiter"));
     delimiter->layer()->setBackgroundColor(platform::namedColor(QStringLiteral("DialogSeparator")));
-    title = makeLabel(this, "titleLabel", 16, true, Qt::AlignCenter);
-    setColor(title, Qt::black);
+    title = makeLabel(this, "titleLabel", 18, true, Qt::AlignLeft | Qt::AlignVCenter);
+    // One title style for every dialog.
+    styleDialogTitle(title);
     delimiter2 = new platform::View(this);
     delimiter2->setObjectName(QStringLiteral("delimiter2"));
     delimiter2->layer()->setBackgroundColor(platform::namedColor(QStringLiteral("DialogDelimiter")));

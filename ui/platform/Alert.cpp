@@ -24,6 +24,8 @@ namespace ui::platform {
 namespace {
 
 constexpr int cardWidth = 270;
+// Between a message's icon and its text.
+constexpr int messageIconGap = 2;
 constexpr double fadeDuration = 0.2;
 
 bool darkPalette()
@@ -41,7 +43,7 @@ public:
         dim = new View(containerView());
         dim->setObjectName(QStringLiteral("alertDimming"));
         dim->setGeometry(containerView()->rect());
-        dim->layer()->setBackgroundColor(QColor(0, 0, 0, 102));
+        dim->layer()->setBackgroundColor(modalDimming());
         performWithoutAnimation([this] { dim->layer()->setOpacity(0.0); });
         dim->show();
         dim->lower();
@@ -220,7 +222,21 @@ void Alert::layoutCard()
         titleLabel->setGeometry(16, y, inner, h);
         y += h + 4;
     }
-    if (!messageText.isEmpty()) {
+    if (!messageText.isEmpty() && messageIconView) {
+        // The icon and the message side by side, centred together; the message's lines start
+        // after the icon whatever the script.
+        const QSize icon = messageIconView->size();
+        const int room = std::max(1, inner - icon.width() - messageIconGap);
+        const int lineWidth = messageLabel->fontMetrics().horizontalAdvance(messageText);
+        const int textWidth = std::min(room, lineWidth + 1);
+        const int h = std::max(messageLabel->heightForWidth(textWidth), 20);
+        const int rowHeight = std::max(h, icon.height());
+        const int left = 16 + (inner - icon.width() - messageIconGap - textWidth) / 2;
+        messageIconView->move(left, y + (rowHeight - icon.height()) / 2);
+        messageLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        messageLabel->setGeometry(left + icon.width() + messageIconGap, y + (rowHeight - h) / 2, textWidth, h);
+        y += rowHeight;
+    } else if (!messageText.isEmpty()) {
         const int h = messageLabel->heightForWidth(inner);
         messageLabel->setGeometry(16, y, inner, std::max(h, 20));
         y += std::max(h, 20);
@@ -280,6 +296,20 @@ void Alert::layoutCard()
 QWidget* Alert::card() const
 {
     return cardView;
+}
+
+void Alert::setMessageIcon(QWidget* icon)
+{
+    view();
+    if (messageIconView && messageIconView != icon) {
+        messageIconView->deleteLater();
+    }
+    messageIconView = icon;
+    if (icon != nullptr) {
+        icon->setParent(cardView);
+        icon->show();
+    }
+    layoutCard();
 }
 
 QWidget* Alert::accessoryArea()

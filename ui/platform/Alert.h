@@ -2,7 +2,8 @@
 // The platform's alert: a card in the window with a title, a message and buttons (a cancel button
 // first when there is one, then the others), presented modally over a dimmed screen. Return
 // presses the last button that is not the cancel button, Escape the cancel button; an alert
-// without buttons (a wait alert) is deaf to both. Extra content (a busy indicator) goes into
+// without buttons (a wait alert) is deaf to both. An icon that belongs to the message (a busy
+// indicator) stands beside it, the two centred together; other extra content goes into
 // accessoryArea(), laid over the card.
 
 #include "ui/platform/ViewController.h"
@@ -51,6 +52,9 @@ public:
 
     // A widget laid over the card, the card's size; place extra content in it.
     QWidget* accessoryArea();
+    // An icon at the message's left, laid out beside it at its own size (the alert takes it).
+    void setMessageIcon(QWidget* icon);
+    QWidget* messageIcon() const { return messageIconView.data(); }
     QWidget* card() const;
 
     bool handleKey(QKeyEvent* event) override;
@@ -82,6 +86,7 @@ private:
     QLabel* titleLabel = nullptr;
     QLabel* messageLabel = nullptr;
     QWidget* accessory = nullptr;
+    QPointer<QWidget> messageIconView;
     QList<QPushButton*> buttons;
 };
 

@@ -12,6 +12,8 @@
 #include <QStyleOptionSlider>
 #include <QStyleOptionToolButton>
 
+#include <algorithm>
+
 namespace ui::platform {
 
 ApplicationStyle::ApplicationStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
@@ -86,6 +88,53 @@ void ApplicationStyle::polish(QWidget* widget)
     }
 }
 
+void ApplicationStyle::drawSlider(const QStyleOptionSlider* slider, QPainter* painter, const QWidget* widget) const
+{
+    const bool dark = slider->palette.color(QPalette::Window).lightness() < 128;
+    const auto named = [dark](const char* name, const QColor& fallback) {
+        const QColor c = NamedColors::namedColor(QLatin1String(name), dark);
+        return c.isValid() ? c : fallback;
+    };
+    const QRect groove = subControlRect(CC_Slider, slider, SC_SliderGroove, widget);
+    const QRect handle = subControlRect(CC_Slider, slider, SC_SliderHandle, widget);
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    // The track: 4 px high across the groove, filled from its start to the thumb's centre.
+    const double thickness = 4;
+    const QRectF track(groove.left() + 2, groove.center().y() + 0.5 - thickness / 2, groove.width() - 4, thickness);
+    const double middle = QRectF(handle).center().x();
+    const bool reversed = slider->upsideDown != (slider->direction == Qt::RightToLeft);
+    QRectF filled = track;
+    if (reversed) {
+        filled.setLeft(middle);
+    } else {
+        filled.setRight(middle);
+    }
+    QColor fill = named("SliderFill", slider->palette.color(QPalette::Highlight));
+    QColor rest = named("SliderTrack", slider->palette.color(QPalette::Mid));
+    if ((slider->state & State_Enabled) == 0) {
+        fill.setAlphaF(0.45f);
+        rest.setAlphaF(0.45f);
+    }
+    painter->setBrush(rest);
+    painter->drawRoundedRect(track, thickness / 2, thickness / 2);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(filled, thickness / 2, thickness / 2);
+    // The thumb: a circle as high as the handle's room allows, outlined so it shows on a light card.
+    const double diameter = std::min(handle.height(), 20) - 1.0;
+    QRectF thumb(0, 0, diameter, diameter);
+    thumb.moveCenter(QRectF(handle).center());
+    painter->setPen(QPen(named("ButtonStandardBorder", slider->palette.color(QPalette::Dark)), 1.0));
+    QColor face = named("SliderThumb", Qt::white);
+    if ((slider->state & State_Sunken) != 0) {
+        face = face.darker(108);
+    }
+    painter->setBrush(face);
+    painter->drawEllipse(thumb);
+    painter->restore();
+}
+
 void ApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                                           QPainter* painter, const QWidget* widget) const
 {
@@ -94,7 +143,12 @@ void ApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOp
         // Drawn without Fusion's own mark, then the ring over it.
         const auto drawPlain = [&](auto plain) {
             plain.state &= ~State_HasFocus;
-            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+            if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(&plain);
+                control == CC_Slider && slider != nullptr && slider->orientation == Qt::Horizontal) {
+                drawSlider(slider, painter, widget);
+            } else {
+                QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+            }
             if (!showsFocusRing(option, widget)) {
                 return;
             }
@@ -114,6 +168,11 @@ void ApplicationStyle::drawComplexControl(ComplexControl control, const QStyleOp
             drawPlain(*slider);
             return;
         }
+    }
+    if (const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        control == CC_Slider && slider != nullptr && slider->orientation == Qt::Horizontal) {
+        drawSlider(slider, painter, widget);
+        return;
     }
     const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
     if (control != CC_ScrollBar || bar == nullptr) {

@@ -62,4 +62,10 @@ QStringList NamedColors::names()
     return table().keys();
 }
 
+QColor modalDimming()
+{
+    const QColor named = NamedColors::namedColor(QStringLiteral("ModalDimming"));
+    return named.isValid() ? named : QColor(0, 0, 0, 102);
+}
+
 }  // namespace ui::platform

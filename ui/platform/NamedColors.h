@@ -26,4 +26,9 @@ inline QColor namedColor(const QString& name)
     return NamedColors::namedColor(name);
 }
 
+// The dimming laid over the screen behind a modal surface (an alert, a sheet), for the current
+// style: a dark screen changes little under a light dimming, so its dimming is heavier, enough to
+// take what it covers down to under 3:1.
+QColor modalDimming();
+
 }  // namespace ui::platform

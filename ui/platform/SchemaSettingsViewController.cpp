@@ -326,16 +326,11 @@ void SwitchControl::paintEvent(QPaintEvent*)
     // The filled-button blue, which carries the white knob at 3:1 in both styles (the tint,
     // lighter in the dark style, does not).
     const QColor on = namedColor(QStringLiteral("TintButton"));
+    // Off, a grey track that holds the white knob at 3:1 and stands at 3:1 on the card.
+    const QColor off = namedColor(QStringLiteral("ControlTrack"));
     p.setPen(Qt::NoPen);
-    p.setBrush(isChecked() ? (on.isValid() ? on : QColor(52, 199, 89)) : QColor(120, 120, 128, 80));
+    p.setBrush(isChecked() ? (on.isValid() ? on : QColor(52, 199, 89)) : (off.isValid() ? off : QColor(124, 124, 130)));
     p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-    if (!isChecked()) {
-        // The pale track alone hardly shows on a card: an outline as a field's marks where it is.
-        p.setPen(QPen(namedColor(QStringLiteral("TextFieldBorder")), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), (track.height() - 1) / 2, (track.height() - 1) / 2);
-        p.setPen(Qt::NoPen);
-    }
     const double d = track.height() - 4;
     const double x = isChecked() ? track.right() - 2 - d : track.left() + 2;
     p.setBrush(Qt::white);

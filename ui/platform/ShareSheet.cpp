@@ -180,7 +180,7 @@ void ShareSheet::loadView()
 
     auto* backdrop = new Backdrop(card, [this] { close(std::nullopt, false); });
     backdrop->setObjectName(QStringLiteral("shareSheet"));
-    backdrop->setBackgroundColor(QColor(0, 0, 0, 102));
+    backdrop->setBackgroundColor(modalDimming());
     setView(backdrop);
 }
 

@@ -22,11 +22,11 @@ VEILTEXT_SCENE("platform-alert")
 
 VEILTEXT_SCENE("platform-wait-alert")
 {
-    auto* alert = new Alert(QString(), QStringLiteral("    ") + localized(QStringLiteral("common_spec_wait_processing")),
-                            QString(), {});
-    auto* spinner = new ActivityIndicator(ActivityIndicator::Style::Gray, alert->accessoryArea());
-    spinner->setGeometry(10, 5, 50, 50);
+    auto* alert = new Alert(QString(), localized(QStringLiteral("common_spec_wait_processing")), QString(), {});
+    auto* spinner = new ActivityIndicator(ActivityIndicator::Style::Gray);
+    spinner->resize(40, 40);
     spinner->startAnimating();
+    alert->setMessageIcon(spinner);
     alert->show(true);
     ctx.advance(400);
     ctx.shot();

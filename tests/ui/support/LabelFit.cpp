@@ -1,6 +1,8 @@
 #include "tests/ui/support/LabelFit.h"
 
 #include "ui/dialogs/OvercardButton.h"
+#include "ui/platform/Alert.h"
+#include "ui/platform/Layer.h"
 #include "ui/screens/shared/KvButton.h"
 #include "ui/screens/shared/OSLabel.h"
 #include "ui/screens/shared/ScreenControls.h"
@@ -13,9 +15,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
@@ -119,6 +123,17 @@ QRect placeWrapped(const QRect& room, const QFont& font, const QString& text, Qt
     return {QPoint(x, y), size};
 }
 
+// A title keeps this many pixels clear of its button's frame on either side.
+constexpr int minimumTitlePadding = 6;
+
+// The frame's border of a bordered button plus the room a title keeps from it.
+int frameInset(const QWidget* button)
+{
+    const platform::Layer* layer = platform::Layer::find(button);
+    const int border = layer != nullptr ? static_cast<int>(std::ceil(layer->borderWidth())) : 0;
+    return border + minimumTitlePadding;
+}
+
 bool shown(const QWidget* widget, const QWidget* root)
 {
     if (widget->width() <= 0 || widget->height() <= 0) {
@@ -138,7 +153,8 @@ bool measure(QWidget* widget, TextPlace& place, QRect& room, QRect& drawn)
     if (auto* button = qobject_cast<ScreenButton*>(widget)) {
         place.text = button->text();
         font = button->fittedFont();
-        room = button->rect().adjusted(3, 0, -3, 0);
+        const int inset = frameInset(button);
+        room = button->rect().adjusted(inset, 0, -inset, 0);
         drawn = placeLine(room, font, place.text, Qt::AlignCenter);
     } else if (auto* label = qobject_cast<FitLabel*>(widget)) {
         place.text = label->text();
@@ -149,7 +165,9 @@ bool measure(QWidget* widget, TextPlace& place, QRect& room, QRect& drawn)
         place.text = label->text();
         font = label->fittedFont();
         room = screens::insetRect(QRectF(label->rect()), label->edgeInsets()).toRect();
-        drawn = placeLine(room, font, place.text, label->alignment());
+        place.wraps = label->wordWrap();
+        drawn = place.wraps ? placeWrapped(room, font, place.text, label->alignment(), false)
+                            : placeLine(room, font, place.text, label->alignment());
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
         if (label->text().isEmpty()) {
             return false;
@@ -178,15 +196,16 @@ bool measure(QWidget* widget, TextPlace& place, QRect& room, QRect& drawn)
     } else if (auto* button = qobject_cast<KvButton*>(widget)) {
         place.text = button->text();
         font = button->font();
+        const int inset = frameInset(button);
         room = button->titleAlignedLeft()
-                   ? button->rect().adjusted(static_cast<int>(std::ceil(button->titleLeftInset())), 0, 0, 0)
-                   : button->rect();
+                   ? button->rect().adjusted(static_cast<int>(std::ceil(button->titleLeftInset())), 0, -inset, 0)
+                   : button->rect().adjusted(inset, 0, -inset, 0);
         drawn = placeLine(room, font, place.text,
                           button->titleAlignedLeft() ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::AlignCenter);
     } else if (auto* button = qobject_cast<dialogs::OvercardButton*>(widget)) {
         place.text = button->text();
         font = button->font();
-        room = button->rect();
+        room = button->rect().adjusted(minimumTitlePadding, 0, -minimumTitlePadding, 0);
         drawn = placeLine(room, font, place.text, Qt::AlignCenter);
     } else if (auto* button = qobject_cast<QToolButton*>(widget)) {
         place.text = button->text();
@@ -228,6 +247,7 @@ bool measure(QWidget* widget, TextPlace& place, QRect& room, QRect& drawn)
         return false;
     }
     place.pixels = pixelsOf(font);
+    place.font = font;
     return true;
 }
 
@@ -383,6 +403,74 @@ QStringList labelFitProblems(QWidget* root, double minimumPixels)
             const QRect both = aFrame.intersected(bFrame);
             if (both.width() > 1 && both.height() > 1) {
                 problems << QStringLiteral("control %1 overlaps control %2").arg(nameOf(a), nameOf(b));
+            }
+        }
+    }
+    // The titles of a row of buttons (one parent's buttons beside each other, their centres on one
+    // line) at one size; a button of a fixed size shows a symbol and is no part of it.
+    QList<const TextPlace*> titles;
+    for (const TextPlace& place : places) {
+        const auto* button = qobject_cast<const screens::ScreenButton*>(place.widget);
+        if (button != nullptr && button->minimumSize() != button->maximumSize()) {
+            titles.append(&place);
+        }
+    }
+    QSet<const TextPlace*> reported;
+    for (const TextPlace* a : std::as_const(titles)) {
+        for (const TextPlace* b : std::as_const(titles)) {
+            if (a == b || reported.contains(a) || a->widget->parentWidget() != b->widget->parentWidget()) {
+                continue;
+            }
+            const QRect aFrame(a->widget->mapTo(root, QPoint(0, 0)), a->widget->size());
+            const QRect bFrame(b->widget->mapTo(root, QPoint(0, 0)), b->widget->size());
+            if (std::abs(aFrame.center().y() - bFrame.center().y()) <= 2 && std::abs(a->pixels - b->pixels) > 0.05) {
+                problems << QStringLiteral("%1 is drawn at %2 px in a row with %3 at %4 px")
+                                .arg(describe(*a))
+                                .arg(a->pixels, 0, 'f', 1)
+                                .arg(describe(*b))
+                                .arg(b->pixels, 0, 'f', 1);
+                reported << a << b;
+            }
+        }
+    }
+    // No icon over a text. A busy indicator draws its spokes in the middle half of its box; a
+    // label draws its picture at its alignment. A one-line text counts from its first visible
+    // character: blanks that make room for an icon leave the text's place where it was.
+    for (QWidget* widget : std::as_const(widgets)) {
+        if (!shown(widget, root)) {
+            continue;
+        }
+        QRect icon;
+        if (qobject_cast<const platform::ActivityIndicator*>(widget) != nullptr) {
+            const int side = std::min(widget->width(), widget->height()) / 2;
+            icon = QRect(0, 0, side, side);
+            icon.moveCenter(widget->rect().center());
+        } else if (auto* label = qobject_cast<const QLabel*>(widget); label != nullptr && !label->pixmap().isNull()) {
+            const QPixmap picture = label->pixmap();
+            const QSize size = (QSizeF(picture.size()) / picture.devicePixelRatio()).toSize();
+            icon = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                       label->hasScaledContents() ? label->contentsRect().size() : size,
+                                       label->contentsRect());
+        } else {
+            continue;
+        }
+        icon.translate(widget->mapTo(root, QPoint(0, 0)));
+        for (const TextPlace& place : places) {
+            if (place.widget == widget) {
+                continue;
+            }
+            QRect text = place.drawn.intersected(place.room);
+            const QFontMetrics metrics(place.font);
+            if (text.height() <= metrics.height() + 1) {
+                qsizetype lead = 0;
+                while (lead < place.text.size() && place.text.at(lead).isSpace()) {
+                    ++lead;
+                }
+                text.setLeft(text.left() + metrics.horizontalAdvance(place.text.left(lead)));
+            }
+            const QRect both = icon.intersected(text);
+            if (both.width() > 1 && both.height() > 1) {
+                problems << QStringLiteral("icon %1 lies over %2").arg(nameOf(widget), describe(place));
             }
         }
     }

@@ -1,8 +1,10 @@
 #pragma once
 // Whether a person can read every text a screen shows: each visible label, button title, tab
 // title and placeholder is measured with the font its widget draws it in, and must fit the
-// rectangle it is drawn into (one line, or the lines it wraps to), lie inside the widgets that
-// hold it, stay clear of the other texts and be drawn at least minimumPixels high. Every control
+// rectangle it is drawn into (one line, or the lines it wraps to; a button's title 6 px clear of
+// its frame), lie inside the widgets that hold it, stay clear of the other texts and be drawn at
+// least minimumPixels high. The buttons of one row draw their titles at one size. No icon (a busy
+// indicator, a label's picture) lies over a text: an icon and its text stand side by side. Every control
 // (button, switch, list, field, slider) lies whole inside the widgets that hold it and clear of
 // the other controls. Beyond a scroll area's viewport only what can be scrolled to counts as
 // reachable: past an edge the area cannot scroll towards, a text or a control is cut.
@@ -11,7 +13,8 @@
 #include <QString>
 #include <QStringList>
 
-class QFont;
+#include <QFont>
+
 class QWidget;
 
 namespace ui::test {
@@ -23,6 +26,7 @@ struct TextPlace {
     QRect room;           // where the text may go, in the root's coordinates
     QRect drawn;          // what the text takes there, in the root's coordinates
     bool wraps = false;
+    QFont font;           // as drawn
 };
 
 // The visible texts under root and where they go.

@@ -274,6 +274,7 @@ void FirstViewController::buildLayout()
     bottomStatusBar->installEventFilter(this);
     textJobIndicator = new platform::ActivityIndicator(platform::ActivityIndicator::Style::White, bottomStatusBar);
     textJobIndicator->setObjectName(QStringLiteral("textJobIndicator"));
+    bottomStatusBar->setTrailingAccessory(textJobIndicator);
     connect(&textJobCursor, &platform::BusyCursor::shownChanged, textJobIndicator, [this](bool shown) {
         shown ? textJobIndicator->startAnimating() : textJobIndicator->stopAnimating();
     });
@@ -318,15 +319,16 @@ void FirstViewController::styleControls()
         setBorder(b, 1, standard);
     }
     for (ScreenButton* b : {passwordButton, doneDecButton, doneEncButton, decryptButton, encryptButton,
-                            pasteEncButton, shareEncButton, pasteDecButton, shareDecButton}) {
+                            pasteEncButton, shareEncButton, pasteDecButton, shareDecButton, cleanButton}) {
         b->setMinimumScaleFactor(0.5);
     }
     // Load and Save shrink as well, so that a narrow window keeps each area's row on one line.
     for (ScreenButton* b : {loadDecButton, saveDecButton, loadEncButton, saveEncButton}) {
         b->setMinimumScaleFactor(0.5);
     }
-    // The two main actions side by side read best at one size.
-    ScreenButton::fitTogether({encryptButton, decryptButton});
+    // The two areas' rows are one kind of row: their titles share one size.
+    ScreenButton::fitTogether({loadDecButton, saveDecButton, shareDecButton, pasteDecButton, doneDecButton,
+                               loadEncButton, saveEncButton, shareEncButton, pasteEncButton, doneEncButton});
     const double counterSize = platform::Device::userInterfaceIdiom() == platform::Device::padIdiom ? 20 : 16;
     for (FitLabel* label : {unencCounterLabel, encCounterLabel}) {
         label->setFont(platform::namedFont(QStringLiteral("CourierNewPS-BoldMT"), counterSize));
@@ -343,9 +345,6 @@ void FirstViewController::styleControls()
     };
     border(decryptedTextView, QStringLiteral("DecryptedBorder"));
     border(encryptedTextView, QStringLiteral("EncryptedBorder"));
-    QPalette status = bottomStatusBar->palette();
-    status.setColor(QPalette::WindowText, Qt::white);
-    bottomStatusBar->setPalette(status);
     printStatusText(QString());
 }
 
@@ -405,8 +404,6 @@ bool FirstViewController::eventFilter(QObject* watched, QEvent* event)
     if (watched == bottomStatusBar && event->type() == QEvent::Resize) {
         statusLines[0]->setGeometry(0, 0, bottomStatusBar->width(), 1);
         statusLines[1]->setGeometry(0, bottomStatusBar->height() - 1, bottomStatusBar->width(), 1);
-        const int side = bottomStatusBar->height() - 4;
-        textJobIndicator->setGeometry(bottomStatusBar->width() - side - 4, 2, side, side);
     }
     return ViewController::eventFilter(watched, event);
 }
@@ -855,17 +852,13 @@ void FirstViewController::pasteDecFromSystemPasteboard()
 
 void FirstViewController::printStatusText(const QString& text)
 {
-    QPalette p = bottomStatusBar->palette();
-    p.setColor(QPalette::Window, QColor(100, 100, 100));
-    bottomStatusBar->setPalette(p);
+    bottomStatusBar->setTone(StatusLine::Tone::Plain);
     bottomStatusBar->setText(text);
 }
 
 void FirstViewController::printStatusTextRed(const QString& text)
 {
-    QPalette p = bottomStatusBar->palette();
-    p.setColor(QPalette::Window, QColor(200, 0, 0));
-    bottomStatusBar->setPalette(p);
+    bottomStatusBar->setTone(StatusLine::Tone::Warning);
     bottomStatusBar->setText(text);
 }
 
@@ -968,15 +961,16 @@ void FirstViewController::presentOnTop(platform::ViewController* controller, boo
 
 void FirstViewController::showWaitDialog(const std::optional<QString>& message)
 {
-    const QString text = QStringLiteral("    ") + message.value_or(QStringLiteral("Please wait ..."));
+    const QString text = message.value_or(QStringLiteral("Please wait ..."));
     platform::IdleTimer::shared().setDisabled(true);
     auto* alert = new platform::Alert(QString(), text, QString(), {});
     alert->setObjectName(QStringLiteral("waitDialog"));
     const auto style = platform::Device::isDarkStyle() ? platform::ActivityIndicator::Style::White
                                                       : platform::ActivityIndicator::Style::Gray;
-    auto* spinner = new platform::ActivityIndicator(style, alert->accessoryArea());
+    auto* spinner = new platform::ActivityIndicator(style);
     spinner->setObjectName(QStringLiteral("waitSpinner"));
-    spinner->setGeometry(10, 5, 50, 50);
+    spinner->resize(40, 40);
+    alert->setMessageIcon(spinner);
     spinner->setHidesWhenStopped(true);
     spinner->startAnimating();
     waitAlert = alert;

@@ -112,6 +112,9 @@ void FirstViewController::openSteganography()
 
 void FirstViewController::openSteganogramActionSheet()
 {
+    // The sheet's own margin to its cards, and the room they keep from the frames beneath.
+    constexpr int sheetMargin = 10;
+    constexpr int sheetClearance = 8;
     auto* tools = KvActionSheetSection::sectionWithTitleAndImage(
         localized(QStringLiteral("steganography_title")),
         QStringLiteral("(%1)").arg(localized(QStringLiteral("common_text_useHelpForDetails"))),
@@ -126,6 +129,12 @@ void FirstViewController::openSteganogramActionSheet()
     // The cards end above the status line and the tool bar: half covered by a card, their words
     // would read as part of the sheet.
     sheet->insets.bottom = std::max(0, view()->height() - bottomStatusBar->mapTo(view(), QPoint(0, 0)).y());
+    if (!KvActionSheet::usesTabletForms(view())) {
+        // The cards stand well inside the text areas' frames: an edge a pixel or two beside a
+        // frame's line reads as a hairline drawn round the card.
+        const int frame = encryptedTextView->mapTo(view(), QPoint(0, 0)).x();
+        sheet->insets.left = sheet->insets.right = std::max(0, frame + sheetClearance - sheetMargin);
+    }
     sheet->cancelIndexPath = IndexPath{0, 1};
     sheet->showInView(view(), true);
 }

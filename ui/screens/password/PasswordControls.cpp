@@ -37,8 +37,12 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     if (!on.isValid()) {
         on = palette().color(QPalette::Highlight);
     }
-    const QColor off = palette().color(QPalette::Mid);
-    QColor fill = isOn() ? on : palette().color(QPalette::Button);
+    // Off, a grey track that holds the white knob at 3:1 and stands at 3:1 on the screen.
+    QColor off = platform::namedColor(QStringLiteral("ControlTrack"));
+    if (!off.isValid()) {
+        off = palette().color(QPalette::Mid);
+    }
+    QColor fill = isOn() ? on : off;
     if (!isEnabled()) {
         fill.setAlphaF(0.5f);
     }

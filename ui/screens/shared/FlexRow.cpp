@@ -173,18 +173,18 @@ QList<int> FlexRow::share(const QList<const Entry*>& list, int width) const
         return widths;
     }
     int spare = room - needed;
-    // Controls without stretch grow towards what they would like, in proportion to what they lack.
+    // Every control grows towards what it would like, in proportion to what it lacks; only the
+    // room beyond what all would like goes by stretch. (Titles that share one size are drawn
+    // largest when each one's room follows its length.)
     int lacking = 0;
     for (int i = 0; i < n; ++i) {
-        if (list[i]->stretch == 0) {
-            lacking += wants[i] - widths[i];
-        }
+        lacking += wants[i] - widths[i];
     }
     if (lacking > 0) {
         const int given = std::min(spare, lacking);
         int handed = 0;
         for (int i = 0; i < n; ++i) {
-            if (list[i]->stretch == 0 && wants[i] > widths[i]) {
+            if (wants[i] > widths[i]) {
                 const int part = static_cast<int>(static_cast<long long>(wants[i] - widths[i]) * given / lacking);
                 widths[i] += part;
                 handed += part;

@@ -1,8 +1,9 @@
 #pragma once
 // A row of controls that keeps every title readable. Each control gets at least the width its
-// title needs at the smallest size it may shrink to; what is left goes first to controls without
-// stretch, up to the width they would like, then to the stretching ones by their stretch, so the
-// longest title gets the room it needs before the others grow. When even the needs do not fit
+// title needs at the smallest size it may shrink to; what is left brings every control towards
+// the width it would like, in proportion to what it lacks, and only the rest goes to the
+// stretching ones by their stretch, so the longest title gets the room it needs before the
+// others grow. (The titles of a row share one size, which is largest this way.) When even the needs do not fit
 // on one line, the row breaks into two: the controls marked for the second line go below, in
 // their order. Above a maximum width the row keeps that width, centred, as on a phone.
 

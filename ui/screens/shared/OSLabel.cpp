@@ -12,6 +12,7 @@ namespace ui::screens {
 OSLabel::OSLabel(const QRectF& frame, QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
+    // Off unless asked for: then the text is drawn at its size on as many lines as it needs.
     setWordWrap(false);
     setGeometry(frame.toRect());
     platform::Layer::of(this);
@@ -86,10 +87,11 @@ QFont OSLabel::fittedFont() const
 
 void OSLabel::drawTextInRect(QPainter& painter, const QRectF& area)
 {
-    const QFont f = fittedFont();
+    const QFont f = wordWrap() ? font() : fittedFont();
     painter.setFont(f);
-    const QString shown = QFontMetricsF(f).elidedText(text(), Qt::ElideRight, area.width());
-    const int flags = static_cast<int>(alignment()) | Qt::TextSingleLine;
+    // A wrapping label breaks its text into lines; one that does not cuts it with an ellipsis.
+    const QString shown = wordWrap() ? text() : QFontMetricsF(f).elidedText(text(), Qt::ElideRight, area.width());
+    const int flags = static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine);
     if (shadowTint.isValid() && shadowTint.alpha() > 0) {
         painter.setPen(shadowTint);
         painter.drawText(area.translated(shadowShift), flags, shown);

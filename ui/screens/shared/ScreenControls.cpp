@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui::screens {
 
@@ -94,21 +95,66 @@ void ScreenButton::setBackgroundImageName(const QString& name)
     setBackgroundImage(platform::namedImage(name));
 }
 
-QFont ScreenButton::ownFittedFont() const
+int ScreenButton::titleInset() const
 {
-    return fitted(font(), text(), width() - 6, minimumScale);
+    const platform::Layer* layer = platform::Layer::find(this);
+    const int border = layer != nullptr ? static_cast<int>(std::ceil(layer->borderWidth())) : 0;
+    return border + titlePadding;
+}
+
+bool ScreenButton::sharesRowSize() const
+{
+    const bool fixedSize = minimumSize() == maximumSize();
+    return !isHidden() && !text().isEmpty() && !fixedSize;
+}
+
+QList<const ScreenButton*> ScreenButton::titleRow() const
+{
+    QList<const ScreenButton*> row{this};
+    if (!sharesRowSize()) {
+        return row;
+    }
+    if (fitGroup) {
+        for (const QPointer<ScreenButton>& other : std::as_const(*fitGroup)) {
+            if (other && other != this && other->sharesRowSize()) {
+                row.append(other);
+            }
+        }
+    }
+    if (const QWidget* parent = parentWidget()) {
+        const int centre = geometry().center().y();
+        for (const ScreenButton* other : parent->findChildren<ScreenButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other != this && !row.contains(other) && other->sharesRowSize() &&
+                std::abs(other->geometry().center().y() - centre) <= 2) {
+                row.append(other);
+            }
+        }
+    }
+    return row;
+}
+
+double ScreenButton::fittingPoints(double cap) const
+{
+    QFont base = font();
+    base.setPointSizeF(cap);
+    // The floor stays this title's own (its size times its scale factor), whatever the cap.
+    const double requested = std::min(1.0, minimumScale * font().pointSizeF() / cap);
+    return fitted(base, text(), width() - 2 * titleInset(), requested).pointSizeF();
 }
 
 QFont ScreenButton::fittedFont() const
 {
-    QFont font = ownFittedFont();
-    if (fitGroup) {
-        for (const QPointer<ScreenButton>& other : std::as_const(*fitGroup)) {
-            if (other && other != this && !other->isHidden()) {
-                font.setPointSizeF(std::min(font.pointSizeF(), other->ownFittedFont().pointSizeF()));
-            }
-        }
+    const QList<const ScreenButton*> row = titleRow();
+    double cap = 0;
+    for (const ScreenButton* b : row) {
+        cap = std::max(cap, b->font().pointSizeF());
     }
+    double size = cap;
+    for (const ScreenButton* b : row) {
+        size = std::min(size, b->fittingPoints(cap));
+    }
+    QFont font = this->font();
+    font.setPointSizeF(size);
     return font;
 }
 
@@ -124,23 +170,29 @@ void ScreenButton::fitTogether(const QList<ScreenButton*>& buttons)
 void ScreenButton::resizeEvent(QResizeEvent* event)
 {
     QAbstractButton::resizeEvent(event);
-    if (fitGroup) {
-        for (const QPointer<ScreenButton>& other : std::as_const(*fitGroup)) {
-            if (other && other != this) {
-                other->update();
-            }
+    // The others of the row draw at the size this width allows too.
+    for (const ScreenButton* other : titleRow()) {
+        if (other != this) {
+            const_cast<ScreenButton*>(other)->update();
         }
     }
 }
 
 int ScreenButton::neededWidth() const
 {
-    return smallestWidth(font(), text(), minimumScale, 6);
+    return smallestWidth(font(), text(), minimumScale, 2 * titleInset());
 }
 
 QSize ScreenButton::sizeHint() const
 {
-    return {QFontMetrics(font()).horizontalAdvance(text()) + 16, 34};
+    // The width the title would like at its row's size, which may be larger than its own.
+    double cap = font().pointSizeF();
+    for (const ScreenButton* b : titleRow()) {
+        cap = std::max(cap, b->font().pointSizeF());
+    }
+    QFont atRowSize = font();
+    atRowSize.setPointSizeF(cap);
+    return {QFontMetrics(atRowSize).horizontalAdvance(text()) + 2 * titleInset() + 4, 34};
 }
 
 void ScreenButton::paintEvent(QPaintEvent*)
@@ -174,7 +226,8 @@ void ScreenButton::paintEvent(QPaintEvent*)
     }
     p.setPen(color);
     p.setFont(fittedFont());
-    p.drawText(rect().adjusted(3, 0, -3, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
+    const int inset = titleInset();
+    p.drawText(rect().adjusted(inset, 0, -inset, 0), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
 // ---- FitLabel ---------------------------------------------------------------------------------

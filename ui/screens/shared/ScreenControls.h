@@ -2,6 +2,13 @@
 // The main screens' plain controls: a bordered button whose title shrinks to fit, a label whose
 // text shrinks to fit its width, and a tab bar of tagged items. Shrinking stops at the smallest
 // text size (platform::smallestTextPoints), whatever scale factor is asked for.
+//
+// Buttons side by side in one row draw their titles at one size: the largest of the row's own
+// sizes at which every title of the row fits, so that one long title shrinks its whole row
+// rather than standing out smaller than its neighbours. A row is the buttons of one parent whose
+// frames share their vertical centre, together with those joined by fitTogether (rows apart
+// that belong together). Buttons of a fixed size carry a symbol rather than a title and keep
+// their own size. Every title keeps titlePadding pixels clear of its frame's border.
 
 #include "ui/platform/View.h"
 
@@ -36,8 +43,13 @@ public:
 
     // The font the title is drawn with at the current width.
     QFont fittedFont() const;
-    // Buttons whose titles are drawn at one size: the smallest that each one's own fitting gives.
+    // Buttons whose titles are drawn at one size even where they are not in one row (two rows
+    // of the same buttons).
     static void fitTogether(const QList<ScreenButton*>& buttons);
+    // The buttons whose titles share this one's size, this one first.
+    QList<const ScreenButton*> titleRow() const;
+    // The room between a title and the inside of its frame, on either side.
+    static constexpr int titlePadding = 6;
     // The least width at which the title fits at the smallest size it may shrink to.
     int neededWidth() const;
     QSize sizeHint() const override;
@@ -47,7 +59,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QFont ownFittedFont() const;
+    // The largest size, at most cap points, at which this title fits (down to its own floor).
+    double fittingPoints(double cap) const;
+    // Border plus padding, on either side of the title.
+    int titleInset() const;
+    bool sharesRowSize() const;
 
     int buttonTag = 0;
     std::shared_ptr<QList<QPointer<ScreenButton>>> fitGroup;

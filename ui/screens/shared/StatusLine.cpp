@@ -1,5 +1,8 @@
 #include "ui/screens/shared/StatusLine.h"
 
+#include "ui/platform/NamedColors.h"
+
+#include <QEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyle>
@@ -16,6 +19,77 @@ StatusLine::StatusLine(QWidget* parent) : QLabel(parent)
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A margin, not blanks in the text: a wrapped second line starts where the first does.
     setContentsMargins(sideMargin, 0, sideMargin, 0);
+    setAutoFillBackground(true);
+    applyTone();
+}
+
+void StatusLine::setTone(Tone tone)
+{
+    currentTone = tone;
+    applyTone();
+}
+
+void StatusLine::applyTone()
+{
+    const bool warning = currentTone == Tone::Warning;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, platform::namedColor(warning ? QStringLiteral("StatusWarningBackground")
+                                                              : QStringLiteral("StatusBackground")));
+    p.setColor(QPalette::WindowText, platform::namedColor(QStringLiteral("StatusText")));
+    setPalette(p);
+}
+
+void StatusLine::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::StyleChange) {
+        applyTone();
+    }
+}
+
+void StatusLine::setTrailingAccessory(QWidget* widget)
+{
+    if (accessory) {
+        accessory->removeEventFilter(this);
+    }
+    accessory = widget;
+    if (widget != nullptr) {
+        widget->setParent(this);
+        widget->installEventFilter(this);
+    }
+    placeAccessory();
+}
+
+bool StatusLine::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == accessory && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        placeAccessory();
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void StatusLine::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    placeAccessory();
+}
+
+void StatusLine::placeAccessory()
+{
+    int right = sideMargin;
+    if (accessory) {
+        const int side = std::max(0, singleLineHeight() - 4);
+        accessory->setGeometry(width() - side - 4, (height() - side) / 2, side, side);
+        if (!accessory->isHidden()) {
+            right = side + 4 + sideMargin / 2;
+        }
+    }
+    const QMargins m = contentsMargins();
+    if (m.right() != right) {
+        setContentsMargins(m.left(), m.top(), right, m.bottom());
+        updateGeometry();
+        update();
+    }
 }
 
 namespace {
@@ -224,11 +298,18 @@ QString StatusLine::shownText() const
     return shownLines(contentsRect().width()).join(QLatin1Char('\n'));
 }
 
+int StatusLine::singleLineHeight() const
+{
+    const QMargins margins = contentsMargins();
+    return std::max(minimumHeight(), fontMetrics().lineSpacing() + margins.top() + margins.bottom() + 6);
+}
+
 int StatusLine::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int lines = static_cast<int>(shownLines(width - margins.left() - margins.right()).size());
-    return std::max(minimumHeight(), lines * fontMetrics().lineSpacing() + margins.top() + margins.bottom() + 6);
+    // Each line beyond the first adds its spacing: the first and the last keep the bar's margins.
+    return singleLineHeight() + std::max(0, lines - 1) * fontMetrics().lineSpacing();
 }
 
 QSize StatusLine::minimumSizeHint() const

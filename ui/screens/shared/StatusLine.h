@@ -3,10 +3,17 @@
 // not fit one line wraps onto a second at a word boundary; a text longer than two lines is cut at
 // the end of the second with "…", afresh at every width. Line breaks and other control characters
 // (a file name may hold them) are drawn as spaces. text() stays the text as set. Every line starts
-// at the same margin from the window's edge.
+// at the same margin from the window's edge, and a wrapped text keeps the room above and below
+// that one line has: each further line adds its line spacing to the bar's height.
+//
+// Its colours are the style's: a plain tone and a warning tone, each a named colour with a light
+// and a dark value, applied again when the style changes. A trailing accessory (a busy
+// indicator) sits at the right end, centred on the bar, and the text keeps clear of it while it
+// shows.
 
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 #include <QStringList>
 #include <QTime>
 
@@ -16,6 +23,12 @@ class StatusLine : public QLabel {
     Q_OBJECT
 public:
     explicit StatusLine(QWidget* parent = nullptr);
+
+    enum class Tone { Plain, Warning };
+    void setTone(Tone tone);
+    Tone tone() const { return currentTone; }
+    // A widget of the bar's own, kept at its right end; the text ends before it while it shows.
+    void setTrailingAccessory(QWidget* accessory);
 
     // The lines as drawn at the current width, joined by "\n".
     QString shownText() const;
@@ -40,9 +53,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static constexpr int maximumLines = 2;
+    void applyTone();
+    void placeAccessory();
+    // The height of the bar with one line of text.
+    int singleLineHeight() const;
+
+    Tone currentTone = Tone::Plain;
+    QPointer<QWidget> accessory;
 };
 
 }  // namespace ui::screens

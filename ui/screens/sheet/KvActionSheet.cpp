@@ -1,5 +1,6 @@
 #include "ui/screens/sheet/KvActionSheet.h"
 
+#include "ui/platform/Column.h"
 #include "ui/platform/Device.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NotificationCenter.h"
@@ -72,7 +73,7 @@ KvActionSheet::KvActionSheet(const QList<KvActionSheetSection*>& sections) : sec
     // Clear: the scroll area turns its widget's background filling on.
     scrollContent->setAutoFillBackground(false);
 
-    setBackgroundColor(QColor::fromRgbF(0, 0, 0, 0.3f));
+    setBackgroundColor(platform::modalDimming());
 
     QPointer<KvActionSheet> weak(this);
     for (qsizetype i = 0; i < sectionList.size(); ++i) {
@@ -106,9 +107,16 @@ KvActionSheet::~KvActionSheet()
     }
 }
 
-bool KvActionSheet::isTablet()
+bool KvActionSheet::usesTabletForms(const QWidget* view)
 {
-    return platform::Device::userInterfaceIdiom() == platform::Device::padIdiom;
+    // A window wider than the screens' column is a desktop's, and gets the tablet's forms.
+    return platform::Device::userInterfaceIdiom() == platform::Device::padIdiom ||
+           (view != nullptr && view->width() > platform::widestColumn);
+}
+
+bool KvActionSheet::isTablet() const
+{
+    return usesTabletForms(target.data());
 }
 
 double KvActionSheet::presentationDuration() const
@@ -329,7 +337,7 @@ void KvActionSheet::finishDismissal()
 
 void KvActionSheet::showFromPoint(QPointF point, QWidget* view, unsigned direction, bool animated)
 {
-    if (!isTablet()) {
+    if (!usesTabletForms(view)) {
         showInView(view, animated);
         return;
     }

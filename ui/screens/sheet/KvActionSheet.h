@@ -1,7 +1,7 @@
 #pragma once
 // A sheet of sections over a dimmed view. On a phone it slides up from the bottom edge of the view;
-// on a tablet it fades in as a column 320 points wide in the middle, or, shown from a point, as a
-// popover with an arrow. The sheet lies over its target view as a child that fills it; frames are
+// on a tablet, and in a desktop's wide window, it fades in as a column 320 points wide in the
+// middle, or, shown from a point, as a popover with an arrow. The sheet lies over its target view as a child that fills it; frames are
 // set by hand. While it comes and goes the application's touch handling is stopped.
 //
 // The sheet does not dismiss itself when a button is pressed: its buttonPressedBlock or its
@@ -97,6 +97,10 @@ public:
     QPointF anchorPoint() const { return anchor; }
     unsigned anchoredArrowDirection() const { return anchoredDirection; }
 
+    // Whether a sheet shown in view takes the tablet's forms (a column in the middle, a popover):
+    // on a tablet, and in a window wider than a phone's column.
+    static bool usesTabletForms(const QWidget* view);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -105,7 +109,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    static bool isTablet();
+    // The tablet's forms for the view shown in.
+    bool isTablet() const;
     double presentationDuration() const;
     QRect targetBounds() const;
     void observeTarget();

@@ -19,6 +19,14 @@ constexpr float defaultFontSize = 16.0f;
 float nextFontSize = defaultFontSize;
 double stayTime = 3.0;
 
+// The toast keeps this room from the window's edges; inside it, the icon's column and the text's
+// margins.
+constexpr double screenMargin = 16;
+constexpr double iconLeft = 8;
+constexpr double iconSide = 20;
+constexpr double iconGap = 8;
+constexpr double textRight = 12;
+
 constexpr double fadeInDuration = 0.4;
 constexpr double fadeOutDuration = 0.3;
 
@@ -79,13 +87,31 @@ Toast::Toast(const QString& message) : text(message)
     }
 
     // One line of the text, rounded up to whole points so that no rounding cuts it.
-    const QSizeF line = QFontMetricsF(font).size(Qt::TextSingleLine, message);
+    const QFontMetricsF metrics(font);
+    const QSizeF line = metrics.size(Qt::TextSingleLine, message);
     const double tw = std::ceil(line.width());
     const double th = std::ceil(line.height());
-    const double inner = tw + 55 > width ? width - 20 : tw + 35;
+    // The icon and the text side by side: the icon's column, then the text, then its margin.
+    const double textLeft = iconLeft + iconSide + iconGap;
+    const double widest = std::max(textLeft + textRight + 1, span - 2 * screenMargin);
+    const double room = widest - textLeft - textRight;
+    // One line at its size; or shrunk, down to the smallest readable size, to stay one line; or,
+    // longer still, at its size on as many lines as it takes.
+    const bool oneLine = tw <= room;
+    const bool shrinks = !oneLine && tw * platform::smallestTextPoints / size <= room;
+    double textHeight = th;
+    if (!oneLine && !shrinks) {
+        textHeight = std::ceil(metrics.boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap, message).height());
+    }
+    const double w = oneLine ? tw + textLeft + textRight : widest;
+    const double h = textHeight + 15;
+    // The bottom where a one-line toast's is: 200 points above the screen's bottom, then its height.
+    const double top = tall - 200 + th + 15 - h;
 
-    auto* label = new OSLabel(QRectF((span - inner - 14) / 2, tall - 200, inner + 14, th + 15));
+    auto* label = new OSLabel(QRectF((span - w) / 2, top, w, h));
     label->setObjectName(QStringLiteral("toastLabel"));
+    label->setEdgeInsets(EdgeInsets{0, textLeft, 0, textRight});
+    label->setWordWrap(!oneLine && !shrinks);
     label->setText(message);
     label->setTextColor(Qt::white);
     label->setShadowColor(Qt::black);
@@ -98,14 +124,14 @@ Toast::Toast(const QString& message) : text(message)
     look->setMasksToBounds(true);
     look->setBorderWidth(1);
     look->setBorderColor(QColor::fromRgbF(180 / 255.0f, 180 / 255.0f, 180 / 255.0f, 1.0f));
-    label->setMinimumFontSize(8);
-    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(platform::smallestTextPoints);
+    label->setAdjustsFontSizeToFitWidth(shrinks);
     // A notice, not a control: clicks go through to what lies beneath.
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     auto* iconView = new QLabel(label);
     iconView->setObjectName(QStringLiteral("toastIcon"));
-    iconView->setGeometry(QRectF(0, 0, th + 15, th + 15).toRect());
+    iconView->setGeometry(QRectF(iconLeft, (h - iconSide) / 2, iconSide, iconSide).toRect());
     iconView->setAlignment(Qt::AlignCenter);  // centred, at the image's own size
     iconView->setPixmap(platform::namedPixmap(QStringLiteral("OK.png")));
     icon = iconView;
