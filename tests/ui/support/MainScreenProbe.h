@@ -66,8 +66,8 @@ public:
     // --- state ----------------------------------------------------------------------------------------
     // The first appearance without a session opens the password screen; a screen told to skip it
     // appears as it does later on (tests and benchmarks that look at the screen itself).
-    void skipFirstAppearance() { s.firstAppearance = false; }
-    bool isFirstAppearancePending() const { return s.firstAppearance; }
+    void skipFirstAppearance() { s.state.firstAppearanceDone(); }
+    bool isFirstAppearancePending() const { return s.state.isFirstAppearancePending(); }
     // Marks the steganography note seen (the menu then opens at once) or not; the stored count
     // decides again when the settings are read.
     void setSteganographyNoteSeen(bool seen) { s.steganographyNoteCounter = seen ? 1 : 0; }
@@ -75,11 +75,11 @@ public:
     const screens::MainSettings& settings() const { return s.current; }
     void loadSettingsParameters() { s.loadSettingsParameters(); }
     // The encrypted text is the envelope of the last encryption (it shows blue until edited).
-    bool isEncryptedTextFresh() const { return s.encryptedTextIsFresh; }
-    void setEncryptedTextFresh(bool fresh) { s.encryptedTextIsFresh = fresh; }
+    bool isEncryptedTextFresh() const { return s.state.isEncryptedTextFresh(); }
+    void setEncryptedTextFresh(bool fresh) { fresh ? s.state.encryptionLanded() : s.state.encryptedTextUsed(); }
     void setEncTextColorBlackOrBlue() { s.setEncTextColorBlackOrBlue(); }
     // Whether the encrypted area may be edited without the question first.
-    void setEncryptedEditConfirmed(bool confirmed) { s.encryptedEditConfirmed = confirmed; }
+    void setEncryptedEditConfirmed(bool confirmed) { confirmed ? s.state.encryptedEditConfirmed() : s.state.editingBegan(); }
     // The counters and the colour follow the texts.
     void checkStateChange() { s.checkStateChange(); }
     // The documents directory and the plain-text and encrypted directories in it; another root.
@@ -98,8 +98,8 @@ public:
     screens::SteganogramPipeline& steganograms() { return s.pipeline; }
     platform::JobQueue& jobs() { return s.jobQueue; }
     bool isTextOperationRunning() const { return s.session.isRunning(); }
-    bool isSteganogramRunning() const { return s.steganogramJobs > 0; }
-    bool isTextFileLoading() const { return s.textFileLoading; }
+    bool isSteganogramRunning() const { return s.state.isSteganogramRunning(); }
+    bool isTextFileLoading() const { return s.state.isTextFileLoading(); }
     // What reads a chosen text file in place of the screen's own reader (readTextFile).
     void setTextFileReader(std::function<screens::Documents::TextFileContents(const QString&)> reader)
     {

@@ -22,6 +22,8 @@
 #include "ui/platform/ViewController.h"
 #include "ui/screens/main/ChildScreens.h"
 #include "ui/screens/main/Failure.h"
+#include "ui/screens/main/MainScreenState.h"
+#include "ui/screens/main/TextAreaPanel.h"
 #include "ui/screens/sheet/KvActionSheetDelegate.h"
 #include "ui/screens/services/Documents.h"
 #include "ui/screens/services/MainSettings.h"
@@ -239,8 +241,8 @@ private:
     // While a text operation (encrypt or decrypt) runs on the worker nothing that would change
     // its inputs acts: the text areas are read-only, Clean, the key button, Load, Paste, the tool
     // bar and its items are disabled, and after a moment the busy cursor shows. This makes them
-    // inert (locked) or live again.
-    void lockTextJobInputs(bool locked);
+    // inert or live again, as the state's lock says.
+    void lockTextJobInputs();
     void copyEncToSystemPasteboardExe();
     // The share sheet for text, or text on the clipboard, as the share setting says.
     void shareOrCopy(const QString& text);
@@ -295,38 +297,23 @@ private:
     // for the jobs by then, while all else was still there.
     platform::JobQueue jobQueue;
 
-    // --- outlets (objectName = field name) --------------------------------------------------------
-    platform::TextView* decryptedTextView = nullptr;
-    platform::TextView* encryptedTextView = nullptr;
-    platform::View* decryptedTextViewContainer = nullptr;
-    platform::View* encryptedTextViewContainer = nullptr;
+    // --- outlets (objectName = field name; the panels name their own controls) ------------------
+    // The two text areas with their rows: the plain text above, the encrypted text below.
+    TextAreaPanel* plainPanel = nullptr;
+    TextAreaPanel* encryptedPanel = nullptr;
     ScreenButton* encryptButton = nullptr;
     ScreenButton* decryptButton = nullptr;
     ScreenButton* passwordButton = nullptr;
     ScreenButton* cleanButton = nullptr;
     ScreenButton* moreButton = nullptr;
-    ScreenButton* doneDecButton = nullptr;
-    ScreenButton* doneEncButton = nullptr;
-    ScreenButton* loadDecButton = nullptr;
-    ScreenButton* saveDecButton = nullptr;
-    ScreenButton* shareDecButton = nullptr;
-    ScreenButton* pasteDecButton = nullptr;
-    ScreenButton* loadEncButton = nullptr;
-    ScreenButton* saveEncButton = nullptr;
-    ScreenButton* shareEncButton = nullptr;
-    ScreenButton* pasteEncButton = nullptr;
     StatusLine* bottomStatusBar = nullptr;
-    FitLabel* unencCounterLabel = nullptr;
-    FitLabel* encCounterLabel = nullptr;
     QPointer<TabBar> bottomTabBar;
 
     ChildScreens children;
-    bool firstAppearance = true;
+    // What the screen remembers between steps; the controls follow it.
+    MainScreenState state;
     bool restoringAlbumName = false;
     int steganographyNoteCounter = 0;
-    bool encryptedTextIsFresh = false;
-    bool encryptedEditConfirmed = false;
-    bool editAlertShowing = false;
     Documents documents;
     QString lastTextFileName;
     QString steganogramName;
@@ -335,10 +322,6 @@ private:
     std::unique_ptr<encengine::NativeStateComparator> stateComparator;
     MainSettings current;
     float baseTextSize = 15.0f;
-    bool encryptedTextStale = false;
-    double keyboardOffset = 216.0;
-    double screenShift = -1.0;
-    bool screenMovedForKeyboard = false;
     QPointer<platform::ViewController> lockScreenViewController;
     QPointer<platform::ViewController> secondViewController;
     QColor blinkRestoreColor;
@@ -349,11 +332,9 @@ private:
     std::optional<platform::PickedAsset> pickedCarrier;
     double steganogramScale = 1.0;
     int steganogramQuality = 90;
-    bool textFileLoading = false;
     platform::BusyCursor textJobCursor;
     // Spins at the status line's end while the busy cursor shows, for a pointer elsewhere.
     platform::ActivityIndicator* textJobIndicator = nullptr;
-    int steganogramJobs = 0;
     platform::View* rootView = nullptr;
     QWidget* statusLines[2] = {nullptr, nullptr};
     // On the job queue; the results still on their way when they go are dropped.

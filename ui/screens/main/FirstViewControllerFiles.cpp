@@ -128,8 +128,8 @@ void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlert
         const bool saved = self->saveTextFile(name, directory, text);
         if (encrypted && saved) {
             // A text that did not reach its file is still fresh: flag and colour stay.
-            self->encryptedTextIsFresh = false;
-            if (!self->encryptedTextStale) {
+            self->state.encryptedTextUsed();
+            if (!self->state.isEncryptedTextStale()) {
                 self->setEncTextColorBlackOrBlue();
             }
         }
@@ -189,7 +189,7 @@ bool FirstViewController::fitsTextAreas(QStringView text)
 void FirstViewController::loadTextFileInto(const QString& name, const QString& directory, bool encrypted)
 {
     lastTextFileName = Tools::withoutExtension(name);
-    platform::TextView* area = encrypted ? encryptedTextView : decryptedTextView;
+    platform::TextView* area = encrypted ? encryptedPanel->textView : plainPanel->textView;
     const QString path = QDir(directory).filePath(name);
     // Its status alone (nothing is opened here): what is no regular file within the bound is
     // refused at once.
@@ -205,8 +205,8 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
     }
     // While the file is read the texts stay as they are: the areas take no edits, and a change
     // made to the target from code meanwhile (Clean, Paste, a result) wins over the file.
-    textFileLoading = true;
-    for (platform::TextView* view : {decryptedTextView, encryptedTextView}) {
+    state.textFileLoadBegan();
+    for (platform::TextView* view : {plainPanel->textView, encryptedPanel->textView}) {
         view->setReadOnly(true);
     }
     auto changed = std::make_shared<bool>(false);
@@ -215,7 +215,7 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
     // A read that takes a while shows the wait dialog; a short one shows nothing.
     auto waiting = std::make_shared<bool>(false);
     QPointer<platform::Timer> timer = platform::Timer::scheduled(0.5, false, this, [this, waiting](platform::Timer*) {
-        if (textFileLoading && !waitAlert) {
+        if (state.isTextFileLoading() && !waitAlert) {
             *waiting = true;
             showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
         }
@@ -232,8 +232,8 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
             if (timer) {
                 timer->invalidate();
             }
-            textFileLoading = false;
-            for (platform::TextView* view : {decryptedTextView, encryptedTextView}) {
+            state.textFileLoadEnded();
+            for (platform::TextView* view : {plainPanel->textView, encryptedPanel->textView}) {
                 view->setReadOnly(false);
             }
             QPointer<FirstViewController> self(this);
@@ -247,7 +247,7 @@ void FirstViewController::loadTextFileInto(const QString& name, const QString& d
                     self->printStatusTextWithTime(localized(QStringLiteral("File loaded: ")) + name);
                     target->setText(*contents.text);
                     if (encrypted) {
-                        self->encryptedTextIsFresh = false;
+                        self->state.encryptedTextUsed();
                     }
                 } else if (contents.tooLarge) {
                     self->reportFailure(Failure::TextTooLarge);
@@ -283,7 +283,7 @@ void FirstViewController::addItemViewController(QObject*, const QStringList& mes
         checkStateChange();
         return;
     }
-    if (textFileLoading) {
+    if (state.isTextFileLoading()) {
         return;  // one file at a time; the list cannot open meanwhile, so this comes from code
     }
     if (text) {

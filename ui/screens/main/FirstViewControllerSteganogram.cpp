@@ -346,14 +346,14 @@ void FirstViewController::setCarrierImage(QImage image, double scale, int qualit
 
 void FirstViewController::beginSteganogramWork()
 {
-    if (steganogramJobs++ == 0 && !waitAlert) {
+    if (state.steganogramJobBegan() && !waitAlert) {
         showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
     }
 }
 
 void FirstViewController::endSteganogramWork(std::function<void()> report)
 {
-    if (--steganogramJobs > 0) {
+    if (!state.steganogramJobEnded()) {
         report();
         return;
     }
@@ -481,10 +481,10 @@ void FirstViewController::steganogramRead(const SteganogramPipeline::ReadReport&
             reportFailure(Failure::TextTooLarge);
             return;
         }
-        decryptedTextView->setText(*report.text);
-        encryptedTextView->setText(QString());
-        unencCounterLabel->setText(QString::number(report.text->size()));
-        encCounterLabel->setText(QStringLiteral("0"));
+        plainPanel->textView->setText(*report.text);
+        encryptedPanel->textView->setText(QString());
+        plainPanel->counterLabel->setText(QString::number(report.text->size()));
+        encryptedPanel->counterLabel->setText(QStringLiteral("0"));
         printStatusTextWithTime(localized(QStringLiteral("common_text_decryption")) + QStringLiteral(": ") +
                                 report.algorithmComment + QStringLiteral(" + F5 : ") + report.name +
                                 QStringLiteral(" : OK"));
