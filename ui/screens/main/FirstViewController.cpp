@@ -105,7 +105,8 @@ FirstViewController::FirstViewController(ChildScreens children, QObject* parent)
     setObjectName(QStringLiteral("FirstViewController"));
     // Text operations and steganograms run one at a time (jobQueue), off the window's thread.
     connectSession();
-    connectPipeline();
+    connect(&textFiles, &TextFileFlow::loadFinished, this, &FirstViewController::textFileLoadFinished);
+    connect(&steganograms, &SteganogramFlow::finished, this, &FirstViewController::steganogramFinished);
 }
 
 FirstViewController::~FirstViewController()
@@ -183,6 +184,7 @@ void FirstViewController::buildLayout()
     bottomStatusBar->setAutoFillBackground(true);
     bottomStatusBar->setFont(platform::systemFont(12));
     outer->addWidget(bottomStatusBar);
+    messages.setStatusLine(bottomStatusBar);
 
     bottomTabBar = new TabBar(rootView);
     bottomTabBar->setFixedHeight(52);
@@ -316,7 +318,7 @@ void FirstViewController::viewDidLoad()
     connect(platform::Screen::main(), &platform::Screen::closing, this, [this] { wipeBeforeTermination(); });
     // A close that waits for a job says so until the job ends and the window goes.
     connect(platform::Screen::main(), &platform::Screen::closeWaitsForJobs, this, [this] {
-        if (!waitAlert) {
+        if (!messages.waitDialog()) {
             showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
         }
     });
@@ -365,7 +367,7 @@ void FirstViewController::loadSettingsParameters()
     // The counters, then every setting through the table: absent keys keep the values in memory.
     session.setDecryptionCounter(static_cast<int>(
         std::max<qint64>(session.decryptionCounter(), defaults.integerForKey(counterKeys::decryptions))));
-    steganographyNoteCounter = static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote));
+    steganograms.setNoteCounter(static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote)));
     current = MainSettings::read(defaults, current);
     // A live session follows the algorithm setting; the share buttons and the text sizes follow
     // theirs.
@@ -389,7 +391,7 @@ void FirstViewController::defaultsChanged(const QString& key)
         return;
     }
     if (key == counterKeys::steganographyNote) {
-        steganographyNoteCounter = static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote));
+        steganograms.setNoteCounter(static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote)));
         return;
     }
     const MainSettings before = current;
@@ -517,7 +519,7 @@ void FirstViewController::encryptionFinished(const QString& plain, const QString
 {
     // An envelope the encrypted area would not take back from a file or a paste is not made:
     // the texts stay as they were.
-    if (!fitsTextAreas(encrypted)) {
+    if (!TextAreaPanel::fitsTextAreas(encrypted)) {
         reportFailure(Failure::TextTooLarge);
         return;
     }
@@ -573,7 +575,7 @@ void FirstViewController::decryptionFinished(const QString& encrypted, const QSt
         plain = Documents::convertWindowsBreaklines(decrypted);
         // A text beyond the plain area's bounds (a small envelope can decompress to a large
         // text) is not put in: the texts stay as they were.
-        if (!fitsTextAreas(plain)) {
+        if (!TextAreaPanel::fitsTextAreas(plain)) {
             wipeCopy(plain);
             reportFailure(Failure::TextTooLarge);
             return;
@@ -674,8 +676,7 @@ void FirstViewController::wipeBeforeTermination()
 {
     dismissWaitDialog();
     cleanOnButtonPressed();  // the text areas and their undo history
-    carrierImage.reset();
-    pickedCarrier.reset();
+    steganograms.wipe();
     if (session.hasPassword()) {
         session.removePassword();  // the session's keys
     }
@@ -693,28 +694,14 @@ QString FirstViewController::encryptedText() const
 
 // ---- copy, share, paste --------------------------------------------------------------------------
 
-void FirstViewController::showConfirmation(const QString& messageKey,
-                                           std::function<void()> onContinue) {
-    auto* dialog = new dialogs::ImageAlertDialog(
-        localized(QStringLiteral("common_text_continue")), localized(messageKey),
-        platform::namedImage(QStringLiteral("Question-Large.png")),
-        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
-    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
-                        new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1,
-                                                   std::move(onContinue))});
-    presentOnTop(dialog, true);
-}
-
 void FirstViewController::copyEncToSystemPasteboard()
 {
     if (!checkEncryptedField()) {
         return;
     }
-    std::vector<std::u16string> scratch(2);
-    const bool changed = stateComparator->checkChange(EngineText(plainText()), toEngine(encryptedText()), scratch);
-    if (changed && !dialogs::CommonHelpers::hasZeroTrimmedLength(plainText())) {
+    if (encryptedTextOutdated()) {
         QPointer<FirstViewController> self(this);
-        showConfirmation(QStringLiteral("warning_redTextCopy"), [self] {
+        messages.showConfirmation(QStringLiteral("warning_redTextCopy"), [self] {
             if (self) {
                 self->copyEncToSystemPasteboardExe();
             }
@@ -722,6 +709,13 @@ void FirstViewController::copyEncToSystemPasteboard()
         return;
     }
     copyEncToSystemPasteboardExe();
+}
+
+bool FirstViewController::encryptedTextOutdated()
+{
+    std::vector<std::u16string> scratch(2);
+    const bool changed = stateComparator->checkChange(EngineText(plainText()), toEngine(encryptedText()), scratch);
+    return changed && !dialogs::CommonHelpers::hasZeroTrimmedLength(plainText());
 }
 
 void FirstViewController::shareOrCopy(const QString& text)
@@ -761,7 +755,7 @@ void FirstViewController::pasteEncFromSystemPasteboard()
         reportFailure(Failure::EmptyClipboard, localized(QStringLiteral("warning_clipboardEmpty")));
         return;
     }
-    if (!fitsTextAreas(text)) {
+    if (!TextAreaPanel::fitsTextAreas(text)) {
         reportFailure(Failure::TextTooLarge);
         return;
     }
@@ -777,7 +771,7 @@ void FirstViewController::pasteDecFromSystemPasteboard()
         reportFailure(Failure::EmptyClipboard, localized(QStringLiteral("warning_clipboardEmpty")));
         return;
     }
-    if (!fitsTextAreas(text)) {
+    if (!TextAreaPanel::fitsTextAreas(text)) {
         reportFailure(Failure::TextTooLarge);
         return;
     }
@@ -786,29 +780,6 @@ void FirstViewController::pasteDecFromSystemPasteboard()
 }
 
 // ---- status line, checks, toasts, dialogs -------------------------------------------------------
-
-void FirstViewController::printStatusText(const QString& text)
-{
-    QPalette p = bottomStatusBar->palette();
-    p.setColor(QPalette::Window, QColor(100, 100, 100));
-    bottomStatusBar->setPalette(p);
-    bottomStatusBar->setText(text);
-}
-
-void FirstViewController::printStatusTextRed(const QString& text)
-{
-    QPalette p = bottomStatusBar->palette();
-    p.setColor(QPalette::Window, QColor(200, 0, 0));
-    bottomStatusBar->setPalette(p);
-    bottomStatusBar->setText(text);
-}
-
-void FirstViewController::printStatusTextWithTime(const QString& text)
-{
-    // The time of day in the program's language, with seconds, without the time zone.
-    printStatusText(StatusLine::timeText(QTime::currentTime(), platform::Localization::locale()) +
-                    QStringLiteral(" | ") + text);
-}
 
 bool FirstViewController::checkUnencryptedField()
 {
@@ -835,117 +806,9 @@ bool FirstViewController::checkEncryptedField()
     return false;
 }
 
-void FirstViewController::reportFailure(Failure kind, const QString& text)
-{
-    QString said = text;
-    QString gist = text;
-    if (kind == Failure::TextTooLarge) {
-        // The toast stays as long as its explanation takes to read; the status line keeps the gist.
-        said = localized(QStringLiteral("warning_textTooLarge"))
-                   .replace(QLatin1String("<1>"), platform::Localization::number(maxTextLength))
-                   .replace(QLatin1String("<2>"), platform::Localization::number(maxParagraphLength));
-        gist = localized(QStringLiteral("warning_textTooLargeShort"));
-    } else if (kind == Failure::PictureTooLarge) {
-        said = localized(QStringLiteral("warning_pictureTooLarge"))
-                   .replace(QLatin1String("<1>"),
-                            platform::Localization::number(platform::FileReader::maxPictureFileBytes / 1'000'000));
-    }
-    const unsigned channels = channelsOf(kind);
-    if (channels & ToastChannel) {
-        showErrorToast(said);
-    }
-    if (channels & DialogChannel) {
-        showErrorDialog(said);
-    }
-    if (channels & StatusLineChannel) {
-        printStatusTextRed(gist);
-    }
-}
-
-void FirstViewController::showErrorToast(const QString& text, std::optional<float> delay)
-{
-    delay ? dialogs::CommonHelpers::showErrorToast(text, *delay) : dialogs::CommonHelpers::showErrorToast(text);
-}
-
-void FirstViewController::showOkToast(const QString& text, std::optional<float> delay)
-{
-    delay ? dialogs::CommonHelpers::showOKToast(text, *delay) : dialogs::CommonHelpers::showOKToast(text);
-}
-
-void FirstViewController::showInfoToast(const QString& text, std::optional<float> delay)
-{
-    delay ? dialogs::CommonHelpers::showInfoToast(text, *delay) : dialogs::CommonHelpers::showInfoToast(text);
-}
-
-void FirstViewController::showErrorDialog(const QString& message) {
-    auto* dialog = new dialogs::ImageAlertDialog(
-        localized(QStringLiteral("Error")), message,
-        platform::namedImage(QStringLiteral("Cancel-Large.png")),
-        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
-    dialog->addButton(new dialogs::DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
-    presentOnTop(dialog, true);
-}
-
-void FirstViewController::showOKDialog(const QString& title, const QString& message) {
-    auto* dialog = new dialogs::ImageAlertDialog(
-        title, message, platform::namedImage(QStringLiteral("OK-Large.png")),
-        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
-    dialog->addButton(new dialogs::DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
-    presentOnTop(dialog, true);
-}
-
-void FirstViewController::presentOnTop(platform::ViewController* controller, bool animated)
-{
-    // Presented from the screen on top; beneath a lock screen or cover when one is up.
-    platform::Presenter::shared().topController()->present(controller, animated);
-}
-
-void FirstViewController::showWaitDialog(const std::optional<QString>& message)
-{
-    const QString text = QStringLiteral("    ") + message.value_or(QStringLiteral("Please wait ..."));
-    platform::IdleTimer::shared().setDisabled(true);
-    auto* alert = new platform::Alert(QString(), text, QString(), {});
-    alert->setObjectName(QStringLiteral("waitDialog"));
-    const auto style = platform::Device::isDarkStyle() ? platform::ActivityIndicator::Style::White
-                                                      : platform::ActivityIndicator::Style::Gray;
-    auto* spinner = new platform::ActivityIndicator(style, alert->accessoryArea());
-    spinner->setObjectName(QStringLiteral("waitSpinner"));
-    spinner->setGeometry(10, 5, 50, 50);
-    spinner->setHidesWhenStopped(true);
-    spinner->startAnimating();
-    waitAlert = alert;
-    alert->show(true);
-}
-
-void FirstViewController::dismissWaitDialog(std::function<void()> then)
-{
-    platform::IdleTimer::shared().setDisabled(false);
-    QPointer<platform::Alert> dialog = waitAlert;
-    waitAlert = nullptr;
-    if (dialog) {
-        // Only the wait dialog goes: a lock screen over it stays.
-        dialog->dismiss(false, std::move(then));
-    } else if (then) {
-        then();
-    }
-}
-
 void FirstViewController::useDocumentsDirectory(const QString& root)
 {
     documents.useRoot(root);
-}
-
-bool FirstViewController::documentsFolderReady(const QString& folder)
-{
-    const std::optional<QString> failed = documents.makeFolder(folder);
-    if (!failed) {
-        return true;
-    }
-    // What failed and where, at once: not the system's words of a later write ("No such file or
-    // directory"), which name neither.
-    const QString message = localized(QStringLiteral("error_folderCannotBeCreated")).replace(QLatin1String("{0}"), *failed);
-    reportFailure(Failure::FolderUnavailable, message);
-    return false;
 }
 
 // ---- blinking ----------------------------------------------------------------------------------
@@ -1017,7 +880,7 @@ void FirstViewController::tabBarDidSelectItem(int tag)
             goToPasswordViewImpl();
         } else {
             bottomTabBar->hide();
-            openSteganography();
+            steganograms.openSteganography();
         }
         break;
     case helpTab:
@@ -1081,6 +944,50 @@ void FirstViewController::goToSettingsViewImpl()
     platform::ViewController* screen = children.settings({.showDoneButton = true, .neverShowPrivacySettings = true});
     auto* navigation = new platform::NavigationController(screen);
     present(navigation, true);
+}
+
+// ---- the file list and the name dialogs --------------------------------------------------------
+
+void FirstViewController::addItemViewController(QObject*, const QStringList& message)
+{
+    const QString name = message.value(0);
+    const QString marker = message.value(1);
+    const QString extension = Tools::fileExtension(name);
+    const bool encrypted = marker == QLatin1String("E");
+    if (!encrypted && marker != QLatin1String("U")) {
+        checkStateChange();
+        return;
+    }
+    const QString directory = encrypted ? encryptedDirectory() : unencryptedDirectory();
+    const bool text = extension == QLatin1String("txt");
+    const bool picture = extension == QLatin1String("jpg") || (!encrypted && extension == QLatin1String("png"));
+    if (!text && !picture) {
+        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Incorrect file type")));
+        checkStateChange();
+        return;
+    }
+    if (state.isTextFileLoading()) {
+        return;  // one file at a time; the list cannot open meanwhile, so this comes from code
+    }
+    if (text) {
+        // Unreadable as text: said for both directories.
+        loadTextFile(name, directory, encrypted);
+        return;
+    }
+    if (encrypted ? readSteganogramFromFile(name) : makeSteganogramFromFile(name)) {
+        return;
+    }
+    checkStateChange();
+}
+
+void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlertDialog*, QVariantList data)
+{
+    const dialogs::ImageAlertDialogData answer = dialogs::ImageAlertDialogData::fromList(data);
+    if (answer.tag == SteganogramFlow::steganogramNameDialogTag) {
+        steganograms.steganogramFileNameEntered(answer.text);
+        return;
+    }
+    textFiles.nameEntered(answer.tag, answer.text);
 }
 
 // ---- leaving and returning -----------------------------------------------------------------------

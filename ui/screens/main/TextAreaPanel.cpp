@@ -28,6 +28,11 @@ ScreenButton* makeScreenButton(QWidget* parent, const char* name, const QString&
     return button;
 }
 
+bool TextAreaPanel::fitsTextAreas(QStringView text)
+{
+    return text.size() <= maxTextLength && platform::TextView::longestParagraph(text) <= maxParagraphLength;
+}
+
 TextAreaPanel::TextAreaPanel(const Names& names, int tag, QWidget* parent) : View(parent)
 {
     setObjectName(QLatin1String(names.panel));

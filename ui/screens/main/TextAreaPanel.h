@@ -30,6 +30,14 @@ public:
     static const Names plainNames;
     static const Names encryptedNames;
 
+    // The longest text a text area takes and its longest paragraph, in characters (UTF-16
+    // units), and the largest text file loaded, in bytes (FirstViewController says why).
+    static constexpr qsizetype maxTextLength = 1'000'000;
+    static constexpr qsizetype maxParagraphLength = 200'000;
+    static constexpr qint64 maxTextFileBytes = maxTextLength;
+    // Whether the areas take text.
+    static bool fitsTextAreas(QStringView text);
+
     // The panel in parent, its text area tagged tag.
     TextAreaPanel(const Names& names, int tag, QWidget* parent);
 
