@@ -416,8 +416,8 @@ private slots:
     {
         int changes = 0;
         QObject owner;
-        NotificationCenter::defaultCenter().addObserver(&owner, notifications::userDefaultsDidChange,
-                                                        [&](const Notification&) { ++changes; });
+        NotificationCenter::defaultCenter().observe(&owner, &NotificationCenter::userDefaultsDidChange,
+                                                    [&] { ++changes; });
         SettingsViewController* settings = openSettings(true);
         QCOMPARE(settings->title(), QStringLiteral("Settings"));
         QCOMPARE(control<QComboBox>(settings, "algorithm_key")->currentText(), QStringLiteral("Blowfish (448 bit)"));

@@ -243,8 +243,8 @@ private slots:
         start();
         int writes = 0;
         QObject owner;
-        NotificationCenter::defaultCenter().addObserver(&owner, notifications::userDefaultsDidChange,
-                                                        [&](const Notification&) { ++writes; });
+        NotificationCenter::defaultCenter().observe(&owner, &NotificationCenter::userDefaultsDidChange,
+                                                    [&] { ++writes; });
         UserDefaults::standard().setString(QStringLiteral("albumname_key"), QStringLiteral("  \n"));
         QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Album Q.V.R."));
         QCOMPARE(writes, 2);  // the blank, then the name written back; its notice writes nothing more
@@ -911,7 +911,7 @@ private slots:
     void memoryWarningShowsTheWarningToastForTenSeconds()
     {
         start();
-        NotificationCenter::defaultCenter().post(notifications::memoryWarning);
+        NotificationCenter::defaultCenter().post(&NotificationCenter::memoryWarning);
         fixture.advance(9500);  // faded in, then kept
         const auto labels = Screen::main()->findChildren<OSLabel*>();
         QCOMPARE(labels.size(), 1);

@@ -409,14 +409,14 @@ private slots:
 
     void maskedFieldLeavesNothingBehind()
     {
-        const int observers = NotificationCenter::defaultCenter().observerCount(notifications::textFieldTextDidChange);
+        const int observers = NotificationCenter::defaultCenter().observerCount(&NotificationCenter::textFieldTextDidChange);
         QmSecureTextField* field = makeField();
-        QCOMPARE(NotificationCenter::defaultCenter().observerCount(notifications::textFieldTextDidChange), observers + 1);
+        QCOMPARE(NotificationCenter::defaultCenter().observerCount(&NotificationCenter::textFieldTextDidChange), observers + 1);
         field->becomeFirstResponder();
         type(field, QStringLiteral("ab"));
         delete field;  // both timers pending
         fixture.advance(2000);
-        QCOMPARE(NotificationCenter::defaultCenter().observerCount(notifications::textFieldTextDidChange), observers);
+        QCOMPARE(NotificationCenter::defaultCenter().observerCount(&NotificationCenter::textFieldTextDidChange), observers);
         QCOMPARE(QmSecureTextField::getSubstituteString(0), QString());
         QCOMPARE(QmSecureTextField::getSubstituteString(-3), QString());
         QCOMPARE(QmSecureTextField::getSubstituteString(3), bullets(3));

@@ -119,8 +119,8 @@ class ProgramOnUnwritableRoot : public QObject {
 private slots:
     void initTestCase()
     {
-        NotificationCenter::defaultCenter().addObserver(&observer, notifications::userDefaultsWriteDidFail,
-                                                        [this](const Notification&) { ++failuresSaid; });
+        NotificationCenter::defaultCenter().observe(&observer, &NotificationCenter::userDefaultsWriteDidFail,
+                                                    [this] { ++failuresSaid; });
         // Never the real home's settings, whatever the environment says.
         const passwd* user = ::getpwuid(::geteuid());
         const QString home = user != nullptr ? QFile::decodeName(user->pw_dir) : QString();

@@ -2,17 +2,12 @@
 
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/platform/Animation.h"
-#include "ui/platform/Application.h"
 #include "ui/platform/Device.h"
-#include "ui/platform/FileReader.h"
 #include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
-#include "ui/platform/IdleTimer.h"
 #include "ui/platform/Keyboard.h"
 #include "ui/platform/Localization.h"
-#include "ui/platform/MainQueue.h"
 #include "ui/platform/NamedColors.h"
-#include "ui/platform/NamedImages.h"
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/Pasteboard.h"
 #include "ui/platform/Paths.h"
@@ -30,9 +25,6 @@
 #include "encengine/textengine/NativeHelpers.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -41,12 +33,9 @@
 
 namespace ui::screens {
 
-using dialogs::OvercardButtonAlignment;
-using dialogs::OvercardTransitionStyle;
 using platform::localized;
 using platform::namedColor;
 using platform::UserDefaults;
-namespace notice = platform::notifications;
 
 namespace {
 
@@ -296,24 +285,19 @@ void FirstViewController::viewDidLoad()
     // The settings now and whenever they change, the keyboard's height, the memory warnings. A
     // settings file that cannot be written is said from the first write on (the album name the
     // first read restores), later, on the window's thread: never inside a write or a read.
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, notice::userDefaultsWriteDidFail, [this](const platform::Notification& n) {
-        const QString file = n.userInfo.value(notice::userDefaultsFile).toString();
-        QMetaObject::invokeMethod(this, [this, file] { settingsNotSaved(file); }, Qt::QueuedConnection);
-    });
+    using platform::NotificationCenter;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.observe(
+        this, &NotificationCenter::userDefaultsWriteDidFail,
+        [this](const QObject*, const platform::SettingKey&, const QString& file) { settingsNotSaved(file); },
+        Qt::QueuedConnection);
     loadSettingsParameters();
-    center.addObserver(this, notice::userDefaultsDidChange, [this](const platform::Notification& n) {
-        // Changes may come from any thread; the screen reads them on its own.
-        const QString key = n.userInfo.value(notice::userDefaultsKey).toString();
-        if (platform::MainQueue::isCurrent()) {
-            defaultsChanged(key);
-        } else {
-            QMetaObject::invokeMethod(this, [this, key] { defaultsChanged(key); }, Qt::QueuedConnection);
-        }
-    });
-    center.addObserver(this, notice::keyboardWillShow,
-                       [this](const platform::Notification& n) { keyboardWillShow(n.userInfo); });
-    center.addObserver(this, notice::memoryWarning, [this](const platform::Notification&) { didReceiveMemoryWarning(); });
+    // Changes may come from any thread; the screen has them on its own.
+    center.observe(this, &NotificationCenter::userDefaultsDidChange,
+                   [this](const QObject*, const platform::SettingKey& key) { defaultsChanged(key); });
+    center.observe(this, &NotificationCenter::keyboardWillShow,
+                   [this](const platform::KeyboardFrames& frames) { keyboardWillShow(frames); });
+    center.observe(this, &NotificationCenter::memoryWarning, [this] { didReceiveMemoryWarning(); });
     // The program ends with the window: nothing of the texts or the session stays in memory.
     connect(platform::Screen::main(), &platform::Screen::closing, this, [this] { wipeBeforeTermination(); });
     // A close that waits for a job says so until the job ends and the window goes.
@@ -377,7 +361,7 @@ void FirstViewController::loadSettingsParameters()
     restoreAlbumName();
 }
 
-void FirstViewController::defaultsChanged(const QString& key)
+void FirstViewController::defaultsChanged(const platform::SettingKey& key)
 {
     if (key.isEmpty()) {
         loadSettingsParameters();
@@ -1030,11 +1014,11 @@ void FirstViewController::resolveOnComeBack()
 
 // ---- keyboard and editing ------------------------------------------------------------------------
 
-void FirstViewController::keyboardWillShow(const QVariantMap& info)
+void FirstViewController::keyboardWillShow(const platform::KeyboardFrames& frames)
 {
     // Begin and end frames in the container's coordinates: how far the keyboard rises.
-    const QRectF begin = info.value(notice::keyboardFrameBegin).toRectF();
-    const QRectF end = info.value(notice::keyboardFrameEnd).toRectF();
+    const QRectF begin = frames.begin;
+    const QRectF end = frames.end;
     const QPoint origin = encryptedPanel->mapFromGlobal(QPoint(0, 0));
     const double offset = (begin.y() + origin.y()) - (end.y() + origin.y());
     state.keyboardRose(offset);

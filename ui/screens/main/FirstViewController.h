@@ -17,6 +17,7 @@
 #include "ui/platform/Alert.h"
 #include "ui/platform/BusyCursor.h"
 #include "ui/platform/JobRunner.h"
+#include "ui/platform/NotificationCenter.h"
 #include "ui/platform/TextView.h"
 #include "ui/platform/ImagePicker.h"
 #include "ui/platform/ViewController.h"
@@ -205,7 +206,7 @@ private:
     void buildLayout();
     void styleControls();
     // A change notice's key: reads that setting or counter alone (all of them for none).
-    void defaultsChanged(const QString& key);
+    void defaultsChanged(const platform::SettingKey& key);
     // Writes the album name in use back when the stored one is absent or blank, once.
     void restoreAlbumName();
     // Says that the settings file cannot be written (once per run of failed writes).
@@ -218,7 +219,7 @@ private:
     void blinkEncryptedTA();
 
     // --- editing ----------------------------------------------------------------------------------
-    void keyboardWillShow(const QVariantMap& info);
+    void keyboardWillShow(const platform::KeyboardFrames& frames);
     void moveScreenVertically(double amount);
     void disableItems();
     void enableItems();

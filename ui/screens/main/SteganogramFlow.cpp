@@ -1,8 +1,4 @@
-// The main screen's steganogram flows: the plain text, encrypted with the session, hidden in a
-// JPEG made from a photograph (picked from the albums, or a picture of the plain-text directory),
-// and such a JPEG read back. The screen asks for the picture, its parameters and the file name,
-// and shows the reports; the steganogram pipeline does the work on the screen's job queue, so the
-// window stays live and jobs never overlap.
+// The main screen's steganogram flows: making a steganogram of the plain text, reading one back.
 
 #include "ui/screens/main/SteganogramFlow.h"
 
