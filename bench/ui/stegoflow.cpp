@@ -140,7 +140,9 @@ void BM_make_flow(benchmark::State& state, int side)
     for (auto _ : state) {
         mainWindow(screen).decryptedTextView()->setText(plainText());
         screenOf(screen).steganogramFlow().setCarrierImage(photo(), scaleFor(side), quality);
-        stall = std::max(stall, runFlow([] { screenOf(screen).steganogramFlow().steganogramFileNameEntered(QStringLiteral("bench")); }));
+        stall = std::max(stall, runFlow([] {
+            screenOf(screen).steganogramFlow().steganogramFileNameEntered(QStringLiteral("bench"));
+        }));
         state.PauseTiming();
         closeReport();
         state.ResumeTiming();
@@ -184,7 +186,9 @@ void BM_read_flow(benchmark::State& state, int side)
     const QString path = steganogram(side);
     double stall = 0;
     for (auto _ : state) {
-        stall = std::max(stall, runFlow([&] { screenOf(screen).steganogramFlow().decrypSteganogram(path, false, std::nullopt); }));
+        stall = std::max(stall, runFlow([&] {
+            screenOf(screen).steganogramFlow().decrypSteganogram(path, false, std::nullopt);
+        }));
         if (screenOf(screen).plainText() != plainText()) {
             state.SkipWithError("the text did not come back");
         }

@@ -8,8 +8,8 @@
 // kept in memory for the rest of the run: what it wrote is in force all the same, it is written
 // with the next write that succeeds, and it posts the change notice as any write does. The first
 // failed write after a success (or after the start) also posts
-// NotificationCenter::userDefaultsWriteDidFail (the key and the file), once, so that a screen says so once rather than at
-// every write; its observers show it later, never inside the write.
+// NotificationCenter::userDefaultsWriteDidFail (the key and the file), once, so that a screen
+// says so once rather than at every write; its observers show it later, never inside the write.
 //
 // Strings are stored unchanged; numbers and booleans are stored as their text (booleans as "1" and
 // "0"), so a value reads back the same after the program starts again, and every reader sees the

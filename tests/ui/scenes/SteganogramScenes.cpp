@@ -167,7 +167,8 @@ VEILTEXT_SCENE("stego-flow")
     shot("7-read-back");
 
     // The file list: a picture of the plain-text directory, 800 pixels, quality 85.
-    photo.scaled(600, 800).save(QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("garden.png")));
+    const QDir plainFolder(screenOf(screen).documentFolders().unencrypted());
+    photo.scaled(600, 800).save(plainFolder.filePath(QStringLiteral("garden.png")));
     mainWindow(screen).encryptedTextView()->setText(QStringLiteral("800 85"));
     screenOf(screen).checkStateChange();
     screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
