@@ -4,7 +4,7 @@
 // the fade adds to a frame.
 #include "bench/RatioReporter.h"
 #include "bench/ui/UiBench.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/OvercardButton.h"
 #include "ui/platform/Clock.h"
@@ -19,7 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui;
 
 namespace {
@@ -44,10 +45,10 @@ void showMainScreen()
     }
     shown = true;
     auto* screen = new screens::FirstViewController;
-    probe(screen).skipFirstAppearance();
+    screenOf(screen).screenState().firstAppearanceDone();
     platform::Screen::main()->applicationWindow()->setRootViewController(screen);
     platform::Screen::main()->show();
-    probe(screen).decryptedTextView()->setPlainText(
+    mainWindow(screen).decryptedTextView()->setPlainText(
         QStringLiteral("Meet at the north gate at 7; bring the blue folder."));
     steppingClock().settle();
 }

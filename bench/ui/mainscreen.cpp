@@ -9,7 +9,7 @@
 // After the runs the ratios ours/peer are printed (medians when repetitions are asked for).
 #include "bench/RatioReporter.h"
 #include "bench/ui/UiBench.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
 #include "ui/screens/main/FirstViewController.h"
@@ -24,7 +24,8 @@
 
 #include <string>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui;
 
 namespace {
@@ -41,7 +42,7 @@ screens::FirstViewController& mainScreen()
 {
     static screens::FirstViewController* screen = [] {
         auto* s = new screens::FirstViewController;
-        probe(s).skipFirstAppearance();
+        screenOf(s).screenState().firstAppearanceDone();
         platform::Screen::main()->applicationWindow()->setRootViewController(s);
         platform::Screen::main()->show();
         QCoreApplication::processEvents();
@@ -64,7 +65,7 @@ void clickAndWait(screens::FirstViewController& screen, QAbstractButton* button)
     const auto connection =
         QObject::connect(&screen, &screens::FirstViewController::textOperationFinished, &loop, &QEventLoop::quit);
     button->click();
-    if (probe(screen).isTextOperationRunning()) {
+    if (screenOf(screen).textSession().isRunning()) {
         loop.exec();
     }
     QObject::disconnect(connection);
@@ -73,15 +74,15 @@ void clickAndWait(screens::FirstViewController& screen, QAbstractButton* button)
 void EncryptClick_ours(benchmark::State& state)
 {
     auto& screen = mainScreen();
-    QAbstractButton* encrypt = probe(screen).encryptButton();
+    QAbstractButton* encrypt = mainWindow(screen).encryptButton();
     for (auto _ : state) {
         state.PauseTiming();
-        setText(probe(screen).decryptedTextView(), plainSample());
-        setText(probe(screen).encryptedTextView(), QString());
+        setText(mainWindow(screen).decryptedTextView(), plainSample());
+        setText(mainWindow(screen).encryptedTextView(), QString());
         state.ResumeTiming();
         clickAndWait(screen, encrypt);
     }
-    if (probe(screen).encryptedText().isEmpty()) {
+    if (screenOf(screen).encryptedText().isEmpty()) {
         state.SkipWithError("no envelope on screen");
     }
 }
@@ -89,7 +90,7 @@ BENCHMARK(EncryptClick_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void EncryptClick_bare(benchmark::State& state)
 {
-    auto screen = probe(mainScreen());
+    ui::screens::FirstViewController& screen = screenOf(mainScreen());
     const std::u16string text = plainSample().toStdU16String();
     for (auto _ : state) {
         benchmark::DoNotOptimize(screen.textSession().encryptor()->encryptString(text, screen.settings().finalEncoding,
@@ -102,18 +103,19 @@ BENCHMARK(EncryptClick_bare)->Unit(benchmark::kMillisecond)->UseRealTime();
 void DecryptClick_ours(benchmark::State& state)
 {
     auto& screen = mainScreen();
-    auto parts = probe(screen);
+    ui::screens::FirstViewController& parts = screenOf(screen);
+    const ui::test::MainWindow window = mainWindow(parts);
     const QString envelope = QString::fromStdU16String(parts.textSession().encryptor()->encryptString(
         plainSample().toStdU16String(), parts.settings().finalEncoding, parts.settings().spacing, false));
-    QAbstractButton* decrypt = parts.decryptButton();
+    QAbstractButton* decrypt = window.decryptButton();
     for (auto _ : state) {
         state.PauseTiming();
-        setText(parts.decryptedTextView(), QString());
-        setText(parts.encryptedTextView(), envelope);
+        setText(window.decryptedTextView(), QString());
+        setText(window.encryptedTextView(), envelope);
         state.ResumeTiming();
         clickAndWait(screen, decrypt);
     }
-    if (probe(screen).plainText() != plainSample()) {
+    if (screenOf(screen).plainText() != plainSample()) {
         state.SkipWithError("the text did not come back");
     }
 }
@@ -121,7 +123,7 @@ BENCHMARK(DecryptClick_ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void DecryptClick_bare(benchmark::State& state)
 {
-    auto screen = probe(mainScreen());
+    ui::screens::FirstViewController& screen = screenOf(mainScreen());
     const std::u16string envelope = screen.textSession().encryptor()->encryptString(
         plainSample().toStdU16String(), screen.settings().finalEncoding, screen.settings().spacing, false);
     for (auto _ : state) {
@@ -139,16 +141,16 @@ void prepareLargeText(screens::FirstViewController& screen)
         big += plainSample() + QLatin1Char('\n');
     }
     big.truncate(1 << 20);
-    setText(probe(screen).decryptedTextView(), big);
-    setText(probe(screen).encryptedTextView(), QStringLiteral("QmFzZTY0IGVudmVsb3BlIHN0YW5kLWlu!"));
-    probe(screen).checkStateChange();
+    setText(mainWindow(screen).decryptedTextView(), big);
+    setText(mainWindow(screen).encryptedTextView(), QStringLiteral("QmFzZTY0IGVudmVsb3BlIHN0YW5kLWlu!"));
+    screenOf(screen).checkStateChange();
 }
 
 void Keystroke1MiB_ours(benchmark::State& state)
 {
     auto& screen = mainScreen();
     prepareLargeText(screen);
-    QTextCursor cursor(probe(screen).decryptedTextView()->document());
+    QTextCursor cursor(mainWindow(screen).decryptedTextView()->document());
     cursor.movePosition(QTextCursor::End);
     bool add = true;
     for (auto _ : state) {
@@ -169,7 +171,7 @@ void Keystroke1MiB_check(benchmark::State& state)
     auto& screen = mainScreen();
     prepareLargeText(screen);
     for (auto _ : state) {
-        probe(screen).checkStateChange();
+        screenOf(screen).checkStateChange();
     }
 }
 BENCHMARK(Keystroke1MiB_check)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -179,8 +181,8 @@ void Keystroke1MiB_utf8(benchmark::State& state)
     auto& screen = mainScreen();
     prepareLargeText(screen);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(probe(screen).plainText().toUtf8());
-        benchmark::DoNotOptimize(probe(screen).encryptedText().toUtf8());
+        benchmark::DoNotOptimize(screenOf(screen).plainText().toUtf8());
+        benchmark::DoNotOptimize(screenOf(screen).encryptedText().toUtf8());
     }
 }
 BENCHMARK(Keystroke1MiB_utf8)->Unit(benchmark::kMillisecond)->UseRealTime();

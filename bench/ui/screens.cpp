@@ -11,7 +11,7 @@
 // After the runs the ratios ours/peer are printed (medians when repetitions are asked for).
 #include "bench/RatioReporter.h"
 #include "bench/ui/UiBench.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Screen.h"
@@ -31,7 +31,8 @@
 #include <memory>
 #include <random>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui;
 
 namespace {
@@ -124,7 +125,7 @@ screens::FirstViewController& mainScreen()
 {
     static screens::FirstViewController* screen = [] {
         auto* s = new screens::FirstViewController;
-        probe(s).skipFirstAppearance();
+        screenOf(s).screenState().firstAppearanceDone();
         s->view();
         return s;
     }();
@@ -149,7 +150,7 @@ void TextLoad_ours(benchmark::State& state)
     const QString path = QDir(textDirectory()).filePath(QStringLiteral("big.txt"));
     for (auto _ : state) {
         // What the screen's load runs off the window's thread.
-        const std::optional<QString> text = ui::test::MainScreenProbe::readTextFile(path).text;
+        const std::optional<QString> text = ui::screens::TextFileFlow::readTextFile(path).text;
         benchmark::DoNotOptimize(text->size());
     }
     state.SetBytesProcessed(state.iterations() * largestTextFile().size());
@@ -181,7 +182,7 @@ void TextSave_ours(benchmark::State& state)
     const QString& text = largestText();
     screens::FirstViewController& screen = mainScreen();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(probe(screen).saveTextFile(QStringLiteral("saved.txt"), dir, text));
+        benchmark::DoNotOptimize(screenOf(screen).textFileFlow().saveTextFile(QStringLiteral("saved.txt"), dir, text));
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
     }
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());

@@ -11,7 +11,7 @@
 
 #include "bench/RatioReporter.h"
 #include "bench/ui/UiBench.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/platform/IdleInhibitor.h"
 #include "ui/platform/IdleTimer.h"
 #include "ui/platform/Localization.h"
@@ -39,7 +39,8 @@
 #include <string>
 #include <vector>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using ui::screens::FirstViewController;
 using ui::screens::SteganogramPipeline;
 
@@ -137,9 +138,11 @@ void BM_make_flow(benchmark::State& state, int side)
 {
     double stall = 0;
     for (auto _ : state) {
-        probe(screen).decryptedTextView()->setText(plainText());
-        probe(screen).setCarrierImage(photo(), scaleFor(side), quality);
-        stall = std::max(stall, runFlow([] { probe(screen).steganogramFileNameEntered(QStringLiteral("bench")); }));
+        mainWindow(screen).decryptedTextView()->setText(plainText());
+        screenOf(screen).steganogramFlow().setCarrierImage(photo(), scaleFor(side), quality);
+        stall = std::max(stall, runFlow([] {
+            screenOf(screen).steganogramFlow().steganogramFileNameEntered(QStringLiteral("bench"));
+        }));
         state.PauseTiming();
         closeReport();
         state.ResumeTiming();
@@ -158,7 +161,7 @@ void BM_make_bare(benchmark::State& state, int side)
         encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(resized);
         resized = QImage();
         const encengine::RawImage raw(std::move(pixels), w, h);
-        probe(screen).textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
+        screenOf(screen).textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
                                                                          path.toStdU16String(), quality);
     }
     state.counters["peakRSS_MiB"] = peakMiB();
@@ -172,7 +175,7 @@ QString steganogram(int side)
     if (!QFileInfo::exists(path)) {
         const QImage resized = SteganogramPipeline::resizeImage(photo(), scaleFor(side));
         const encengine::RawImage raw(SteganogramPipeline::getRGBFromImage(resized), resized.width(), resized.height());
-        probe(screen).textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
+        screenOf(screen).textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
                                                                          path.toStdU16String(), quality);
     }
     return path;
@@ -183,8 +186,10 @@ void BM_read_flow(benchmark::State& state, int side)
     const QString path = steganogram(side);
     double stall = 0;
     for (auto _ : state) {
-        stall = std::max(stall, runFlow([&] { probe(screen).decrypSteganogram(path, false, std::nullopt); }));
-        if (probe(screen).plainText() != plainText()) {
+        stall = std::max(stall, runFlow([&] {
+            screenOf(screen).steganogramFlow().decrypSteganogram(path, false, std::nullopt);
+        }));
+        if (screenOf(screen).plainText() != plainText()) {
             state.SkipWithError("the text did not come back");
         }
         state.PauseTiming();
@@ -200,7 +205,7 @@ void BM_read_bare(benchmark::State& state, int side)
     const QString path = steganogram(side);
     for (auto _ : state) {
         const QSize size = QImageReader(path).size();
-        benchmark::DoNotOptimize(probe(screen).textSession().encryptor()->importTextFromSteganogram(
+        benchmark::DoNotOptimize(screenOf(screen).textSession().encryptor()->importTextFromSteganogram(
             path.toStdU16String(), size.width(), size.height()));
     }
     state.counters["peakRSS_MiB"] = peakMiB();
@@ -229,19 +234,19 @@ void comparePaired(int rounds)
         return double(clock.nsecsElapsed()) / 1e6;
     };
     const auto readFlow = [&] {
-        runFlow([&] { probe(screen).decrypSteganogram(readPath, false, std::nullopt); });
+        runFlow([&] { screenOf(screen).steganogramFlow().decrypSteganogram(readPath, false, std::nullopt); });
         closeReport();
     };
     const auto readBare = [&] {
         const QSize size = QImageReader(readPath).size();
         benchmark::DoNotOptimize(
-            probe(screen).textSession().encryptor()->importTextFromSteganogram(readPath.toStdU16String(), size.width(),
+            screenOf(screen).textSession().encryptor()->importTextFromSteganogram(readPath.toStdU16String(), size.width(),
                                                                          size.height()));
     };
     const auto makeFlow = [&] {
-        probe(screen).decryptedTextView()->setText(plainText());
-        probe(screen).setCarrierImage(photo(), scaleFor(1000), quality);
-        runFlow([] { probe(screen).steganogramFileNameEntered(QStringLiteral("bench")); });
+        mainWindow(screen).decryptedTextView()->setText(plainText());
+        screenOf(screen).steganogramFlow().setCarrierImage(photo(), scaleFor(1000), quality);
+        runFlow([] { screenOf(screen).steganogramFlow().steganogramFileNameEntered(QStringLiteral("bench")); });
         closeReport();
     };
     const auto makeBare = [&] {
@@ -251,7 +256,7 @@ void comparePaired(int rounds)
         encengine::IntArray pixels = SteganogramPipeline::getRGBFromImage(resized);
         resized = QImage();
         const encengine::RawImage raw(std::move(pixels), w, h);
-        probe(screen).textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
+        screenOf(screen).textSession().encryptor()->exportTextToSteganogram(plainText().toStdU16String(), raw,
                                                                    makePath.toStdU16String(), quality);
     };
     std::printf("\nPaired rounds at 1000 px: %d rounds (order alternating), medians\n", rounds);
@@ -292,18 +297,18 @@ int main(int argc, char** argv)
     ui::platform::IdleTimer::shared().install(&inhibitor);
     ui::platform::Screen::main()->show();
     screen = new FirstViewController;
-    probe(screen).skipFirstAppearance();
+    screenOf(screen).screenState().firstAppearanceDone();
     ui::platform::Screen::main()->applicationWindow()->setRootViewController(screen);
     QCoreApplication::processEvents();
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     photo();
     // One make and one read first: the first dialogs of a process build fonts and styles.
     {
-        probe(screen).decryptedTextView()->setText(plainText());
-        probe(screen).setCarrierImage(photo(), scaleFor(1000), quality);
-        runFlow([] { probe(screen).steganogramFileNameEntered(QStringLiteral("warm-up")); });
+        mainWindow(screen).decryptedTextView()->setText(plainText());
+        screenOf(screen).steganogramFlow().setCarrierImage(photo(), scaleFor(1000), quality);
+        runFlow([] { screenOf(screen).steganogramFlow().steganogramFileNameEntered(QStringLiteral("warm-up")); });
         closeReport();
-        runFlow([] { probe(screen).decrypSteganogram(steganogram(1000), false, std::nullopt); });
+        runFlow([] { screenOf(screen).steganogramFlow().decrypSteganogram(steganogram(1000), false, std::nullopt); });
         closeReport();
     }
 

@@ -16,7 +16,7 @@
 // maxParagraphLength for one paragraph) lie below the first length at which one of them passes
 // 100 ms; README.md and bench/README.md give the figures.
 #include "bench/ui/UiBench.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/TextView.h"
 #include "ui/screens/main/FirstViewController.h"
@@ -27,7 +27,8 @@
 
 #include <benchmark/benchmark.h>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui;
 
 namespace {
@@ -36,7 +37,7 @@ screens::FirstViewController& mainScreen()
 {
     static screens::FirstViewController* screen = [] {
         auto* s = new screens::FirstViewController;
-        probe(s).skipFirstAppearance();
+        screenOf(s).screenState().firstAppearanceDone();
         platform::Screen::main()->applicationWindow()->setRootViewController(s);
         platform::Screen::main()->show();
         QCoreApplication::processEvents();
@@ -79,17 +80,17 @@ void paintNow()
 
 void prepare(screens::FirstViewController& screen, qsizetype length, Shape shape)
 {
-    probe(screen).decryptedTextView()->setText(sample(length, shape));
-    probe(screen).encryptedTextView()->setText(QString());
-    probe(screen).checkStateChange();
+    mainWindow(screen).decryptedTextView()->setText(sample(length, shape));
+    mainWindow(screen).encryptedTextView()->setText(QString());
+    screenOf(screen).checkStateChange();
     QCoreApplication::processEvents();
     paintNow();
 }
 
 void Show(benchmark::State& state, Shape shape)
 {
-    auto screen = probe(mainScreen());
-    platform::TextView* area = screen.decryptedTextView();
+    ui::screens::FirstViewController& screen = screenOf(mainScreen());
+    platform::TextView* area = mainWindow(screen).decryptedTextView();
     const QString text = sample(state.range(0), shape);
     for (auto _ : state) {
         state.PauseTiming();
@@ -108,8 +109,8 @@ void Show(benchmark::State& state, Shape shape)
 // over a draft does it (one step of the history): until the window has been painted again.
 void Replace(benchmark::State& state, Shape shape)
 {
-    auto screen = probe(mainScreen());
-    platform::TextView* area = screen.decryptedTextView();
+    ui::screens::FirstViewController& screen = screenOf(mainScreen());
+    platform::TextView* area = mainWindow(screen).decryptedTextView();
     const QString first = sample(state.range(0), shape);
     const QString second = QStringLiteral("~") + first.left(first.size() - 1);
     for (auto _ : state) {
@@ -134,7 +135,7 @@ void Undo(benchmark::State& state, Shape before, Shape after)
 {
     const QString first = sample(state.range(0), before);
     const QString second = sample(state.range(0), after);
-    platform::TextView* area = probe(mainScreen()).decryptedTextView();
+    platform::TextView* area = mainWindow(mainScreen()).decryptedTextView();
     for (auto _ : state) {
         state.PauseTiming();
         area->wipeText();
@@ -160,8 +161,8 @@ void Undo(benchmark::State& state, Shape before, Shape after)
 // The text replaced by an empty one, as Clean does it: until the window has been painted again.
 void Clear(benchmark::State& state, Shape shape)
 {
-    auto screen = probe(mainScreen());
-    platform::TextView* area = screen.decryptedTextView();
+    ui::screens::FirstViewController& screen = screenOf(mainScreen());
+    platform::TextView* area = mainWindow(screen).decryptedTextView();
     const QString text = sample(state.range(0), shape);
     for (auto _ : state) {
         state.PauseTiming();
@@ -180,7 +181,7 @@ void Key(benchmark::State& state, Shape shape)
 {
     auto& screen = mainScreen();
     prepare(screen, state.range(0), shape);
-    platform::TextView* area = probe(screen).decryptedTextView();
+    platform::TextView* area = mainWindow(screen).decryptedTextView();
     area->setFocus(Qt::OtherFocusReason);
     area->moveCursor(QTextCursor::End);
     bool add = true;
@@ -193,7 +194,7 @@ void Key(benchmark::State& state, Shape shape)
         QCoreApplication::processEvents();
         paintNow();
     }
-    if (probe(screen).unencCounterLabel()->text().toLongLong() < state.range(0)) {
+    if (mainWindow(screen).unencCounterLabel()->text().toLongLong() < state.range(0)) {
         state.SkipWithError("the state check did not run");
     }
     area->clearFocus();

@@ -45,10 +45,10 @@ struct NoticeProbe : QObject {
     explicit NoticeProbe(const UserDefaults& defaults, QString key)
         : watchedKey(std::move(key)), from(&defaults)
     {
-        NotificationCenter::defaultCenter().addObserver(
-            this, notifications::userDefaultsDidChange,
-            [this](const Notification& notice) {
-                if (notice.sender != from) {
+        NotificationCenter::defaultCenter().observe(
+            this, &NotificationCenter::userDefaultsDidChange,
+            [this](const QObject* defaults, const SettingKey&) {
+                if (defaults != from) {
                     return;  // another defaults object's change
                 }
                 seenValues << from->stringForKey(watchedKey);
@@ -253,7 +253,8 @@ private slots:
         QVERIFY(defaults.synchronize());
     }
 
-    void noticeOnTheWritingThread()
+    // A write on another thread reaches an observer on its own thread, through its event queue.
+    void noticeOnTheObserversThread()
     {
         UserDefaults& defaults = UserDefaults::standard();
         NoticeProbe probe(defaults, QStringLiteral("stegCount"));
@@ -261,7 +262,8 @@ private slots:
             QThread::create([&defaults] { defaults.setInteger(QStringLiteral("stegCount"), 1); });
         writer->start();
         QVERIFY(writer->wait(10000));
-        QCOMPARE(probe.threads, (QList<QThread*>{writer}));
+        QVERIFY(probe.threads.isEmpty());
+        QTRY_COMPARE(probe.threads, (QList<QThread*>{QThread::currentThread()}));
         QCOMPARE(probe.seenValues, (QStringList{"1"}));
         delete writer;
     }
@@ -272,10 +274,8 @@ private slots:
         UserDefaults& defaults = UserDefaults::standard();
         QStringList keys;
         QObject owner;
-        NotificationCenter::defaultCenter().addObserver(&owner, notifications::userDefaultsDidChange,
-                                                        [&keys](const Notification& notice) {
-                                                            keys << notice.userInfo.value(notifications::userDefaultsKey).toString();
-                                                        });
+        NotificationCenter::defaultCenter().observe(&owner, &NotificationCenter::userDefaultsDidChange,
+                                                    [&keys](const QObject*, const SettingKey& key) { keys << key.name(); });
         defaults.setInteger(QStringLiteral("decCount"), 1);
         defaults.setBool(QStringLiteral("lockscreen_key"), true);
         defaults.setString(QStringLiteral("albumname_key"), QStringLiteral("Trip"));
@@ -328,19 +328,20 @@ private slots:
         const auto restore = qScopeGuard([&unblock] { unblock(); });
         UserDefaults defaults(path);
         QStringList changed;
-        QList<QVariantMap> failures;
+        QList<std::pair<SettingKey, QString>> failures;
         QObject owner;
         NotificationCenter& center = NotificationCenter::defaultCenter();
-        center.addObserver(&owner, notifications::userDefaultsDidChange, [&](const Notification& notice) {
-            if (notice.sender == &defaults) {
-                changed << notice.userInfo.value(notifications::userDefaultsKey).toString();
+        center.observe(&owner, &NotificationCenter::userDefaultsDidChange, [&](const QObject* from, const SettingKey& key) {
+            if (from == &defaults) {
+                changed << key.name();
             }
         });
-        center.addObserver(&owner, notifications::userDefaultsWriteDidFail, [&](const Notification& notice) {
-            if (notice.sender == &defaults) {
-                failures << notice.userInfo;
-            }
-        });
+        center.observe(&owner, &NotificationCenter::userDefaultsWriteDidFail,
+                       [&](const QObject* from, const SettingKey& key, const QString& file) {
+                           if (from == &defaults) {
+                               failures << std::pair{key, file};
+                           }
+                       });
 
         block();
         defaults.setInteger(QStringLiteral("decCount"), 3);
@@ -353,8 +354,8 @@ private slots:
         QVERIFY(!defaults.objectForKey(QStringLiteral("lockscreen_key")).isValid());
         QCOMPARE(changed, (QStringList{"decCount", "albumname_key", "lockscreen_key", "lockscreen_key"}));
         QCOMPARE(failures.size(), 1);
-        QCOMPARE(failures[0].value(notifications::userDefaultsKey).toString(), QStringLiteral("decCount"));
-        QCOMPARE(failures[0].value(notifications::userDefaultsFile).toString(), path);
+        QCOMPARE(failures[0].first.name(), QStringLiteral("decCount"));
+        QCOMPARE(failures[0].second, path);
         // Only in memory: the file holds none of it.
         QVERIFY(!UserDefaults(path).objectForKey(QStringLiteral("decCount")).isValid());
 

@@ -1,7 +1,7 @@
 // The device description (idiom, version, dark style) as the screens show it, and screen-reader
 // announcements.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Accessibility.h"
 #include "ui/platform/Alert.h"
@@ -15,7 +15,8 @@
 #include <QScopeGuard>
 #include <QTest>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 
@@ -27,7 +28,7 @@ class PlatformDeviceTest : public QObject {
     std::unique_ptr<FirstViewController> mainScreen()
     {
         auto screen = std::make_unique<FirstViewController>();
-        probe(screen.get()).skipFirstAppearance();
+        screenOf(screen.get()).screenState().firstAppearanceDone();
         Screen::main()->applicationWindow()->setRootViewController(screen.get());
         fixture.settle();
         return screen;
@@ -47,8 +48,8 @@ private slots:
     void desktopIsAPhone()
     {
         std::unique_ptr<FirstViewController> screen = mainScreen();
-        QCOMPARE(pointsOf(probe(screen.get()).unencCounterLabel()->font()), 16.0);
-        QCOMPARE(pointsOf(probe(screen.get()).encCounterLabel()->font()), 16.0);
+        QCOMPARE(pointsOf(mainWindow(screen.get()).unencCounterLabel()->font()), 16.0);
+        QCOMPARE(pointsOf(mainWindow(screen.get()).encCounterLabel()->font()), 16.0);
         const auto restore = qScopeGuard([saved = QApplication::palette()] { QApplication::setPalette(saved); });
         for (const bool dark : {false, true}) {
             QPalette palette = QApplication::palette();
@@ -57,16 +58,16 @@ private slots:
             QApplication::setPalette(palette);
             // A text in step shows in the palette's label colour, light on a dark palette (not black).
             screen->cleanOnButtonPressed();
-            QCOMPARE(probe(screen.get()).encryptedTextView()->palette().color(QPalette::Text),
+            QCOMPARE(mainWindow(screen.get()).encryptedTextView()->palette().color(QPalette::Text),
                      palette.color(QPalette::Text));
             // The wait dialog's spinner: white on a dark palette, grey on a light one.
-            probe(screen.get()).showWaitDialog();
+            screenOf(screen.get()).screenMessages().showWaitDialog();
             fixture.settle();
             auto* spinner = Screen::main()->findChild<ActivityIndicator*>(QStringLiteral("waitSpinner"));
             QVERIFY(spinner != nullptr);
             QVERIFY(spinner->isVisible());
             QCOMPARE(spinner->style(), dark ? ActivityIndicator::Style::White : ActivityIndicator::Style::Gray);
-            probe(screen.get()).dismissWaitDialog();
+            screenOf(screen.get()).screenMessages().dismissWaitDialog();
             fixture.settle();
         }
     }
@@ -88,14 +89,14 @@ private slots:
         QFETCH(double, counterPoints);
         Device::setIdiomForTesting(idiom);
         std::unique_ptr<FirstViewController> screen = mainScreen();
-        QCOMPARE(pointsOf(probe(screen.get()).unencCounterLabel()->font()), counterPoints);
-        QCOMPARE(pointsOf(probe(screen.get()).encCounterLabel()->font()), counterPoints);
+        QCOMPARE(pointsOf(mainWindow(screen.get()).unencCounterLabel()->font()), counterPoints);
+        QCOMPARE(pointsOf(mainWindow(screen.get()).encCounterLabel()->font()), counterPoints);
         Device::setIdiomForTesting(Device::padIdiom);
     }
     void idiomForTesting_clearedForTheNextTest()
     {
         std::unique_ptr<FirstViewController> screen = mainScreen();
-        QCOMPARE(pointsOf(probe(screen.get()).unencCounterLabel()->font()), 16.0);
+        QCOMPARE(pointsOf(mainWindow(screen.get()).unencCounterLabel()->font()), 16.0);
     }
 
     void darkStyle_data()

@@ -479,8 +479,8 @@ private slots:
         } delegate;
         int activeNotices = 0;
         QObject owner;
-        NotificationCenter::defaultCenter().addObserver(&owner, notifications::applicationDidBecomeActive,
-                                                        [&](const Notification&) { ++activeNotices; });
+        NotificationCenter::defaultCenter().observe(&owner, &NotificationCenter::applicationDidBecomeActive,
+                                                    [&] { ++activeNotices; });
         Application& app = Application::shared();
         ApplicationDelegate* previous = app.delegate();
         app.setDelegate(&delegate);

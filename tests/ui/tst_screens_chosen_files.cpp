@@ -3,7 +3,7 @@
 // such file is opened on the window's thread (most are never opened at all), nothing waits on a
 // pipe, and the texts stay. The picker's own dialog once more, a name typed into it.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -36,7 +36,8 @@
 #include <sys/stat.h>
 
 using ui::test::activeToastText;
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -100,8 +101,8 @@ class ScreensChosenFilesTest : public QObject {
     // clock moves only as far as the wait dialog's going and a dialog's coming take).
     void waitForJobs()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isSteganogramRunning() && !probe(screen).isTextFileLoading(), 60000);
-        probe(screen).jobs().waitUntilIdle();
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).screenState().isSteganogramRunning() && !screenOf(screen).screenState().isTextFileLoading(), 60000);
+        screenOf(screen).jobs().waitUntilIdle();
         QCoreApplication::processEvents();
         fixture.advance(600);
     }
@@ -114,7 +115,7 @@ class ScreensChosenFilesTest : public QObject {
     QString picked(const QString& name) { return QDir(fixture.rootPath()).filePath(QStringLiteral("picked/") + name); }
     void pressSheet(unsigned row)
     {
-        probe(screen).openSteganogramActionSheet();
+        screenOf(screen).steganogramFlow().openSteganogramActionSheet();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         QVERIFY(sheet != nullptr);
         screen->actionSheet(sheet, IndexPath{row, 0});
@@ -176,14 +177,14 @@ private slots:
         fixture.setUpTest();
         Localization::setLanguage(QStringLiteral("en"));
         screen = new FirstViewController(standIns);
-        probe(screen).skipFirstAppearance();
+        screenOf(screen).screenState().firstAppearanceDone();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
-        probe(screen).textSession().adoptEncryptor(sharedSession);
-        probe(screen).setSteganographyNoteSeen(true);
+        screenOf(screen).textSession().adoptEncryptor(sharedSession);
+        screenOf(screen).steganogramFlow().setNoteCounter(true ? 1 : 0);
         // The engine's export stood in for: it writes a small JPEG where it is told.
         exported = std::make_shared<QStringList>();
-        probe(screen).steganograms().operations().exportText =
+        screenOf(screen).steganogramPipeline().operations().exportText =
             [out = exported](encengine::Encryptor&, const std::u16string&, const encengine::RawImage&,
                              const std::filesystem::path& file, std::int32_t) {
                 const QString path = QString::fromStdU16String(file.u16string());
@@ -210,7 +211,7 @@ private slots:
             Presenter::shared().topController()->dismiss(false);
             fixture.settle();
         }
-        probe(screen).jobs().waitUntilIdle();
+        screenOf(screen).jobs().waitUntilIdle();
         fixture.tearDownTest();
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete screen;
@@ -275,15 +276,15 @@ private slots:
         const qint64 bound = text ? FirstViewController::maxTextFileBytes : FileReader::maxPictureFileBytes;
         QString path;
         if (road == QLatin1String("load") || road == QLatin1String("save")) {
-            path = QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("chosen.txt"));
+            path = QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("chosen.txt"));
         } else if (road == QLatin1String("list read")) {
-            path = QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("chosen.jpg"));
+            path = QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("chosen.jpg"));
         } else if (road == QLatin1String("list make")) {
-            path = QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("chosen.jpg"));
+            path = QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("chosen.jpg"));
         } else if (road.startsWith(QLatin1String("picker"))) {
             path = picked(QStringLiteral("chosen.jpg"));
         } else {
-            path = QDir(probe(screen).documentsDirectory()).filePath(QStringLiteral("holiday.JPG"));
+            path = QDir(screenOf(screen).documentFolders().root()).filePath(QStringLiteral("holiday.JPG"));
         }
         makeObstacle(obstacle, path, bound);
         const QString before = describe(path);
@@ -309,7 +310,7 @@ private slots:
             screen->didRecieveSteganogramDataWithData(
                 {0.5, 80, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(photo)});
             fixture.settle();
-            probe(screen).steganogramFileNameEntered(QStringLiteral("holiday"));
+            screenOf(screen).steganogramFlow().steganogramFileNameEntered(QStringLiteral("holiday"));
         } else {
             QTest::mouseClick(outlet<QWidget>("saveDecButton"), Qt::LeftButton);
             fixture.settle();
@@ -333,7 +334,7 @@ private slots:
             // The picture went to the next free name, and from there into the album.
             QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
             QCOMPARE(*exported,
-                     QStringList{QDir(probe(screen).documentsDirectory()).filePath(QStringLiteral("holiday (1).JPG"))});
+                     QStringList{QDir(screenOf(screen).documentFolders().root()).filePath(QStringLiteral("holiday (1).JPG"))});
         } else if (ending == QLatin1String("replace")) {
             QCOMPARE(topTitle(), localized(QStringLiteral("Replace File")));
         } else {
@@ -350,9 +351,9 @@ private slots:
         if (ending != QLatin1String("saved")) {
             QCOMPARE(describe(path), before);
         }
-        QCOMPARE(probe(screen).plainText(), plain);
-        QCOMPARE(probe(screen).encryptedText(), encrypted);
-        QVERIFY(!probe(screen).waitDialog());
+        QCOMPARE(screenOf(screen).plainText(), plain);
+        QCOMPARE(screenOf(screen).encryptedText(), encrypted);
+        QVERIFY(!screenOf(screen).screenMessages().waitDialog());
     }
 
     // The picker's own dialog, the name of a link to a named pipe or to /dev/zero typed into its
@@ -403,7 +404,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(message), 5000);
         }
         QCOMPARE(opens->onWindowThread, QStringList());
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("kept"));
     }
 };
 

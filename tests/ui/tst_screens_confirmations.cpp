@@ -3,7 +3,7 @@
 // the question before a red encrypted text leaves the screen, the share sheet behind both share
 // buttons, and copying the plain text.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -28,7 +28,8 @@
 #include <QTest>
 
 using ui::test::activeToastText;
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -83,29 +84,29 @@ class ScreensConfirmationsTest : public QObject {
     void start()
     {
         screen = new FirstViewController(standIns);
-        probe(screen).skipFirstAppearance();
+        screenOf(screen).screenState().firstAppearanceDone();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
     void encrypt(const QString& plain)
     {
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
-        probe(screen).decryptedTextView()->setText(plain);
-        QTest::mouseClick(probe(screen).encryptButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 30000);
-        QVERIFY(!probe(screen).encryptedText().isEmpty());
+        mainWindow(screen).decryptedTextView()->setText(plain);
+        QTest::mouseClick(mainWindow(screen).encryptButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).textSession().isRunning(), 30000);
+        QVERIFY(!screenOf(screen).encryptedText().isEmpty());
     }
     // Types at the end of the plain text, as a person would, then closes the keyboard.
     void typeIntoPlainText(const QString& keys)
     {
-        probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
-        probe(screen).decryptedTextView()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(probe(screen).decryptedTextView(), keys);
+        mainWindow(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+        mainWindow(screen).decryptedTextView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(mainWindow(screen).decryptedTextView(), keys);
         screen->hideKeyboard();
         fixture.settle();
     }
     void clickArea(TextView* area) { QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(20, 20)); }
-    QColor encryptedColour() const { return probe(screen).encryptedTextView()->palette().color(QPalette::Text); }
+    QColor encryptedColour() const { return mainWindow(screen).encryptedTextView()->palette().color(QPalette::Text); }
     static QColor red() { return namedColor(QStringLiteral("TextEncryptedRed")); }
     static QColor blue() { return namedColor(QStringLiteral("TextEncryptedBlue")); }
     static QColor label() { return QApplication::palette().color(QPalette::Text); }
@@ -114,37 +115,37 @@ class ScreensConfirmationsTest : public QObject {
     // The buttons that step aside while a text is edited: hidden (password, clean) or disabled.
     void verifyEditingItems(bool editing)
     {
-        QCOMPARE(probe(screen).passwordButton()->isVisible(), !editing);
-        QCOMPARE(probe(screen).cleanButton()->isVisible(), !editing);
+        QCOMPARE(mainWindow(screen).passwordButton()->isVisible(), !editing);
+        QCOMPARE(mainWindow(screen).cleanButton()->isVisible(), !editing);
         for (ScreenButton* b :
-             {probe(screen).cleanButton(), probe(screen).loadDecButton(), probe(screen).saveDecButton(),
-              probe(screen).loadEncButton(), probe(screen).saveEncButton(), probe(screen).moreButton()}) {
+             {mainWindow(screen).cleanButton(), mainWindow(screen).loadDecButton(), mainWindow(screen).saveDecButton(),
+              mainWindow(screen).loadEncButton(), mainWindow(screen).saveEncButton(), mainWindow(screen).moreButton()}) {
             QVERIFY2(b->isEnabled() == !editing, qPrintable(b->objectName()));
         }
-        QVERIFY(probe(screen).encryptButton()->isEnabled());
-        QVERIFY(probe(screen).decryptButton()->isEnabled());
+        QVERIFY(mainWindow(screen).encryptButton()->isEnabled());
+        QVERIFY(mainWindow(screen).decryptButton()->isEnabled());
     }
     // After the keyboard closes: the clean button comes back at 0.95 and brightens to 1 over 0.4 s,
     // taking taps only once it has; everything else is back at once.
     void verifyItemsComeBack()
     {
-        QVERIFY(probe(screen).passwordButton()->isVisible());
-        QVERIFY(probe(screen).cleanButton()->isVisible());
+        QVERIFY(mainWindow(screen).passwordButton()->isVisible());
+        QVERIFY(mainWindow(screen).cleanButton()->isVisible());
         for (ScreenButton* b :
-             {probe(screen).loadDecButton(), probe(screen).saveDecButton(), probe(screen).loadEncButton(),
-              probe(screen).saveEncButton(), probe(screen).moreButton(), probe(screen).encryptButton(),
-              probe(screen).decryptButton()}) {
+             {mainWindow(screen).loadDecButton(), mainWindow(screen).saveDecButton(), mainWindow(screen).loadEncButton(),
+              mainWindow(screen).saveEncButton(), mainWindow(screen).moreButton(), mainWindow(screen).encryptButton(),
+              mainWindow(screen).decryptButton()}) {
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         }
-        Layer* clean = Layer::of(probe(screen).cleanButton());
+        Layer* clean = Layer::of(mainWindow(screen).cleanButton());
         QVERIFY(std::fabs(clean->presentationOpacity() - 0.95) < 0.002);
-        QVERIFY(!probe(screen).cleanButton()->isEnabled());
+        QVERIFY(!mainWindow(screen).cleanButton()->isEnabled());
         fixture.advance(200);
         QVERIFY(clean->presentationOpacity() > 0.95 && clean->presentationOpacity() < 1.0);
-        QVERIFY(!probe(screen).cleanButton()->isEnabled());
+        QVERIFY(!mainWindow(screen).cleanButton()->isEnabled());
         fixture.advance(210);
         QCOMPARE(clean->presentationOpacity(), 1.0);
-        QVERIFY(probe(screen).cleanButton()->isEnabled());
+        QVERIFY(mainWindow(screen).cleanButton()->isEnabled());
     }
     // The edit question on screen, with its texts.
     Alert* editQuestion()
@@ -201,17 +202,17 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(bool, edits);
         start();
-        probe(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
-        clickArea(probe(screen).encryptedTextView());
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
+        clickArea(mainWindow(screen).encryptedTextView());
         fixture.settle();
         Alert* alert = editQuestion();
         QVERIFY(alert != nullptr);
         QCOMPARE(alert->tag(), 101);
-        QVERIFY(!probe(screen).encryptedTextView()->isEditing());
-        QVERIFY(!probe(screen).doneEncButton()->isVisible());
+        QVERIFY(!mainWindow(screen).encryptedTextView()->isEditing());
+        QVERIFY(!mainWindow(screen).doneEncButton()->isVisible());
         CHECKED(verifyEditingItems(false));
         // Asked again while the question is up: still one question.
-        probe(screen).encryptedTextView()->setFocus(Qt::TabFocusReason);
+        mainWindow(screen).encryptedTextView()->setFocus(Qt::TabFocusReason);
         fixture.settle();
         QCOMPARE(Presenter::shared().presentedControllers(), (QList<ViewController*>{alert}));
 
@@ -223,32 +224,32 @@ private slots:
         }
         fixture.settle();
         QCOMPARE(top(), screen);
-        QCOMPARE(probe(screen).encryptedTextView()->isEditing(), edits);
-        QCOMPARE(probe(screen).doneEncButton()->isVisible(), edits);
+        QCOMPARE(mainWindow(screen).encryptedTextView()->isEditing(), edits);
+        QCOMPARE(mainWindow(screen).doneEncButton()->isVisible(), edits);
         CHECKED(verifyEditingItems(edits));
         if (edits) {
-            QVERIFY(probe(screen).encryptedTextView()->hasFocus());
-            probe(screen).encryptedTextView()->moveCursor(QTextCursor::End);
+            QVERIFY(mainWindow(screen).encryptedTextView()->hasFocus());
+            mainWindow(screen).encryptedTextView()->moveCursor(QTextCursor::End);
             QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("B"));
-            QCOMPARE(probe(screen).encryptedText(), QStringLiteral("AAAA!B"));
+            QCOMPARE(screenOf(screen).encryptedText(), QStringLiteral("AAAA!B"));
             // The plain text takes no clicks meanwhile.
-            clickArea(probe(screen).decryptedTextView());
-            QVERIFY(!probe(screen).decryptedTextView()->isEditing());
-            QVERIFY(probe(screen).encryptedTextView()->isEditing());
-            QTest::mouseClick(probe(screen).doneEncButton(), Qt::LeftButton);
-            QVERIFY(!probe(screen).encryptedTextView()->isEditing());
-            QVERIFY(!probe(screen).doneEncButton()->isVisible());
+            clickArea(mainWindow(screen).decryptedTextView());
+            QVERIFY(!mainWindow(screen).decryptedTextView()->isEditing());
+            QVERIFY(mainWindow(screen).encryptedTextView()->isEditing());
+            QTest::mouseClick(mainWindow(screen).doneEncButton(), Qt::LeftButton);
+            QVERIFY(!mainWindow(screen).encryptedTextView()->isEditing());
+            QVERIFY(!mainWindow(screen).doneEncButton()->isVisible());
             CHECKED(verifyItemsComeBack());
         } else {
-            QVERIFY(!probe(screen).encryptedTextView()->hasFocus());
-            QCOMPARE(probe(screen).encryptedText(), QStringLiteral("AAAA!"));
+            QVERIFY(!mainWindow(screen).encryptedTextView()->hasFocus());
+            QCOMPARE(screenOf(screen).encryptedText(), QStringLiteral("AAAA!"));
         }
         fixture.settle();
         // The next edit asks again, whatever the last answer was.
-        clickArea(probe(screen).encryptedTextView());
+        clickArea(mainWindow(screen).encryptedTextView());
         fixture.settle();
         QVERIFY(editQuestion() != nullptr);
-        QVERIFY(!probe(screen).encryptedTextView()->isEditing());
+        QVERIFY(!mainWindow(screen).encryptedTextView()->isEditing());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         fixture.settle();
         QCOMPARE(top(), screen);
@@ -266,8 +267,8 @@ private slots:
         UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), lock);
         start();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
-        probe(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
-        clickArea(probe(screen).encryptedTextView());
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
+        clickArea(mainWindow(screen).encryptedTextView());
         fixture.settle();
         Alert* alert = editQuestion();
         QVERIFY(alert != nullptr);
@@ -284,7 +285,7 @@ private slots:
             top()->dismiss(false);  // unlocked
             fixture.settle();
             QCOMPARE(top(), screen);
-            QVERIFY(!probe(screen).encryptedTextView()->isEditing());
+            QVERIFY(!mainWindow(screen).encryptedTextView()->isEditing());
             CHECKED(verifyEditingItems(false));
         } else {
             fixture.settle();
@@ -297,7 +298,7 @@ private slots:
             fixture.settle();
         }
         // Asked again on the next try.
-        clickArea(probe(screen).encryptedTextView());
+        clickArea(mainWindow(screen).encryptedTextView());
         fixture.settle();
         QVERIFY(editQuestion() != nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -307,26 +308,26 @@ private slots:
     void editingThePlainTextSetsTheButtonsAsideUntilDone()
     {
         start();
-        clickArea(probe(screen).decryptedTextView());
+        clickArea(mainWindow(screen).decryptedTextView());
         fixture.settle();
         QCOMPARE(top(), screen);  // no question for the plain text
-        QVERIFY(probe(screen).decryptedTextView()->isEditing());
-        QVERIFY(probe(screen).doneDecButton()->isVisible());
-        QVERIFY(!probe(screen).doneEncButton()->isVisible());
+        QVERIFY(mainWindow(screen).decryptedTextView()->isEditing());
+        QVERIFY(mainWindow(screen).doneDecButton()->isVisible());
+        QVERIFY(!mainWindow(screen).doneEncButton()->isVisible());
         CHECKED(verifyEditingItems(true));
         // The encrypted text takes no clicks meanwhile: no question, no editing.
-        clickArea(probe(screen).encryptedTextView());
+        clickArea(mainWindow(screen).encryptedTextView());
         fixture.settle();
         QCOMPARE(top(), screen);
-        QVERIFY(!probe(screen).encryptedTextView()->isEditing());
+        QVERIFY(!mainWindow(screen).encryptedTextView()->isEditing());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("abc"));
-        QTest::mouseClick(probe(screen).doneDecButton(), Qt::LeftButton);
-        QVERIFY(!probe(screen).decryptedTextView()->isEditing());
-        QVERIFY(!probe(screen).doneDecButton()->isVisible());
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("abc"));
+        QTest::mouseClick(mainWindow(screen).doneDecButton(), Qt::LeftButton);
+        QVERIFY(!mainWindow(screen).decryptedTextView()->isEditing());
+        QVERIFY(!mainWindow(screen).doneDecButton()->isVisible());
         CHECKED(verifyItemsComeBack());
         // Both areas take clicks again.
-        clickArea(probe(screen).encryptedTextView());
+        clickArea(mainWindow(screen).encryptedTextView());
         fixture.settle();
         QVERIFY(editQuestion() != nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -353,9 +354,9 @@ private slots:
         CHECKED(encrypt(QStringLiteral("hello there")));
         CHECKED(typeIntoPlainText(QStringLiteral("!")));
         QCOMPARE(encryptedColour(), red());
-        const QString encrypted = probe(screen).encryptedText();
+        const QString encrypted = screenOf(screen).encryptedText();
         const bool save = action == QLatin1String("save");
-        QTest::mouseClick(save ? probe(screen).saveEncButton() : probe(screen).shareEncButton(), Qt::LeftButton);
+        QTest::mouseClick(save ? mainWindow(screen).saveEncButton() : mainWindow(screen).shareEncButton(), Qt::LeftButton);
         fixture.settle();
 
         auto* question = qobject_cast<ImageAlertDialog*>(top());
@@ -379,7 +380,7 @@ private slots:
             fixture.settle();
             QCOMPARE(top(), screen);
             QCOMPARE(Pasteboard::general().string(), QStringLiteral("on the clipboard before"));
-            QVERIFY(QDir(probe(screen).encryptedDirectory()).isEmpty());
+            QVERIFY(QDir(screenOf(screen).documentFolders().encrypted()).isEmpty());
             return;
         }
         if (action == QLatin1String("copy")) {
@@ -404,7 +405,7 @@ private slots:
             prompt->dialogViewController()->dialogView()->textField()->setText(QStringLiteral("red"));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             fixture.settle();
-            QCOMPARE(readAll(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("red.txt"))),
+            QCOMPARE(readAll(QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("red.txt"))),
                      encrypted.toUtf8());
         }
         QCOMPARE(encryptedColour(), red());
@@ -423,13 +424,13 @@ private slots:
         start();
         CHECKED(encrypt(QStringLiteral("hello there")));
         if (blankPlain) {
-            probe(screen).decryptedTextView()->setText(QStringLiteral(" \u2028\n\t"));
+            mainWindow(screen).decryptedTextView()->setText(QStringLiteral(" \u2028\n\t"));
             CHECKED(typeIntoPlainText(QStringLiteral(" ")));
             QCOMPARE(encryptedColour(), red());
         } else {
             QCOMPARE(encryptedColour(), blue());
         }
-        QTest::mouseClick(probe(screen).saveEncButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow(screen).saveEncButton(), Qt::LeftButton);
         fixture.settle();
         auto* prompt = qobject_cast<ImageAlertDialog*>(top());
         QVERIFY(prompt != nullptr);
@@ -453,12 +454,12 @@ private slots:
         QFETCH(bool, encrypted);
         UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), true);
         start();
-        QCOMPARE(probe(screen).shareEncButton()->text(), localized(QStringLiteral("Share")));
-        QCOMPARE(probe(screen).shareDecButton()->text(), localized(QStringLiteral("Share")));
+        QCOMPARE(mainWindow(screen).shareEncButton()->text(), localized(QStringLiteral("Share")));
+        QCOMPARE(mainWindow(screen).shareDecButton()->text(), localized(QStringLiteral("Share")));
         CHECKED(encrypt(QStringLiteral("hello\u00A0there\n")));
         QCOMPARE(encryptedColour(), blue());
-        const QString text = encrypted ? probe(screen).encryptedText() : probe(screen).plainText();
-        QTest::mouseClick(encrypted ? probe(screen).shareEncButton() : probe(screen).shareDecButton(), Qt::LeftButton);
+        const QString text = encrypted ? screenOf(screen).encryptedText() : screenOf(screen).plainText();
+        QTest::mouseClick(encrypted ? mainWindow(screen).shareEncButton() : mainWindow(screen).shareDecButton(), Qt::LeftButton);
         fixture.settle();
         auto* sheet = qobject_cast<ShareSheet*>(top());
         QVERIFY(sheet != nullptr);
@@ -483,7 +484,7 @@ private slots:
         const QString plain = QStringLiteral("  two\u00A0words\u2028and a line \n");
         CHECKED(encrypt(plain));
         QCOMPARE(encryptedColour(), blue());
-        QTest::mouseClick(probe(screen).shareDecButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow(screen).shareDecButton(), Qt::LeftButton);
         QCOMPARE(Pasteboard::general().string(), plain);  // blanks and separators as they are
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("common_text_textCopiedToClipboard")),
                                   5000);
@@ -492,13 +493,13 @@ private slots:
         // A changed pair asks nothing for the plain text, and the red stays.
         CHECKED(typeIntoPlainText(QStringLiteral("x")));
         QCOMPARE(encryptedColour(), red());
-        QTest::mouseClick(probe(screen).shareDecButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow(screen).shareDecButton(), Qt::LeftButton);
         QCOMPARE(top(), screen);
         QCOMPARE(Pasteboard::general().string(), plain + QStringLiteral("x"));
         QCOMPARE(encryptedColour(), red());
         // A blank plain text is not copied.
-        probe(screen).decryptedTextView()->setText(QStringLiteral(" \t "));
-        QTest::mouseClick(probe(screen).shareDecButton(), Qt::LeftButton);
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral(" \t "));
+        QTest::mouseClick(mainWindow(screen).shareDecButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("Unencrypted Text Field is empty")), 5000);
         QCOMPARE(Pasteboard::general().string(), plain + QStringLiteral("x"));
         fixture.settle();

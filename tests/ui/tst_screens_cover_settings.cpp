@@ -3,7 +3,7 @@
 // and read by the main screen (a live session's algorithm), changes made elsewhere followed, the
 // privacy entry only where the cover opens the settings.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
@@ -33,7 +33,8 @@
 
 #include <utility>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -81,7 +82,7 @@ class ScreensCoverSettingsTest : public QObject {
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
         mainScreen = new FirstViewController(standIns);
-        probe(mainScreen).skipFirstAppearance();
+        screenOf(mainScreen).screenState().firstAppearanceDone();
         root = mainScreen;
         Screen::main()->applicationWindow()->setRootViewController(root);
         fixture.settle();
@@ -217,7 +218,7 @@ private slots:
         fixture.settle();
 
         useMainScreen();
-        check(probe(mainScreen).bottomTabBar(),
+        check(mainWindow(mainScreen).bottomTabBar(),
               {QStringLiteral("TabSettings"), QStringLiteral("TabSteganography"), QStringLiteral("TabHelp"),
                QStringLiteral("TabAbout"), QStringLiteral("TabClose")},
               false);
@@ -415,8 +416,8 @@ private slots:
     {
         int changes = 0;
         QObject owner;
-        NotificationCenter::defaultCenter().addObserver(&owner, notifications::userDefaultsDidChange,
-                                                        [&](const Notification&) { ++changes; });
+        NotificationCenter::defaultCenter().observe(&owner, &NotificationCenter::userDefaultsDidChange,
+                                                    [&] { ++changes; });
         SettingsViewController* settings = openSettings(true);
         QCOMPARE(settings->title(), QStringLiteral("Settings"));
         QCOMPARE(control<QComboBox>(settings, "algorithm_key")->currentText(), QStringLiteral("Blowfish (448 bit)"));
@@ -502,7 +503,7 @@ private slots:
     {
         useMainScreen();
         mainScreen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
-        QCOMPARE(probe(mainScreen).textSession().encryptor()->getEncryptAlgorithmCode(), 6);
+        QCOMPARE(screenOf(mainScreen).textSession().encryptor()->getEncryptAlgorithmCode(), 6);
         mainScreen->tabBarDidSelectItem(1);
         fixture.settle();
         SettingsViewController* settings = topSettings();
@@ -511,8 +512,8 @@ private slots:
         QVERIFY(settings->neverShowPrivacySettings());
         QVERIFY(!settings->privacyEntry()->isVisible());
         choose(control<QComboBox>(settings, "algorithm_key"), QStringLiteral("Tessaly C4 (2048 bit)"));
-        QCOMPARE(probe(mainScreen).textSession().encryptor()->getEncryptAlgorithmCode(), 9);
-        QCOMPARE(probe(mainScreen).settings().algorithm, 9);
+        QCOMPARE(screenOf(mainScreen).textSession().encryptor()->getEncryptAlgorithmCode(), 9);
+        QCOMPARE(screenOf(mainScreen).settings().algorithm, 9);
         settings->done();
         fixture.settle();
         QCOMPARE(Presenter::shared().topController(), mainScreen);

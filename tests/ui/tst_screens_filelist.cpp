@@ -2,7 +2,7 @@
 // choosing a file (text files before the list leaves, pictures after), deleting (confirmed,
 // cancelled, failed, refused after an outside change), and leaving the application meanwhile.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
@@ -32,7 +32,8 @@
 #include <sys/stat.h>
 
 using ui::test::activeToastText;
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -605,14 +606,14 @@ private slots:
         Screen::main()->applicationWindow()->setRootViewController(nullptr);
         delete root;
         auto* screen = new FirstViewController(standIns);
-        probe(screen).skipFirstAppearance();
+        screenOf(screen).screenState().firstAppearanceDone();
         root = screen;
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
         UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), true);
-        writeFile(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("keep.txt")));
-        QTest::mouseClick(probe(screen).loadEncButton(), Qt::LeftButton);
+        writeFile(QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("keep.txt")));
+        QTest::mouseClick(mainWindow(screen).loadEncButton(), Qt::LeftButton);
         fixture.settle();
         auto* list = qobject_cast<LoadFileViewController*>(Presenter::shared().topController());
         QVERIFY(list != nullptr);
@@ -621,7 +622,7 @@ private slots:
         QVERIFY(topAlert() != nullptr);
         screen->resolveOnLeave();
         fixture.settle();
-        QVERIFY(QFileInfo::exists(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("keep.txt"))));
+        QVERIFY(QFileInfo::exists(QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("keep.txt"))));
         QCOMPARE(list->pendingDeletion(), QString());
         QVERIFY(qobject_cast<Placeholder*>(Presenter::shared().topController()) != nullptr);
     }

@@ -2,7 +2,7 @@
 // extension (regular files only, read off the window's thread, within the areas' bound), and
 // what a failure leaves behind.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -31,7 +31,8 @@
 #include <sys/stat.h>
 
 using ui::test::activeToastText;
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -105,14 +106,14 @@ class ScreensFilesTest : public QObject {
     // still up: the clock does not move).
     void waitForLoad()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextFileLoading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).screenState().isTextFileLoading(), 10000);
         QCoreApplication::processEvents();
     }
 
     // Opens a save dialog and answers it with the typed name (Continue).
     void saveAs(bool encrypted, const QString& typed)
     {
-        QTest::mouseClick(encrypted ? probe(screen).saveEncButton() : probe(screen).saveDecButton(), Qt::LeftButton);
+        QTest::mouseClick(encrypted ? mainWindow(screen).saveEncButton() : mainWindow(screen).saveDecButton(), Qt::LeftButton);
         fixture.settle();
         ImageAlertDialog* dialog = topDialog();
         QVERIFY(dialog != nullptr);
@@ -128,7 +129,7 @@ private slots:
     {
         fixture.setUpTest();
         screen = new RecordingScreen;
-        probe(screen).skipFirstAppearance();
+        screenOf(screen).screenState().firstAppearanceDone();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -156,25 +157,25 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, file);
         QFETCH(QString, lastName);
-        probe(screen).decryptedTextView()->setText(QStringLiteral("  a\u00A0b\r\nc  "));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("  a\u00A0b\r\nc  "));
         saveAs(false, typed);
-        const QString path = QDir(probe(screen).unencryptedDirectory()).filePath(file);
+        const QString path = QDir(screenOf(screen).documentFolders().unencrypted()).filePath(file);
         // Trimmed of blanks, UTF-8 without a byte-order mark, written as shown.
         QCOMPARE(readAll(path), QStringLiteral("a\u00A0b\nc").toUtf8());
-        QCOMPARE(probe(screen).lastFileName(), lastName);
-        QVERIFY(probe(screen).bottomStatusBar()->text().contains(file));
+        QCOMPARE(screenOf(screen).textFileFlow().lastFileName(), lastName);
+        QVERIFY(mainWindow(screen).bottomStatusBar()->text().contains(file));
     }
 
     void prefillFollowsTheSetting()
     {
-        probe(screen).decryptedTextView()->setText(QStringLiteral("x"));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("x"));
         saveAs(false, QStringLiteral("first"));
-        QTest::mouseClick(probe(screen).saveDecButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow(screen).saveDecButton(), Qt::LeftButton);
         fixture.settle();
         QCOMPARE(topDialog()->getTextFieldText(), QStringLiteral("first"));
         topDialog()->dismiss(false);
         UserDefaults::standard().setBool(QStringLiteral("prefillfilename_key"), false);
-        QTest::mouseClick(probe(screen).saveDecButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow(screen).saveDecButton(), Qt::LeftButton);
         fixture.settle();
         QCOMPARE(topDialog()->getTextFieldText(), QString());
         topDialog()->dismiss(false);
@@ -182,16 +183,16 @@ private slots:
 
     void replaceAsksFirst()
     {
-        const QString path = QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("old.txt"));
+        const QString path = QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("old.txt"));
         writeFile(path, "before");
-        probe(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
         saveAs(true, QStringLiteral("old"));
         QCOMPARE(topDialog()->objectName(), QStringLiteral("replaceDialog"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);  // Cancel
         fixture.settle();
         QCOMPARE(readAll(path), QByteArray("before"));
         saveAs(true, QStringLiteral("old"));
-        probe(screen).encryptedTextView()->setText(QStringLiteral("BBBB!"));  // the text at Continue is saved
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("BBBB!"));  // the text at Continue is saved
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         fixture.settle();
         QCOMPARE(readAll(path), QByteArray("BBBB!"));
@@ -201,15 +202,15 @@ private slots:
     {
         // A directory in which no file can be made, whoever runs the test (root ignores
         // permissions, not a read-only file system): the write fails.
-        QDir(probe(screen).encryptedDirectory()).removeRecursively();
-        QVERIFY(QFile::link(QStringLiteral("/proc"), probe(screen).encryptedDirectory()));
-        probe(screen).setEncryptedTextFresh(true);
-        probe(screen).encryptedTextView()->setText(QStringLiteral("CCCC!"));
-        probe(screen).setEncTextColorBlackOrBlue();
+        QDir(screenOf(screen).documentFolders().encrypted()).removeRecursively();
+        QVERIFY(QFile::link(QStringLiteral("/proc"), screenOf(screen).documentFolders().encrypted()));
+        screenOf(screen).screenState().encryptionLanded();
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("CCCC!"));
+        screenOf(screen).setEncTextColorBlackOrBlue();
         saveAs(true, QStringLiteral("x"));
         QTRY_VERIFY_WITH_TIMEOUT(!activeToastText().isEmpty(), 5000);
-        QVERIFY(probe(screen).isEncryptedTextFresh());
-        QVERIFY(!QFileInfo::exists(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("x.txt"))));
+        QVERIFY(screenOf(screen).screenState().isEncryptedTextFresh());
+        QVERIFY(!QFileInfo::exists(QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("x.txt"))));
         // (A name too long for the file system is refused by the dialog itself: tst_screens_names.)
     }
 
@@ -227,20 +228,20 @@ private slots:
     {
         QFETCH(int, mask);
         QFETCH(int, fileMode);
-        for (const QString& dir : {probe(screen).documentsDirectory(), probe(screen).unencryptedDirectory(),
-                                   probe(screen).encryptedDirectory()}) {
+        for (const QString& dir : {screenOf(screen).documentFolders().root(), screenOf(screen).documentFolders().unencrypted(),
+                                   screenOf(screen).documentFolders().encrypted()}) {
             QCOMPARE(modeOf(dir), 0700);
         }
         const mode_t saved = ::umask(mode_t(mask));
-        probe(screen).decryptedTextView()->setText(QStringLiteral("the secret"));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("the secret"));
         saveAs(false, QStringLiteral("secret"));
-        const QString path = QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("secret.txt"));
+        const QString path = QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("secret.txt"));
         QCOMPARE(readAll(path), QByteArray("the secret"));
         QCOMPARE(modeOf(path), fileMode);
         // Replacing a file the user made readable for all.
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                                 QFileDevice::ReadOther));
-        probe(screen).decryptedTextView()->setText(QStringLiteral("the new secret"));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("the new secret"));
         saveAs(false, QStringLiteral("secret"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // the replace dialog
         fixture.settle();
@@ -248,7 +249,7 @@ private slots:
         QCOMPARE(readAll(path), QByteArray("the new secret"));
         QCOMPARE(modeOf(path), fileMode);
         // No temporary file is left beside it.
-        QCOMPARE(QDir(probe(screen).unencryptedDirectory()).entryList(QDir::Files | QDir::Hidden),
+        QCOMPARE(QDir(screenOf(screen).documentFolders().unencrypted()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{"secret.txt"});
     }
 
@@ -299,10 +300,10 @@ private slots:
         } else {
             writeFile(blocked, "a file, not a folder");
         }
-        probe(screen).useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
+        screenOf(screen).useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
         if (road == QLatin1String("make from the file list")) {
-            writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("c.png")), "a picture");
-            probe(screen).textSession().adoptEncryptor(session());
+            writeFile(QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("c.png")), "a picture");
+            screenOf(screen).textSession().adoptEncryptor(session());
         }
         outlet<TextView>("decryptedTextView")->setText(QStringLiteral("plain"));
         outlet<TextView>("encryptedTextView")->setText(QStringLiteral("AAAA!"));
@@ -317,14 +318,14 @@ private slots:
                 QTest::mouseClick(outlet<QWidget>("loadEncButton"), Qt::LeftButton);
             } else if (road == QLatin1String("read from the albums")) {
                 fixture.fakes->imagePicker.result = {{QStringLiteral("x.jpg"), QStringLiteral("/nowhere/x.jpg")}};
-                probe(screen).openSteganogramActionSheet();
+                screenOf(screen).steganogramFlow().openSteganogramActionSheet();
                 screen->actionSheet(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")),
                                     IndexPath{0, 0});
                 QTRY_COMPARE_WITH_TIMEOUT(fixture.fakes->imagePicker.picks, 1, 5000);
                 QCoreApplication::processEvents();
             } else if (road == QLatin1String("make into the album")) {
-                probe(screen).setCarrierImage(QImage(8, 8, QImage::Format_RGB32), 1.0, 90);
-                probe(screen).steganogramFileNameEntered(QStringLiteral("holiday"));
+                screenOf(screen).steganogramFlow().setCarrierImage(QImage(8, 8, QImage::Format_RGB32), 1.0, 90);
+                screenOf(screen).steganogramFlow().steganogramFileNameEntered(QStringLiteral("holiday"));
             } else {
                 screen->makeSteganogramAsTheScreenDoes(QStringLiteral("c.png"));
             }
@@ -337,11 +338,11 @@ private slots:
         QCOMPARE(outlet<QLabel>("bottomStatusBar")->palette().color(QPalette::Window), QColor(200, 0, 0));
         // Nothing was opened over the screen, nothing started; the texts are as they were.
         QCOMPARE(Presenter::shared().topController(), screen);
-        QVERIFY(!probe(screen).isSteganogramRunning());
-        QVERIFY(!probe(screen).waitDialog());
-        QVERIFY(!probe(screen).hasCarrierImage());
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("plain"));
-        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("AAAA!"));
+        QVERIFY(!screenOf(screen).screenState().isSteganogramRunning());
+        QVERIFY(!screenOf(screen).screenMessages().waitDialog());
+        QVERIFY(!screenOf(screen).steganogramFlow().hasCarrierImage());
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("plain"));
+        QCOMPARE(screenOf(screen).encryptedText(), QStringLiteral("AAAA!"));
         QVERIFY(QFileInfo(blocked).isSymLink() || readAll(blocked) == "a file, not a folder");
 
         // The obstacle gone, the same use makes the folder and goes on.
@@ -355,8 +356,8 @@ private slots:
                 fixture.settle();
             }
             QCOMPARE(topDialog() ? topDialog()->objectName() : QString(), QStringLiteral("fileNameDialog"));
-            QVERIFY(QFileInfo(road.endsWith(QLatin1String("plain")) ? probe(screen).unencryptedDirectory()
-                                                                    : probe(screen).encryptedDirectory())
+            QVERIFY(QFileInfo(road.endsWith(QLatin1String("plain")) ? screenOf(screen).documentFolders().unencrypted()
+                                                                    : screenOf(screen).documentFolders().encrypted())
                         .isDir());
             QCOMPARE(activeToastText(), QString());
         }
@@ -408,7 +409,7 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(QString, hook);
         const QString directory =
-            marker == QLatin1String("E") ? probe(screen).encryptedDirectory() : probe(screen).unencryptedDirectory();
+            marker == QLatin1String("E") ? screenOf(screen).documentFolders().encrypted() : screenOf(screen).documentFolders().unencrypted();
         const QString path = QDir(directory).filePath(name);
         if (kind == QLatin1String("file")) {
             writeFile(path, bytes);
@@ -423,59 +424,60 @@ private slots:
         }
         screen->addItemViewController(nullptr, {name, marker});
         waitForLoad();
-        QCOMPARE(probe(screen).plainText(), plain);
-        QCOMPARE(probe(screen).encryptedText(), encrypted);
+        QCOMPARE(screenOf(screen).plainText(), plain);
+        QCOMPARE(screenOf(screen).encryptedText(), encrypted);
         QCOMPARE(screen->hooks, hook.isEmpty() ? QStringList() : QStringList{hook});
         if (!toast.isEmpty()) {
             QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), toast, 5000);
         }
         if (name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) {
-            QCOMPARE(probe(screen).lastFileName(), name.left(name.lastIndexOf(QLatin1Char('.'))));
+            QCOMPARE(screenOf(screen).textFileFlow().lastFileName(), name.left(name.lastIndexOf(QLatin1Char('.'))));
         }
         const bool loaded = !plain.isEmpty() || !encrypted.isEmpty();
-        QCOMPARE(probe(screen).bottomStatusBar()->text().contains(QStringLiteral("File loaded: ") + name), loaded);
+        QCOMPARE(mainWindow(screen).bottomStatusBar()->text().contains(QStringLiteral("File loaded: ") + name), loaded);
     }
 
     // A read that takes a while: the wait dialog comes after half a second, the areas take no
     // edits meanwhile, and the window goes on answering; then the text lands and all is as before.
     void aLongReadShowsTheWaitDialogAndKeepsTheTexts()
     {
-        writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("long.txt")), "the file's text");
+        writeFile(QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("long.txt")), "the file's text");
         auto gate = std::make_shared<QSemaphore>();
-        probe(screen).setTextFileReader([gate](const QString& path) {
+        screenOf(screen).textFileFlow().setTextFileReader([gate](const QString& path) {
             gate->acquire();
-            return ui::test::MainScreenProbe::readTextFile(path);
+            return ui::screens::TextFileFlow::readTextFile(path);
         });
-        probe(screen).decryptedTextView()->setText(QStringLiteral("before"));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("before"));
         screen->addItemViewController(nullptr, {QStringLiteral("long.txt"), QStringLiteral("U")});
-        QVERIFY(probe(screen).isTextFileLoading());
+        QVERIFY(screenOf(screen).screenState().isTextFileLoading());
         // Typing into either area changes nothing while the file is read.
-        for (TextView* area : {probe(screen).decryptedTextView(), probe(screen).encryptedTextView()}) {
+        for (TextView* area : {mainWindow(screen).decryptedTextView(), mainWindow(screen).encryptedTextView()}) {
             QVERIFY(area->isReadOnly());
         }
-        probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
-        QTest::keyClicks(probe(screen).decryptedTextView(), QStringLiteral("typed"));
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("before"));
+        mainWindow(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(mainWindow(screen).decryptedTextView(), QStringLiteral("typed"));
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("before"));
         fixture.advance(400);
-        QVERIFY(!probe(screen).waitDialog());
+        QVERIFY(!screenOf(screen).screenMessages().waitDialog());
         fixture.advance(200);
-        QVERIFY(probe(screen).waitDialog());
+        QVERIFY(screenOf(screen).screenMessages().waitDialog());
         // The message as it reads; the spinner stands beside it, not in blanks before it.
-        QCOMPARE(probe(screen).waitDialog()->message(), localized(QStringLiteral("common_spec_wait_processing")));
+        QCOMPARE(screenOf(screen).screenMessages().waitDialog()->message(),
+                 localized(QStringLiteral("common_spec_wait_processing")));
         gate->release();
         waitForLoad();
-        QVERIFY(!probe(screen).waitDialog());
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("the file's text"));
-        QVERIFY(probe(screen).bottomStatusBar()->text().contains(QStringLiteral("File loaded: long.txt")));
-        QCOMPARE(probe(screen).unencCounterLabel()->text(), QStringLiteral("15"));
-        for (TextView* area : {probe(screen).decryptedTextView(), probe(screen).encryptedTextView()}) {
+        QVERIFY(!screenOf(screen).screenMessages().waitDialog());
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("the file's text"));
+        QVERIFY(mainWindow(screen).bottomStatusBar()->text().contains(QStringLiteral("File loaded: long.txt")));
+        QCOMPARE(mainWindow(screen).unencCounterLabel()->text(), QStringLiteral("15"));
+        for (TextView* area : {mainWindow(screen).decryptedTextView(), mainWindow(screen).encryptedTextView()}) {
             QVERIFY(!area->isReadOnly());
         }
         // A short read shows no dialog at all.
-        probe(screen).setTextFileReader(&ui::test::MainScreenProbe::readTextFile);
+        screenOf(screen).textFileFlow().setTextFileReader(&ui::screens::TextFileFlow::readTextFile);
         screen->addItemViewController(nullptr, {QStringLiteral("long.txt"), QStringLiteral("U")});
         waitForLoad();
-        QVERIFY(!probe(screen).waitDialog());
+        QVERIFY(!screenOf(screen).screenMessages().waitDialog());
         QCOMPARE(fixture.fakes->idleInhibitor.calls, (QStringList{"inhibit", "uninhibit"}));
     }
 
@@ -483,34 +485,34 @@ private slots:
     // over it.
     void aChangeMadeDuringTheReadWins()
     {
-        writeFile(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("late.txt")), "QUFBQQ==!");
+        writeFile(QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("late.txt")), "QUFBQQ==!");
         auto gate = std::make_shared<QSemaphore>();
-        probe(screen).setTextFileReader([gate](const QString& path) {
+        screenOf(screen).textFileFlow().setTextFileReader([gate](const QString& path) {
             gate->acquire();
-            return ui::test::MainScreenProbe::readTextFile(path);
+            return ui::screens::TextFileFlow::readTextFile(path);
         });
         screen->addItemViewController(nullptr, {QStringLiteral("late.txt"), QStringLiteral("E")});
         Pasteboard::general().setString(QStringLiteral("pasted!"));
-        QTest::mouseClick(probe(screen).pasteEncButton(), Qt::LeftButton);
-        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("pasted!"));
+        QTest::mouseClick(mainWindow(screen).pasteEncButton(), Qt::LeftButton);
+        QCOMPARE(screenOf(screen).encryptedText(), QStringLiteral("pasted!"));
         gate->release();
         waitForLoad();
-        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("pasted!"));
-        QVERIFY(!probe(screen).bottomStatusBar()->text().contains(QStringLiteral("late.txt")));
-        QCOMPARE(probe(screen).encCounterLabel()->text(), QStringLiteral("7"));
+        QCOMPARE(screenOf(screen).encryptedText(), QStringLiteral("pasted!"));
+        QVERIFY(!mainWindow(screen).bottomStatusBar()->text().contains(QStringLiteral("late.txt")));
+        QCOMPARE(mainWindow(screen).encCounterLabel()->text(), QStringLiteral("7"));
     }
 
     // Whatever the read throws ends as "Invalid file" on the window's thread.
     void aReadThatThrowsIsAnInvalidFile()
     {
-        writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("huge.txt")), "x");
-        probe(screen).setTextFileReader([](const QString&) -> Documents::TextFileContents { throw std::bad_alloc(); });
-        probe(screen).decryptedTextView()->setText(QStringLiteral("kept"));
+        writeFile(QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("huge.txt")), "x");
+        screenOf(screen).textFileFlow().setTextFileReader([](const QString&) -> Documents::TextFileContents { throw std::bad_alloc(); });
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("kept"));
         screen->addItemViewController(nullptr, {QStringLiteral("huge.txt"), QStringLiteral("U")});
         waitForLoad();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("Invalid file")), 5000);
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
-        QVERIFY(!probe(screen).decryptedTextView()->isReadOnly());
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("kept"));
+        QVERIFY(!mainWindow(screen).decryptedTextView()->isReadOnly());
     }
 
     // A text longer than the areas can take is refused before it is read or put in, with the
@@ -522,23 +524,23 @@ private slots:
             localized(QStringLiteral("warning_textTooLarge"))
                 .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(FirstViewController::maxTextLength)))
                 .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(FirstViewController::maxParagraphLength)));
-        const QString path = QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("big.txt"));
+        const QString path = QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("big.txt"));
         {
             QFile big(path);
             QVERIFY(big.open(QIODevice::WriteOnly));
             QVERIFY(big.resize(FirstViewController::maxTextFileBytes + 1));  // sparse: nothing is written
         }
         int reads = 0;
-        probe(screen).setTextFileReader([&reads](const QString& p) {
+        screenOf(screen).textFileFlow().setTextFileReader([&reads](const QString& p) {
             ++reads;
-            return ui::test::MainScreenProbe::readTextFile(p);
+            return ui::screens::TextFileFlow::readTextFile(p);
         });
-        probe(screen).decryptedTextView()->setText(QStringLiteral("kept"));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("kept"));
         screen->addItemViewController(nullptr, {QStringLiteral("big.txt"), QStringLiteral("U")});
         waitForLoad();
         QCOMPARE(reads, 0);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("kept"));
         // One byte fewer is taken, in paragraphs within their bound; one paragraph over it is not.
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         const QByteArray paragraph(FirstViewController::maxParagraphLength - 1, 'p');
@@ -548,42 +550,42 @@ private slots:
         }
         lines.truncate(FirstViewController::maxTextFileBytes);
         writeFile(path, lines);
-        QCOMPARE(ui::test::MainScreenProbe::readTextFile(path).text.value_or(QString()).size(),
+        QCOMPARE(ui::screens::TextFileFlow::readTextFile(path).text.value_or(QString()).size(),
                  FirstViewController::maxTextLength);
         writeFile(path, "a\n" + paragraph + "pp\nb");
-        probe(screen).setTextFileReader(&ui::test::MainScreenProbe::readTextFile);
+        screenOf(screen).textFileFlow().setTextFileReader(&ui::screens::TextFileFlow::readTextFile);
         screen->addItemViewController(nullptr, {QStringLiteral("big.txt"), QStringLiteral("U")});
         waitForLoad();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("kept"));
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
 
         const QString longText(FirstViewController::maxTextLength + 1, QLatin1Char('A'));
         Pasteboard::general().setString(longText);
-        QTest::mouseClick(probe(screen).pasteDecButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow(screen).pasteDecButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("kept"));
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
-        probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(probe(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
+        mainWindow(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(mainWindow(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("kept"));
         // A paragraph over its bound, by either way of pasting.
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         Pasteboard::general().setString(QString(FirstViewController::maxParagraphLength + 1, QLatin1Char('B')));
-        QTest::keyClick(probe(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(mainWindow(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
-        QTest::mouseClick(probe(screen).pasteEncButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow(screen).pasteEncButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(probe(screen).encryptedText(), QString());
+        QCOMPARE(screenOf(screen).encryptedText(), QString());
         // Within both bounds a paste goes in.
         QString within = QString(FirstViewController::maxParagraphLength - 10, QLatin1Char('C')) + QLatin1Char('\n');
         within = within.repeated(FirstViewController::maxTextLength / within.size());
         Pasteboard::general().setString(within);
-        probe(screen).decryptedTextView()->selectAll();
-        QTest::keyClick(probe(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(probe(screen).plainText(), within);
+        mainWindow(screen).decryptedTextView()->selectAll();
+        QTest::keyClick(mainWindow(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(screenOf(screen).plainText(), within);
     }
 
     // A result the area would not take back is not put in, and the texts stay: an envelope
@@ -596,7 +598,7 @@ private slots:
                 .replace(QLatin1String("<1>"), QLocale().toString(qlonglong(FirstViewController::maxTextLength)))
                 .replace(QLatin1String("<2>"), QLocale().toString(qlonglong(FirstViewController::maxParagraphLength)));
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-        const auto waitForJob = [this] { QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).textSession().isRunning(), 60000); };
+        const auto waitForJob = [this] { QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).textSession().isRunning(), 60000); };
 
         // Lines of random letters: even compressed, the envelope (one paragraph) is longer than
         // half of the text.
@@ -609,27 +611,27 @@ private slots:
             }
             plain += QLatin1Char('\n');
         }
-        probe(screen).decryptedTextView()->setText(plain);
-        probe(screen).encryptedTextView()->setText(QStringLiteral("kept"));
-        QTest::mouseClick(probe(screen).encryptButton(), Qt::LeftButton);
+        mainWindow(screen).decryptedTextView()->setText(plain);
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("kept"));
+        QTest::mouseClick(mainWindow(screen).encryptButton(), Qt::LeftButton);
         waitForJob();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("kept"));
-        QCOMPARE(probe(screen).plainText(), plain);
+        QCOMPARE(screenOf(screen).encryptedText(), QStringLiteral("kept"));
+        QCOMPARE(screenOf(screen).plainText(), plain);
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
 
         // One paragraph over the bound, compressed into a short envelope.
         const std::u16string wide(FirstViewController::maxParagraphLength + 1, u'z');
         const QString envelope = QString::fromStdU16String(
-            probe(screen).textSession().encryptor()->encryptString(wide, 0, 0, true));
+            screenOf(screen).textSession().encryptor()->encryptString(wide, 0, 0, true));
         QVERIFY(envelope.size() < 10'000);
-        probe(screen).decryptedTextView()->setText(QStringLiteral("kept"));
-        probe(screen).encryptedTextView()->setText(envelope);
-        QTest::mouseClick(probe(screen).decryptButton(), Qt::LeftButton);
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("kept"));
+        mainWindow(screen).encryptedTextView()->setText(envelope);
+        QTest::mouseClick(mainWindow(screen).decryptButton(), Qt::LeftButton);
         waitForJob();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), tooLarge, 5000);
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("kept"));
-        QCOMPARE(probe(screen).encryptedText(), envelope);
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("kept"));
+        QCOMPARE(screenOf(screen).encryptedText(), envelope);
     }
 };
 

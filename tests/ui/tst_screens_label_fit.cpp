@@ -6,7 +6,7 @@
 // rectangle, in the widget's own font metrics, at no less than 11 px, and overlap no other text.
 
 #include "tests/ui/support/LabelFit.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
@@ -32,7 +32,8 @@
 #include <QPainter>
 #include <QTest>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::test::labelFitProblems;
@@ -73,7 +74,7 @@ class ScreensLabelFitTest : public QObject {
         Localization::setLanguage(language);
         Screen::main()->resize(width, 844);
         screen = new FirstViewController;
-        probe(screen).skipFirstAppearance();
+        screenOf(screen).screenState().firstAppearanceDone();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -175,24 +176,24 @@ private slots:
     void mainScreen()
     {
         startMainScreen();
-        probe(screen).showBottomToolbar();
-        probe(screen).printStatusTextRed(localized(QStringLiteral("Session Password is not Set")));
+        screenOf(screen).showBottomToolbar();
+        screenOf(screen).screenMessages().printStatusTextRed(localized(QStringLiteral("Session Password is not Set")));
         check(QStringLiteral("main screen"), screen->view());
-        probe(screen).printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) +
+        screenOf(screen).screenMessages().printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) +
                                         QStringLiteral("Tessaly C4 (2048 bit)"));
         check(QStringLiteral("main screen, status"), screen->view());
         // The Share titles in place of Copy.
         UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), true);
         fixture.settle();
-        QCOMPARE(probe(screen).shareDecButton()->text(), localized(QStringLiteral("Share")));
+        QCOMPARE(mainWindow(screen).shareDecButton()->text(), localized(QStringLiteral("Share")));
         check(QStringLiteral("main screen, share"), screen->view());
         // The low-memory warning, in the screen's own toast.
-        probe(screen).didReceiveMemoryWarning();
+        screenOf(screen).didReceiveMemoryWarning();
         fixture.advance(500);
         checkToast(QStringLiteral("main screen, low memory"));
         // Editing: the Done buttons are shown.
-        screen->textViewDidBeginEditing(probe(screen).decryptedTextView());
-        QVERIFY(probe(screen).doneDecButton()->isVisible());
+        screen->textViewDidBeginEditing(mainWindow(screen).decryptedTextView());
+        QVERIFY(mainWindow(screen).doneDecButton()->isVisible());
         check(QStringLiteral("main screen, editing"), screen->view());
         report();
     }
@@ -291,10 +292,10 @@ private slots:
     {
         startMainScreen();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-        probe(screen).showErrorDialog(localized(QStringLiteral("Incorrect password or corrupted data")));
+        screenOf(screen).screenMessages().showErrorDialog(localized(QStringLiteral("Incorrect password or corrupted data")));
         check(QStringLiteral("error dialog"));
         closeTop();
-        probe(screen).showOKDialog(localized(QStringLiteral("common_text_encryptionReport")),
+        screenOf(screen).screenMessages().showOKDialog(localized(QStringLiteral("common_text_encryptionReport")),
                              localized(QStringLiteral("common_text_algorithm")) + QStringLiteral(": <b>AES (256 bit) + F5</b>"));
         check(QStringLiteral("report dialog"));
         closeTop();
@@ -304,36 +305,36 @@ private slots:
         } prompts[] = {{"Save Unencrypted Text to File", 1}, {"Save Encrypted Text to File", 3},
                        {"steganography_title_parameters", 10}};
         for (const auto& prompt : prompts) {
-            probe(screen).openFileNameDialog(localized(QLatin1String(prompt.title)), prompt.tag);
+            screenOf(screen).textFileFlow().openFileNameDialog(localized(QLatin1String(prompt.title)), prompt.tag);
             check(QStringLiteral("file-name dialog %1").arg(QLatin1String(prompt.title)));
             closeTop();
         }
         // The question before replacing a file.
-        QFile existing(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("notes.txt")));
+        QFile existing(QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("notes.txt")));
         QVERIFY(existing.open(QIODevice::WriteOnly));
         existing.close();
         screen->didRecieveDataFromDialogWithDialog(nullptr, {1, QStringLiteral("notes")});
         check(QStringLiteral("replace dialog"));
         closeTop();
         // The question before copying a red encrypted text.
-        probe(screen).decryptedTextView()->setText(QStringLiteral("plain"));
-        probe(screen).encryptedTextView()->setText(QStringLiteral("not the envelope of it"));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("plain"));
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("not the envelope of it"));
         screen->copyEncToSystemPasteboard();
         check(QStringLiteral("copy confirmation"));
         closeTop();
         // The question before editing the encrypted text.
-        QVERIFY(!screen->textViewShouldBeginEditing(probe(screen).encryptedTextView()));
+        QVERIFY(!screen->textViewShouldBeginEditing(mainWindow(screen).encryptedTextView()));
         check(QStringLiteral("edit alert"));
         // Answered No, as the lock screen answers it.
         currentAlertView()->dismissWithClickedButtonIndex(0, false);
         fixture.settle();
         closeTop();
         // The steganography note, then the menu it leads to.
-        probe(screen).setSteganographyNoteSeen(false);
-        probe(screen).openSteganography();
+        screenOf(screen).steganogramFlow().setNoteCounter(false ? 1 : 0);
+        screenOf(screen).steganogramFlow().openSteganography();
         check(QStringLiteral("steganography note"));
         closeTop();
-        probe(screen).openSteganogramActionSheet();
+        screenOf(screen).steganogramFlow().openSteganogramActionSheet();
         fixture.settle();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         QVERIFY(sheet != nullptr);
@@ -353,10 +354,10 @@ private slots:
         QTest::keyClicks(view->heightTF(), QStringLiteral("3000"));
         check(QStringLiteral("steganogram dialog, warning"));
         closeTop();
-        probe(screen).showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+        screenOf(screen).screenMessages().showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
         fixture.advance(400);
         check(QStringLiteral("wait dialog"));
-        probe(screen).dismissWaitDialog();
+        screenOf(screen).screenMessages().dismissWaitDialog();
         report();
     }
 };

@@ -6,7 +6,7 @@
 // language.
 
 #include "tests/ui/support/LabelFit.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/Toasts.h"
@@ -27,7 +27,8 @@
 #include <QPushButton>
 #include <QTest>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::test::labelFitProblems;
@@ -60,7 +61,7 @@ class ScreensLayoutTest : public QObject {
     {
         Screen::main()->resize(width, height);
         screen = new FirstViewController;
-        probe(screen).skipFirstAppearance();
+        screenOf(screen).screenState().firstAppearanceDone();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
     }
@@ -169,22 +170,22 @@ private slots:
     {
         QFETCH(int, width);
         startMainScreen(width);
-        probe(screen).showBottomToolbar();
+        screenOf(screen).showBottomToolbar();
         fixture.settle();
         QCoreApplication::sendPostedEvents();
         const int centre = width / 2;
         const auto centred = [centre](const QRect& r) { return std::abs(r.center().x() - centre) <= 1; };
         // The text areas take the width.
-        QCOMPARE(placeOf(probe(screen).decryptedTextView()).width(), width - 16);
-        QCOMPARE(placeOf(probe(screen).encryptedTextView()).width(), width - 16);
+        QCOMPARE(placeOf(mainWindow(screen).decryptedTextView()).width(), width - 16);
+        QCOMPARE(placeOf(mainWindow(screen).encryptedTextView()).width(), width - 16);
         // The middle bar and the areas' rows: a phone's width, in the middle.
         const QRect bar =
-            span({probe(screen).passwordButton(), probe(screen).encryptButton(), probe(screen).decryptButton(),
-                  probe(screen).cleanButton(), probe(screen).moreButton()});
+            span({mainWindow(screen).passwordButton(), mainWindow(screen).encryptButton(), mainWindow(screen).decryptButton(),
+                  mainWindow(screen).cleanButton(), mainWindow(screen).moreButton()});
         QCOMPARE(bar.width(), widestColumn - 16);
         QVERIFY(centred(bar));
-        QCOMPARE(probe(screen).encryptButton()->y(), probe(screen).moreButton()->y());
-        QVERIFY(probe(screen).encryptButton()->width() < 200);
+        QCOMPARE(mainWindow(screen).encryptButton()->y(), mainWindow(screen).moreButton()->y());
+        QVERIFY(mainWindow(screen).encryptButton()->width() < 200);
         // Each area's row lines up with its area: the buttons from its left edge, the counter at
         // its right edge (a counter in the middle of the window belongs to nothing).
         const struct {
@@ -192,8 +193,8 @@ private slots:
             QWidget* first;
             QWidget* counter;
         } rows[] = {
-            {probe(screen).decryptedTextView(), probe(screen).loadDecButton(), probe(screen).unencCounterLabel()},
-            {probe(screen).encryptedTextView(), probe(screen).loadEncButton(), probe(screen).encCounterLabel()}};
+            {mainWindow(screen).decryptedTextView(), mainWindow(screen).loadDecButton(), mainWindow(screen).unencCounterLabel()},
+            {mainWindow(screen).encryptedTextView(), mainWindow(screen).loadEncButton(), mainWindow(screen).encCounterLabel()}};
         for (const auto& row : rows) {
             const QRect area = placeOf(row.area);
             QCOMPARE(placeOf(row.first).left(), area.left());
@@ -203,12 +204,12 @@ private slots:
         // The tool bar's items likewise.
         QList<QWidget*> items;
         for (int tag = 1; tag <= 5; ++tag) {
-            items << probe(screen).bottomTabBar()->buttonForTag(tag);
+            items << mainWindow(screen).bottomTabBar()->buttonForTag(tag);
         }
         const QRect tabs = span(items);
         QVERIFY(tabs.width() <= widestColumn);
         QVERIFY(centred(tabs));
-        QCOMPARE(placeOf(probe(screen).bottomTabBar()).width(), width);
+        QCOMPARE(placeOf(mainWindow(screen).bottomTabBar()).width(), width);
     }
 
     void sheetEndsAboveTheStatusLine_data()
@@ -224,18 +225,18 @@ private slots:
     {
         QFETCH(int, width);
         startMainScreen(width);
-        probe(screen).showBottomToolbar();
+        screenOf(screen).showBottomToolbar();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-        probe(screen).setSteganographyNoteSeen(true);
-        probe(screen).openSteganogramActionSheet();
+        screenOf(screen).steganogramFlow().setNoteCounter(true ? 1 : 0);
+        screenOf(screen).steganogramFlow().openSteganogramActionSheet();
         fixture.settle();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         QVERIFY(sheet != nullptr);
         QCOMPARE(placeOf(sheet), placeOf(screen->view()));
         for (KvActionSheetSection* section : sheet->sections()) {
             const QRect card = placeOf(section);
-            for (QWidget* below : {static_cast<QWidget*>(probe(screen).bottomStatusBar()),
-                                   static_cast<QWidget*>(probe(screen).bottomTabBar())}) {
+            for (QWidget* below : {static_cast<QWidget*>(mainWindow(screen).bottomStatusBar()),
+                                   static_cast<QWidget*>(mainWindow(screen).bottomTabBar())}) {
                 QVERIFY2(!card.intersects(placeOf(below)),
                          qPrintable(QStringLiteral("a card %1-%2 over %3 %4-%5").arg(card.top()).arg(card.bottom())
                                         .arg(below->objectName()).arg(placeOf(below).top()).arg(placeOf(below).bottom())));
@@ -251,8 +252,8 @@ private slots:
         QFETCH(int, width);
         startMainScreen(width);
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-        probe(screen).setSteganographyNoteSeen(true);
-        probe(screen).openSteganogramActionSheet();
+        screenOf(screen).steganogramFlow().setNoteCounter(true ? 1 : 0);
+        screenOf(screen).steganogramFlow().openSteganogramActionSheet();
         fixture.settle();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         QVERIFY(sheet != nullptr);
@@ -265,7 +266,7 @@ private slots:
         sheet->dismissAnimated(false);
         fixture.settle();
 
-        probe(screen).showErrorDialog(localized(QStringLiteral("Incorrect password or corrupted data")));
+        screenOf(screen).screenMessages().showErrorDialog(localized(QStringLiteral("Incorrect password or corrupted data")));
         fixture.settle();
         auto* dialog = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController());
         QVERIFY(dialog != nullptr);
@@ -336,13 +337,13 @@ private slots:
         for (const QString& code : Localization::supportedLanguages()) {
             Localization::setLanguage(code);
             startMainScreen(width);
-            probe(screen).showBottomToolbar();
+            screenOf(screen).showBottomToolbar();
             expectReadable(code + QStringLiteral(" main screen"), screen->view());
             auto* settings = new SettingsViewController({.showDoneButton = true});
             screen->present(new NavigationController(settings), false);
             expectReadable(code + QStringLiteral(" settings"), Presenter::shared().topController()->view());
             closeTop();
-            probe(screen).openSteganogramActionSheet();
+            screenOf(screen).steganogramFlow().openSteganogramActionSheet();
             fixture.settle();
             if (auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"))) {
                 expectReadable(code + QStringLiteral(" menu"), sheet);

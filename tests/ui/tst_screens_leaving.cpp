@@ -9,7 +9,7 @@
 // The saves run in child processes of this program (--save-child, below), which stop at the
 // step named and are killed there; the program started again is the real veiltext.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Alert.h"
@@ -46,7 +46,8 @@
 
 using namespace ui::platform;
 using namespace ui::screens;
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using ::platform::StagedFile;
 
 namespace {
@@ -168,7 +169,7 @@ class ScreensLeavingTest : public QObject {
     void start()
     {
         screen = new FirstViewController(standIns);
-        probe(screen).skipFirstAppearance();
+        screenOf(screen).screenState().firstAppearanceDone();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
@@ -179,7 +180,7 @@ class ScreensLeavingTest : public QObject {
     {
         auto gate = std::make_shared<QSemaphore>();
         heldJobs = gate;
-        runThenCallback(probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](JobResult<std::monostate>) {});
+        runThenCallback(screenOf(screen).jobs(), [gate] { gate->acquire(); }, screen, [](JobResult<std::monostate>) {});
         return gate;
     }
     // The program ended with the window: nothing of the texts nor the session is left.
@@ -208,7 +209,7 @@ private slots:
             heldJobs.reset();
         }
         if (screen != nullptr) {
-            probe(screen).jobs().waitUntilIdle();
+            screenOf(screen).jobs().waitUntilIdle();
         }
         if (!Screen::main()->isVisible()) {
             Screen::main()->show();

@@ -1,7 +1,7 @@
 // The main screen on the real widgets: start-up and settings, the session, encrypt and decrypt,
 // the colours and counters of the encrypted text, copy and paste, and leaving the application.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/CommonHelpers.h"
@@ -47,7 +47,8 @@
 #include <memory>
 
 using ui::test::activeToastText;
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -84,7 +85,7 @@ class ScreensMainTest : public QObject {
     }
     void waitForTextOperation()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).textSession().isRunning(), 30000);
     }
     void click(QAbstractButton* button)
     {
@@ -127,22 +128,22 @@ class ScreensMainTest : public QObject {
         confirmEditingIfAsked();
         QTest::keyClick(area, Qt::Key_Z, Qt::ControlModifier);
     }
-    QColor encryptedColour() const { return probe(screen).encryptedTextView()->palette().color(QPalette::Text); }
+    QColor encryptedColour() const { return mainWindow(screen).encryptedTextView()->palette().color(QPalette::Text); }
     // What the built-in settings of a first launch do on screen.
     void verifyBuiltInSettingsOnScreen()
     {
         // Text size 100 %: both areas at the laid-out 15 points.
-        QCOMPARE(pointsOf(probe(screen).encryptedTextView()->font()), 15.0);
-        QCOMPARE(pointsOf(probe(screen).decryptedTextView()->font()), 15.0);
+        QCOMPARE(pointsOf(mainWindow(screen).encryptedTextView()->font()), 15.0);
+        QCOMPARE(pointsOf(mainWindow(screen).decryptedTextView()->font()), 15.0);
         // Algorithm 6, the base-64 form that ends in "!" (encoding 0), no blanks (spacing 0), and
         // compression: a repetitive text comes out far shorter than it went in.
         setSession();
-        probe(screen).decryptedTextView()->setText(QString(4000, QLatin1Char('a')));
-        click(probe(screen).encryptButton());
+        mainWindow(screen).decryptedTextView()->setText(QString(4000, QLatin1Char('a')));
+        click(mainWindow(screen).encryptButton());
         waitForTextOperation();
-        const QString encrypted = probe(screen).encryptedText();
-        QVERIFY2(probe(screen).bottomStatusBar()->text().endsWith(QStringLiteral("Encrypted using Blowfish (448 bit)")),
-                 qPrintable(probe(screen).bottomStatusBar()->text()));
+        const QString encrypted = screenOf(screen).encryptedText();
+        QVERIFY2(mainWindow(screen).bottomStatusBar()->text().endsWith(QStringLiteral("Encrypted using Blowfish (448 bit)")),
+                 qPrintable(mainWindow(screen).bottomStatusBar()->text()));
         encengine::Encryptor reader(u"correct horse battery", 0);
         QCOMPARE(reader.decryptString(encrypted.toStdU16String()), std::u16string(4000, u'a'));
         QCOMPARE(reader.getDecryptAlgorithmComment(), std::u16string(u"Blowfish (448 bit)"));
@@ -150,7 +151,7 @@ class ScreensMainTest : public QObject {
         QVERIFY(!encrypted.contains(QLatin1Char(' ')));
         QVERIFY2(encrypted.size() < 400, qPrintable(QString::number(encrypted.size())));
         // Prefill on: a save prompt starts with the name last saved under.
-        click(probe(screen).saveDecButton());
+        click(mainWindow(screen).saveDecButton());
         fixture.settle();
         auto* prompt = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController());
         QVERIFY(prompt != nullptr);
@@ -158,7 +159,7 @@ class ScreensMainTest : public QObject {
         prompt->dialogViewController()->dialogView()->textField()->setText(QStringLiteral("first"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         fixture.settle();
-        click(probe(screen).saveEncButton());
+        click(mainWindow(screen).saveEncButton());
         fixture.settle();
         prompt = qobject_cast<ui::dialogs::ImageAlertDialog*>(Presenter::shared().topController());
         QVERIFY(prompt != nullptr);
@@ -179,7 +180,7 @@ class ScreensMainTest : public QObject {
         auto gate = std::make_shared<QSemaphore>();
         heldJobs = gate;
         ui::platform::runThenCallback(
-            probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+            screenOf(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
         return gate;
     }
 
@@ -202,7 +203,7 @@ private slots:
             heldJobs.reset();
         }
         if (screen != nullptr) {
-            probe(screen).jobs().waitUntilIdle();
+            screenOf(screen).jobs().waitUntilIdle();
         }
         if (!Screen::main()->isVisible()) {  // a test closed the window
             Screen::main()->show();
@@ -219,21 +220,21 @@ private slots:
     void firstLaunch()
     {
         start(true);
-        QCOMPARE(probe(screen).shareEncButton()->text(), QStringLiteral("Copy"));
+        QCOMPARE(mainWindow(screen).shareEncButton()->text(), QStringLiteral("Copy"));
         QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Album Q.V.R."));
-        QVERIFY(QDir(probe(screen).unencryptedDirectory()).exists());
-        QVERIFY(QDir(probe(screen).encryptedDirectory()).exists());
+        QVERIFY(QDir(screenOf(screen).documentFolders().unencrypted()).exists());
+        QVERIFY(QDir(screenOf(screen).documentFolders().encrypted()).exists());
         QCOMPARE(Placeholder::presented, QStringList{QStringLiteral("PasswordView")});
         QCOMPARE(AppDelegate::shared().firsViewController.data(), screen);
         // No session yet: the key button shows the lowest strength's key, never an empty square.
-        QCOMPARE(probe(screen).passwordButton()->backgroundImageName(), QStringLiteral("PasswordButton_1.png"));
-        QVERIFY(!probe(screen).passwordButton()->backgroundImage().isNull());
+        QCOMPARE(mainWindow(screen).passwordButton()->backgroundImageName(), QStringLiteral("PasswordButton_1.png"));
+        QVERIFY(!mainWindow(screen).passwordButton()->backgroundImage().isNull());
         // Cancelling it leaves the red status on later appearances; the screen opens once.
         Presenter::shared().topController()->dismiss(false);
         fixture.settle();
         QCOMPARE(Placeholder::presented.size(), 1);
-        QVERIFY(probe(screen).bottomStatusBar()->text().contains(QStringLiteral("Session Password is not Set")));
-        QCOMPARE(probe(screen).bottomStatusBar()->palette().color(QPalette::Window), QColor(200, 0, 0));
+        QVERIFY(mainWindow(screen).bottomStatusBar()->text().contains(QStringLiteral("Session Password is not Set")));
+        QCOMPARE(mainWindow(screen).bottomStatusBar()->palette().color(QPalette::Window), QColor(200, 0, 0));
         verifyBuiltInSettingsOnScreen();
     }
 
@@ -242,8 +243,8 @@ private slots:
         start();
         int writes = 0;
         QObject owner;
-        NotificationCenter::defaultCenter().addObserver(&owner, notifications::userDefaultsDidChange,
-                                                        [&](const Notification&) { ++writes; });
+        NotificationCenter::defaultCenter().observe(&owner, &NotificationCenter::userDefaultsDidChange,
+                                                    [&] { ++writes; });
         UserDefaults::standard().setString(QStringLiteral("albumname_key"), QStringLiteral("  \n"));
         QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("albumname_key")), QStringLiteral("Album Q.V.R."));
         QCOMPARE(writes, 2);  // the blank, then the name written back; its notice writes nothing more
@@ -262,19 +263,19 @@ private slots:
         UserDefaults::standard().setInteger(QStringLiteral("decCount"), 3);
         QCOMPARE(screen->textSession().decryptionCounter(), 3);
         UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), true);
-        QVERIFY(probe(screen).settings().shareButton);
-        QCOMPARE(probe(screen).settings().textSize, 100);
+        QVERIFY(screenOf(screen).settings().shareButton);
+        QCOMPARE(screenOf(screen).settings().textSize, 100);
         // Its own notice takes it up.
         UserDefaults::standard().setString(QStringLiteral("textsize_key"), QStringLiteral("150"));
-        QCOMPARE(probe(screen).settings().textSize, 150);
+        QCOMPARE(screenOf(screen).settings().textSize, 150);
     }
 
     void decryptionCounterWinsAndIsStoredOnLeaving()
     {
         UserDefaults::standard().setInteger(QStringLiteral("decCount"), 7);
         start();
-        QCOMPARE(probe(screen).textSession().decryptionCounter(), 7);
-        probe(screen).textSession().setDecryptionCounter(9);
+        QCOMPARE(screenOf(screen).textSession().decryptionCounter(), 7);
+        screenOf(screen).textSession().setDecryptionCounter(9);
         Application::shared().changeState(Application::State::Active);
         Application::shared().changeState(Application::State::Inactive);
         QCOMPARE(UserDefaults::standard().integerForKey(QStringLiteral("decCount")), 9);
@@ -282,17 +283,24 @@ private slots:
         fixture.settle();
     }
 
+    // The algorithm a person sets is the one the next encryption names in the status line.
     void algorithmSettingReachesTheSession()
     {
         start();
         setSession();
-        QCOMPARE(probe(screen).textSession().encryptor()->getEncryptAlgorithmCode(), 6);
+        const auto encryptedUsing = [this](const QString& comment) {
+            mainWindow(screen).decryptedTextView()->setText(QStringLiteral("the algorithm's text"));
+            click(mainWindow(screen).encryptButton());
+            waitForTextOperation();
+            const QString status = mainWindow(screen).bottomStatusBar()->text();
+            QVERIFY2(status.endsWith(QStringLiteral("Encrypted using ") + comment), qPrintable(status));
+        };
+        encryptedUsing(QStringLiteral("Blowfish (448 bit)"));
         UserDefaults::standard().setString(QStringLiteral("algorithm_key"), QStringLiteral("2"));
-        QCOMPARE(probe(screen).textSession().encryptor()->getEncryptAlgorithmCode(), 2);
+        encryptedUsing(QStringLiteral("Serpent (256 bit)"));
         // A code outside the catalogue keeps the value in memory.
         UserDefaults::standard().setString(QStringLiteral("algorithm_key"), QStringLiteral("12"));
-        QCOMPARE(probe(screen).settings().algorithm, 2);
-        QCOMPARE(probe(screen).textSession().encryptor()->getEncryptAlgorithmCode(), 2);
+        encryptedUsing(QStringLiteral("Serpent (256 bit)"));
     }
 
     void shareTitlesByLanguage_data()
@@ -316,19 +324,19 @@ private slots:
         Localization::setLanguage(language);
         UserDefaults::standard().setBool(QStringLiteral("sharebutton_key"), share);
         start();
-        QCOMPARE(probe(screen).shareEncButton()->text(),
+        QCOMPARE(mainWindow(screen).shareEncButton()->text(),
                  localized(share ? QStringLiteral("Share") : QStringLiteral("Copy")));
-        QCOMPARE(probe(screen).shareDecButton()->font().pointSizeF(), 0.75 * points);
-        QCOMPARE(probe(screen).shareDecButton()->font().bold(), bold);
+        QCOMPARE(mainWindow(screen).shareDecButton()->font().pointSizeF(), 0.75 * points);
+        QCOMPARE(mainWindow(screen).shareDecButton()->font().bold(), bold);
     }
 
     void textSizeScalesBothAreas()
     {
         UserDefaults::standard().setInteger(QStringLiteral("textsize_key"), 150);
         start();
-        QCOMPARE(probe(screen).encryptedTextView()->font().pointSizeF(), 0.75 * 22.5);
-        QCOMPARE(probe(screen).decryptedTextView()->font().pointSizeF(), 0.75 * 22.5);
-        QCOMPARE(probe(screen).encryptedTextView()->font().family(), QStringLiteral("Courier New"));
+        QCOMPARE(mainWindow(screen).encryptedTextView()->font().pointSizeF(), 0.75 * 22.5);
+        QCOMPARE(mainWindow(screen).decryptedTextView()->font().pointSizeF(), 0.75 * 22.5);
+        QCOMPARE(mainWindow(screen).encryptedTextView()->font().family(), QStringLiteral("Courier New"));
     }
 
     // What an edited settings file may hold: a size the settings screen does not offer is the
@@ -355,10 +363,10 @@ private slots:
         QFETCH(int, size);
         UserDefaults::standard().setString(QStringLiteral("textsize_key"), stored);
         start();
-        QCOMPARE(probe(screen).settings().textSize, size);
+        QCOMPARE(screenOf(screen).settings().textSize, size);
         const double points = 0.75 * 15.0 * size / 100.0;
-        QCOMPARE(probe(screen).encryptedTextView()->font().pointSizeF(), points);
-        QCOMPARE(probe(screen).decryptedTextView()->font().pointSizeF(), points);
+        QCOMPARE(mainWindow(screen).encryptedTextView()->font().pointSizeF(), points);
+        QCOMPARE(mainWindow(screen).decryptedTextView()->font().pointSizeF(), points);
     }
 
     // The bounds are the settings screen's own: the smallest and largest choice, and its default.
@@ -399,11 +407,11 @@ private slots:
     void statusLineIsCutWithAnEllipsisAtTheWindowsWidth()
     {
         start();
-        StatusLine* line = probe(screen).bottomStatusBar();
+        StatusLine* line = mainWindow(screen).bottomStatusBar();
         const QString status = QStringLiteral("Encryption: Tessaly C4 (2048 bit) + F5 : autumn-800x600 holiday "
                                               "pictures from the north coast and the harbour at dusk, with the "
                                               "lighthouse and the old boats.f5.jpg : OK");
-        probe(screen).printStatusText(status);
+        screenOf(screen).screenMessages().printStatusText(status);
         fixture.settle();
         QCOMPARE(Screen::main()->width(), 390);
         QCOMPARE(line->width(), 390);
@@ -458,11 +466,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, shown);
         start();
-        probe(screen).printStatusText(QStringLiteral("File loaded: ") + name);
+        screenOf(screen).screenMessages().printStatusText(QStringLiteral("File loaded: ") + name);
         fixture.settle();
-        QCOMPARE(probe(screen).bottomStatusBar()->shownText(), QStringLiteral("File loaded: ") + shown);
+        QCOMPARE(mainWindow(screen).bottomStatusBar()->shownText(), QStringLiteral("File loaded: ") + shown);
         // Drawn as one line: the text's rows of ink lie within one line's height.
-        const QImage drawn = probe(screen).bottomStatusBar()->grab().toImage();
+        const QImage drawn = mainWindow(screen).bottomStatusBar()->grab().toImage();
         int top = -1;
         int bottom = -1;
         for (int y = 0; y < drawn.height(); ++y) {
@@ -475,7 +483,7 @@ private slots:
             }
         }
         QVERIFY(top > 0);
-        QVERIFY2(bottom - top < probe(screen).bottomStatusBar()->fontMetrics().height(),
+        QVERIFY2(bottom - top < mainWindow(screen).bottomStatusBar()->fontMetrics().height(),
                  qPrintable(QString::number(bottom - top)));
     }
 
@@ -486,51 +494,51 @@ private slots:
         const QColor red = namedColor(QStringLiteral("TextEncryptedRed"));
         const QColor blue = namedColor(QStringLiteral("TextEncryptedBlue"));
         const QColor label = QApplication::palette().color(QPalette::Text);
-        probe(screen).decryptedTextView()->setText(QStringLiteral("hello there"));
-        click(probe(screen).encryptButton());
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("hello there"));
+        click(mainWindow(screen).encryptButton());
         waitForTextOperation();
         QCOMPARE(encryptedColour(), blue);
-        QCOMPARE(probe(screen).encCounterLabel()->text(), QString::number(probe(screen).encryptedText().size()));
-        QVERIFY(probe(screen).bottomStatusBar()->text().contains(QStringLiteral("Encrypted using ")));
-        click(probe(screen).shareEncButton());  // copy
-        QCOMPARE(Pasteboard::general().string(), probe(screen).encryptedText());
+        QCOMPARE(mainWindow(screen).encCounterLabel()->text(), QString::number(screenOf(screen).encryptedText().size()));
+        QVERIFY(mainWindow(screen).bottomStatusBar()->text().contains(QStringLiteral("Encrypted using ")));
+        click(mainWindow(screen).shareEncButton());  // copy
+        QCOMPARE(Pasteboard::general().string(), screenOf(screen).encryptedText());
         QCOMPARE(encryptedColour(), label);
         // An edit of the plain text: red.
-        probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
-        probe(screen).decryptedTextView()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(probe(screen).decryptedTextView(), QStringLiteral("!"));
+        mainWindow(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+        mainWindow(screen).decryptedTextView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(mainWindow(screen).decryptedTextView(), QStringLiteral("!"));
         QCOMPARE(encryptedColour(), red);
-        QCOMPARE(probe(screen).unencCounterLabel()->text(), QStringLiteral("12"));
+        QCOMPARE(mainWindow(screen).unencCounterLabel()->text(), QStringLiteral("12"));
         screen->hideKeyboard();
         // Copying a red text asks first; Cancel leaves it red.
-        click(probe(screen).shareEncButton());
+        click(mainWindow(screen).shareEncButton());
         fixture.settle();
         QVERIFY(Presenter::shared().topController() != screen);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         fixture.settle();
         QCOMPARE(encryptedColour(), red);
         // Decrypt brings the pair back in step.
-        click(probe(screen).decryptButton());
+        click(mainWindow(screen).decryptButton());
         waitForTextOperation();
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("hello there"));
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("hello there"));
         QCOMPARE(encryptedColour(), label);
-        QCOMPARE(probe(screen).textSession().decryptionCounter(), 1);
+        QCOMPARE(screenOf(screen).textSession().decryptionCounter(), 1);
         // Blank plain text: copying a changed pair asks nothing.
-        probe(screen).decryptedTextView()->setText(QStringLiteral(" \n "));
-        click(probe(screen).shareEncButton());
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral(" \n "));
+        click(mainWindow(screen).shareEncButton());
         fixture.settle();
         QCOMPARE(Presenter::shared().topController(), screen);
         // A pasted encrypted text stays red until decrypted.
         Pasteboard::general().setString(QStringLiteral("  AAAA!  "));
-        click(probe(screen).pasteEncButton());
-        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("AAAA!"));
+        click(mainWindow(screen).pasteEncButton());
+        QCOMPARE(screenOf(screen).encryptedText(), QStringLiteral("AAAA!"));
         QCOMPARE(encryptedColour(), red);
         // Clean: all empty, counters 0, label colour.
-        click(probe(screen).cleanButton());
-        QCOMPARE(probe(screen).plainText(), QString());
-        QCOMPARE(probe(screen).encryptedText(), QString());
-        QCOMPARE(probe(screen).unencCounterLabel()->text(), QStringLiteral("0"));
-        QCOMPARE(probe(screen).encCounterLabel()->text(), QStringLiteral("0"));
+        click(mainWindow(screen).cleanButton());
+        QCOMPARE(screenOf(screen).plainText(), QString());
+        QCOMPARE(screenOf(screen).encryptedText(), QString());
+        QCOMPARE(mainWindow(screen).unencCounterLabel()->text(), QStringLiteral("0"));
+        QCOMPARE(mainWindow(screen).encCounterLabel()->text(), QStringLiteral("0"));
         QCOMPARE(encryptedColour(), label);
     }
 
@@ -539,13 +547,13 @@ private slots:
         start();
         setSession();
         const QString text = QStringLiteral("a\u00A0b\u2028c \U0001F512 \u0915\u093F");
-        probe(screen).decryptedTextView()->setText(text);
-        click(probe(screen).encryptButton());
+        mainWindow(screen).decryptedTextView()->setText(text);
+        click(mainWindow(screen).encryptButton());
         waitForTextOperation();
-        probe(screen).decryptedTextView()->setText(QString());
-        click(probe(screen).decryptButton());
+        mainWindow(screen).decryptedTextView()->setText(QString());
+        click(mainWindow(screen).decryptButton());
         waitForTextOperation();
-        QCOMPARE(probe(screen).plainText(), text);
+        QCOMPARE(screenOf(screen).plainText(), text);
     }
 
     void decryptionFailures_data()
@@ -574,27 +582,27 @@ private slots:
         } else {
             envelope = QString::fromStdU16String(other.encryptString(u"text", 0, 0));
         }
-        probe(screen).encryptedTextView()->setText(envelope);
-        click(probe(screen).decryptButton());
+        mainWindow(screen).encryptedTextView()->setText(envelope);
+        click(mainWindow(screen).decryptButton());
         waitForTextOperation();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), toast, 5000);
-        QVERIFY(probe(screen).textSession().lastDecryptionFailed());
+        QVERIFY(screenOf(screen).textSession().lastDecryptionFailed());
     }
 
     void emptyAreasBlinkAndWarn()
     {
         start();
         setSession();
-        click(probe(screen).encryptButton());
+        click(mainWindow(screen).encryptButton());
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), QStringLiteral("Unencrypted Text Field is empty"), 5000);
         fixture.advance(125);
-        const QColor mid = probe(screen).decryptedTextView()->palette().color(QPalette::Base);
+        const QColor mid = mainWindow(screen).decryptedTextView()->palette().color(QPalette::Base);
         QVERIFY(mid.red() > mid.green() + 40);  // on its way to red
         fixture.settle();
-        click(probe(screen).decryptButton());
+        click(mainWindow(screen).decryptButton());
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), QStringLiteral("Encrypted Text Field is empty"), 5000);
         Pasteboard::general().setString(QStringLiteral(" \t "));
-        click(probe(screen).pasteDecButton());
+        click(mainWindow(screen).pasteDecButton());
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("warning_clipboardEmpty")), 5000);
         fixture.settle();
     }
@@ -614,16 +622,16 @@ private slots:
         QFETCH(QString, toast);
         start();
         setSession();
-        probe(screen).decryptedTextView()->setText(QStringLiteral("plain"));
-        probe(screen).encryptedTextView()->setText(
-            QString::fromStdU16String(probe(screen).textSession().encryptor()->encryptString(u"plain", 0, 0)));
-        probe(screen).textSession().encryptor()->wipeMasterKeys();
-        click(encrypt ? probe(screen).encryptButton() : probe(screen).decryptButton());
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("plain"));
+        mainWindow(screen).encryptedTextView()->setText(
+            QString::fromStdU16String(screenOf(screen).textSession().encryptor()->encryptString(u"plain", 0, 0)));
+        screenOf(screen).textSession().encryptor()->wipeMasterKeys();
+        click(encrypt ? mainWindow(screen).encryptButton() : mainWindow(screen).decryptButton());
         waitForTextOperation();
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), toast, 5000);
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("plain"));
-        QCOMPARE(probe(screen).textSession().lastDecryptionFailed(), !encrypt);
-        QVERIFY(probe(screen).encryptButton()->isEnabled());
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("plain"));
+        QCOMPARE(screenOf(screen).textSession().lastDecryptionFailed(), !encrypt);
+        QVERIFY(mainWindow(screen).encryptButton()->isEnabled());
     }
 
     // While a text job runs, nothing that would change its inputs acts; the busy cursor shows
@@ -633,36 +641,36 @@ private slots:
         start();
         setSession();
         Pasteboard::general().setString(QStringLiteral("pasted"));
-        probe(screen).decryptedTextView()->setText(QStringLiteral("the pair on screen"));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("the pair on screen"));
         Placeholder::presented.clear();
         auto gate = holdJobs();
-        click(probe(screen).encryptButton());
-        QVERIFY(probe(screen).isTextOperationRunning());
-        for (TextView* area : {probe(screen).decryptedTextView(), probe(screen).encryptedTextView()}) {
+        click(mainWindow(screen).encryptButton());
+        QVERIFY(screenOf(screen).textSession().isRunning());
+        for (TextView* area : {mainWindow(screen).decryptedTextView(), mainWindow(screen).encryptedTextView()}) {
             QVERIFY(area->isReadOnly());
         }
-        probe(screen).decryptedTextView()->setFocus(Qt::TabFocusReason);
-        probe(screen).decryptedTextView()->moveCursor(QTextCursor::End);
-        QTest::keyClicks(probe(screen).decryptedTextView(), QStringLiteral(" edited"));
-        QTest::keyClick(probe(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
+        mainWindow(screen).decryptedTextView()->setFocus(Qt::TabFocusReason);
+        mainWindow(screen).decryptedTextView()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(mainWindow(screen).decryptedTextView(), QStringLiteral(" edited"));
+        QTest::keyClick(mainWindow(screen).decryptedTextView(), Qt::Key_V, Qt::ControlModifier);
         screen->hideKeyboard();
-        const QList<QAbstractButton*> inert{probe(screen).cleanButton(),
-                                            probe(screen).passwordButton(),
-                                            probe(screen).loadDecButton(),
-                                            probe(screen).loadEncButton(),
-                                            probe(screen).pasteDecButton(),
-                                            probe(screen).pasteEncButton(),
-                                            probe(screen).moreButton(),
-                                            probe(screen).bottomTabBar()->buttonForTag(1),
-                                            probe(screen).bottomTabBar()->buttonForTag(2)};
+        const QList<QAbstractButton*> inert{mainWindow(screen).cleanButton(),
+                                            mainWindow(screen).passwordButton(),
+                                            mainWindow(screen).loadDecButton(),
+                                            mainWindow(screen).loadEncButton(),
+                                            mainWindow(screen).pasteDecButton(),
+                                            mainWindow(screen).pasteEncButton(),
+                                            mainWindow(screen).moreButton(),
+                                            mainWindow(screen).bottomTabBar()->buttonForTag(1),
+                                            mainWindow(screen).bottomTabBar()->buttonForTag(2)};
         for (QAbstractButton* b : inert) {
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
             QTest::mouseClick(b, Qt::LeftButton);
         }
         fixture.advance(100);
         QVERIFY(Placeholder::presented.isEmpty());
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("the pair on screen"));
-        QVERIFY(probe(screen).textSession().encryptor());
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("the pair on screen"));
+        QVERIFY(screenOf(screen).textSession().encryptor());
         QVERIFY(QApplication::overrideCursor() == nullptr);
         fixture.advance(500);
         QVERIFY(QApplication::overrideCursor() != nullptr);
@@ -677,11 +685,11 @@ private slots:
         for (QAbstractButton* b : inert) {
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         }
-        QVERIFY(!probe(screen).decryptedTextView()->isReadOnly());
-        QVERIFY(!probe(screen).encryptedTextView()->isReadOnly());
+        QVERIFY(!mainWindow(screen).decryptedTextView()->isReadOnly());
+        QVERIFY(!mainWindow(screen).encryptedTextView()->isReadOnly());
         // The result is the pair's: it decrypts to the text that was on screen, and is blue.
         QCOMPARE(encryptedColour(), namedColor(QStringLiteral("TextEncryptedBlue")));
-        QCOMPARE(probe(screen).textSession().encryptor()->decryptString(probe(screen).encryptedText().toStdU16String()),
+        QCOMPARE(screenOf(screen).textSession().encryptor()->decryptString(screenOf(screen).encryptedText().toStdU16String()),
                  u"the pair on screen");
     }
 
@@ -690,20 +698,20 @@ private slots:
     {
         start();
         setSession();
-        probe(screen).decryptedTextView()->setText(QStringLiteral("x"));
-        probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
-        QVERIFY(probe(screen).decryptedTextView()->isEditing());
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("x"));
+        mainWindow(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+        QVERIFY(mainWindow(screen).decryptedTextView()->isEditing());
         auto gate = holdJobs();
         screen->encryptOnButtonPressed();
         screen->hideKeyboard();
         fixture.settle();
-        QVERIFY(!probe(screen).cleanButton()->isEnabled());
-        QVERIFY(!probe(screen).loadDecButton()->isEnabled());
+        QVERIFY(!mainWindow(screen).cleanButton()->isEnabled());
+        QVERIFY(!mainWindow(screen).loadDecButton()->isEnabled());
         gate->release();
         waitForTextOperation();
         fixture.settle();
-        QVERIFY(probe(screen).cleanButton()->isEnabled());
-        QVERIFY(probe(screen).loadDecButton()->isEnabled());
+        QVERIFY(mainWindow(screen).cleanButton()->isEnabled());
+        QVERIFY(mainWindow(screen).loadDecButton()->isEnabled());
     }
 
     // Closing the window under a text job: the window stays with its texts and says that it
@@ -714,14 +722,14 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
         start();
         setSession();
-        probe(screen).decryptedTextView()->setText(QStringLiteral("keep me"));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("keep me"));
         auto gate = holdJobs();
-        click(probe(screen).encryptButton());
+        click(mainWindow(screen).encryptButton());
         QVERIFY(!Screen::main()->close());
         QVERIFY(Screen::main()->isCloseHeld());
         fixture.settle();
         QVERIFY(Screen::main()->isVisible());
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("keep me"));
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("keep me"));
         auto* wait = qobject_cast<Alert*>(Presenter::shared().topController());
         QVERIFY(wait != nullptr);
         QCOMPARE(wait->objectName(), QStringLiteral("waitDialog"));
@@ -733,8 +741,8 @@ private slots:
         gate->release();
         waitForTextOperation();
         QTRY_VERIFY_WITH_TIMEOUT(!Screen::main()->isVisible(), 5000);
-        QVERIFY(probe(screen).plainText().isEmpty());
-        QVERIFY(probe(screen).encryptedText().isEmpty());
+        QVERIFY(screenOf(screen).plainText().isEmpty());
+        QVERIFY(screenOf(screen).encryptedText().isEmpty());
         QVERIFY(!screen->textSession().hasPassword());
         // Without a job a close goes through at once.
         Screen::main()->show();
@@ -754,9 +762,9 @@ private slots:
     {
         QFETCH(bool, encrypted);
         start();
-        TextView* area = encrypted ? probe(screen).encryptedTextView() : probe(screen).decryptedTextView();
+        TextView* area = encrypted ? mainWindow(screen).encryptedTextView() : mainWindow(screen).decryptedTextView();
         const auto enter = [&] {
-            probe(screen).setEncryptedEditConfirmed(encrypted);
+            (encrypted ? screenOf(screen).screenState().encryptedEditConfirmed() : screenOf(screen).screenState().editingBegan());
             area->setFocus(Qt::MouseFocusReason);
             QVERIFY(area->isEditing());
         };
@@ -795,33 +803,33 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, modifiers);
         start();
-        probe(screen).decryptedTextView()->setText(QStringLiteral("to the clipboard"));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("to the clipboard"));
         Pasteboard::general().setString(QString());
-        probe(screen).shareDecButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(probe(screen).shareDecButton(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        mainWindow(screen).shareDecButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(mainWindow(screen).shareDecButton(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(Pasteboard::general().string(), QStringLiteral("to the clipboard"));
         // A disabled button is not pressed; a modified Return is no press.
-        probe(screen).moreButton()->setFocus(Qt::TabFocusReason);
+        mainWindow(screen).moreButton()->setFocus(Qt::TabFocusReason);
         if (key != Qt::Key_Space) {
-            QTest::keyClick(probe(screen).moreButton(), Qt::Key(key),
+            QTest::keyClick(mainWindow(screen).moreButton(), Qt::Key(key),
                             Qt::KeyboardModifiers(modifiers) | Qt::ControlModifier);
-            QVERIFY(probe(screen).bottomTabBar()->isHidden());
+            QVERIFY(mainWindow(screen).bottomTabBar()->isHidden());
         }
-        QTest::keyClick(probe(screen).moreButton(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QVERIFY(!probe(screen).bottomTabBar()->isHidden());
+        QTest::keyClick(mainWindow(screen).moreButton(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!mainWindow(screen).bottomTabBar()->isHidden());
         // The tool bar's items too.
-        QAbstractButton* close = probe(screen).bottomTabBar()->buttonForTag(5);
+        QAbstractButton* close = mainWindow(screen).bottomTabBar()->buttonForTag(5);
         close->setFocus(Qt::TabFocusReason);
         QTest::keyClick(close, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QVERIFY(probe(screen).bottomTabBar()->isHidden());
+        QVERIFY(mainWindow(screen).bottomTabBar()->isHidden());
         fixture.settle();
     }
 
     void withoutSessionTheButtonsAskForAPassword()
     {
         start();
-        probe(screen).decryptedTextView()->setText(QStringLiteral("x"));
-        click(probe(screen).encryptButton());
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("x"));
+        click(mainWindow(screen).encryptButton());
         fixture.settle();
         QCOMPARE(Placeholder::presented.count(QStringLiteral("PasswordView")), 2);
     }
@@ -854,11 +862,11 @@ private slots:
         }
         Placeholder::presented.clear();
         if (opener == QLatin1String("key")) {
-            click(probe(screen).passwordButton());
+            click(mainWindow(screen).passwordButton());
         } else if (opener == QLatin1String("plain load")) {
-            click(probe(screen).loadDecButton());
+            click(mainWindow(screen).loadDecButton());
         } else if (opener == QLatin1String("encrypted load")) {
-            click(probe(screen).loadEncButton());
+            click(mainWindow(screen).loadEncButton());
         } else {
             screen->tabBarDidSelectItem(opener == QLatin1String("help") ? FirstViewController::helpTab
                                                                          : FirstViewController::aboutTab);
@@ -867,11 +875,11 @@ private slots:
         QCOMPARE(Placeholder::presented, QStringList{opened});
         for (QString& item : handed) {
             if (item == QLatin1String("<weight>")) {
-                item = QString::number(probe(screen).textSession().encryptor()->getCurrentPasswordStrenght());
+                item = QString::number(screenOf(screen).textSession().encryptor()->getCurrentPasswordStrenght());
             } else if (item == QLatin1String("<plain>")) {
-                item = probe(screen).unencryptedDirectory();
+                item = screenOf(screen).documentFolders().unencrypted();
             } else if (item == QLatin1String("<encrypted>")) {
-                item = probe(screen).encryptedDirectory();
+                item = screenOf(screen).documentFolders().encrypted();
             }
         }
         QCOMPARE(static_cast<Placeholder*>(Presenter::shared().topController())->handed, handed);
@@ -895,7 +903,7 @@ private slots:
         ViewController* lock = Presenter::shared().topController();
         QCOMPARE(static_cast<Placeholder*>(lock)->name, QStringLiteral("LockScreenView"));
         QCOMPARE(static_cast<Placeholder*>(lock)->handed,
-                 QStringList{QString::fromStdU16String(probe(screen).textSession().encryptor()->getCurrentKeyHash())});
+                 QStringList{QString::fromStdU16String(screenOf(screen).textSession().encryptor()->getCurrentKeyHash())});
         screen->resolveOnComeBack();  // the lock stays until it is unlocked
         QCOMPARE(Presenter::shared().topController(), lock);
     }
@@ -903,7 +911,7 @@ private slots:
     void memoryWarningShowsTheWarningToastForTenSeconds()
     {
         start();
-        NotificationCenter::defaultCenter().post(notifications::memoryWarning);
+        NotificationCenter::defaultCenter().post(&NotificationCenter::memoryWarning);
         fixture.advance(9500);  // faded in, then kept
         const auto labels = Screen::main()->findChildren<OSLabel*>();
         QCOMPARE(labels.size(), 1);
@@ -937,8 +945,8 @@ private slots:
         // On the screen, in the program's language.
         Localization::setLanguage(language);
         start();
-        probe(screen).printStatusTextWithTime(QStringLiteral("Session Password Set"));
-        const QString status = probe(screen).bottomStatusBar()->text();
+        screenOf(screen).screenMessages().printStatusTextWithTime(QStringLiteral("Session Password Set"));
+        const QString status = mainWindow(screen).bottomStatusBar()->text();
         QVERIFY2(!status.contains(QLatin1Char('(')) && !status.contains(QStringLiteral("  ")) &&
                      !status.startsWith(QLatin1Char(' ')),
                  qPrintable(status));
@@ -974,8 +982,8 @@ private slots:
     void wrappedStatusLinesStartAtOneMargin()
     {
         start();
-        StatusLine* line = probe(screen).bottomStatusBar();
-        probe(screen).printStatusText(QStringLiteral("Encryption: Tessaly C4 (2048 bit) + F5 : a holiday picture from "
+        StatusLine* line = mainWindow(screen).bottomStatusBar();
+        screenOf(screen).screenMessages().printStatusText(QStringLiteral("Encryption: Tessaly C4 (2048 bit) + F5 : a holiday picture from "
                                                "the north coast.f5.jpg : OK"));
         fixture.settle();
         QCOMPARE(line->shownText().count(QLatin1Char('\n')), 1);
@@ -1001,7 +1009,7 @@ private slots:
     void waitDialogFollowsTheWindowsSize()
     {
         start();
-        probe(screen).showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+        screenOf(screen).screenMessages().showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
         fixture.settle();
         auto* card = Screen::main()->findChild<QWidget*>(QStringLiteral("alertCard"));
         QVERIFY(card != nullptr && card->isVisible());
@@ -1014,7 +1022,7 @@ private slots:
             QVERIFY(std::abs(place.center().x() - width / 2) <= 1);
             QVERIFY(std::abs(place.center().y() - 844 / 2) <= 1);
         }
-        probe(screen).dismissWaitDialog();
+        screenOf(screen).screenMessages().dismissWaitDialog();
         fixture.settle();
     }
 
@@ -1023,10 +1031,10 @@ private slots:
     void tooLongTextIsExplainedLongEnoughToRead()
     {
         start();
-        probe(screen).reportFailure(Failure::TextTooLarge);
+        screenOf(screen).screenMessages().reportFailure(Failure::TextTooLarge);
         const QString explanation = activeToastText();
         QVERIFY(explanation.contains(QLocale().toString(qlonglong(FirstViewController::maxTextLength))));
-        QCOMPARE(probe(screen).bottomStatusBar()->text(), localized(QStringLiteral("warning_textTooLargeShort")));
+        QCOMPARE(mainWindow(screen).bottomStatusBar()->text(), localized(QStringLiteral("warning_textTooLargeShort")));
         // Read at about twenty letters a second, as a careful reader does.
         const double needed = explanation.size() / 20.0;
         QVERIFY(needed > 8);
@@ -1109,7 +1117,7 @@ private slots:
             Pasteboard::general().setString(arriving);
             click(outlet<QAbstractButton>(envelope ? "pasteEncButton" : "pasteDecButton"));
         } else if (road == QLatin1String("load")) {
-            const QString folder = envelope ? probe(screen).encryptedDirectory() : probe(screen).unencryptedDirectory();
+            const QString folder = envelope ? screenOf(screen).documentFolders().encrypted() : screenOf(screen).documentFolders().unencrypted();
             QFile file(QDir(folder).filePath(QStringLiteral("arriving.txt")));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(arriving.toUtf8());
@@ -1123,12 +1131,12 @@ private slots:
             const QImage photo(QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg"));
             QVERIFY(!photo.isNull());
             const encengine::RawImage raw(SteganogramPipeline::getRGBFromImage(photo), photo.width(), photo.height());
-            const QString path = QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("arriving.jpg"));
+            const QString path = QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("arriving.jpg"));
             screen->textSession().encryptor()->exportTextToSteganogram(arriving.toStdU16String(), raw,
                                                                       std::filesystem::path(path.toStdU16String()), 90);
             screen->addItemViewController(nullptr, {QStringLiteral("arriving.jpg"), QStringLiteral("E")});
-            QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isSteganogramRunning(), 120000);
-            probe(screen).jobs().waitUntilIdle();
+            QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).screenState().isSteganogramRunning(), 120000);
+            screenOf(screen).jobs().waitUntilIdle();
         }
         fixture.settle();
         QCOMPARE(area->text(), expected);

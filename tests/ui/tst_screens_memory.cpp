@@ -3,7 +3,7 @@
 // marker in UTF-8, nor in UTF-16 outside the GUI thread's heap (the stacks of the queue's threads,
 // ended or idle, included).
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Presenter.h"
@@ -29,7 +29,8 @@
 #include <tuple>
 #include <vector>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -243,7 +244,7 @@ private slots:
         QVERIFY(plain->text().endsWith(QStringLiteral("   \n")));
         QVERIFY(plain->document()->characterCount() > 500);
         click("encryptButton");
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).textSession().isRunning(), 60000);
         fixture.settle();
         QVERIFY(!envelope->document()->isEmpty());
         plain->setFocus(Qt::MouseFocusReason);
@@ -253,7 +254,7 @@ private slots:
         QTest::keyClick(plain, Qt::Key_Escape);  // done editing: Clean shows again
         fixture.settle();
         click("decryptButton");
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).textSession().isRunning(), 60000);
         fixture.settle();
         QVERIFY(plain->document()->characterCount() > 500);
         click("cleanButton");
@@ -273,7 +274,7 @@ private slots:
         fixture.settle();
         QCOMPARE(Presenter::shared().topController(), screen);
 
-        probe(screen).jobs().waitUntilIdle();
+        screenOf(screen).jobs().waitUntilIdle();
         fixture.settle();
         QCoreApplication::processEvents();
 

@@ -7,7 +7,7 @@
 // Runs on the offscreen platform and once more on X11 under Xvfb, where the window's focus is a
 // real one.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/Palettes.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -33,7 +33,8 @@
 
 #include <functional>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -110,14 +111,14 @@ class ScreensModalSurfacesTest : public QObject {
     void start()
     {
         screen = new FirstViewController(ChildScreens::real());
-        probe(screen).skipFirstAppearance();
+        screenOf(screen).screenState().firstAppearanceDone();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         screen->sendPassword(nullptr, QString::fromLatin1(password));
-        probe(screen).decryptedTextView()->setText(QStringLiteral("a draft"));
-        QTest::mouseClick(probe(screen).encryptButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 60000);
-        QVERIFY(!probe(screen).encryptedText().isEmpty());
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("a draft"));
+        QTest::mouseClick(mainWindow(screen).encryptButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).textSession().isRunning(), 60000);
+        QVERIFY(!screenOf(screen).encryptedText().isEmpty());
         fixture.settle();
     }
 
@@ -126,24 +127,24 @@ class ScreensModalSurfacesTest : public QObject {
     QWidget* open(const QString& name, bool& cancels)
     {
         cancels = true;
-        QWidget* from = probe(screen).encryptButton();
+        QWidget* from = mainWindow(screen).encryptButton();
         if (name == QLatin1String("file-name dialog")) {
-            from = probe(screen).saveDecButton();
+            from = mainWindow(screen).saveDecButton();
         } else if (name == QLatin1String("file list")) {
-            from = probe(screen).loadEncButton();
+            from = mainWindow(screen).loadEncButton();
         } else if (name == QLatin1String("share sheet")) {
-            from = probe(screen).shareEncButton();
+            from = mainWindow(screen).shareEncButton();
         } else if (name == QLatin1String("password screen")) {
-            from = probe(screen).passwordButton();
+            from = mainWindow(screen).passwordButton();
         }
         from->setFocus(Qt::TabFocusReason);
         if (name == QLatin1String("message dialog")) {
             cancels = false;  // its one button confirms: Escape leaves it
-            probe(screen).showOKDialog(QStringLiteral("Done"), QStringLiteral("It is done."));
+            screenOf(screen).screenMessages().showOKDialog(QStringLiteral("Done"), QStringLiteral("It is done."));
         } else if (name == QLatin1String("file-name dialog")) {
             press(Qt::Key_Return);
         } else if (name == QLatin1String("steganography note")) {
-            probe(screen).openSteganography();
+            screenOf(screen).steganogramFlow().openSteganography();
         } else if (name == QLatin1String("steganogram dialog")) {
             QImage picture(400, 300, QImage::Format_RGB32);
             picture.fill(Qt::darkCyan);
@@ -152,12 +153,12 @@ class ScreensModalSurfacesTest : public QObject {
                                 new ui::dialogs::DefaultButton(QStringLiteral("Continue"), 40, true, 1, {})});
             screen->present(dialog, true);
         } else if (name == QLatin1String("alert")) {
-            screen->textViewShouldBeginEditing(probe(screen).encryptedTextView());
+            screen->textViewShouldBeginEditing(mainWindow(screen).encryptedTextView());
         } else if (name == QLatin1String("action sheet")) {
-            probe(screen).openSteganogramActionSheet();
+            screenOf(screen).steganogramFlow().openSteganogramActionSheet();
         } else if (name == QLatin1String("wait dialog")) {
             cancels = false;
-            probe(screen).showWaitDialog();
+            screenOf(screen).screenMessages().showWaitDialog();
         } else if (name == QLatin1String("privacy cover")) {
             screen->resolveOnLeave();
         } else if (name == QLatin1String("lock screen")) {
@@ -168,7 +169,7 @@ class ScreensModalSurfacesTest : public QObject {
             press(Qt::Key_Return);
         } else if (name == QLatin1String("file list")) {
             for (const char* file : {"a.txt", "b.txt"}) {
-                QFile f(QDir(probe(screen).encryptedDirectory()).filePath(QLatin1String(file)));
+                QFile f(QDir(screenOf(screen).documentFolders().encrypted()).filePath(QLatin1String(file)));
                 f.open(QIODevice::WriteOnly);
                 f.write("x");
             }
@@ -193,7 +194,7 @@ class ScreensModalSurfacesTest : public QObject {
         if (name == QLatin1String("message dialog")) {
             press(Qt::Key_Return);
         } else if (name == QLatin1String("wait dialog")) {
-            probe(screen).dismissWaitDialog();
+            screenOf(screen).screenMessages().dismissWaitDialog();
         } else if (name == QLatin1String("lock screen")) {
             auto* lock = qobject_cast<LockScreenViewController*>(Presenter::shared().topController());
             QVERIFY(lock != nullptr);
@@ -271,13 +272,13 @@ private slots:
     void everySurfaceOwnsTheKeyboard()
     {
         QFETCH(QString, surface);
-        const QString plain = probe(screen).plainText();
-        const QString encrypted = probe(screen).encryptedText();
+        const QString plain = screenOf(screen).plainText();
+        const QString encrypted = screenOf(screen).encryptedText();
         bool cancels = true;
         QWidget* from = open(surface, cancels);
         QWidget* owner = Presenter::shared().inputOwner();
         QVERIFY(owner != nullptr);
-        QVERIFY2(!inside(owner, probe(screen).encryptButton()), "nothing covers the main screen");
+        QVERIFY2(!inside(owner, mainWindow(screen).encryptButton()), "nothing covers the main screen");
 
         // The focus went into it.
         QVERIFY2(inside(owner, QApplication::focusWidget()), qPrintable(describe(QApplication::focusWidget())));
@@ -330,18 +331,18 @@ private slots:
             fixture.advance(50);
             QVERIFY2(inside(owner, QApplication::focusWidget()), qPrintable(describe(QApplication::focusWidget())));
         }
-        QVERIFY(!probe(screen).decryptedTextView()->isEditing());
+        QVERIFY(!mainWindow(screen).decryptedTextView()->isEditing());
 
         // Nothing beneath hears a key or a click.
-        QTest::keyClick(probe(screen).decryptedTextView(), Qt::Key_X);
-        QTest::keyClick(probe(screen).encryptButton(), Qt::Key_Return);
-        QTest::keyClick(probe(screen).decryptButton(), Qt::Key_Space);
-        QTest::mouseClick(probe(screen).cleanButton(), Qt::LeftButton);
-        QTest::mouseClick(probe(screen).encryptButton(), Qt::LeftButton);
-        QVERIFY(!probe(screen).isTextOperationRunning());
+        QTest::keyClick(mainWindow(screen).decryptedTextView(), Qt::Key_X);
+        QTest::keyClick(mainWindow(screen).encryptButton(), Qt::Key_Return);
+        QTest::keyClick(mainWindow(screen).decryptButton(), Qt::Key_Space);
+        QTest::mouseClick(mainWindow(screen).cleanButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow(screen).encryptButton(), Qt::LeftButton);
+        QVERIFY(!screenOf(screen).textSession().isRunning());
         fixture.advance(100);
-        QCOMPARE(probe(screen).plainText(), plain);
-        QCOMPARE(probe(screen).encryptedText(), encrypted);
+        QCOMPARE(screenOf(screen).plainText(), plain);
+        QCOMPARE(screenOf(screen).encryptedText(), encrypted);
         QCOMPARE(Presenter::shared().inputOwner(), owner);
 
         // Escape does what its cancel does, and the focus comes back.
@@ -355,8 +356,8 @@ private slots:
             QCOMPARE(Presenter::shared().inputOwner(), screen->view());
         }
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), from, 2000);
-        QCOMPARE(probe(screen).plainText(), plain);
-        QCOMPARE(probe(screen).encryptedText(), encrypted);
+        QCOMPARE(screenOf(screen).plainText(), plain);
+        QCOMPARE(screenOf(screen).encryptedText(), encrypted);
     }
 
     // A surface gives the focus to its first control as it appears, for the keyboard to start
@@ -383,10 +384,10 @@ private slots:
         if (surface == QLatin1String("settings")) {
             screen->tabBarDidSelectItem(FirstViewController::settingsTab);
         } else if (surface == QLatin1String("action sheet")) {
-            probe(screen).setSteganographyNoteSeen(true);
-            probe(screen).openSteganogramActionSheet();
+            screenOf(screen).steganogramFlow().setNoteCounter(true ? 1 : 0);
+            screenOf(screen).steganogramFlow().openSteganogramActionSheet();
         } else if (surface == QLatin1String("password screen")) {
-            QTest::mouseClick(probe(screen).passwordButton(), Qt::LeftButton);
+            QTest::mouseClick(mainWindow(screen).passwordButton(), Qt::LeftButton);
         } else {
             // The main screen as it comes back from a surface closed with the mouse (settings'
             // Done): the focus on its first control.
@@ -464,10 +465,10 @@ private slots:
     // behind the sheet makes nothing; Escape leaves it and the keyboard is back on ⋯.
     void steganographySheetFromTheKeyboard()
     {
-        probe(screen).moreButton()->setFocus(Qt::TabFocusReason);
+        mainWindow(screen).moreButton()->setFocus(Qt::TabFocusReason);
         press(Qt::Key_Return);
         fixture.settle();
-        QAbstractButton* item = probe(screen).bottomTabBar()->buttonForTag(2);
+        QAbstractButton* item = mainWindow(screen).bottomTabBar()->buttonForTag(2);
         QVERIFY(item != nullptr && item->isVisible());
         for (int i = 0; i < 20 && QApplication::focusWidget() != item; ++i) {
             press(Qt::Key_Tab);
@@ -513,17 +514,17 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), buttons[2]);
 
         // Return on Encrypt behind it makes no envelope.
-        const QString encrypted = probe(screen).encryptedText();
-        QTest::keyClick(probe(screen).encryptButton(), Qt::Key_Return);
-        QVERIFY(!probe(screen).isTextOperationRunning());
-        QCOMPARE(probe(screen).encryptedText(), encrypted);
+        const QString encrypted = screenOf(screen).encryptedText();
+        QTest::keyClick(mainWindow(screen).encryptButton(), Qt::Key_Return);
+        QVERIFY(!screenOf(screen).textSession().isRunning());
+        QCOMPARE(screenOf(screen).encryptedText(), encrypted);
 
         press(Qt::Key_Escape);
         fixture.settle();
         QVERIFY(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")) == nullptr ||
                 !screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"))->isVisible());
         QCOMPARE(Presenter::shared().inputOwner(), screen->view());
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(probe(screen).moreButton()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow(screen).moreButton()));
         QCOMPARE(fixture.fakes->imagePicker.picks, 0);
     }
 
@@ -531,7 +532,7 @@ private slots:
     // keyboard; once it has gone the sheet has it again, on the button it had.
     void theSheetTakesTheKeyboardBackFromALockScreen()
     {
-        probe(screen).openSteganogramActionSheet();
+        screenOf(screen).steganogramFlow().openSteganogramActionSheet();
         fixture.settle();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         QVERIFY(sheet != nullptr);

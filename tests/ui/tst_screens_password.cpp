@@ -4,7 +4,7 @@
 // switch, setting, removing, the review counter; unlocking, and the lock screen holding every key
 // and click while it is up.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
 #include "ui/platform/Localization.h"
@@ -33,7 +33,8 @@
 #include <QTest>
 #include <QToolButton>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -195,7 +196,7 @@ class ScreensPasswordTest : public QObject {
         commit(screen->passwordBTextField, password);
         QTest::mouseClick(screen->setButton, Qt::LeftButton);
         fixture.settle();
-        QVERIFY(probe(main()).textSession().encryptor() != nullptr);
+        QVERIFY(screenOf(main()).textSession().encryptor() != nullptr);
     }
     LockScreenViewController* leave()
     {
@@ -410,14 +411,14 @@ private slots:
 
     void maskedFieldLeavesNothingBehind()
     {
-        const int observers = NotificationCenter::defaultCenter().observerCount(notifications::textFieldTextDidChange);
+        const int observers = NotificationCenter::defaultCenter().observerCount(&NotificationCenter::textFieldTextDidChange);
         QmSecureTextField* field = makeField();
-        QCOMPARE(NotificationCenter::defaultCenter().observerCount(notifications::textFieldTextDidChange), observers + 1);
+        QCOMPARE(NotificationCenter::defaultCenter().observerCount(&NotificationCenter::textFieldTextDidChange), observers + 1);
         field->becomeFirstResponder();
         type(field, QStringLiteral("ab"));
         delete field;  // both timers pending
         fixture.advance(2000);
-        QCOMPARE(NotificationCenter::defaultCenter().observerCount(notifications::textFieldTextDidChange), observers);
+        QCOMPARE(NotificationCenter::defaultCenter().observerCount(&NotificationCenter::textFieldTextDidChange), observers);
         QCOMPARE(QmSecureTextField::getSubstituteString(0), QString());
         QCOMPARE(QmSecureTextField::getSubstituteString(-3), QString());
         QCOMPARE(QmSecureTextField::getSubstituteString(3), bullets(3));
@@ -530,17 +531,17 @@ private slots:
         type(screen->passwordBTextField, password);
         QTest::keyClick(screen->passwordBTextField->textField, Qt::Key_Return);
         fixture.settle();
-        QCOMPARE(probe(first).passwordButton()->backgroundImageName(), button);
-        QVERIFY(!probe(first).passwordButton()->backgroundImage().isNull());
+        QCOMPARE(mainWindow(first).passwordButton()->backgroundImageName(), button);
+        QVERIFY(!mainWindow(first).passwordButton()->backgroundImage().isNull());
         // The session's weight comes back to the next password screen, which can remove it.
         first->goToPasswordView();
         fixture.settle();
         screen = topPasswordScreen();
         QVERIFY(screen->removeCurrentPasswordButton->isVisible());
         QTest::mouseClick(screen->removeCurrentPasswordButton, Qt::LeftButton);
-        QCOMPARE(probe(first).passwordButton()->backgroundImageName(), QStringLiteral("BlankButton.png"));
-        QVERIFY(!probe(first).passwordButton()->backgroundImage().isNull());
-        QVERIFY(probe(first).textSession().encryptor() == nullptr);
+        QCOMPARE(mainWindow(first).passwordButton()->backgroundImageName(), QStringLiteral("BlankButton.png"));
+        QVERIFY(!mainWindow(first).passwordButton()->backgroundImage().isNull());
+        QVERIFY(screenOf(first).textSession().encryptor() == nullptr);
     }
 
     void switchMirrorsAndRestores()
@@ -804,14 +805,14 @@ private slots:
         QFETCH(int, inMemoryAfter);
         UserDefaults::standard().setInteger(QStringLiteral("decCount"), stored);
         auto* first = new FirstViewController;
-        probe(first).textSession().setDecryptionCounter(inMemory);
-        probe(first).textSession().setLastDecryptionFailed(lastFailed);
+        screenOf(first).textSession().setDecryptionCounter(inMemory);
+        screenOf(first).textSession().setLastDecryptionFailed(lastFailed);
         root = first;
         Screen::main()->applicationWindow()->setRootViewController(first);
         fixture.settle();
         QVERIFY(topPasswordScreen() != nullptr);  // opened by the first appearance
         QCOMPARE(UserDefaults::standard().integerForKey(QStringLiteral("decCount")), storedAfter);
-        QCOMPARE(probe(first).textSession().decryptionCounter(), inMemoryAfter);
+        QCOMPARE(screenOf(first).textSession().decryptionCounter(), inMemoryAfter);
         // The reset is written to the settings file at once.
         QCOMPARE(UserDefaults(UserDefaults::standard().fileName()).integerForKey(QStringLiteral("decCount")),
                  storedAfter);
@@ -827,7 +828,7 @@ private slots:
         QVERIFY(lock != nullptr);
         QVERIFY(lock->isGuard());
         QCOMPARE(lock->keyHash,
-                 QString::fromStdU16String(probe(main()).textSession().encryptor()->getCurrentKeyHash()));
+                 QString::fromStdU16String(screenOf(main()).textSession().encryptor()->getCurrentKeyHash()));
         QmSecureTextField* field = lock->passwordATextField;
         QVERIFY(field->textField->hasFocus());
         QCOMPARE(field->textField->placeholderText(), localized(QStringLiteral("password")));
@@ -1034,13 +1035,13 @@ private slots:
     {
         mainScreen();
         setPasswordThroughTheScreen(QStringLiteral("waiting"));
-        probe(main()).showWaitDialog();
+        screenOf(main()).screenMessages().showWaitDialog();
         fixture.settle();
         LockScreenViewController* lock = leave();
         QVERIFY(lock != nullptr);
         QCOMPARE(Presenter::shared().presentedControllers().size(), 2);
         type(lock->passwordATextField, QStringLiteral("wait"));
-        probe(main()).dismissWaitDialog();
+        screenOf(main()).screenMessages().dismissWaitDialog();
         fixture.settle();
         QCOMPARE(Presenter::shared().presentedControllers(), QList<ViewController*>{lock});
         QCOMPARE(lock->passwordATextField->getText(), QStringLiteral("wait"));
@@ -1055,7 +1056,7 @@ private slots:
     {
         FirstViewController* first = mainScreen();
         setPasswordThroughTheScreen(QStringLiteral("inside"));
-        probe(first).decryptedTextView()->setText(QStringLiteral("plain"));
+        mainWindow(first).decryptedTextView()->setText(QStringLiteral("plain"));
         int shortcutHits = 0;
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), first->view());
         shortcut->setContext(Qt::ApplicationShortcut);
@@ -1073,17 +1074,17 @@ private slots:
         QCOMPARE(shortcutHits, 0);
         QTest::keyClick(lock->passwordATextField->textField, Qt::Key_Escape);
         // Clicks on the screen beneath reach nothing.
-        QTest::mouseClick(probe(first).encryptButton(), Qt::LeftButton);
-        QTest::mouseClick(probe(first).passwordButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow(first).encryptButton(), Qt::LeftButton);
+        QTest::mouseClick(mainWindow(first).passwordButton(), Qt::LeftButton);
         fixture.settle();
-        QVERIFY(!probe(first).isTextOperationRunning());
-        QCOMPARE(probe(first).encryptedText(), QString());
+        QVERIFY(!screenOf(first).textSession().isRunning());
+        QCOMPARE(screenOf(first).encryptedText(), QString());
         QCOMPARE(Presenter::shared().presentedControllers(), QList<ViewController*>{lock});
         // Once unlocked, the shortcut works again.
         type(lock->passwordATextField, QStringLiteral("inside"));
         QTest::keyClick(lock->passwordATextField->textField, Qt::Key_Return);
         fixture.settle();
-        QTest::keyClick(probe(first).decryptedTextView(), Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(mainWindow(first).decryptedTextView(), Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(shortcutHits, 1);
     }
 

@@ -132,10 +132,10 @@ private slots:
         defaults.setString(other, QStringLiteral("4"));
         int notices = 0;
         QObject owner;
-        NotificationCenter::defaultCenter().addObserver(&owner, notifications::userDefaultsDidChange,
-                                                        [&](const Notification&) { ++notices; });
+        NotificationCenter::defaultCenter().observe(&owner, &NotificationCenter::userDefaultsDidChange,
+                                                    [&] { ++notices; });
         const MainSettings all = MainSettings::read(defaults, previous);
-        const MainSettings one = MainSettings::read(defaults, previous, key);
+        const MainSettings one = MainSettings::read(defaults, previous, ui::platform::SettingKey(key));
         for (const SettingEntry& entry : mainSettingsTable()) {
             const auto field = [&entry](const MainSettings& settings) {
                 return std::visit([&settings](auto member) { return QVariant::fromValue(settings.*member); }, entry.field);

@@ -3,7 +3,7 @@
 // itself, and the whole flow goes from the keyboard alone. Runs on the offscreen platform and once more on X11 (a real window under Xvfb), with
 // fresh roots and the platform's own clock, as a person's first launch has them.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -19,7 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -54,7 +55,7 @@ private slots:
         auto* password = static_cast<PasswordViewController*>(Presenter::shared().topController());
         QCOMPARE(password->delegate(), static_cast<PasswordViewControllerDelegate*>(screen));
         QTRY_VERIFY_WITH_TIMEOUT(password->view()->isVisible() && !password->isBeingPresented(), 5000);
-        QVERIFY(!probe(screen).isFirstAppearancePending());
+        QVERIFY(!screenOf(screen).screenState().isFirstAppearancePending());
         // The keyboard goes to the password field, once the window has the focus (Xvfb has no
         // window manager to give it: the test asks for it as a window manager would).
         Screen::main()->activateWindow();
@@ -79,8 +80,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Presenter::shared().topController(), static_cast<ViewController*>(screen), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(screen->isAppeared(), 5000);
         QVERIFY(
-            probe(screen).bottomStatusBar()->text().contains(localized(QStringLiteral("Session Password is not Set"))));
-        QCOMPARE(probe(screen).bottomStatusBar()->palette().color(QPalette::Window), QColor(200, 0, 0));
+            mainWindow(screen).bottomStatusBar()->text().contains(localized(QStringLiteral("Session Password is not Set"))));
+        QCOMPARE(mainWindow(screen).bottomStatusBar()->palette().color(QPalette::Window), QColor(200, 0, 0));
         QTest::qWait(500);
         QCOMPARE(Presenter::shared().topController(), static_cast<ViewController*>(screen));
     }
@@ -91,11 +92,11 @@ private slots:
     void wholeFlowFromTheKeyboard()
     {
         FirstViewController* screen = mainScreen();
-        QFile second(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("b-second.txt")));
+        QFile second(QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("b-second.txt")));
         QVERIFY(second.open(QIODevice::WriteOnly));
         second.write("the second file");
         second.close();
-        QFile first(QDir(probe(screen).encryptedDirectory()).filePath(QStringLiteral("a-first.txt")));
+        QFile first(QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("a-first.txt")));
         QVERIFY(first.open(QIODevice::WriteOnly));
         first.write("the first file");
         first.close();
@@ -115,7 +116,7 @@ private slots:
         };
 
         // The password, from the key button.
-        QVERIFY(tabTo(probe(screen).passwordButton()));
+        QVERIFY(tabTo(mainWindow(screen).passwordButton()));
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PasswordViewController*>(Presenter::shared().topController()), 5000);
         auto* password = static_cast<PasswordViewController*>(Presenter::shared().topController());
@@ -126,23 +127,23 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("correct horse battery"));
         press(Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(Presenter::shared().topController(), static_cast<ViewController*>(screen), 5000);
-        QVERIFY(probe(screen).textSession().encryptor());
+        QVERIFY(screenOf(screen).textSession().encryptor());
 
         // A text, encrypted and copied.
-        QVERIFY(tabTo(probe(screen).decryptedTextView()));
+        QVERIFY(tabTo(mainWindow(screen).decryptedTextView()));
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("meet at noon"));
-        QVERIFY(tabTo(probe(screen).encryptButton()));
+        QVERIFY(tabTo(mainWindow(screen).encryptButton()));
         press(Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 60000);
-        QVERIFY(!probe(screen).encryptedText().isEmpty());
-        QCOMPARE(probe(screen).textSession().encryptor()->decryptString(probe(screen).encryptedText().toStdU16String()),
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).textSession().isRunning(), 60000);
+        QVERIFY(!screenOf(screen).encryptedText().isEmpty());
+        QCOMPARE(screenOf(screen).textSession().encryptor()->decryptString(screenOf(screen).encryptedText().toStdU16String()),
                  u"meet at noon");
-        QVERIFY(tabTo(probe(screen).shareEncButton()));
+        QVERIFY(tabTo(mainWindow(screen).shareEncButton()));
         press(Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), probe(screen).encryptedText(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(), screenOf(screen).encryptedText(), 5000);
 
         // The file list: the second file picked with the arrows and loaded with Return.
-        QVERIFY(tabTo(probe(screen).loadEncButton(), true));
+        QVERIFY(tabTo(mainWindow(screen).loadEncButton(), true));
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoadFileViewController*>(Presenter::shared().topController()), 5000);
         auto* list = static_cast<LoadFileViewController*>(Presenter::shared().topController());
@@ -150,17 +151,17 @@ private slots:
         press(Qt::Key_Down);
         press(Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(Presenter::shared().topController(), static_cast<ViewController*>(screen), 5000);
-        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("the second file"));
+        QCOMPARE(screenOf(screen).encryptedText(), QStringLiteral("the second file"));
 
         // Opened again, and left with Escape: nothing loaded.
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(probe(screen).loadEncButton()),
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(mainWindow(screen).loadEncButton()),
                                   5000);
         press(Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoadFileViewController*>(Presenter::shared().topController()), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!Presenter::shared().topController()->isBeingPresented(), 5000);
         press(Qt::Key_Escape);
         QTRY_COMPARE_WITH_TIMEOUT(Presenter::shared().topController(), static_cast<ViewController*>(screen), 5000);
-        QCOMPARE(probe(screen).encryptedText(), QStringLiteral("the second file"));
+        QCOMPARE(screenOf(screen).encryptedText(), QStringLiteral("the second file"));
     }
 };
 

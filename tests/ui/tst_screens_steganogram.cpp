@@ -2,7 +2,7 @@
 // file list and from the albums, reading back, what each failure reports, the pixels handed to
 // the engine, and the job running beside a live window.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/HtmlDocument.h"
@@ -41,7 +41,8 @@
 #include <sys/stat.h>
 
 using ui::test::activeToastText;
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
@@ -162,8 +163,8 @@ class ScreensSteganogramTest : public QObject {
     // Until the job has ended and its report is up.
     void waitForJob()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isSteganogramRunning(), 120000);
-        probe(screen).jobs().waitUntilIdle();
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).screenState().isSteganogramRunning(), 120000);
+        screenOf(screen).jobs().waitUntilIdle();
         fixture.settle();
     }
     // The engine replaced: the export records what it is given and writes a stand-in file (so
@@ -171,7 +172,7 @@ class ScreensSteganogramTest : public QObject {
     void recordEngine(std::function<void()> fail = {})
     {
         auto c = calls;
-        probe(screen).steganograms().operations().exportText =
+        screenOf(screen).steganogramPipeline().operations().exportText =
             [c, fail](encengine::Encryptor&, const std::u16string& text, const encengine::RawImage& image,
                       const std::filesystem::path& file, std::int32_t quality) {
                 c->width = image.getWidth();
@@ -189,7 +190,7 @@ class ScreensSteganogramTest : public QObject {
                     out.write(jpegBytes(picture(image.getWidth(), image.getHeight())));
                 }
             };
-        probe(screen).steganograms().operations().importText = [c](encengine::Encryptor&, const std::filesystem::path&,
+        screenOf(screen).steganogramPipeline().operations().importText = [c](encengine::Encryptor&, const std::filesystem::path&,
                                                        std::int32_t w, std::int32_t h) {
             ++c->imports;
             c->width = w;
@@ -199,9 +200,9 @@ class ScreensSteganogramTest : public QObject {
     }
     // One session for the whole program: making one derives its keys, slow in the sanitizer build.
     std::shared_ptr<encengine::Encryptor> sharedSession;
-    void session() { probe(screen).textSession().adoptEncryptor(sharedSession); }
-    QString plainFile(const QString& name) { return QDir(probe(screen).unencryptedDirectory()).filePath(name); }
-    QString encryptedFile(const QString& name) { return QDir(probe(screen).encryptedDirectory()).filePath(name); }
+    void session() { screenOf(screen).textSession().adoptEncryptor(sharedSession); }
+    QString plainFile(const QString& name) { return QDir(screenOf(screen).documentFolders().unencrypted()).filePath(name); }
+    QString encryptedFile(const QString& name) { return QDir(screenOf(screen).documentFolders().encrypted()).filePath(name); }
     QString albumDir() { return QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R.")); }
     // What the picker hands back for a picture of these bytes, in a folder of its own (no bytes:
     // a name that leads nowhere).
@@ -224,7 +225,7 @@ class ScreensSteganogramTest : public QObject {
         screen->didRecieveSteganogramDataWithData(
             {0.5, 80, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(photograph())});
         fixture.settle();
-        probe(screen).steganogramFileNameEntered(typed);
+        screenOf(screen).steganogramFlow().steganogramFileNameEntered(typed);
         waitForJob();
     }
 
@@ -249,11 +250,11 @@ private slots:
         calls = std::make_shared<EngineCalls>();
         held = std::make_shared<QSemaphore>();
         screen = new FirstViewController(standIns);
-        probe(screen).skipFirstAppearance();
+        screenOf(screen).screenState().firstAppearanceDone();
         Screen::main()->applicationWindow()->setRootViewController(screen);
         fixture.settle();
         session();
-        probe(screen).decryptedTextView()->setText(QStringLiteral("secret"));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("secret"));
     }
     void cleanup()
     {
@@ -345,7 +346,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a picture");
         }
-        probe(screen).encryptedTextView()->setText(area);
+        mainWindow(screen).encryptedTextView()->setText(area);
         for (const QString& output : outputs) {
             screen->addItemViewController(nullptr, {carrier, QStringLiteral("U")});
             waitForJob();
@@ -371,8 +372,8 @@ private slots:
             QCOMPARE(calls->pixels, SteganogramPipeline::getRGBFromImage(SteganogramPipeline::decodeImage(plainFile(carrier))));
         }
         // The areas and the pair of the last operation stay as they were.
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("secret"));
-        QCOMPARE(probe(screen).encryptedText(), area);
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("secret"));
+        QCOMPARE(screenOf(screen).encryptedText(), area);
     }
 
     void withoutSession_data()
@@ -387,10 +388,10 @@ private slots:
         QFETCH(QString, marker);
         QFETCH(QString, name);
         recordEngine();
-        probe(screen).textSession().adoptEncryptor(nullptr);
+        screenOf(screen).textSession().adoptEncryptor(nullptr);
         screen->addItemViewController(nullptr, {name, marker});
         QCOMPARE(activeToastText(), localized(QStringLiteral("warning_enterPassword")));
-        QVERIFY(!probe(screen).isSteganogramRunning());
+        QVERIFY(!screenOf(screen).screenState().isSteganogramRunning());
         QCOMPARE(calls->exports + calls->imports, 0);
     }
 
@@ -420,10 +421,10 @@ private slots:
         const QString path = marker == QLatin1String("U") ? plainFile(name) : encryptedFile(name);
         QVERIFY(QFile::link(to, path));
         screen->addItemViewController(nullptr, {name, marker});
-        QVERIFY(!probe(screen).isSteganogramRunning());
+        QVERIFY(!screenOf(screen).screenState().isSteganogramRunning());
         QCOMPARE(activeToastText(), localized(QStringLiteral("Invalid file")));
         QCOMPARE(calls->exports + calls->imports, 0);
-        QVERIFY(!probe(screen).waitDialog());
+        QVERIFY(!screenOf(screen).screenMessages().waitDialog());
     }
 
     // Reading from the file list and from the albums, the engine replaced.
@@ -457,8 +458,8 @@ private slots:
         QFETCH(bool, readable);
         QFETCH(QString, error);
         recordEngine();
-        probe(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
-        const QString temp = QDir(probe(screen).documentsDirectory()).filePath(QStringLiteral("temp.stg"));
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("AAAA!"));
+        const QString temp = QDir(screenOf(screen).documentFolders().root()).filePath(QStringLiteral("temp.stg"));
         if (error == QLatin1String("error_cannotCreateTempFile")) {
             QVERIFY(QDir().mkpath(temp));
         }
@@ -471,7 +472,7 @@ private slots:
             screen->addItemViewController(nullptr, {name, QStringLiteral("E")});
         } else {
             fixture.fakes->imagePicker.result = {pickedFile(name, bytes)};
-            probe(screen).openSteganogramActionSheet();
+            screenOf(screen).steganogramFlow().openSteganogramActionSheet();
             auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
             QVERIFY(sheet != nullptr);
             screen->actionSheet(sheet, IndexPath{0, 0});
@@ -482,18 +483,18 @@ private slots:
         if (readable) {
             QCOMPARE(calls->imports.load(), 1);
             QCOMPARE(QSize(calls->width, calls->height), QSize(24, 16));
-            QCOMPARE(probe(screen).plainText(), QStringLiteral("hidden"));
-            QCOMPARE(probe(screen).encryptedText(), QString());
-            QCOMPARE(probe(screen).unencCounterLabel()->text(), QStringLiteral("6"));
-            QCOMPARE(probe(screen).encCounterLabel()->text(), QStringLiteral("0"));
-            QVERIFY(probe(screen).bottomStatusBar()->text().endsWith(QStringLiteral(" + F5 : ") + name +
+            QCOMPARE(screenOf(screen).plainText(), QStringLiteral("hidden"));
+            QCOMPARE(screenOf(screen).encryptedText(), QString());
+            QCOMPARE(mainWindow(screen).unencCounterLabel()->text(), QStringLiteral("6"));
+            QCOMPARE(mainWindow(screen).encCounterLabel()->text(), QStringLiteral("0"));
+            QVERIFY(mainWindow(screen).bottomStatusBar()->text().endsWith(QStringLiteral(" + F5 : ") + name +
                                                                      QStringLiteral(" : OK")));
         } else {
             QString expected = localized(error);
             expected.replace(QLatin1String("<1>"), QStringLiteral("png"));
             QCOMPARE(topMessage(), expected);
-            QCOMPARE(probe(screen).plainText(), QStringLiteral("secret"));
-            QCOMPARE(probe(screen).encryptedText(), QStringLiteral("AAAA!"));
+            QCOMPARE(screenOf(screen).plainText(), QStringLiteral("secret"));
+            QCOMPARE(screenOf(screen).encryptedText(), QStringLiteral("AAAA!"));
         }
         if (source == QLatin1String("list") && !bytes.isEmpty()) {
             QVERIFY(QFile::exists(encryptedFile(name)));  // the list's file stays
@@ -501,7 +502,7 @@ private slots:
             QVERIFY(!QFile::exists(temp));  // the temporary copy does not
         }
         QVERIFY(!IdleTimer::shared().isDisabled());
-        QVERIFY(!probe(screen).waitDialog());
+        QVERIFY(!screenOf(screen).screenMessages().waitDialog());
     }
 
     // Each way the export can fail, through the one replaceable operation.
@@ -540,9 +541,9 @@ private slots:
         recordEngine(raise);
         writeImage(plainFile(QStringLiteral("c.png")), picture(20, 10), "png");
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
-        QVERIFY(probe(screen).waitDialog());
+        QVERIFY(screenOf(screen).screenMessages().waitDialog());
         QVERIFY(IdleTimer::shared().isDisabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isSteganogramRunning(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).screenState().isSteganogramRunning(), 120000);
         const bool warned = [] {
             for (QWidget* w : QApplication::allWidgets()) {
                 auto* label = qobject_cast<QLabel*>(w);
@@ -556,7 +557,7 @@ private slots:
         waitForJob();
         QCOMPARE(topMessage(), text.startsWith(QLatin1String("steganography_")) ? localized(text) : text);
         QCOMPARE(topTitle(), QStringLiteral("Error"));
-        QVERIFY(!probe(screen).waitDialog());
+        QVERIFY(!screenOf(screen).screenMessages().waitDialog());
         QCOMPARE(fixture.fakes->idleInhibitor.calls, (QStringList{"inhibit", "uninhibit"}));
     }
 
@@ -564,7 +565,7 @@ private slots:
     void exportAndAlbumFailures()
     {
         writeImage(plainFile(QStringLiteral("tiny.png")), picture(16, 16), "png");
-        probe(screen).encryptedTextView()->setText(QStringLiteral("16"));
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("16"));
         screen->addItemViewController(nullptr, {QStringLiteral("tiny.png"), QStringLiteral("U")});
         waitForJob();
         QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_insufficientCapacity")));
@@ -598,13 +599,13 @@ private slots:
         }
         for (const QString& kept : {QStringLiteral("holiday.JPG"), QStringLiteral("holiday (1).JPG")}) {
             makeIntoAlbum(QStringLiteral(" holiday\t"));
-            const QString path = QDir(probe(screen).documentsDirectory()).filePath(kept);
+            const QString path = QDir(screenOf(screen).documentFolders().root()).filePath(kept);
             QVERIFY2(QFile::exists(path), qPrintable(kept + QStringLiteral(" / ") + topMessage()));
             QCOMPARE(topTitle(), localized(QStringLiteral("Error")));
             QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_albumRefused"))
                                        .replace(QLatin1String("<1>"), QStringLiteral("Album Q.V.R."))
                                        .replace(QLatin1String("{0}"), path));
-            QVERIFY(!probe(screen).bottomStatusBar()->text().contains(QStringLiteral(" : OK")));
+            QVERIFY(!mainWindow(screen).bottomStatusBar()->text().contains(QStringLiteral(" : OK")));
             closeTopDialog();  // the error
             closeTopDialog();  // the name dialog beneath it
         }
@@ -628,10 +629,10 @@ private slots:
         QCOMPARE(readAll(older), QByteArray("an older picture"));
         QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
         QVERIFY2(topMessage().contains(QStringLiteral("Output file: holiday (1).JPG\n")), qPrintable(topMessage()));
-        QVERIFY2(probe(screen).bottomStatusBar()->text().endsWith(QStringLiteral(" + F5 : holiday (1).JPG : OK")),
-                 qPrintable(probe(screen).bottomStatusBar()->text()));
+        QVERIFY2(mainWindow(screen).bottomStatusBar()->text().endsWith(QStringLiteral(" + F5 : holiday (1).JPG : OK")),
+                 qPrintable(mainWindow(screen).bottomStatusBar()->text()));
         // Nothing is left in Documents once the album has it.
-        QVERIFY(QDir(probe(screen).documentsDirectory()).entryList(QDir::Files).isEmpty());
+        QVERIFY(QDir(screenOf(screen).documentFolders().root()).entryList(QDir::Files).isEmpty());
     }
 
     // Steganograms on disk are for the user alone: the album the save makes is 0700 and the
@@ -659,26 +660,26 @@ private slots:
 
         // The temporary copy, as the engine's import sees it.
         int tempMode = -1;
-        probe(screen).steganograms().operations().importText =
+        screenOf(screen).steganogramPipeline().operations().importText =
             [&tempMode](encengine::Encryptor&, const std::filesystem::path& file, std::int32_t, std::int32_t) {
                 tempMode = modeOf(QString::fromStdU16String(file.u16string()));
                 return std::u16string(u"hidden");
             };
         fixture.fakes->imagePicker.result = {pickedFile(QStringLiteral("x.jpg"), jpegBytes(picture(40, 30)))};
-        probe(screen).openSteganogramActionSheet();
+        screenOf(screen).steganogramFlow().openSteganogramActionSheet();
         screen->actionSheet(screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet")),
                             IndexPath{0, 0});
         QTRY_COMPARE_WITH_TIMEOUT(fixture.fakes->imagePicker.picks, 1, 5000);
         QCoreApplication::processEvents();
         waitForJob();
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("hidden"));
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("hidden"));
         QCOMPARE(tempMode, 0600);
 
         // The real engine's export into the encrypted directory.
-        probe(screen).steganograms().operations() = SteganogramOperations::session();
-        probe(screen).decryptedTextView()->setText(QStringLiteral("secret"));
+        screenOf(screen).steganogramPipeline().operations() = SteganogramOperations::session();
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("secret"));
         writeImage(plainFile(QStringLiteral("garden.png")), photograph().scaled(400, 300), "png");
-        probe(screen).encryptedTextView()->setText(QStringLiteral("400 90"));
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("400 90"));
         screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
         waitForJob();
         QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
@@ -734,7 +735,7 @@ private slots:
         QVERIFY(qBlue(upright.pixel(3, 3)) > 200);
         // The file list's make sees the upright size too.
         recordEngine();
-        probe(screen).encryptedTextView()->setText(QStringLiteral("60"));
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("60"));
         screen->addItemViewController(nullptr, {QStringLiteral("turned.jpg"), QStringLiteral("U")});
         waitForJob();
         QCOMPARE(QSize(calls->width, calls->height), QSize(40, 60));
@@ -746,7 +747,7 @@ private slots:
         auto h = held;
         recordEngine([h] { h->acquire(); });
         writeImage(plainFile(QStringLiteral("c.png")), picture(20, 10), "png");
-        probe(screen).encryptedTextView()->setText(QStringLiteral("20"));
+        mainWindow(screen).encryptedTextView()->setText(QStringLiteral("20"));
         int ticks = 0;
         QTimer timer;
         connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
@@ -755,14 +756,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(calls->exports.load(), 1, 60000);  // the job is held in the export
         ticks = 0;
         QTRY_VERIFY_WITH_TIMEOUT(ticks >= 5, 5000);
-        QVERIFY(probe(screen).isSteganogramRunning());
+        QVERIFY(screenOf(screen).screenState().isSteganogramRunning());
         // A second start waits for the first: never two jobs at once.
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
         QTest::qWait(50);
         QCOMPARE(calls->exports.load(), 1);
         // The window resigns active: the lock goes on top, the report comes beneath it.
         UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), true);
-        probe(screen).loadSettingsParameters();
+        screenOf(screen).loadSettingsParameters();
         screen->resolveOnLeave();
         fixture.settle();
         ViewController* lock = Presenter::shared().topController();
@@ -792,23 +793,23 @@ private slots:
         screen->addItemViewController(nullptr, {QStringLiteral("c.png"), QStringLiteral("U")});
         QTRY_COMPARE_WITH_TIMEOUT(calls->exports.load(), 1, 60000);
         fixture.settle();
-        QVERIFY(probe(screen).waitDialog());
-        QCOMPARE(Presenter::shared().topController(), static_cast<ViewController*>(probe(screen).waitDialog()));
-        const std::shared_ptr<encengine::Encryptor> before = probe(screen).textSession().encryptor();
-        for (QAbstractButton* b : {static_cast<QAbstractButton*>(probe(screen).cleanButton()),
-                                   static_cast<QAbstractButton*>(probe(screen).passwordButton()),
-                                   static_cast<QAbstractButton*>(probe(screen).pasteDecButton()),
-                                   static_cast<QAbstractButton*>(probe(screen).moreButton())}) {
+        QVERIFY(screenOf(screen).screenMessages().waitDialog());
+        QCOMPARE(Presenter::shared().topController(), static_cast<ViewController*>(screenOf(screen).screenMessages().waitDialog()));
+        const std::shared_ptr<encengine::Encryptor> before = screenOf(screen).textSession().encryptor();
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(mainWindow(screen).cleanButton()),
+                                   static_cast<QAbstractButton*>(mainWindow(screen).passwordButton()),
+                                   static_cast<QAbstractButton*>(mainWindow(screen).pasteDecButton()),
+                                   static_cast<QAbstractButton*>(mainWindow(screen).moreButton())}) {
             QTest::mouseClick(b, Qt::LeftButton);
         }
-        QTest::keyClicks(probe(screen).decryptedTextView(), QStringLiteral("typed"));
+        QTest::keyClicks(mainWindow(screen).decryptedTextView(), QStringLiteral("typed"));
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Space}) {
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Screen::main(), key);
         }
         fixture.settle();
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("secret"));
-        QCOMPARE(probe(screen).textSession().encryptor(), before);
-        QVERIFY(probe(screen).waitDialog());
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("secret"));
+        QCOMPARE(screenOf(screen).textSession().encryptor(), before);
+        QVERIFY(screenOf(screen).screenMessages().waitDialog());
         QVERIFY(!Screen::main()->close());
         QVERIFY(Screen::main()->isVisible());
         held->release();
@@ -816,7 +817,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!Screen::main()->isVisible(), 5000);
         // The program ends with the window: the texts and the session's keys went with it (the
         // tests after this one get a session of their own).
-        QVERIFY(probe(screen).plainText().isEmpty());
+        QVERIFY(screenOf(screen).plainText().isEmpty());
         QVERIFY(!screen->textSession().hasPassword());
         sharedSession = std::make_shared<encengine::Encryptor>(u"correct horse battery", 6, 2, true);
         Screen::main()->show();
@@ -848,10 +849,10 @@ private slots:
     void endToEnd()
     {
         const QString source = QStringLiteral(VEILTEXT_TEST_DATA_DIR "/photos/autumn-800x600.jpg");
-        probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the old mill at noon."));
+        mainWindow(screen).decryptedTextView()->setText(QStringLiteral("Meet at the old mill at noon."));
         fixture.fakes->imagePicker.result = {{QStringLiteral("autumn.jpg"), source}};
         UserDefaults::standard().setInteger(QStringLiteral("stegCount"), 1);
-        probe(screen).loadSettingsParameters();
+        screenOf(screen).loadSettingsParameters();
         screen->tabBarDidSelectItem(2);
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         QVERIFY(sheet != nullptr);
@@ -873,13 +874,13 @@ private slots:
         name->setTextFieldText(QStringLiteral("holiday"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         fixture.settle();
-        QVERIFY(!probe(screen).hasCarrierImage());
+        QVERIFY(!screenOf(screen).steganogramFlow().hasCarrierImage());
         waitForJob();
         QCOMPARE(topTitle(), localized(QStringLiteral("common_text_encryptionReport")));
         QVERIFY2(topMessage().endsWith(QStringLiteral("Album: Album Q.V.R.")), qPrintable(topMessage()));
         const QString saved = QDir(albumDir()).filePath(QStringLiteral("holiday.JPG"));
         QVERIFY(QFile::exists(saved));
-        QVERIFY(!QFile::exists(QDir(probe(screen).documentsDirectory()).filePath(QStringLiteral("holiday.JPG"))));
+        QVERIFY(!QFile::exists(QDir(screenOf(screen).documentFolders().root()).filePath(QStringLiteral("holiday.JPG"))));
         QProcess djpeg;
         djpeg.start(QStringLiteral("djpeg"), {QStringLiteral("-pnm"), saved});
         QVERIFY(djpeg.waitForFinished(30000));
@@ -889,13 +890,13 @@ private slots:
         // Read it back from the albums.
         screen->cleanOnButtonPressed();
         fixture.fakes->imagePicker.result = {{QStringLiteral("holiday.JPG"), saved}};
-        probe(screen).openSteganogramActionSheet();
+        screenOf(screen).steganogramFlow().openSteganogramActionSheet();
         sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         screen->actionSheet(sheet, IndexPath{0, 0});
         QTRY_COMPARE_WITH_TIMEOUT(fixture.fakes->imagePicker.picks, 2, 5000);
         QCoreApplication::processEvents();
         waitForJob();
-        QCOMPARE(probe(screen).plainText(), QStringLiteral("Meet at the old mill at noon."));
+        QCOMPARE(screenOf(screen).plainText(), QStringLiteral("Meet at the old mill at noon."));
 
         // Again from the file list, with a wrong password: only the import error.
         QVERIFY(QFile::copy(saved, encryptedFile(QStringLiteral("holiday.jpg"))));
@@ -905,7 +906,7 @@ private slots:
         waitForJob();
         QCOMPARE(topMessage(), localized(QStringLiteral("steganography_error_incorrectImport")));
         QCOMPARE(activeToastText(), QString());
-        QCOMPARE(probe(screen).plainText(), QString());
+        QCOMPARE(screenOf(screen).plainText(), QString());
         closeTopDialog();
 
         // A photograph that holds no steganogram.
@@ -921,7 +922,7 @@ private slots:
     {
         recordEngine();
         fixture.fakes->imagePicker.result = {pickedFile(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8 no more"))};
-        probe(screen).openSteganogramActionSheet();
+        screenOf(screen).steganogramFlow().openSteganogramActionSheet();
         auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
         screen->actionSheet(sheet, IndexPath{1, 0});
         QTRY_COMPARE_WITH_TIMEOUT(activeToastText(), localized(QStringLiteral("Invalid file")), 5000);
@@ -931,11 +932,11 @@ private slots:
         screen->didRecieveSteganogramDataWithData(
             {10001.0, 90, QVariant(), QStringLiteral("x.jpg"), QVariant::fromValue(picture(100, 100))});
         fixture.settle();
-        probe(screen).steganogramFileNameEntered(QStringLiteral("huge"));
+        screenOf(screen).steganogramFlow().steganogramFileNameEntered(QStringLiteral("huge"));
         fixture.settle();
-        QVERIFY(!probe(screen).isSteganogramRunning());
+        QVERIFY(!screenOf(screen).screenState().isSteganogramRunning());
         QVERIFY(topMessage().startsWith(QStringLiteral("The picture to make would be larger than 100 megapixels")));
-        QVERIFY(!probe(screen).hasCarrierImage());
+        QVERIFY(!screenOf(screen).steganogramFlow().hasCarrierImage());
         QCOMPARE(calls->exports.load(), 0);
     }
 
@@ -955,12 +956,12 @@ private slots:
         screen->didRecieveSteganogramDataWithData(
             {0.5, 80, QVariant(), QStringLiteral("trip.png"), QVariant::fromValue(picture(40, 30))});
         fixture.settle();
-        QVERIFY(probe(screen).hasCarrierImage());
+        QVERIFY(screenOf(screen).steganogramFlow().hasCarrierImage());
         QCOMPARE(topDialog()->getTextFieldText(), QStringLiteral("trip"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         fixture.settle();
-        QVERIFY(!probe(screen).hasCarrierImage());
-        QVERIFY(probe(screen).steganogramFileName().isEmpty());
+        QVERIFY(!screenOf(screen).steganogramFlow().hasCarrierImage());
+        QVERIFY(screenOf(screen).steganogramFlow().steganogramFileName().isEmpty());
     }
 };
 

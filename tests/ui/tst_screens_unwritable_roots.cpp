@@ -9,7 +9,7 @@
 // one row's failure with its output, not the end of the test. Run as root, the child drops to
 // the user nobody: a folder without write permission does not stop root.
 
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NotificationCenter.h"
@@ -41,7 +41,8 @@
 
 using namespace ui::platform;
 using namespace ui::screens;
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 
 namespace {
 
@@ -118,8 +119,8 @@ class ProgramOnUnwritableRoot : public QObject {
 private slots:
     void initTestCase()
     {
-        NotificationCenter::defaultCenter().addObserver(&observer, notifications::userDefaultsWriteDidFail,
-                                                        [this](const Notification&) { ++failuresSaid; });
+        NotificationCenter::defaultCenter().observe(&observer, &NotificationCenter::userDefaultsWriteDidFail,
+                                                    [this] { ++failuresSaid; });
         // Never the real home's settings, whatever the environment says.
         const passwd* user = ::getpwuid(::geteuid());
         const QString home = user != nullptr ? QFile::decodeName(user->pw_dir) : QString();
@@ -168,13 +169,13 @@ private slots:
         QVERIFY(plainArea != nullptr);
         plainArea->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(plainArea, QString::fromLatin1(plain));
-        QCOMPARE(probe(screen).plainText(), QString::fromLatin1(plain));
+        QCOMPARE(screenOf(screen).plainText(), QString::fromLatin1(plain));
         QTest::mouseClick(outlet<QAbstractButton>("encryptButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning() && !probe(screen).encryptedText().isEmpty(), 120000);
-        const QString envelope = probe(screen).encryptedText();
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).textSession().isRunning() && !screenOf(screen).encryptedText().isEmpty(), 120000);
+        const QString envelope = screenOf(screen).encryptedText();
         QTest::mouseClick(outlet<QAbstractButton>("decryptButton"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!probe(screen).isTextOperationRunning(), 120000);
-        QCOMPARE(probe(screen).plainText(), QString::fromLatin1(plain));
+        QTRY_VERIFY_WITH_TIMEOUT(!screenOf(screen).textSession().isRunning(), 120000);
+        QCOMPARE(screenOf(screen).plainText(), QString::fromLatin1(plain));
 
         // Away and back: the decryption count is written on the way out.
         leaveAndComeBack();
@@ -225,13 +226,13 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(name), 5000);
             QTest::keyClicks(name, QStringLiteral("kept"));
             QTest::keyClick(name, Qt::Key_Return);
-            const QString saved = QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("kept.txt"));
+            const QString saved = QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("kept.txt"));
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(saved), 5000);
         } else {
             // The first folder on the way that cannot be made.
             const auto namesAFolderOnTheWay = [screen] {
                 const QString said = outlet<QLabel>("bottomStatusBar")->text().trimmed();
-                for (QString folder = probe(screen).unencryptedDirectory(); folder.size() > 1; folder = QFileInfo(folder).path()) {
+                for (QString folder = screenOf(screen).documentFolders().unencrypted(); folder.size() > 1; folder = QFileInfo(folder).path()) {
                     if (said == localized(QStringLiteral("error_folderCannotBeCreated")).replace(QLatin1String("{0}"), folder)) {
                         return true;
                     }
@@ -246,8 +247,8 @@ private slots:
         // Away and back once more, then the texts are all there; the failure was said once.
         leaveAndComeBack();
         QTRY_COMPARE_WITH_TIMEOUT(top(), static_cast<ViewController*>(screen), 5000);
-        QCOMPARE(probe(screen).plainText(), QString::fromLatin1(plain));
-        QCOMPARE(probe(screen).encryptedText(), envelope);
+        QCOMPARE(screenOf(screen).plainText(), QString::fromLatin1(plain));
+        QCOMPARE(screenOf(screen).encryptedText(), envelope);
         QCOMPARE(screen->textSession().encryptor()->decryptString(envelope.toStdU16String()), u"meet at noon");
         QCOMPARE(failuresSaid, 1);
     }

@@ -11,7 +11,6 @@
 namespace ui::dialogs {
 
 using platform::NotificationCenter;
-namespace notice = platform::notifications;
 
 OvercardDialog::OvercardDialog(platform::ViewController* contentController, int buttonAlignment,
                                long long transitionStyle, bool gestureDismissal, std::function<void()> completion)
@@ -148,11 +147,11 @@ void OvercardDialog::viewWillAppear(bool animated)
     }
     installButtons();
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, notice::deviceOrientationDidChange, [this](const auto&) { orientationChanged(); });
-    center.addObserver(this, notice::keyboardWillShow, [this](const auto&) { keyboardWillShow(); });
-    center.addObserver(this, notice::keyboardWillHide, [this](const auto&) { keyboardWillHide(); });
-    center.addObserver(this, notice::keyboardWillChangeFrame,
-                       [this](const platform::Notification& n) { keyboardWillChangeFrame(n.userInfo); });
+    center.observe(this, &NotificationCenter::deviceOrientationDidChange, [this] { orientationChanged(); });
+    center.observe(this, &NotificationCenter::keyboardWillShow, [this](const auto&) { keyboardWillShow(); });
+    center.observe(this, &NotificationCenter::keyboardWillHide, [this](const auto&) { keyboardWillHide(); });
+    center.observe(this, &NotificationCenter::keyboardWillChangeFrame,
+                   [this](const platform::KeyboardFrames& frames) { keyboardWillChangeFrame(frames); });
     initialized = true;
     containerView()->layoutSubviews();
 }
@@ -268,12 +267,9 @@ void OvercardDialog::handleTap(platform::TapGestureRecognizer* recognizer)
     }
 }
 
-void OvercardDialog::keyboardWillChangeFrame(const QVariantMap& info)
+void OvercardDialog::keyboardWillChangeFrame(const platform::KeyboardFrames& frames)
 {
-    const QVariant end = info.value(notice::keyboardFrameEnd);
-    if (end.isValid()) {
-        keyboardH = end.toRectF().height();
-    }
+    keyboardH = frames.end.height();
 }
 
 void OvercardDialog::keyboardWillShow()

@@ -9,6 +9,7 @@
 #include "ui/dialogs/OvercardContainerView.h"
 #include "ui/dialogs/PresentationManager.h"
 #include "ui/platform/Gestures.h"
+#include "ui/platform/NotificationCenter.h"
 #include "ui/platform/ViewController.h"
 
 #include <QPointer>
@@ -74,7 +75,7 @@ protected:
     void handleTap(platform::TapGestureRecognizer* recognizer);
     void keyboardWillShow();
     void keyboardWillHide();
-    void keyboardWillChangeFrame(const QVariantMap& info);
+    void keyboardWillChangeFrame(const platform::KeyboardFrames& frames);
     void orientationChanged();
     void shiftCard();
 

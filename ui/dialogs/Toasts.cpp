@@ -17,7 +17,6 @@
 namespace ui::dialogs {
 
 using platform::MainQueue;
-namespace notice = platform::notifications;
 
 // ---- ToastView ---------------------------------------------------------------------------------
 
@@ -327,8 +326,8 @@ ToastCenter& ToastCenter::defaultCenter()
 
 ToastCenter::ToastCenter() : QObject(QCoreApplication::instance())
 {
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, notice::deviceOrientationDidChange, [this](const platform::Notification&) {
+    platform::NotificationCenter::defaultCenter().observe(
+        this, &platform::NotificationCenter::deviceOrientationDidChange, [this] {
             const auto all = queue.operations();
             if (!all.empty()) {
                 if (auto toast = std::dynamic_pointer_cast<Crumbet>(all.front()); toast && toast->view()) {
@@ -374,8 +373,8 @@ KeyboardObserver& KeyboardObserver::shared()
 KeyboardObserver::KeyboardObserver() : QObject(QCoreApplication::instance())
 {
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, notice::keyboardWillShow, [this](const auto&) { shown = true; });
-    center.addObserver(this, notice::keyboardDidHide, [this](const auto&) { shown = false; });
+    center.observe(this, &platform::NotificationCenter::keyboardWillShow, [this] { shown = true; });
+    center.observe(this, &platform::NotificationCenter::keyboardDidHide, [this] { shown = false; });
 }
 
 // ---- ToastWindow -------------------------------------------------------------------------------
@@ -407,15 +406,16 @@ ToastWindow::ToastWindow(platform::Screen* screen, platform::Window* main)
     isShowing = false;
     applyOrientation(screen->interfaceOrientation());
     auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, notice::statusBarOrientationWillChange, [this](const auto&) { orientationChanging = true; });
-    center.addObserver(this, notice::statusBarOrientationDidChange, [this](const auto&) {
+    center.observe(this, &platform::NotificationCenter::statusBarOrientationWillChange,
+                   [this] { orientationChanging = true; });
+    center.observe(this, &platform::NotificationCenter::statusBarOrientationDidChange, [this] {
         orientationChanging = false;
         applyOrientation(platform::Screen::main()->interfaceOrientation());
     });
-    center.addObserver(this, notice::applicationDidBecomeActive,
-                       [this](const auto&) { applyOrientation(platform::Screen::main()->interfaceOrientation()); });
-    center.addObserver(this, notice::keyboardWillShow, [this](const auto&) { moveToHost(); });
-    center.addObserver(this, notice::keyboardDidHide, [this](const auto&) { moveHome(); });
+    center.observe(this, &platform::NotificationCenter::applicationDidBecomeActive,
+                   [this] { applyOrientation(platform::Screen::main()->interfaceOrientation()); });
+    center.observe(this, &platform::NotificationCenter::keyboardWillShow, [this] { moveToHost(); });
+    center.observe(this, &platform::NotificationCenter::keyboardDidHide, [this] { moveHome(); });
 }
 
 void ToastWindow::applyOrientation(int)

@@ -83,7 +83,7 @@ void Application::changeState(State state)
         if (appDelegate != nullptr) {
             appDelegate->didBecomeActive();
         }
-        NotificationCenter::defaultCenter().post(notifications::applicationDidBecomeActive, this);
+        NotificationCenter::defaultCenter().post(&NotificationCenter::applicationDidBecomeActive);
     }
     current = state;
 }
@@ -93,7 +93,7 @@ void Application::terminate()
     if (appDelegate != nullptr) {
         appDelegate->willTerminate();
     }
-    NotificationCenter::defaultCenter().post(notifications::applicationWillTerminate, this);
+    NotificationCenter::defaultCenter().post(&NotificationCenter::applicationWillTerminate);
 }
 
 }  // namespace ui::platform

@@ -16,11 +16,11 @@ Keyboard& Keyboard::shared()
 Keyboard::Keyboard() : QObject(QCoreApplication::instance())
 {
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(this, notifications::keyboardWillShow, [this](const Notification& n) {
+    center.observe(this, &NotificationCenter::keyboardWillShow, [this](const KeyboardFrames& frames) {
         shown = true;
-        lastFrame = n.userInfo.value(notifications::keyboardFrameEnd).toRectF();
+        lastFrame = frames.end;
     });
-    center.addObserver(this, notifications::keyboardWillHide, [this](const Notification&) { shown = false; });
+    center.observe(this, &NotificationCenter::keyboardWillHide, [this](const KeyboardFrames&) { shown = false; });
     if (QInputMethod* im = QGuiApplication::inputMethod()) {
         connect(im, &QInputMethod::visibleChanged, this, &Keyboard::inputMethodChanged);
         connect(im, &QInputMethod::keyboardRectangleChanged, this, &Keyboard::inputMethodChanged);
@@ -43,9 +43,9 @@ void Keyboard::postShow(const QRectF& end, const QRectF& begin)
 {
     shared();
     auto& center = NotificationCenter::defaultCenter();
-    const QVariantMap info{{notifications::keyboardFrameBegin, begin}, {notifications::keyboardFrameEnd, end}};
-    center.post(notifications::keyboardWillChangeFrame, nullptr, info);
-    center.post(notifications::keyboardWillShow, nullptr, info);
+    const KeyboardFrames frames{begin, end};
+    center.post(&NotificationCenter::keyboardWillChangeFrame, frames);
+    center.post(&NotificationCenter::keyboardWillShow, frames);
 }
 
 void Keyboard::postHide(const QRectF& begin)
@@ -54,10 +54,10 @@ void Keyboard::postHide(const QRectF& begin)
     auto& center = NotificationCenter::defaultCenter();
     QRectF end = begin;
     end.moveTop(begin.bottom());
-    const QVariantMap info{{notifications::keyboardFrameBegin, begin}, {notifications::keyboardFrameEnd, end}};
-    center.post(notifications::keyboardWillChangeFrame, nullptr, info);
-    center.post(notifications::keyboardWillHide, nullptr, info);
-    center.post(notifications::keyboardDidHide, nullptr, info);
+    const KeyboardFrames frames{begin, end};
+    center.post(&NotificationCenter::keyboardWillChangeFrame, frames);
+    center.post(&NotificationCenter::keyboardWillHide, frames);
+    center.post(&NotificationCenter::keyboardDidHide, frames);
 }
 
 }  // namespace ui::platform

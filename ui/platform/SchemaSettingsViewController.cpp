@@ -3,7 +3,6 @@
 #include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Localization.h"
-#include "ui/platform/MainQueue.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/Paths.h"
@@ -515,21 +514,13 @@ void SchemaSettingsViewController::loadView()
     // Values written elsewhere (the main screen puts a blank album name back) show at once; a
     // notice names its key, and only that row is shown again.
     QPointer<SchemaSettingsViewController> self(this);
-    NotificationCenter::defaultCenter().addObserver(this, notifications::userDefaultsDidChange,
-                                                    [self](const Notification& notice) {
-                                                        const QString key = notice.userInfo.value(notifications::userDefaultsKey).toString();
-                                                        if (MainQueue::isCurrent()) {
-                                                            if (self) {
-                                                                self->refresh(key);
-                                                            }
-                                                            return;
-                                                        }
-                                                        MainQueue::async([self, key] {
-                                                            if (self) {
-                                                                self->refresh(key);
-                                                            }
-                                                        });
-                                                    });
+    // Delivered on the screen's thread, whichever thread wrote.
+    NotificationCenter::defaultCenter().observe(this, &NotificationCenter::userDefaultsDidChange,
+                                                [self](const QObject*, const SettingKey& key) {
+                                                    if (self) {
+                                                        self->refresh(key.name());
+                                                    }
+                                                });
 }
 
 void SchemaSettingsViewController::buildGroups(QVBoxLayout* layout)

@@ -113,7 +113,7 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent)
         if (fieldDelegate != nullptr) {
             fieldDelegate->textFieldDidChange(this);
         }
-        NotificationCenter::defaultCenter().post(notifications::textFieldTextDidChange, this);
+        NotificationCenter::defaultCenter().post(&NotificationCenter::textFieldTextDidChange, this);
         emit userEdited();
     });
     connect(this, &QLineEdit::returnPressed, this, [this] {
@@ -220,7 +220,7 @@ void TextField::guardedHistoryStep(bool undoing)
     if (fieldDelegate != nullptr) {
         fieldDelegate->textFieldDidChange(this);
     }
-    NotificationCenter::defaultCenter().post(notifications::textFieldTextDidChange, this);
+    NotificationCenter::defaultCenter().post(&NotificationCenter::textFieldTextDidChange, this);
     emit userEdited();
 }
 

@@ -177,10 +177,9 @@ void UserDefaults::write(const QString& key, const QVariant& value)
     }
     // Outside the lock: observers read the defaults. The value is in force either way.
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    center.post(notifications::userDefaultsDidChange, this, {{notifications::userDefaultsKey, key}});
+    center.post(&NotificationCenter::userDefaultsDidChange, this, SettingKey(key));
     if (!failedFile.isEmpty()) {
-        center.post(notifications::userDefaultsWriteDidFail, this,
-                    {{notifications::userDefaultsKey, key}, {notifications::userDefaultsFile, failedFile}});
+        center.post(&NotificationCenter::userDefaultsWriteDidFail, this, SettingKey(key), failedFile);
     }
 }
 

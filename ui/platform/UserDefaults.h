@@ -1,16 +1,15 @@
 #pragma once
 // The user defaults: a small key-value store of settings in an INI file. Every write goes to the
-// file at once and then posts notifications::userDefaultsDidChange (sender: these defaults,
-// userInfo: the key written under notifications::userDefaultsKey), synchronously on the writing
-// thread. Calls may come from any thread.
+// file at once and then posts NotificationCenter::userDefaultsDidChange (these defaults and the
+// key written), on the writing thread; each observer has it on its own thread. Calls may come
+// from any thread.
 //
 // A write the file does not take (the file is a folder, its folder cannot be made or written) is
 // kept in memory for the rest of the run: what it wrote is in force all the same, it is written
 // with the next write that succeeds, and it posts the change notice as any write does. The first
 // failed write after a success (or after the start) also posts
-// notifications::userDefaultsWriteDidFail (userInfo: the key and, under
-// notifications::userDefaultsFile, the file), once, so that a screen says so once rather than at
-// every write; its observers show it later, never inside the write.
+// NotificationCenter::userDefaultsWriteDidFail (the key and the file), once, so that a screen
+// says so once rather than at every write; its observers show it later, never inside the write.
 //
 // Strings are stored unchanged; numbers and booleans are stored as their text (booleans as "1" and
 // "0"), so a value reads back the same after the program starts again, and every reader sees the

@@ -4,7 +4,7 @@
 // "desktop-800-main.png", "desktop-1600-settings.png", ...
 
 #include "tests/ui/scenes/Scene.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -17,7 +17,8 @@
 #include <QDir>
 #include <QFile>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -41,15 +42,15 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     ctx.resize(width, height);
     ctx.settle();
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    probe(screen).decryptedTextView()->setText(localized(QStringLiteral("common_text_privacyCover")));
-    probe(screen).checkStateChange();
-    probe(screen).printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
-    probe(screen).showBottomToolbar();
+    mainWindow(screen).decryptedTextView()->setText(localized(QStringLiteral("common_text_privacyCover")));
+    screenOf(screen).checkStateChange();
+    screenOf(screen).screenMessages().printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
+    screenOf(screen).showBottomToolbar();
     ctx.settle();
     shot("main");
 
-    probe(screen).setSteganographyNoteSeen(true);
-    probe(screen).openSteganogramActionSheet();
+    screenOf(screen).steganogramFlow().setNoteCounter(true ? 1 : 0);
+    screenOf(screen).steganogramFlow().openSteganogramActionSheet();
     ctx.settle();
     shot("sheet");
     if (auto* sheet = screen->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"))) {
@@ -57,7 +58,7 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     }
     ctx.settle();
 
-    probe(screen).openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
+    screenOf(screen).textFileFlow().openFileNameDialog(localized(QStringLiteral("Save Unencrypted Text to File")), 1);
     ctx.settle();
     shot("dialog");
     dismissAll(ctx, screen);
@@ -85,7 +86,7 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     ctx.settle();
     shot("password");
     dismissAll(ctx, screen);
-    probe(screen).hideBottomToolbar();
+    screenOf(screen).hideBottomToolbar();
     screen->cleanOnButtonPressed();
     screen->sendRemovePassword(nullptr, true);
 }

@@ -4,7 +4,7 @@
 // "focus-main-button", "focus-text-area", "focus-note", "focus-sheet-make".
 
 #include "tests/ui/scenes/Scene.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
@@ -14,7 +14,8 @@
 #include <QApplication>
 #include <QTest>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 
@@ -47,26 +48,26 @@ VEILTEXT_SCENE("focus")
         return;
     }
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet me at the old mill at noon."));
-    probe(screen).checkStateChange();
+    mainWindow(screen).decryptedTextView()->setText(QStringLiteral("Meet me at the old mill at noon."));
+    screenOf(screen).checkStateChange();
     UserDefaults::standard().setInteger(QStringLiteral("stegCount"), 0);
     ctx.settle();
 
     // Untouched: the focus the screen gave shows no ring.
     ctx.shot(QStringLiteral("untouched"));
-    tabTo(probe(screen).encryptButton());
+    tabTo(mainWindow(screen).encryptButton());
     ctx.advance(100);
     ctx.shot(QStringLiteral("main-button"));
-    tabTo(probe(screen).decryptedTextView());
+    tabTo(mainWindow(screen).decryptedTextView());
     ctx.advance(100);
     ctx.shot(QStringLiteral("text-area"));
     press(Qt::Key_Tab);
     ctx.advance(100);
 
-    tabTo(probe(screen).moreButton());
+    tabTo(mainWindow(screen).moreButton());
     press(Qt::Key_Return);
     ctx.settle();
-    QAbstractButton* item = probe(screen).bottomTabBar()->buttonForTag(2);
+    QAbstractButton* item = mainWindow(screen).bottomTabBar()->buttonForTag(2);
     for (int i = 0; i < 20 && item != nullptr && QApplication::focusWidget() != item; ++i) {
         press(Qt::Key_Tab);
     }

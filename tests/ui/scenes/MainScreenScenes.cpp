@@ -3,7 +3,7 @@
 // envelope, the wait dialog, and the window closed while a job runs.
 
 #include "tests/ui/scenes/Scene.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/JobRunner.h"
 #include "ui/platform/Presenter.h"
@@ -20,7 +20,8 @@
 
 #include <memory>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 
@@ -43,11 +44,11 @@ std::shared_ptr<QSemaphore> sessionWithAJobHeld(ui::scenes::SceneContext& ctx, F
 {
     dismissAll(ctx, screen);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the north gate at 7."));
-    probe(screen).checkStateChange();
+    mainWindow(screen).decryptedTextView()->setText(QStringLiteral("Meet at the north gate at 7."));
+    screenOf(screen).checkStateChange();
     auto gate = std::make_shared<QSemaphore>();
     ui::platform::runThenCallback(
-        probe(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
+        screenOf(screen).jobs(), [gate] { gate->acquire(); }, screen, [](ui::platform::JobResult<std::monostate>) {});
     return gate;
 }
 
@@ -78,35 +79,35 @@ VEILTEXT_SCENE("main-flow")
     dismissAll(ctx, screen);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     // Typed, as a person does, so the counters and colours follow.
-    probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
-    QTest::keyClicks(probe(screen).decryptedTextView(),
+    mainWindow(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(mainWindow(screen).decryptedTextView(),
                      QStringLiteral("Meet at the north gate at 7; bring the blue folder and the spare key."));
-    probe(screen).encryptButton()->click();
+    mainWindow(screen).encryptButton()->click();
     // The encryption runs on the screen's worker in real time.
     QElapsedTimer waited;
     waited.start();
-    while (probe(screen).isTextOperationRunning() && waited.elapsed() < 30000) {
+    while (screenOf(screen).textSession().isRunning() && waited.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     ctx.settle();
     ctx.shot(QStringLiteral("after-encrypt"));
 
-    probe(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
-    probe(screen).decryptedTextView()->moveCursor(QTextCursor::End);
-    QTest::keyClicks(probe(screen).decryptedTextView(), QStringLiteral(" Or at 8."));
+    mainWindow(screen).decryptedTextView()->setFocus(Qt::MouseFocusReason);
+    mainWindow(screen).decryptedTextView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(mainWindow(screen).decryptedTextView(), QStringLiteral(" Or at 8."));
     ctx.settle();
     ctx.shot(QStringLiteral("red-text"));
 
-    probe(screen).encryptedTextView()->setFocus(Qt::MouseFocusReason);
+    mainWindow(screen).encryptedTextView()->setFocus(Qt::MouseFocusReason);
     ctx.settle();
     ctx.shot(QStringLiteral("edit-alert"));
     dismissAll(ctx, screen);
 
     // As the steganogram jobs show it.
-    probe(screen).showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+    screenOf(screen).screenMessages().showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
     ctx.advance(400);
     ctx.shot(QStringLiteral("wait-dialog"));
-    probe(screen).dismissWaitDialog();
+    screenOf(screen).screenMessages().dismissWaitDialog();
     ctx.settle();
 }
 
@@ -120,15 +121,15 @@ VEILTEXT_SCENE("text-job-busy")
         return;
     }
     const auto gate = sessionWithAJobHeld(ctx, screen);
-    probe(screen).encryptButton()->setFocus(Qt::TabFocusReason);
-    probe(screen).encryptButton()->click();
+    mainWindow(screen).encryptButton()->setFocus(Qt::TabFocusReason);
+    mainWindow(screen).encryptButton()->click();
     ctx.advance(700);
     ctx.shot();
     gate->release();
-    probe(screen).jobs().waitUntilIdle();
+    screenOf(screen).jobs().waitUntilIdle();
     QElapsedTimer waited;
     waited.start();
-    while (probe(screen).isTextOperationRunning() && waited.elapsed() < 30000) {
+    while (screenOf(screen).textSession().isRunning() && waited.elapsed() < 30000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     ctx.settle();
@@ -146,7 +147,7 @@ VEILTEXT_SCENE("main-too-large")
     dismissAll(ctx, screen);
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
     ctx.settle();
-    probe(screen).reportFailure(ui::screens::Failure::TextTooLarge);
+    screenOf(screen).screenMessages().reportFailure(ui::screens::Failure::TextTooLarge);
     // The queued toast starts on a thread of its own: a moment of real time.
     QElapsedTimer waited;
     waited.start();
@@ -174,7 +175,7 @@ VEILTEXT_SCENE("closing-under-a-job")
     ctx.advance(400);
     ctx.shot();
     gate->release();
-    probe(screen).jobs().waitUntilIdle();
+    screenOf(screen).jobs().waitUntilIdle();
     QElapsedTimer waited;
     waited.start();
     while (Screen::main()->isVisible() && waited.elapsed() < 10000) {

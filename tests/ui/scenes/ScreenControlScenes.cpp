@@ -3,7 +3,7 @@
 // screens' toasts with the texts they show.
 
 #include "tests/ui/scenes/Scene.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/screens/main/FirstViewController.h"
 #include "ui/platform/Device.h"
 #include "ui/platform/Font.h"
@@ -17,7 +17,8 @@
 #include <QFontMetrics>
 #include <QPointer>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using namespace ui::screens;
 
@@ -57,8 +58,8 @@ void showMenu(ui::scenes::SceneContext& ctx)
     QPointer<KvActionSheet> sheet;
     auto* main = qobject_cast<FirstViewController*>(Screen::main()->applicationWindow()->rootViewController());
     if (main != nullptr) {
-        probe(main).printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
-        probe(main).openSteganogramActionSheet();
+        screenOf(main).screenMessages().printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
+        screenOf(main).steganogramFlow().openSteganogramActionSheet();
         sheet = main->view()->findChild<KvActionSheet*>(QStringLiteral("steganographySheet"));
     } else {
         sheet = steganographyMenu();

@@ -5,7 +5,7 @@
 // "stego-flow-*"; with --lang ru the same in Russian.
 
 #include "tests/ui/scenes/Scene.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
 #include "ui/platform/ImagePicker.h"
@@ -25,7 +25,8 @@
 
 #include <memory>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 using ui::screens::SteganogramOperations;
@@ -52,11 +53,11 @@ QByteArray jpeg(const QImage& image)
 
 void waitForJob(ui::scenes::SceneContext& ctx, FirstViewController* screen)
 {
-    while (probe(screen).isSteganogramRunning()) {
+    while (screenOf(screen).screenState().isSteganogramRunning()) {
         QTest::qWait(20);
         ctx.advance(20);
     }
-    probe(screen).jobs().waitUntilIdle();
+    screenOf(screen).jobs().waitUntilIdle();
     ctx.settle();
 }
 
@@ -83,11 +84,11 @@ VEILTEXT_SCENE("stego-flow")
     ctx.settle();
     Presenter::shared().reset();
     // The screen found its directories at start-up: here they are the scene's own.
-    probe(screen).useDocumentsDirectory(Paths::documents());
+    screenOf(screen).useDocumentsDirectory(Paths::documents());
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    probe(screen).decryptedTextView()->setText(QStringLiteral("Meet at the old mill at noon. Bring the map."));
-    probe(screen).checkStateChange();
-    probe(screen).setSteganographyNoteSeen(false);
+    mainWindow(screen).decryptedTextView()->setText(QStringLiteral("Meet at the old mill at noon. Bring the map."));
+    screenOf(screen).checkStateChange();
+    screenOf(screen).steganogramFlow().setNoteCounter(false ? 1 : 0);
 
     screen->tabBarDidSelectItem(2);
     ctx.settle();
@@ -136,9 +137,9 @@ VEILTEXT_SCENE("stego-flow")
     }
     // The job waits at its start until the wait dialog has been taken: however fast the machine,
     // the picture shows the dialog, not the report.
-    const SteganogramOperations operations = probe(screen).steganograms().operations();
+    const SteganogramOperations operations = screenOf(screen).steganogramPipeline().operations();
     auto gate = std::make_shared<QSemaphore>();
-    probe(screen).steganograms().operations().exportText =
+    screenOf(screen).steganogramPipeline().operations().exportText =
         [gate, operations](encengine::Encryptor& session, const std::u16string& text, const encengine::RawImage& image,
                            const std::filesystem::path& file, std::int32_t quality) {
             gate->acquire();
@@ -149,7 +150,7 @@ VEILTEXT_SCENE("stego-flow")
     shot("5-wait");
     gate->release();
     waitForJob(ctx, screen);
-    probe(screen).steganograms().operations() = operations;
+    screenOf(screen).steganogramPipeline().operations() = operations;
     shot("6-report-album");
     Presenter::shared().reset();
 
@@ -158,7 +159,7 @@ VEILTEXT_SCENE("stego-flow")
         QDir(QDir(Paths::pictures()).filePath(QStringLiteral("Album Q.V.R."))).filePath(QStringLiteral("holiday.JPG"));
     screen->cleanOnButtonPressed();
     picker.result = {{QStringLiteral("holiday.JPG"), saved}};
-    probe(screen).openSteganogramActionSheet();
+    screenOf(screen).steganogramFlow().openSteganogramActionSheet();
     ctx.settle();
     pressSheet(screen, 0);
     QTest::qWait(50);
@@ -166,9 +167,10 @@ VEILTEXT_SCENE("stego-flow")
     shot("7-read-back");
 
     // The file list: a picture of the plain-text directory, 800 pixels, quality 85.
-    photo.scaled(600, 800).save(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("garden.png")));
-    probe(screen).encryptedTextView()->setText(QStringLiteral("800 85"));
-    probe(screen).checkStateChange();
+    const QDir plainFolder(screenOf(screen).documentFolders().unencrypted());
+    photo.scaled(600, 800).save(plainFolder.filePath(QStringLiteral("garden.png")));
+    mainWindow(screen).encryptedTextView()->setText(QStringLiteral("800 85"));
+    screenOf(screen).checkStateChange();
     screen->addItemViewController(nullptr, {QStringLiteral("garden.png"), QStringLiteral("U")});
     waitForJob(ctx, screen);
     shot("8-report-file-list");
@@ -184,8 +186,8 @@ VEILTEXT_SCENE("stego-flow")
     // The album holds "holiday.JPG" already: the new picture becomes "holiday (1).JPG", and the
     // report and the status line name that file.
     screen->sendPassword(nullptr, QStringLiteral("correct horse battery staple"));
-    probe(screen).decryptedTextView()->setText(QStringLiteral("The second meeting is moved to Friday."));
-    probe(screen).checkStateChange();
+    mainWindow(screen).decryptedTextView()->setText(QStringLiteral("The second meeting is moved to Friday."));
+    screenOf(screen).checkStateChange();
     screen->didRecieveSteganogramDataWithData(
         {0.25, 85, QVariant(), QStringLiteral("IMG_0412.JPG"), QVariant::fromValue(photo)});
     ctx.settle();

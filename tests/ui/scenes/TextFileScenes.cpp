@@ -3,7 +3,7 @@
 // a file name holding a line break on the one-line status. "text-files-*".
 
 #include "tests/ui/scenes/Scene.h"
-#include "tests/ui/support/MainScreenProbe.h"
+#include "tests/ui/support/MainWindow.h"
 #include "ui/platform/Paths.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -19,7 +19,8 @@
 
 #include <memory>
 
-using ui::test::probe;
+using ui::test::mainWindow;
+using ui::test::screenOf;
 using namespace ui::platform;
 using ui::screens::FirstViewController;
 
@@ -37,7 +38,7 @@ void waitForLoad(ui::scenes::SceneContext& ctx, FirstViewController* screen)
 {
     QElapsedTimer waited;
     waited.start();
-    while (probe(screen).isTextFileLoading() && waited.elapsed() < 10000) {
+    while (screenOf(screen).screenState().isTextFileLoading() && waited.elapsed() < 10000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     // A toast the load caused comes in on the toast centre's queue.
@@ -57,17 +58,17 @@ VEILTEXT_SCENE("text-files")
     }
     ctx.settle();
     Presenter::shared().reset();
-    probe(screen).useDocumentsDirectory(Paths::documents());
-    probe(screen).decryptedTextView()->setText(QStringLiteral("The old text stays while the file is read."));
-    probe(screen).checkStateChange();
+    screenOf(screen).useDocumentsDirectory(Paths::documents());
+    mainWindow(screen).decryptedTextView()->setText(QStringLiteral("The old text stays while the file is read."));
+    screenOf(screen).checkStateChange();
 
     // A read held past half a second: the wait dialog.
-    writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("letter.txt")),
+    writeFile(QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("letter.txt")),
               "Dear Anna,\nthe keys are with the neighbour.\n");
     auto gate = std::make_shared<QSemaphore>();
-    probe(screen).setTextFileReader([gate](const QString& path) {
+    screenOf(screen).textFileFlow().setTextFileReader([gate](const QString& path) {
         gate->acquire();
-        return ui::test::MainScreenProbe::readTextFile(path);
+        return ui::screens::TextFileFlow::readTextFile(path);
     });
     screen->addItemViewController(nullptr, {QStringLiteral("letter.txt"), QStringLiteral("U")});
     ctx.advance(1000);  // half a second until the dialog, then its fade
@@ -75,10 +76,10 @@ VEILTEXT_SCENE("text-files")
     gate->release();
     waitForLoad(ctx, screen);
     ctx.shot(QStringLiteral("2-loaded"));
-    probe(screen).setTextFileReader(&ui::test::MainScreenProbe::readTextFile);
+    screenOf(screen).textFileFlow().setTextFileReader(&ui::screens::TextFileFlow::readTextFile);
 
     // One paragraph longer than the areas take.
-    writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(QStringLiteral("blob.txt")),
+    writeFile(QDir(screenOf(screen).documentFolders().unencrypted()).filePath(QStringLiteral("blob.txt")),
               QByteArray(FirstViewController::maxParagraphLength + 1, 'Q'));
     screen->addItemViewController(nullptr, {QStringLiteral("blob.txt"), QStringLiteral("U")});
     waitForLoad(ctx, screen);
@@ -87,7 +88,7 @@ VEILTEXT_SCENE("text-files")
 
     // A name with a line break in it.
     const QString odd = QStringLiteral("minutes\nof the meeting.txt");
-    writeFile(QDir(probe(screen).unencryptedDirectory()).filePath(odd), "Present: all.");
+    writeFile(QDir(screenOf(screen).documentFolders().unencrypted()).filePath(odd), "Present: all.");
     screen->addItemViewController(nullptr, {odd, QStringLiteral("U")});
     waitForLoad(ctx, screen);
     ctx.settle();
@@ -107,17 +108,17 @@ VEILTEXT_SCENE("folder-cannot-be-created")
     const QString home = QDir(ctx.root()).filePath(QStringLiteral("home/anna"));
     QDir().mkpath(home);
     writeFile(QDir(home).filePath(QStringLiteral("Documents")), "a file, not a folder");
-    probe(screen).useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
-    probe(screen).decryptedTextView()->setText(QStringLiteral("Dear Anna,\nthe keys are with the neighbour."));
-    probe(screen).checkStateChange();
-    QTest::mouseClick(probe(screen).saveDecButton(), Qt::LeftButton);
+    screenOf(screen).useDocumentsDirectory(QDir(home).filePath(QStringLiteral("Documents/Veiltext")));
+    mainWindow(screen).decryptedTextView()->setText(QStringLiteral("Dear Anna,\nthe keys are with the neighbour."));
+    screenOf(screen).checkStateChange();
+    QTest::mouseClick(mainWindow(screen).saveDecButton(), Qt::LeftButton);
     for (int i = 0; i < 30; ++i) {
         QTest::qWait(10);
         ctx.advance(20);
     }
     ctx.shot();
     ctx.settle();
-    probe(screen).useDocumentsDirectory(Paths::documents());
+    screenOf(screen).useDocumentsDirectory(Paths::documents());
 }
 
 // A settings file that cannot be written (a folder holds its name): the first write that fails

@@ -2,17 +2,12 @@
 
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/platform/Animation.h"
-#include "ui/platform/Application.h"
 #include "ui/platform/Device.h"
-#include "ui/platform/FileReader.h"
 #include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
-#include "ui/platform/IdleTimer.h"
 #include "ui/platform/Keyboard.h"
 #include "ui/platform/Localization.h"
-#include "ui/platform/MainQueue.h"
 #include "ui/platform/NamedColors.h"
-#include "ui/platform/NamedImages.h"
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/Pasteboard.h"
 #include "ui/platform/Paths.h"
@@ -31,9 +26,6 @@
 #include "encengine/textengine/NativeHelpers.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QDir>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -42,12 +34,9 @@
 
 namespace ui::screens {
 
-using dialogs::OvercardButtonAlignment;
-using dialogs::OvercardTransitionStyle;
 using platform::localized;
 using platform::namedColor;
 using platform::UserDefaults;
-namespace notice = platform::notifications;
 
 namespace {
 
@@ -90,16 +79,6 @@ void setBorder(QWidget* widget, double width, const QColor& color)
     widget->update();
 }
 
-ScreenButton* makeButton(QWidget* parent, const char* name, const QString& title)
-{
-    auto* button = new ScreenButton(title, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setFont(platform::systemFont(15));
-    button->setMinimumHeight(34);
-    platform::Layer::of(button)->setCornerRadius(4);
-    return button;
-}
-
 }  // namespace
 
 QPointer<FirstViewController>& loadedMainScreen()
@@ -116,7 +95,8 @@ FirstViewController::FirstViewController(ChildScreens children, QObject* parent)
     setObjectName(QStringLiteral("FirstViewController"));
     // Text operations and steganograms run one at a time (jobQueue), off the window's thread.
     connectSession();
-    connectPipeline();
+    connect(&textFiles, &TextFileFlow::loadFinished, this, &FirstViewController::textFileLoadFinished);
+    connect(&steganograms, &SteganogramFlow::finished, this, &FirstViewController::steganogramFinished);
 }
 
 FirstViewController::~FirstViewController()
@@ -152,52 +132,8 @@ void FirstViewController::buildLayout()
     layout->setSpacing(6);
     outer->addLayout(layout, 1);
 
-    // The row above a text area: its four buttons, then the counter and, while editing, Done at
-    // the right; where the titles do not fit, the counter and Done take a line of their own.
-    const auto areaRow = [this](QWidget* parent, ScreenButton*& load, ScreenButton*& save, ScreenButton*& share,
-                                ScreenButton*& paste, FitLabel*& counter, ScreenButton*& done, const char* names[6]) {
-        auto* row = new FlexRow;
-        row->setLineHeight(34);
-        load = makeButton(parent, names[0], localized(QStringLiteral("Load")));
-        save = makeButton(parent, names[1], localized(QStringLiteral("Save")));
-        share = makeButton(parent, names[2], localized(QStringLiteral("Copy")));
-        paste = makeButton(parent, names[3], localized(QStringLiteral("Paste")));
-        counter = new FitLabel(parent);
-        counter->setObjectName(QLatin1String(names[4]));
-        counter->setText(QStringLiteral("0"));
-        counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // Room for five digits at the smallest size.
-        counter->setMinimumWidth(34);
-        done = makeButton(parent, names[5], localized(QStringLiteral("Done")));
-        done->hide();
-        // No Tab stop: it shows only while its area is edited, and leaving the area (Tab,
-        // Shift+Tab, Escape) does what it does; a stop that hides as it takes the focus would
-        // throw the focus back into the area.
-        done->setFocusPolicy(Qt::NoFocus);
-        for (ScreenButton* b : {load, save, share, paste}) {
-            b->setMinimumWidth(50);
-            row->addWidget(b, 0, 0);
-        }
-        row->addStretch(1, 1);
-        row->addWidget(counter, 0, 1);
-        row->addWidget(done, 0, 1);
-        return row;
-    };
-
-    decryptedTextViewContainer = new platform::View(rootView);
-    decryptedTextViewContainer->setObjectName(QStringLiteral("decryptedTextViewContainer"));
-    auto* upper = new QVBoxLayout(decryptedTextViewContainer);
-    upper->setContentsMargins(0, 0, 0, 0);
-    upper->setSpacing(4);
-    const char* plainNames[6] = {"loadDecButton", "saveDecButton", "shareDecButton",
-                                 "pasteDecButton", "unencCounterLabel", "doneDecButton"};
-    upper->addLayout(areaRow(decryptedTextViewContainer, loadDecButton, saveDecButton, shareDecButton,
-                             pasteDecButton, unencCounterLabel, doneDecButton, plainNames));
-    decryptedTextView = new platform::TextView(decryptedTextViewContainer);
-    decryptedTextView->setObjectName(QStringLiteral("decryptedTextView"));
-    decryptedTextView->setTag(plainTag);
-    upper->addWidget(decryptedTextView, 1);
-    layout->addWidget(decryptedTextViewContainer, 1);
+    plainPanel = new TextAreaPanel(TextAreaPanel::plainNames, plainTag, rootView);
+    layout->addWidget(plainPanel, 1);
 
     // Encrypt and Decrypt between the key and Clean; where their titles do not fit, they take
     // the first line and the key, Clean and the tool bar's button the second.
@@ -205,14 +141,14 @@ void FirstViewController::buildLayout()
     middle->setObjectName(QStringLiteral("middleBar"));
     middle->setLineHeight(40);
     middle->setMaximumRowWidth(platform::widestColumn - 2 * screenMargin);
-    passwordButton = makeButton(rootView, "passwordButton", QString());
+    passwordButton = makeScreenButton(rootView, "passwordButton", QString());
     passwordButton->setFixedSize(44, 40);
     // Without a session the key shows the lowest strength, as any password weaker than 2 does.
     passwordButton->setBackgroundImageName(QStringLiteral("PasswordButton_1.png"));
-    encryptButton = makeButton(rootView, "encryptButton", localized(QStringLiteral("Encrypt")));
-    decryptButton = makeButton(rootView, "decryptButton", localized(QStringLiteral("Decrypt")));
-    cleanButton = makeButton(rootView, "cleanButton", localized(QStringLiteral("Clean")));
-    moreButton = makeButton(rootView, "moreButton", QStringLiteral("\u2022\u2022\u2022"));
+    encryptButton = makeScreenButton(rootView, "encryptButton", localized(QStringLiteral("Encrypt")));
+    decryptButton = makeScreenButton(rootView, "decryptButton", localized(QStringLiteral("Decrypt")));
+    cleanButton = makeScreenButton(rootView, "cleanButton", localized(QStringLiteral("Clean")));
+    moreButton = makeScreenButton(rootView, "moreButton", QStringLiteral("\u2022\u2022\u2022"));
     for (ScreenButton* b : {encryptButton, decryptButton}) {
         b->setMinimumHeight(40);
         b->setFont(platform::systemFont(17, true));
@@ -226,21 +162,9 @@ void FirstViewController::buildLayout()
     middle->addWidget(moreButton, 0, 1);
     layout->addLayout(middle);
 
-    encryptedTextViewContainer = new platform::View(rootView);
-    encryptedTextViewContainer->setObjectName(QStringLiteral("encryptedTextViewContainer"));
-    auto* lower = new QVBoxLayout(encryptedTextViewContainer);
-    lower->setContentsMargins(0, 0, 0, 0);
-    lower->setSpacing(4);
-    const char* encryptedNames[6] = {"loadEncButton", "saveEncButton", "shareEncButton",
-                                     "pasteEncButton", "encCounterLabel", "doneEncButton"};
-    lower->addLayout(areaRow(encryptedTextViewContainer, loadEncButton, saveEncButton, shareEncButton,
-                             pasteEncButton, encCounterLabel, doneEncButton, encryptedNames));
-    encryptedTextView = new platform::TextView(encryptedTextViewContainer);
-    encryptedTextView->setObjectName(QStringLiteral("encryptedTextView"));
-    encryptedTextView->setTag(encryptedTag);
-    encryptedTextView->setFont(platform::namedFont(QStringLiteral("Courier New"), 15));
-    lower->addWidget(encryptedTextView, 1);
-    layout->addWidget(encryptedTextViewContainer, 1);
+    encryptedPanel = new TextAreaPanel(TextAreaPanel::encryptedNames, encryptedTag, rootView);
+    encryptedPanel->textView->setFont(platform::namedFont(QStringLiteral("Courier New"), 15));
+    layout->addWidget(encryptedPanel, 1);
 
     bottomStatusBar = new StatusLine(rootView);
     bottomStatusBar->setObjectName(QStringLiteral("bottomStatusBar"));
@@ -250,6 +174,7 @@ void FirstViewController::buildLayout()
     bottomStatusBar->setAutoFillBackground(true);
     bottomStatusBar->setFont(platform::systemFont(12));
     outer->addWidget(bottomStatusBar);
+    messages.setStatusLine(bottomStatusBar);
 
     bottomTabBar = new TabBar(rootView);
     bottomTabBar->setFixedHeight(52);
@@ -283,23 +208,23 @@ void FirstViewController::buildLayout()
     connect(encryptButton, &QAbstractButton::clicked, this, &FirstViewController::encryptOnButtonPressed);
     connect(decryptButton, &QAbstractButton::clicked, this, &FirstViewController::decryptOnButtonPressed);
     connect(cleanButton, &QAbstractButton::clicked, this, &FirstViewController::cleanOnButtonPressed);
-    connect(shareEncButton, &QAbstractButton::clicked, this, &FirstViewController::copyEncToSystemPasteboard);
-    connect(shareDecButton, &QAbstractButton::clicked, this, &FirstViewController::copyDecToSystemPasteboard);
-    connect(pasteEncButton, &QAbstractButton::clicked, this, &FirstViewController::pasteEncFromSystemPasteboard);
-    connect(pasteDecButton, &QAbstractButton::clicked, this, &FirstViewController::pasteDecFromSystemPasteboard);
-    connect(saveDecButton, &QAbstractButton::clicked, this, &FirstViewController::saveDecryptedToFileButton);
-    connect(saveEncButton, &QAbstractButton::clicked, this, &FirstViewController::saveEncryptedToFileButton);
-    loadDecButton->setTag(loadUnencryptedTag);
-    loadEncButton->setTag(loadEncryptedTag);
-    connect(loadDecButton, &QAbstractButton::clicked, this, [this] { goToLoadFileView(loadDecButton); });
-    connect(loadEncButton, &QAbstractButton::clicked, this, [this] { goToLoadFileView(loadEncButton); });
+    connect(encryptedPanel->shareButton, &QAbstractButton::clicked, this, &FirstViewController::copyEncToSystemPasteboard);
+    connect(plainPanel->shareButton, &QAbstractButton::clicked, this, &FirstViewController::copyDecToSystemPasteboard);
+    connect(encryptedPanel->pasteButton, &QAbstractButton::clicked, this, &FirstViewController::pasteEncFromSystemPasteboard);
+    connect(plainPanel->pasteButton, &QAbstractButton::clicked, this, &FirstViewController::pasteDecFromSystemPasteboard);
+    connect(plainPanel->saveButton, &QAbstractButton::clicked, this, &FirstViewController::saveDecryptedToFileButton);
+    connect(encryptedPanel->saveButton, &QAbstractButton::clicked, this, &FirstViewController::saveEncryptedToFileButton);
+    plainPanel->loadButton->setTag(loadUnencryptedTag);
+    encryptedPanel->loadButton->setTag(loadEncryptedTag);
+    connect(plainPanel->loadButton, &QAbstractButton::clicked, this, [this] { goToLoadFileView(plainPanel->loadButton); });
+    connect(encryptedPanel->loadButton, &QAbstractButton::clicked, this, [this] { goToLoadFileView(encryptedPanel->loadButton); });
     connect(passwordButton, &QAbstractButton::clicked, this, &FirstViewController::goToPasswordView);
-    connect(doneDecButton, &QAbstractButton::clicked, this, &FirstViewController::hideKeyboard);
-    connect(doneEncButton, &QAbstractButton::clicked, this, &FirstViewController::hideKeyboard);
+    connect(plainPanel->doneButton, &QAbstractButton::clicked, this, &FirstViewController::hideKeyboard);
+    connect(encryptedPanel->doneButton, &QAbstractButton::clicked, this, &FirstViewController::hideKeyboard);
     connect(moreButton, &QAbstractButton::clicked, this, &FirstViewController::showHideBottomToolbar);
-    decryptedTextView->setDelegate(this);
-    encryptedTextView->setDelegate(this);
-    for (platform::TextView* area : {decryptedTextView, encryptedTextView}) {
+    plainPanel->textView->setDelegate(this);
+    encryptedPanel->textView->setDelegate(this);
+    for (platform::TextView* area : {plainPanel->textView, encryptedPanel->textView}) {
         area->setPasteBounds(maxTextLength, maxParagraphLength);
         connect(area, &platform::TextView::pasteRefused, this, [this] { reportFailure(Failure::TextTooLarge); });
     }
@@ -309,28 +234,31 @@ void FirstViewController::styleControls()
 {
     // Grey 100 on a light screen; the dark style's is lighter, as grey 100 nearly vanishes there.
     const QColor grey = namedColor(QStringLiteral("KeyButtonBorder"));
-    for (ScreenButton* b : {doneDecButton, doneEncButton, passwordButton}) {
+    for (ScreenButton* b : {plainPanel->doneButton, encryptedPanel->doneButton, passwordButton}) {
         setBorder(b, 1, grey);
     }
     const QColor standard = namedColor(QStringLiteral("ButtonStandardBorder"));
-    for (ScreenButton* b : {decryptButton, encryptButton, pasteEncButton, shareEncButton, pasteDecButton,
-                            shareDecButton, moreButton, cleanButton, saveDecButton, saveEncButton, loadDecButton,
-                            loadEncButton}) {
+    for (ScreenButton* b : {decryptButton, encryptButton, encryptedPanel->pasteButton, encryptedPanel->shareButton, plainPanel->pasteButton,
+                            plainPanel->shareButton, moreButton, cleanButton, plainPanel->saveButton, encryptedPanel->saveButton, plainPanel->loadButton,
+                            encryptedPanel->loadButton}) {
         setBorder(b, 1, standard);
     }
-    for (ScreenButton* b : {passwordButton, doneDecButton, doneEncButton, decryptButton, encryptButton,
-                            pasteEncButton, shareEncButton, pasteDecButton, shareDecButton, cleanButton}) {
+    for (ScreenButton* b : {passwordButton, plainPanel->doneButton, encryptedPanel->doneButton, decryptButton, encryptButton,
+                            encryptedPanel->pasteButton, encryptedPanel->shareButton, plainPanel->pasteButton, plainPanel->shareButton,
+                            cleanButton}) {
         b->setMinimumScaleFactor(0.5);
     }
     // Load and Save shrink as well, so that a narrow window keeps each area's row on one line.
-    for (ScreenButton* b : {loadDecButton, saveDecButton, loadEncButton, saveEncButton}) {
+    for (ScreenButton* b : {plainPanel->loadButton, plainPanel->saveButton, encryptedPanel->loadButton, encryptedPanel->saveButton}) {
         b->setMinimumScaleFactor(0.5);
     }
     // The two areas' rows are one kind of row: their titles share one size.
-    ScreenButton::fitTogether({loadDecButton, saveDecButton, shareDecButton, pasteDecButton, doneDecButton,
-                               loadEncButton, saveEncButton, shareEncButton, pasteEncButton, doneEncButton});
+    ScreenButton::fitTogether({plainPanel->loadButton, plainPanel->saveButton, plainPanel->shareButton,
+                               plainPanel->pasteButton, plainPanel->doneButton, encryptedPanel->loadButton,
+                               encryptedPanel->saveButton, encryptedPanel->shareButton, encryptedPanel->pasteButton,
+                               encryptedPanel->doneButton});
     const double counterSize = platform::Device::userInterfaceIdiom() == platform::Device::padIdiom ? 20 : 16;
-    for (FitLabel* label : {unencCounterLabel, encCounterLabel}) {
+    for (FitLabel* label : {plainPanel->counterLabel, encryptedPanel->counterLabel}) {
         label->setFont(platform::namedFont(QStringLiteral("CourierNewPS-BoldMT"), counterSize));
         label->setMinimumScaleFactor(0.2);
     }
@@ -343,8 +271,8 @@ void FirstViewController::styleControls()
         area->setFrameShape(QFrame::NoFrame);
         area->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; }").arg(c.name()));
     };
-    border(decryptedTextView, QStringLiteral("DecryptedBorder"));
-    border(encryptedTextView, QStringLiteral("EncryptedBorder"));
+    border(plainPanel->textView, QStringLiteral("DecryptedBorder"));
+    border(encryptedPanel->textView, QStringLiteral("EncryptedBorder"));
     printStatusText(QString());
 }
 
@@ -356,33 +284,28 @@ void FirstViewController::viewDidLoad()
     // finds the screen in this slot.
     loadedMainScreen() = this;
     // The text size setting scales the encrypted area's font size as laid out.
-    baseTextSize = static_cast<float>(platform::pointsOf(encryptedTextView->font()));
+    baseTextSize = static_cast<float>(platform::pointsOf(encryptedPanel->textView->font()));
     // The settings now and whenever they change, the keyboard's height, the memory warnings. A
     // settings file that cannot be written is said from the first write on (the album name the
     // first read restores), later, on the window's thread: never inside a write or a read.
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.addObserver(this, notice::userDefaultsWriteDidFail, [this](const platform::Notification& n) {
-        const QString file = n.userInfo.value(notice::userDefaultsFile).toString();
-        QMetaObject::invokeMethod(this, [this, file] { settingsNotSaved(file); }, Qt::QueuedConnection);
-    });
+    using platform::NotificationCenter;
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.observe(
+        this, &NotificationCenter::userDefaultsWriteDidFail,
+        [this](const QObject*, const platform::SettingKey&, const QString& file) { settingsNotSaved(file); },
+        Qt::QueuedConnection);
     loadSettingsParameters();
-    center.addObserver(this, notice::userDefaultsDidChange, [this](const platform::Notification& n) {
-        // Changes may come from any thread; the screen reads them on its own.
-        const QString key = n.userInfo.value(notice::userDefaultsKey).toString();
-        if (platform::MainQueue::isCurrent()) {
-            defaultsChanged(key);
-        } else {
-            QMetaObject::invokeMethod(this, [this, key] { defaultsChanged(key); }, Qt::QueuedConnection);
-        }
-    });
-    center.addObserver(this, notice::keyboardWillShow,
-                       [this](const platform::Notification& n) { keyboardWillShow(n.userInfo); });
-    center.addObserver(this, notice::memoryWarning, [this](const platform::Notification&) { didReceiveMemoryWarning(); });
+    // Changes may come from any thread; the screen has them on its own.
+    center.observe(this, &NotificationCenter::userDefaultsDidChange,
+                   [this](const QObject*, const platform::SettingKey& key) { defaultsChanged(key); });
+    center.observe(this, &NotificationCenter::keyboardWillShow,
+                   [this](const platform::KeyboardFrames& frames) { keyboardWillShow(frames); });
+    center.observe(this, &NotificationCenter::memoryWarning, [this] { didReceiveMemoryWarning(); });
     // The program ends with the window: nothing of the texts or the session stays in memory.
     connect(platform::Screen::main(), &platform::Screen::closing, this, [this] { wipeBeforeTermination(); });
     // A close that waits for a job says so until the job ends and the window goes.
     connect(platform::Screen::main(), &platform::Screen::closeWaitsForJobs, this, [this] {
-        if (!waitAlert) {
+        if (!messages.waitDialog()) {
             showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
         }
     });
@@ -394,8 +317,8 @@ void FirstViewController::viewDidLoad()
     useDocumentsDirectory(platform::Paths::documents());
     // Nothing encrypted or decrypted yet: both counters at 0, the encrypted text in its usual colour.
     stateComparator = std::make_unique<encengine::NativeStateComparator>();
-    unencCounterLabel->setText(QStringLiteral("0"));
-    encCounterLabel->setText(QStringLiteral("0"));
+    plainPanel->counterLabel->setText(QStringLiteral("0"));
+    encryptedPanel->counterLabel->setText(QStringLiteral("0"));
     setEncTextColorBlackOrBlue();
 }
 
@@ -411,7 +334,7 @@ bool FirstViewController::eventFilter(QObject* watched, QEvent* event)
 void FirstViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
-    if (!session.hasPassword() && !firstAppearance) {
+    if (!session.hasPassword() && !state.isFirstAppearancePending()) {
         reportFailure(Failure::NoSession, localized(QStringLiteral("Session Password is not Set")));
     }
 }
@@ -419,8 +342,8 @@ void FirstViewController::viewWillAppear(bool animated)
 void FirstViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
-    if (!session.hasPassword() && firstAppearance) {
-        firstAppearance = false;
+    if (!session.hasPassword() && state.isFirstAppearancePending()) {
+        state.firstAppearanceDone();
         goToPasswordViewImpl();
     }
 }
@@ -431,7 +354,7 @@ void FirstViewController::loadSettingsParameters()
     // The counters, then every setting through the table: absent keys keep the values in memory.
     session.setDecryptionCounter(static_cast<int>(
         std::max<qint64>(session.decryptionCounter(), defaults.integerForKey(counterKeys::decryptions))));
-    steganographyNoteCounter = static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote));
+    steganograms.setNoteCounter(static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote)));
     current = MainSettings::read(defaults, current);
     // A live session follows the algorithm setting; the share buttons and the text sizes follow
     // theirs.
@@ -441,7 +364,7 @@ void FirstViewController::loadSettingsParameters()
     restoreAlbumName();
 }
 
-void FirstViewController::defaultsChanged(const QString& key)
+void FirstViewController::defaultsChanged(const platform::SettingKey& key)
 {
     if (key.isEmpty()) {
         loadSettingsParameters();
@@ -455,7 +378,7 @@ void FirstViewController::defaultsChanged(const QString& key)
         return;
     }
     if (key == counterKeys::steganographyNote) {
-        steganographyNoteCounter = static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote));
+        steganograms.setNoteCounter(static_cast<int>(defaults.integerForKey(counterKeys::steganographyNote)));
         return;
     }
     const MainSettings before = current;
@@ -497,7 +420,7 @@ void FirstViewController::applyShareButtons()
     const QString language = Tools::getLanguageCode();
     const bool spanish = language == QLatin1String("es");
     const bool portuguese = language == QLatin1String("pt");
-    for (ScreenButton* b : {shareEncButton, shareDecButton}) {
+    for (ScreenButton* b : {encryptedPanel->shareButton, plainPanel->shareButton}) {
         if (current.shareButton) {
             // The long Spanish and Portuguese titles in a smaller font, never below the
             // smallest text size.
@@ -520,8 +443,8 @@ void FirstViewController::applyTextSizes()
 {
     // In single precision, as the layout's sizes are.
     const float size = baseTextSize * static_cast<float>(current.textSize) / 100.0f;
-    encryptedTextView->setFont(platform::namedFont(QStringLiteral("Courier New"), size));
-    decryptedTextView->setFont(platform::systemFont(size));
+    encryptedPanel->textView->setFont(platform::namedFont(QStringLiteral("Courier New"), size));
+    plainPanel->textView->setFont(platform::systemFont(size));
 }
 
 // ---- session -----------------------------------------------------------------------------------
@@ -583,19 +506,19 @@ void FirstViewController::encryptionFinished(const QString& plain, const QString
 {
     // An envelope the encrypted area would not take back from a file or a paste is not made:
     // the texts stay as they were.
-    if (!fitsTextAreas(encrypted)) {
+    if (!TextAreaPanel::fitsTextAreas(encrypted)) {
         reportFailure(Failure::TextTooLarge);
         return;
     }
     try {
         printStatusTextWithTime(localized(QStringLiteral("Encrypted using ")) + algorithmComment);
-        encryptedTextView->setText(encrypted);
+        encryptedPanel->textView->setText(encrypted);
         std::u16string plainForEngine = toEngine(plain);
         stateComparator->setLastProcessed(plainForEngine, toEngine(encryptedText()));
         encengine::secureWipe(plainForEngine);
-        encryptedTextIsFresh = true;
+        state.encryptionLanded();
         setEncTextColorBlackOrBlue();
-        encCounterLabel->setText(QString::number(encryptedText().size()));
+        encryptedPanel->counterLabel->setText(QString::number(encryptedText().size()));
     } catch (const encengine::Exception&) {
         reportFailure(Failure::EncryptionFailed, localized(QStringLiteral("Encryption Failed")));
     }
@@ -639,18 +562,18 @@ void FirstViewController::decryptionFinished(const QString& encrypted, const QSt
         plain = Documents::convertWindowsBreaklines(decrypted);
         // A text beyond the plain area's bounds (a small envelope can decompress to a large
         // text) is not put in: the texts stay as they were.
-        if (!fitsTextAreas(plain)) {
+        if (!TextAreaPanel::fitsTextAreas(plain)) {
             wipeCopy(plain);
             reportFailure(Failure::TextTooLarge);
             return;
         }
         printStatusTextWithTime(localized(QStringLiteral("Decrypted using ")) + algorithmComment);
-        decryptedTextView->setText(plain);
+        plainPanel->textView->setText(plain);
         plainForEngine = toEngine(plain);
         stateComparator->setLastProcessed(plainForEngine, toEngine(encrypted));
         setEncTextColorBlackOrBlue();
         session.countDecryption(true);
-        unencCounterLabel->setText(QString::number(plain.size()));
+        plainPanel->counterLabel->setText(QString::number(plain.size()));
     } catch (const encengine::Exception& e) {
         decryptionFailed(EngineMessage::read(e.getMessage()));
     }
@@ -660,27 +583,30 @@ void FirstViewController::decryptionFinished(const QString& encrypted, const QSt
 
 void FirstViewController::beginTextJob()
 {
-    lockTextJobInputs(true);
+    state.textJobBegan();
+    lockTextJobInputs();
     textJobCursor.begin();
 }
 
 void FirstViewController::endTextJob()
 {
     textJobCursor.end();
-    lockTextJobInputs(false);
+    state.textJobEnded();
+    lockTextJobInputs();
     // Editing went on meanwhile (a click into a read-only area): its own state comes back.
-    if (decryptedTextView->isEditing() || encryptedTextView->isEditing()) {
+    if (plainPanel->textView->isEditing() || encryptedPanel->textView->isEditing()) {
         disableItems();
     }
 }
 
-void FirstViewController::lockTextJobInputs(bool locked)
+void FirstViewController::lockTextJobInputs()
 {
+    const bool locked = state.areInputsLocked();
     // What the synchronous screen could not reach while Encrypt or Decrypt ran: the texts, the
     // session, the settings and the other roads to either (Load, Paste, the steganograms).
-    decryptedTextView->setReadOnly(locked);
-    encryptedTextView->setReadOnly(locked);
-    for (ScreenButton* b : {cleanButton, passwordButton, loadDecButton, loadEncButton, pasteDecButton, pasteEncButton,
+    plainPanel->textView->setReadOnly(locked);
+    encryptedPanel->textView->setReadOnly(locked);
+    for (ScreenButton* b : {cleanButton, passwordButton, plainPanel->loadButton, encryptedPanel->loadButton, plainPanel->pasteButton, encryptedPanel->pasteButton,
                             moreButton}) {
         b->setEnabled(!locked);
     }
@@ -695,8 +621,8 @@ void FirstViewController::checkStateChange()
 {
     std::vector<std::u16string> lengths(2);
     const bool changed = stateComparator->checkChange(EngineText(plainText()), toEngine(encryptedText()), lengths);
-    unencCounterLabel->setText(fromEngine(lengths[0]));
-    encCounterLabel->setText(fromEngine(lengths[1]));
+    plainPanel->counterLabel->setText(fromEngine(lengths[0]));
+    encryptedPanel->counterLabel->setText(fromEngine(lengths[1]));
     if (changed) {
         setEncTextColorRed();
     } else {
@@ -706,39 +632,38 @@ void FirstViewController::checkStateChange()
 
 void FirstViewController::setEncTextColorRed()
 {
-    QPalette p = encryptedTextView->palette();
+    QPalette p = encryptedPanel->textView->palette();
     p.setColor(QPalette::Text, namedColor(QStringLiteral("TextEncryptedRed")));
-    encryptedTextView->setPalette(p);
-    encryptedTextStale = true;
+    encryptedPanel->textView->setPalette(p);
+    state.paintedStale();
 }
 
 void FirstViewController::setEncTextColorBlackOrBlue()
 {
-    QPalette p = encryptedTextView->palette();
-    p.setColor(QPalette::Text, encryptedTextIsFresh ? namedColor(QStringLiteral("TextEncryptedBlue"))
+    QPalette p = encryptedPanel->textView->palette();
+    p.setColor(QPalette::Text, state.isEncryptedTextFresh() ? namedColor(QStringLiteral("TextEncryptedBlue"))
                                                     : QApplication::palette().color(QPalette::Text));
-    encryptedTextView->setPalette(p);
-    encryptedTextStale = false;
+    encryptedPanel->textView->setPalette(p);
+    state.paintedCurrent();
 }
 
 void FirstViewController::cleanOnButtonPressed()
 {
     // Gone for good: no undo brings either text back.
-    decryptedTextView->wipeText();
-    encryptedTextView->wipeText();
-    unencCounterLabel->setText(QStringLiteral("0"));
-    encCounterLabel->setText(QStringLiteral("0"));
+    plainPanel->textView->wipeText();
+    encryptedPanel->textView->wipeText();
+    plainPanel->counterLabel->setText(QStringLiteral("0"));
+    encryptedPanel->counterLabel->setText(QStringLiteral("0"));
     stateComparator->resetLastProcessed();
     setEncTextColorBlackOrBlue();
-    encryptedTextIsFresh = false;
+    state.cleaned();
 }
 
 void FirstViewController::wipeBeforeTermination()
 {
     dismissWaitDialog();
     cleanOnButtonPressed();  // the text areas and their undo history
-    carrierImage.reset();
-    pickedCarrier.reset();
+    steganograms.wipe();
     if (session.hasPassword()) {
         session.removePassword();  // the session's keys
     }
@@ -746,38 +671,24 @@ void FirstViewController::wipeBeforeTermination()
 
 QString FirstViewController::plainText() const
 {
-    return decryptedTextView->text();
+    return plainPanel->textView->text();
 }
 
 QString FirstViewController::encryptedText() const
 {
-    return encryptedTextView->text();
+    return encryptedPanel->textView->text();
 }
 
 // ---- copy, share, paste --------------------------------------------------------------------------
-
-void FirstViewController::showConfirmation(const QString& messageKey,
-                                           std::function<void()> onContinue) {
-    auto* dialog = new dialogs::ImageAlertDialog(
-        localized(QStringLiteral("common_text_continue")), localized(messageKey),
-        platform::namedImage(QStringLiteral("Question-Large.png")),
-        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
-    dialog->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
-                        new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1,
-                                                   std::move(onContinue))});
-    presentOnTop(dialog, true);
-}
 
 void FirstViewController::copyEncToSystemPasteboard()
 {
     if (!checkEncryptedField()) {
         return;
     }
-    std::vector<std::u16string> scratch(2);
-    const bool changed = stateComparator->checkChange(EngineText(plainText()), toEngine(encryptedText()), scratch);
-    if (changed && !dialogs::CommonHelpers::hasZeroTrimmedLength(plainText())) {
+    if (encryptedTextOutdated()) {
         QPointer<FirstViewController> self(this);
-        showConfirmation(QStringLiteral("warning_redTextCopy"), [self] {
+        messages.showConfirmation(QStringLiteral("warning_redTextCopy"), [self] {
             if (self) {
                 self->copyEncToSystemPasteboardExe();
             }
@@ -785,6 +696,13 @@ void FirstViewController::copyEncToSystemPasteboard()
         return;
     }
     copyEncToSystemPasteboardExe();
+}
+
+bool FirstViewController::encryptedTextOutdated()
+{
+    std::vector<std::u16string> scratch(2);
+    const bool changed = stateComparator->checkChange(EngineText(plainText()), toEngine(encryptedText()), scratch);
+    return changed && !dialogs::CommonHelpers::hasZeroTrimmedLength(plainText());
 }
 
 void FirstViewController::shareOrCopy(const QString& text)
@@ -803,8 +721,8 @@ void FirstViewController::shareOrCopy(const QString& text)
 void FirstViewController::copyEncToSystemPasteboardExe()
 {
     shareOrCopy(encryptedText());
-    encryptedTextIsFresh = false;
-    if (!encryptedTextStale) {
+    state.encryptedTextUsed();
+    if (!state.isEncryptedTextStale()) {
         setEncTextColorBlackOrBlue();
     }
 }
@@ -824,12 +742,12 @@ void FirstViewController::pasteEncFromSystemPasteboard()
         reportFailure(Failure::EmptyClipboard, localized(QStringLiteral("warning_clipboardEmpty")));
         return;
     }
-    if (!fitsTextAreas(text)) {
+    if (!TextAreaPanel::fitsTextAreas(text)) {
         reportFailure(Failure::TextTooLarge);
         return;
     }
-    encryptedTextView->setText(text);
-    encryptedTextIsFresh = false;
+    encryptedPanel->textView->setText(text);
+    state.encryptedTextUsed();
     checkStateChange();
 }
 
@@ -840,34 +758,15 @@ void FirstViewController::pasteDecFromSystemPasteboard()
         reportFailure(Failure::EmptyClipboard, localized(QStringLiteral("warning_clipboardEmpty")));
         return;
     }
-    if (!fitsTextAreas(text)) {
+    if (!TextAreaPanel::fitsTextAreas(text)) {
         reportFailure(Failure::TextTooLarge);
         return;
     }
-    decryptedTextView->setText(text);
+    plainPanel->textView->setText(text);
     checkStateChange();
 }
 
 // ---- status line, checks, toasts, dialogs -------------------------------------------------------
-
-void FirstViewController::printStatusText(const QString& text)
-{
-    bottomStatusBar->setTone(StatusLine::Tone::Plain);
-    bottomStatusBar->setText(text);
-}
-
-void FirstViewController::printStatusTextRed(const QString& text)
-{
-    bottomStatusBar->setTone(StatusLine::Tone::Warning);
-    bottomStatusBar->setText(text);
-}
-
-void FirstViewController::printStatusTextWithTime(const QString& text)
-{
-    // The time of day in the program's language, with seconds, without the time zone.
-    printStatusText(StatusLine::timeText(QTime::currentTime(), platform::Localization::locale()) +
-                    QStringLiteral(" | ") + text);
-}
 
 bool FirstViewController::checkUnencryptedField()
 {
@@ -894,118 +793,9 @@ bool FirstViewController::checkEncryptedField()
     return false;
 }
 
-void FirstViewController::reportFailure(Failure kind, const QString& text)
-{
-    QString said = text;
-    QString gist = text;
-    if (kind == Failure::TextTooLarge) {
-        // The toast stays as long as its explanation takes to read; the status line keeps the gist.
-        said = localized(QStringLiteral("warning_textTooLarge"))
-                   .replace(QLatin1String("<1>"), platform::Localization::number(maxTextLength))
-                   .replace(QLatin1String("<2>"), platform::Localization::number(maxParagraphLength));
-        gist = localized(QStringLiteral("warning_textTooLargeShort"));
-    } else if (kind == Failure::PictureTooLarge) {
-        said = localized(QStringLiteral("warning_pictureTooLarge"))
-                   .replace(QLatin1String("<1>"),
-                            platform::Localization::number(platform::FileReader::maxPictureFileBytes / 1'000'000));
-    }
-    const unsigned channels = channelsOf(kind);
-    if (channels & ToastChannel) {
-        showErrorToast(said);
-    }
-    if (channels & DialogChannel) {
-        showErrorDialog(said);
-    }
-    if (channels & StatusLineChannel) {
-        printStatusTextRed(gist);
-    }
-}
-
-void FirstViewController::showErrorToast(const QString& text, std::optional<float> delay)
-{
-    delay ? dialogs::CommonHelpers::showErrorToast(text, *delay) : dialogs::CommonHelpers::showErrorToast(text);
-}
-
-void FirstViewController::showOkToast(const QString& text, std::optional<float> delay)
-{
-    delay ? dialogs::CommonHelpers::showOKToast(text, *delay) : dialogs::CommonHelpers::showOKToast(text);
-}
-
-void FirstViewController::showInfoToast(const QString& text, std::optional<float> delay)
-{
-    delay ? dialogs::CommonHelpers::showInfoToast(text, *delay) : dialogs::CommonHelpers::showInfoToast(text);
-}
-
-void FirstViewController::showErrorDialog(const QString& message) {
-    auto* dialog = new dialogs::ImageAlertDialog(
-        localized(QStringLiteral("Error")), message,
-        platform::namedImage(QStringLiteral("Cancel-Large.png")),
-        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
-    dialog->addButton(new dialogs::DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
-    presentOnTop(dialog, true);
-}
-
-void FirstViewController::showOKDialog(const QString& title, const QString& message) {
-    auto* dialog = new dialogs::ImageAlertDialog(
-        title, message, platform::namedImage(QStringLiteral("OK-Large.png")),
-        OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
-    dialog->addButton(new dialogs::DefaultButton(QStringLiteral("OK"), 40, true, 1, {}));
-    presentOnTop(dialog, true);
-}
-
-void FirstViewController::presentOnTop(platform::ViewController* controller, bool animated)
-{
-    // Presented from the screen on top; beneath a lock screen or cover when one is up.
-    platform::Presenter::shared().topController()->present(controller, animated);
-}
-
-void FirstViewController::showWaitDialog(const std::optional<QString>& message)
-{
-    const QString text = message.value_or(QStringLiteral("Please wait ..."));
-    platform::IdleTimer::shared().setDisabled(true);
-    auto* alert = new platform::Alert(QString(), text, QString(), {});
-    alert->setObjectName(QStringLiteral("waitDialog"));
-    const auto style = platform::Device::isDarkStyle() ? platform::ActivityIndicator::Style::White
-                                                      : platform::ActivityIndicator::Style::Gray;
-    auto* spinner = new platform::ActivityIndicator(style);
-    spinner->setObjectName(QStringLiteral("waitSpinner"));
-    spinner->resize(40, 40);
-    alert->setMessageIcon(spinner);
-    spinner->setHidesWhenStopped(true);
-    spinner->startAnimating();
-    waitAlert = alert;
-    alert->show(true);
-}
-
-void FirstViewController::dismissWaitDialog(std::function<void()> then)
-{
-    platform::IdleTimer::shared().setDisabled(false);
-    QPointer<platform::Alert> dialog = waitAlert;
-    waitAlert = nullptr;
-    if (dialog) {
-        // Only the wait dialog goes: a lock screen over it stays.
-        dialog->dismiss(false, std::move(then));
-    } else if (then) {
-        then();
-    }
-}
-
 void FirstViewController::useDocumentsDirectory(const QString& root)
 {
     documents.useRoot(root);
-}
-
-bool FirstViewController::documentsFolderReady(const QString& folder)
-{
-    const std::optional<QString> failed = documents.makeFolder(folder);
-    if (!failed) {
-        return true;
-    }
-    // What failed and where, at once: not the system's words of a later write ("No such file or
-    // directory"), which name neither.
-    const QString message = localized(QStringLiteral("error_folderCannotBeCreated")).replace(QLatin1String("{0}"), *failed);
-    reportFailure(Failure::FolderUnavailable, message);
-    return false;
 }
 
 // ---- blinking ----------------------------------------------------------------------------------
@@ -1013,7 +803,7 @@ bool FirstViewController::documentsFolderReady(const QString& folder)
 void FirstViewController::blink(platform::TextView* area)
 {
     if (!blinkRestoreColor.isValid()) {
-        blinkRestoreColor = decryptedTextView->palette().color(QPalette::Base);
+        blinkRestoreColor = plainPanel->textView->palette().color(QPalette::Base);
     }
     auto* background = area->findChild<AreaBackground*>();
     if (background == nullptr) {
@@ -1034,20 +824,20 @@ void FirstViewController::blink(platform::TextView* area)
 
 void FirstViewController::blinkUnencryptedTA()
 {
-    blink(decryptedTextView);
+    blink(plainPanel->textView);
 }
 
 void FirstViewController::blinkEncryptedTA()
 {
-    blink(encryptedTextView);
+    blink(encryptedPanel->textView);
 }
 
 // ---- tool bar and secondary screens -------------------------------------------------------------
 
 void FirstViewController::hideKeyboard()
 {
-    decryptedTextView->resignFirstResponder();
-    encryptedTextView->resignFirstResponder();
+    plainPanel->textView->resignFirstResponder();
+    encryptedPanel->textView->resignFirstResponder();
 }
 
 void FirstViewController::showHideBottomToolbar()
@@ -1077,7 +867,7 @@ void FirstViewController::tabBarDidSelectItem(int tag)
             goToPasswordViewImpl();
         } else {
             bottomTabBar->hide();
-            openSteganography();
+            steganograms.openSteganography();
         }
         break;
     case helpTab:
@@ -1143,6 +933,50 @@ void FirstViewController::goToSettingsViewImpl()
     present(navigation, true);
 }
 
+// ---- the file list and the name dialogs --------------------------------------------------------
+
+void FirstViewController::addItemViewController(QObject*, const QStringList& message)
+{
+    const QString name = message.value(0);
+    const QString marker = message.value(1);
+    const QString extension = Tools::fileExtension(name);
+    const bool encrypted = marker == QLatin1String("E");
+    if (!encrypted && marker != QLatin1String("U")) {
+        checkStateChange();
+        return;
+    }
+    const QString directory = encrypted ? encryptedDirectory() : unencryptedDirectory();
+    const bool text = extension == QLatin1String("txt");
+    const bool picture = extension == QLatin1String("jpg") || (!encrypted && extension == QLatin1String("png"));
+    if (!text && !picture) {
+        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Incorrect file type")));
+        checkStateChange();
+        return;
+    }
+    if (state.isTextFileLoading()) {
+        return;  // one file at a time; the list cannot open meanwhile, so this comes from code
+    }
+    if (text) {
+        // Unreadable as text: said for both directories.
+        loadTextFile(name, directory, encrypted);
+        return;
+    }
+    if (encrypted ? readSteganogramFromFile(name) : makeSteganogramFromFile(name)) {
+        return;
+    }
+    checkStateChange();
+}
+
+void FirstViewController::didRecieveDataFromDialogWithDialog(dialogs::ImageAlertDialog*, QVariantList data)
+{
+    const dialogs::ImageAlertDialogData answer = dialogs::ImageAlertDialogData::fromList(data);
+    if (answer.tag == SteganogramFlow::steganogramNameDialogTag) {
+        steganograms.steganogramFileNameEntered(answer.text);
+        return;
+    }
+    textFiles.nameEntered(answer.tag, answer.text);
+}
+
 // ---- leaving and returning -----------------------------------------------------------------------
 
 void FirstViewController::resolveOnLeave()
@@ -1156,8 +990,8 @@ void FirstViewController::resolveOnLeave()
             return;
         }
         // The texts stay for the one who unlocks; the older ones only undo could reach go.
-        decryptedTextView->dropHistory();
-        encryptedTextView->dropHistory();
+        plainPanel->textView->dropHistory();
+        encryptedPanel->textView->dropHistory();
         platform::ViewController* lock = children.lockScreen(fromEngine(session.encryptor()->getCurrentKeyHash()));
         lock->setGuard(true);
         lockScreenViewController = lock;
@@ -1183,14 +1017,14 @@ void FirstViewController::resolveOnComeBack()
 
 // ---- keyboard and editing ------------------------------------------------------------------------
 
-void FirstViewController::keyboardWillShow(const QVariantMap& info)
+void FirstViewController::keyboardWillShow(const platform::KeyboardFrames& frames)
 {
     // Begin and end frames in the container's coordinates: how far the keyboard rises.
-    const QRectF begin = info.value(notice::keyboardFrameBegin).toRectF();
-    const QRectF end = info.value(notice::keyboardFrameEnd).toRectF();
-    const QPoint origin = encryptedTextViewContainer->mapFromGlobal(QPoint(0, 0));
+    const QRectF begin = frames.begin;
+    const QRectF end = frames.end;
+    const QPoint origin = encryptedPanel->mapFromGlobal(QPoint(0, 0));
     const double offset = (begin.y() + origin.y()) - (end.y() + origin.y());
-    keyboardOffset = offset - 18 < 100 ? 216.0 : offset - 18;
+    state.keyboardRose(offset);
 }
 
 bool FirstViewController::textViewShouldBeginEditing(platform::TextView* view)
@@ -1198,19 +1032,20 @@ bool FirstViewController::textViewShouldBeginEditing(platform::TextView* view)
     if (view->tag() != encryptedTag) {
         return true;
     }
-    if (encryptedEditConfirmed) {
+    switch (state.encryptedEditWished()) {
+    case MainScreenState::EditAnswer::Begin:
         return true;
-    }
-    if (editAlertShowing) {
+    case MainScreenState::EditAnswer::Ask:
+        showEditAlert();
+        return false;
+    case MainScreenState::EditAnswer::Refuse:
         return false;
     }
-    showEditAlert();
     return false;
 }
 
 void FirstViewController::showEditAlert()
 {
-    editAlertShowing = true;
     auto* alert = new platform::Alert(localized(QStringLiteral("Edit Encrypted Text")),
                                       localized(QStringLiteral("Are you sure you want to edit the Encrypted Text Area?")),
                                       localized(QStringLiteral("No")), {localized(QStringLiteral("Yes"))});
@@ -1221,13 +1056,12 @@ void FirstViewController::showEditAlert()
             return;
         }
         if (index == a->cancelButtonIndex()) {
-            self->editAlertShowing = false;
+            self->state.editAlertAnswered(false);
             return;
         }
         if (a->tag() == editAlertTag) {
-            self->encryptedEditConfirmed = true;
-            self->encryptedTextView->becomeFirstResponder();
-            self->editAlertShowing = false;
+            self->state.editAlertAnswered(true);
+            self->encryptedPanel->textView->becomeFirstResponder();
         }
     };
     currentAlertView() = alert;
@@ -1236,29 +1070,27 @@ void FirstViewController::showEditAlert()
 
 void FirstViewController::textViewDidBeginEditing(platform::TextView* view)
 {
-    encryptedEditConfirmed = false;
+    state.editingBegan();
     disableItems();
     if (view->tag() == plainTag) {
-        doneDecButton->show();
-        encryptedTextView->setUserInteractionEnabled(false);
+        plainPanel->doneButton->show();
+        encryptedPanel->textView->setUserInteractionEnabled(false);
         return;
     }
-    doneEncButton->show();
-    decryptedTextView->setUserInteractionEnabled(false);
-    moveScreenVertically(keyboardOffset);
-    screenMovedForKeyboard = true;
+    encryptedPanel->doneButton->show();
+    plainPanel->textView->setUserInteractionEnabled(false);
+    moveScreenVertically(state.keyboardOffset());
 }
 
 void FirstViewController::textViewDidEndEditing(platform::TextView* view)
 {
     enableItems();
-    decryptedTextView->setUserInteractionEnabled(true);
-    encryptedTextView->setUserInteractionEnabled(true);
-    doneDecButton->hide();
-    doneEncButton->hide();
+    plainPanel->textView->setUserInteractionEnabled(true);
+    encryptedPanel->textView->setUserInteractionEnabled(true);
+    plainPanel->doneButton->hide();
+    encryptedPanel->doneButton->hide();
     if (view->tag() != plainTag) {
-        moveScreenVertically(-keyboardOffset);
-        screenMovedForKeyboard = false;
+        moveScreenVertically(-state.keyboardOffset());
     }
 }
 
@@ -1269,24 +1101,23 @@ void FirstViewController::textViewDidChange(platform::TextView*)
 
 void FirstViewController::moveScreenVertically(double amount)
 {
-    // A desktop keyboard does not cover the window: the screen moves only for an on-screen one.
-    if (!platform::Keyboard::shared().isShown() && screenShift < 0) {
+    const std::optional<double> by = state.screenMoveWished(amount, platform::Keyboard::shared().isShown());
+    if (!by) {
         return;
     }
-    const double a = screenShift == -1.0 ? amount : -screenShift;
+    const double a = *by;
     platform::Layer* layer = platform::Layer::of(rootView);
     const QRect frame = layer->frame();
     platform::animate(0.3, 0, platform::BeginFromCurrentState, [&] {
         layer->setFrame(frame.translated(0, static_cast<int>(std::lround(-a))));
     });
-    screenShift = screenShift == -1.0 ? a : -1.0;
 }
 
 void FirstViewController::disableItems()
 {
     passwordButton->hide();
     cleanButton->hide();
-    for (ScreenButton* b : {cleanButton, loadDecButton, saveDecButton, loadEncButton, saveEncButton, moreButton}) {
+    for (ScreenButton* b : {cleanButton, plainPanel->loadButton, plainPanel->saveButton, encryptedPanel->loadButton, encryptedPanel->saveButton, moreButton}) {
         b->setEnabled(false);
     }
 }
@@ -1294,7 +1125,7 @@ void FirstViewController::disableItems()
 void FirstViewController::enableItems()
 {
     passwordButton->show();
-    for (ScreenButton* b : {encryptButton, decryptButton, loadDecButton, saveDecButton, loadEncButton, saveEncButton,
+    for (ScreenButton* b : {encryptButton, decryptButton, plainPanel->loadButton, plainPanel->saveButton, encryptedPanel->loadButton, encryptedPanel->saveButton,
                             moreButton}) {
         b->setEnabled(true);
     }
@@ -1305,12 +1136,12 @@ void FirstViewController::enableItems()
     platform::animate(0.4, 0, platform::AnimationOptionNone, [&] { layer->setOpacity(1.0); },
                       [self](bool finished) {
                           if (self) {
-                              self->cleanButton->setEnabled(finished && !self->session.isRunning());
+                              self->cleanButton->setEnabled(finished && !self->state.areInputsLocked());
                           }
                       });
     // Editing ended while a text job runs: its inputs stay locked.
-    if (session.isRunning()) {
-        lockTextJobInputs(true);
+    if (state.areInputsLocked()) {
+        lockTextJobInputs();
     }
 }
 
@@ -1334,7 +1165,7 @@ bool FirstViewController::handleKey(QKeyEvent* event)
     if (!tab && !escape) {
         return false;
     }
-    for (platform::TextView* area : {decryptedTextView, encryptedTextView}) {
+    for (platform::TextView* area : {plainPanel->textView, encryptedPanel->textView}) {
         if (!area->hasFocus()) {
             continue;
         }

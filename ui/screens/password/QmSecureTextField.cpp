@@ -7,7 +7,6 @@
 
 namespace ui::screens {
 
-namespace notice = platform::notifications;
 
 namespace {
 constexpr double hideDelay = 1.0;     // seconds the last typed character stays readable
@@ -63,8 +62,8 @@ QmSecureTextField::QmSecureTextField(const QRect& frame, QWidget* parent)
     hideLabel->raise();
     hideLabel->hide();
 
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, notice::textFieldTextDidChange, [this](const platform::Notification& n) { textFieldDidChange(n); });
+    platform::NotificationCenter::defaultCenter().observe(this, &platform::NotificationCenter::textFieldTextDidChange,
+                                                          [this](const QObject* field) { textFieldDidChange(field); });
 }
 
 QmSecureTextField::~QmSecureTextField()
@@ -182,10 +181,10 @@ QString QmSecureTextField::getSubstituteString(qsizetype count)
 
 // ---- edits -------------------------------------------------------------------------------------
 
-void QmSecureTextField::textFieldDidChange(const platform::Notification& notification)
+void QmSecureTextField::textFieldDidChange(const QObject* field)
 {
     QPointer<QmSecureTextField> self(this);
-    if (notification.sender == textField) {
+    if (field == textField) {
         hideExceptLastCharacter(getText());
     }
     if (secure) {

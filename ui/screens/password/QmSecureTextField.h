@@ -84,7 +84,7 @@ public:
     void dropUndoHistory();
 
     // The text-did-change notice of any text field.
-    void textFieldDidChange(const platform::Notification& notification);
+    void textFieldDidChange(const QObject* field);
     // The cover after an own edit: bullets, the last character and the cursor; restarts hideTimer.
     // The argument is ignored: the inner field's text is read.
     void hideExceptLastCharacter(const QString& text);

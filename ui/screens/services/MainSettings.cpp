@@ -86,10 +86,11 @@ MainSettings MainSettings::read(const UserDefaults& defaults, const MainSettings
     return out;
 }
 
-MainSettings MainSettings::read(const UserDefaults& defaults, const MainSettings& previous, const QString& key) {
+MainSettings MainSettings::read(const UserDefaults& defaults, const MainSettings& previous,
+                                const platform::SettingKey& key) {
     MainSettings out = previous;
     for (const SettingEntry& entry : table) {
-        if (entry.key == key) {
+        if (key == entry.key) {
             readEntry(entry, defaults, out);
         }
     }

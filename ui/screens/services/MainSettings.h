@@ -4,6 +4,8 @@
 // all of them through that table. The built-in values are the member initialisers of
 // MainSettings and nowhere else; the schema's defaults are checked against them by a test.
 
+#include "ui/platform/SettingKey.h"
+
 #include <QLatin1String>
 #include <QString>
 #include <QVariant>
@@ -50,7 +52,7 @@ struct MainSettings {
     // The same for the one setting under key (a change notice names it); any other key reads
     // nothing.
     static MainSettings read(const platform::UserDefaults& defaults, const MainSettings& previous,
-                             const QString& key);
+                             const platform::SettingKey& key);
     // Whether the stored album name is absent or blank, so that the settings screen would show
     // nothing: the name in use is then written back under the key.
     static bool albumNameToRestore(const platform::UserDefaults& defaults);

@@ -169,9 +169,8 @@ void KvActionSheet::resumeTouches()
 void KvActionSheet::observeTarget()
 {
     stopObserving();
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, platform::notifications::statusBarFrameDidChange,
-        [this](const platform::Notification&) { orientationChanged(); });
+    platform::NotificationCenter::defaultCenter().observe(this, &platform::NotificationCenter::statusBarFrameDidChange,
+                                                          [this] { orientationChanged(); });
     // On the desktop the view can change its size without the screen doing so: that counts too.
     observed = target;
     if (observed) {
@@ -182,7 +181,7 @@ void KvActionSheet::observeTarget()
 void KvActionSheet::stopObserving()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this,
-                                                                 platform::notifications::statusBarFrameDidChange);
+                                                                 &platform::NotificationCenter::statusBarFrameDidChange);
     if (observed) {
         observed->removeEventFilter(this);
     }

@@ -1,10 +1,6 @@
-// The main screen's steganogram flows: the plain text, encrypted with the session, hidden in a
-// JPEG made from a photograph (picked from the albums, or a picture of the plain-text directory),
-// and such a JPEG read back. The screen asks for the picture, its parameters and the file name,
-// and shows the reports; the steganogram pipeline does the work on the screen's job queue, so the
-// window stays live and jobs never overlap.
+// The main screen's steganogram flows: making a steganogram of the plain text, reading one back.
 
-#include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/main/SteganogramFlow.h"
 
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/platform/FileNames.h"
@@ -35,6 +31,10 @@ using dialogs::OvercardTransitionStyle;
 using platform::localized;
 
 namespace {
+
+// What a save to the album adds to the typed name at most: the counter of a taken name (up to
+// 99,999) and the extension.
+const QString longestSteganogramEnding = QStringLiteral(" (99999).JPG");
 
 // The name the next album-bound steganogram may take in dir without replacing a file kept there
 // (a save to the album that failed leaves its file): base.JPG, else "base (1).JPG", "base (2).JPG"...
@@ -83,7 +83,7 @@ QString fillPlaceholders(const QString& text, const std::vector<std::pair<QStrin
 
 // ---- opening ----------------------------------------------------------------------------------
 
-void FirstViewController::openSteganography()
+void SteganogramFlow::openSteganography()
 {
     if (steganographyNoteCounter > 0) {
         openSteganogramActionSheet();
@@ -95,7 +95,7 @@ void FirstViewController::openSteganography()
         platform::namedImage(QStringLiteral("Info-Red-Large.png")),
         OvercardButtonAlignment::SideBySide, OvercardTransitionStyle::Fade, false);
     note->setObjectName(QStringLiteral("steganographyNote"));
-    QPointer<FirstViewController> self(this);
+    QPointer<SteganogramFlow> self(this);
     note->addButtons({new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
                       new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, [self] {
                           if (!self) {
@@ -107,10 +107,10 @@ void FirstViewController::openSteganography()
                           defaults.synchronize();
                           self->openSteganogramActionSheet();
                       })});
-    presentOnTop(note, true);
+    MainScreenMessages::presentOnTop(note, true);
 }
 
-void FirstViewController::openSteganogramActionSheet()
+void SteganogramFlow::openSteganogramActionSheet()
 {
     // The sheet's own margin to its cards, and the room they keep from the frames beneath.
     constexpr int sheetMargin = 10;
@@ -125,39 +125,39 @@ void FirstViewController::openSteganogramActionSheet()
                                                           {localized(QStringLiteral("common_text_cancel"))}, 1);
     KvActionSheet* sheet = KvActionSheet::actionSheetWithSections({tools, cancel});
     sheet->setObjectName(QStringLiteral("steganographySheet"));
-    sheet->setDelegate(this);
+    sheet->setDelegate(p.menuDelegate);
     // The cards end above the status line and the tool bar: half covered by a card, their words
     // would read as part of the sheet.
-    sheet->insets.bottom = std::max(0, view()->height() - bottomStatusBar->mapTo(view(), QPoint(0, 0)).y());
+    sheet->insets.bottom = std::max(0, view()->height() - p.messages.statusLineView()->mapTo(view(), QPoint(0, 0)).y());
     if (!KvActionSheet::usesTabletForms(view())) {
         // The cards stand well inside the text areas' frames: an edge a pixel or two beside a
         // frame's line reads as a hairline drawn round the card.
-        const int frame = encryptedTextView->mapTo(view(), QPoint(0, 0)).x();
+        const int frame = p.texts.encryptedArea()->textView->mapTo(view(), QPoint(0, 0)).x();
         sheet->insets.left = sheet->insets.right = std::max(0, frame + sheetClearance - sheetMargin);
     }
     sheet->cancelIndexPath = IndexPath{0, 1};
     sheet->showInView(view(), true);
 }
 
-void FirstViewController::actionSheet(KvActionSheet* sheet, IndexPath indexPath)
+void SteganogramFlow::actionSheet(KvActionSheet* sheet, IndexPath indexPath)
 {
     sheet->dismissAnimated(true);
     if (indexPath.section != 0) {
         return;
     }
-    QPointer<FirstViewController> self(this);
+    QPointer<SteganogramFlow> self(this);
     if (indexPath.row == 0) {
-        showInfoToast(localized(QStringLiteral("steganography_selectSteganogram")), 2.0f);
+        p.messages.showInfoToast(localized(QStringLiteral("steganography_selectSteganogram")), 2.0f);
         platform::ImagePicker::shared().pick(view(), [self](const QList<platform::PickedAsset>& picked) {
             if (self) {
                 self->readFromPhotoLibrary(picked);
             }
         });
     } else if (indexPath.row == 1) {
-        if (!checkUnencryptedField()) {
+        if (!p.texts.checkUnencryptedField()) {
             return;
         }
-        showInfoToast(localized(QStringLiteral("steganography_selectCarrierImage")), 2.0f);
+        p.messages.showInfoToast(localized(QStringLiteral("steganography_selectCarrierImage")), 2.0f);
         platform::ImagePicker::shared().pick(view(), [self](const QList<platform::PickedAsset>& picked) {
             if (self) {
                 self->makeFromPhotoLibrary(picked);
@@ -168,7 +168,7 @@ void FirstViewController::actionSheet(KvActionSheet* sheet, IndexPath indexPath)
 
 // ---- the photo library ---------------------------------------------------------------------------
 
-void FirstViewController::readFromPhotoLibrary(const QList<platform::PickedAsset>& picked)
+void SteganogramFlow::readFromPhotoLibrary(const QList<platform::PickedAsset>& picked)
 {
     if (picked.isEmpty()) {
         return;
@@ -177,22 +177,22 @@ void FirstViewController::readFromPhotoLibrary(const QList<platform::PickedAsset
     const QString ext = Tools::fileExtension(asset.originalFileName);
     if (ext != QLatin1String("jpg") && ext != QLatin1String("jpeg") &&
         asset.originalFileName != QLatin1String("???")) {
-        reportFailure(Failure::SteganogramFailed,
+        p.messages.reportFailure(Failure::SteganogramFailed,
                       localized(QStringLiteral("steganography_error_incorrectFileExtension"))
                           .replace(QLatin1String("<1>"), CommonHelpers::htmlEscaped(ext)));
         return;
     }
-    if (!documentsFolderReady(documentsDirectory())) {
+    if (!p.messages.documentsFolderReady(p.documents, p.documents.root())) {
         return;  // no room for the temporary copy
     }
     // The picked file is read by the job (a name typed into the picker may lead to a pipe or a
     // device), copied to temp.stg and read from there.
     beginSteganogramWork();
-    pipeline.readPicked(asset.filePath, QDir(documentsDirectory()).filePath(Documents::temporaryCopyName()),
-                        asset.originalFileName, session.encryptor());
+    p.pipeline.readPicked(asset.filePath, QDir(p.documents.root()).filePath(Documents::temporaryCopyName()),
+                        asset.originalFileName, p.session.encryptor());
 }
 
-void FirstViewController::makeFromPhotoLibrary(const QList<platform::PickedAsset>& picked)
+void SteganogramFlow::makeFromPhotoLibrary(const QList<platform::PickedAsset>& picked)
 {
     if (picked.isEmpty()) {
         return;
@@ -200,24 +200,24 @@ void FirstViewController::makeFromPhotoLibrary(const QList<platform::PickedAsset
     // Read and decoded by a job; the dialog opens when the picture is there.
     pickedCarrier = picked.first();
     beginSteganogramWork();
-    pipeline.decodeCarrier(pickedCarrier->filePath);
+    p.pipeline.decodeCarrier(pickedCarrier->filePath);
 }
 
-void FirstViewController::carrierDecoded(const SteganogramPipeline::CarrierReport& report)
+void SteganogramFlow::carrierDecoded(const SteganogramPipeline::CarrierReport& report)
 {
     const platform::PickedAsset asset = pickedCarrier.value_or(platform::PickedAsset{});
     pickedCarrier.reset();
     endSteganogramWork([this, report, asset] {
         if (report.tooLarge) {
-            reportFailure(Failure::PictureTooLarge);
+            p.messages.reportFailure(Failure::PictureTooLarge);
             return;
         }
         if (report.overPixelBound) {
-            reportFailure(Failure::UnusableFile, SteganogramPipeline::tooManyPixelsText(*report.overPixelBound));
+            p.messages.reportFailure(Failure::UnusableFile, SteganogramPipeline::tooManyPixelsText(*report.overPixelBound));
             return;
         }
         if (report.image.isNull()) {
-            reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
+            p.messages.reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
             return;
         }
         auto* dialog = new dialogs::SteganogramDialog(report.image, OvercardButtonAlignment::SideBySide,
@@ -227,25 +227,25 @@ void FirstViewController::carrierDecoded(const SteganogramPipeline::CarrierRepor
                                 ? std::nullopt
                                 : std::optional<QString>(QUrl::fromLocalFile(asset.filePath).toString()));
         dialog->setOriginalFileName(asset.originalFileName);
-        dialog->setDelegate(this);
+        dialog->setDelegate(p.steganogramDelegate);
         dialog->addButtons(
             {new dialogs::CancelButton(localized(QStringLiteral("common_text_cancel")), 40, true, 0, {}),
              new dialogs::DefaultButton(localized(QStringLiteral("common_text_continue")), 40, true, 1, {})});
-        presentOnTop(dialog, true);
+        MainScreenMessages::presentOnTop(dialog, true);
     });
 }
 
-void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
+void SteganogramFlow::didRecieveSteganogramDataWithData(QVariantList data)
 {
     dialogs::SteganogramDialogData answer = dialogs::SteganogramDialogData::fromList(data);
     setCarrierImage(std::move(answer.photo), answer.scale, answer.quality);
     steganogramName.clear();
-    if (current.prefillFileName && answer.originalFileName) {
+    if (p.settings.prefillFileName && answer.originalFileName) {
         steganogramName = Tools::withoutExtension(*answer.originalFileName);
     }
-    QPointer<FirstViewController> self(this);
-    openNameDialog(QStringLiteral("steganogramNameDialog"), localized(QStringLiteral("steganography_title_parameters")),
-                   steganogramNameDialogTag, steganogramName, [self] {
+    QPointer<SteganogramFlow> self(this);
+    p.messages.openNameDialog(p.nameDelegate, QStringLiteral("steganogramNameDialog"), localized(QStringLiteral("steganography_title_parameters")),
+                   steganogramNameDialogTag, steganogramName, longestSteganogramEnding, [self] {
                        if (self) {
                            self->carrierImage.reset();
                            self->steganogramName.clear();
@@ -253,153 +253,159 @@ void FirstViewController::didRecieveSteganogramDataWithData(QVariantList data)
                    });
 }
 
-void FirstViewController::steganogramFileNameEntered(const QString& text)
+void SteganogramFlow::steganogramFileNameEntered(const QString& text)
 {
     steganogramName = text;
-    if (!documentsFolderReady(documentsDirectory())) {
+    if (!p.messages.documentsFolderReady(p.documents, p.documents.root())) {
         carrierImage.reset();
         return;
     }
-    pendingFileName = nextFreeName(documentsDirectory(), Tools::trimString(text));
-    const QString path = QDir(documentsDirectory()).filePath(pendingFileName);
+    const QString pendingFileName = nextFreeName(p.documents.root(), Tools::trimString(text));
+    const QString path = QDir(p.documents.root()).filePath(pendingFileName);
     makeSteganogram(path, steganogramScale, steganogramQuality, true);
 }
 
 // ---- the file list ------------------------------------------------------------------------------
 
-bool FirstViewController::readSteganogramFromFile(const QString& name)
+bool SteganogramFlow::readSteganogramFromFile(const QString& name)
 {
-    if (!session.hasPassword()) {
-        reportFailure(Failure::PasswordNeeded, localized(QStringLiteral("warning_enterPassword")));
+    if (!p.session.hasPassword()) {
+        p.messages.reportFailure(Failure::PasswordNeeded, localized(QStringLiteral("warning_enterPassword")));
         return true;
     }
-    const QString path = QDir(encryptedDirectory()).filePath(name);
+    const QString path = QDir(p.documents.encrypted()).filePath(name);
     // Its status alone, at once (the job reads it): after following links a folder, a device or
     // a pipe is no picture to read. A file that has gone is the import's failure.
     const platform::FileReader::Refusal refusal =
         platform::FileReader::examine(path, platform::FileReader::maxPictureFileBytes).refusal;
     if (refusal == platform::FileReader::Refusal::TooLarge) {
-        reportFailure(Failure::PictureTooLarge);
+        p.messages.reportFailure(Failure::PictureTooLarge);
         return false;
     }
     if (refusal != platform::FileReader::Refusal::None && refusal != platform::FileReader::Refusal::Missing) {
-        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
+        p.messages.reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         return false;
     }
     decrypSteganogram(path, false, std::nullopt);
     return false;
 }
 
-bool FirstViewController::makeSteganogramFromFile(const QString& name)
+bool SteganogramFlow::makeSteganogramFromFile(const QString& name)
 {
-    if (!checkUnencryptedField()) {
+    if (!p.texts.checkUnencryptedField()) {
         return true;
     }
-    if (!session.hasPassword()) {
-        reportFailure(Failure::PasswordNeeded, localized(QStringLiteral("warning_enterPassword")));
+    if (!p.session.hasPassword()) {
+        p.messages.reportFailure(Failure::PasswordNeeded, localized(QStringLiteral("warning_enterPassword")));
         return true;
     }
-    const QString path = QDir(unencryptedDirectory()).filePath(name);
+    const QString path = QDir(p.documents.unencrypted()).filePath(name);
     // Its status alone, at once; the job reads and decodes the picture, and takes the scale that
     // makes its longer side N.
     const platform::FileReader::Refusal refusal =
         platform::FileReader::examine(path, platform::FileReader::maxPictureFileBytes).refusal;
     if (refusal == platform::FileReader::Refusal::TooLarge) {
-        reportFailure(Failure::PictureTooLarge);
+        p.messages.reportFailure(Failure::PictureTooLarge);
         return false;
     }
     if (refusal != platform::FileReader::Refusal::None) {
-        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
+        p.messages.reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         return false;
     }
-    if (!documentsFolderReady(encryptedDirectory())) {
+    if (!p.messages.documentsFolderReady(p.documents, p.documents.encrypted())) {
         return false;
     }
-    const auto [n, quality] = SteganogramPipeline::steganogramParameters(encryptedText());
+    const auto [n, quality] = SteganogramPipeline::steganogramParameters(p.texts.encryptedText());
     // Named as the JPEG it will be: a carrier x.f5.png gives x.f5.jpg, which the list reads back.
     const QString carrierName = Tools::withoutExtension(QFileInfo(path).fileName()) + QStringLiteral(".jpg");
     QString out;
     try {
         out = QString::fromStdU16String(
-            encengine::NativeHelpers::makeNewFileForSteganogram(encryptedDirectory().toStdU16String(),
+            encengine::NativeHelpers::makeNewFileForSteganogram(p.documents.encrypted().toStdU16String(),
                                                                 carrierName.toStdU16String())
                 .u16string());
     } catch (const encengine::Exception&) {
-        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
+        p.messages.reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         return false;
     }
     if (const std::optional<QString> tooLong = platform::FileNames::tooLongMessage(QFileInfo(out).fileName(), 0)) {
-        reportFailure(Failure::UnusableFile, *tooLong);  // a carrier's long name with ".f5(1).jpg"
+        p.messages.reportFailure(Failure::UnusableFile, *tooLong);  // a carrier's long name with ".f5(1).jpg"
         return false;
     }
     carrierImage.reset();
     SteganogramPipeline::MakeRequest request;
-    request.text = plainText();
+    request.text = p.texts.plainText();
     request.carrierFile = path;
     request.longSide = n;
     request.quality = quality;
     request.path = QFileInfo(out).absoluteFilePath();
-    request.session = session.encryptor();
+    request.session = p.session.encryptor();
     startMake(std::move(request));
     return false;
 }
 
 // ---- the jobs ----------------------------------------------------------------------------------
 
-bool FirstViewController::outputWithinBound(double width, double height, double scale)
+bool SteganogramFlow::outputWithinBound(double width, double height, double scale)
 {
     if (SteganogramPipeline::withinBound(QSizeF(width, height), scale)) {
         return true;
     }
-    reportFailure(Failure::SteganogramFailed, outputTooLargeText());
+    p.messages.reportFailure(Failure::SteganogramFailed, outputTooLargeText());
     return false;
 }
 
-void FirstViewController::setCarrierImage(QImage image, double scale, int quality)
+void SteganogramFlow::wipe()
+{
+    carrierImage.reset();
+    pickedCarrier.reset();
+}
+
+void SteganogramFlow::setCarrierImage(QImage image, double scale, int quality)
 {
     carrierImage = std::move(image);
     steganogramScale = scale;
     steganogramQuality = quality;
 }
 
-void FirstViewController::beginSteganogramWork()
+void SteganogramFlow::beginSteganogramWork()
 {
-    if (steganogramJobs++ == 0 && !waitAlert) {
-        showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
+    if (p.state.steganogramJobBegan() && !p.messages.waitDialog()) {
+        p.messages.showWaitDialog(localized(QStringLiteral("common_spec_wait_processing")));
     }
 }
 
-void FirstViewController::endSteganogramWork(std::function<void()> report)
+void SteganogramFlow::endSteganogramWork(std::function<void()> report)
 {
-    if (--steganogramJobs > 0) {
+    if (!p.state.steganogramJobEnded()) {
         report();
         return;
     }
-    QPointer<FirstViewController> self(this);
-    dismissWaitDialog([self, report = std::move(report)] {
+    QPointer<SteganogramFlow> self(this);
+    p.messages.dismissWaitDialog([self, report = std::move(report)] {
         if (self) {
             report();
-            emit self->steganogramFinished();
+            emit self->finished();
         }
     });
 }
 
-void FirstViewController::connectPipeline()
+SteganogramFlow::SteganogramFlow(Parts parts, QObject* parent) : QObject(parent), p(parts)
 {
-    connect(&pipeline, &SteganogramPipeline::made, this, &FirstViewController::steganogramMade);
-    connect(&pipeline, &SteganogramPipeline::readFinished, this, &FirstViewController::steganogramRead);
-    connect(&pipeline, &SteganogramPipeline::carrierDecoded, this, &FirstViewController::carrierDecoded);
+    connect(&p.pipeline, &SteganogramPipeline::made, this, &SteganogramFlow::steganogramMade);
+    connect(&p.pipeline, &SteganogramPipeline::readFinished, this, &SteganogramFlow::steganogramRead);
+    connect(&p.pipeline, &SteganogramPipeline::carrierDecoded, this, &SteganogramFlow::carrierDecoded);
 }
 
-void FirstViewController::makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum)
+void SteganogramFlow::makeSteganogram(const QString& path, double scale, int jpegQuality, bool moveToAlbum)
 {
-    if (!session.hasPassword()) {
+    if (!p.session.hasPassword()) {
         carrierImage.reset();
-        reportFailure(Failure::PasswordNeeded, localized(QStringLiteral("warning_enterPassword")));
+        p.messages.reportFailure(Failure::PasswordNeeded, localized(QStringLiteral("warning_enterPassword")));
         return;
     }
     if (!carrierImage || carrierImage->isNull()) {
-        reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
+        p.messages.reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
         carrierImage.reset();
         return;
     }
@@ -408,26 +414,26 @@ void FirstViewController::makeSteganogram(const QString& path, double scale, int
         return;
     }
     SteganogramPipeline::MakeRequest request;
-    request.text = plainText();
+    request.text = p.texts.plainText();
     request.carrier = std::move(*carrierImage);
     carrierImage.reset();
     request.scale = scale;
     request.quality = jpegQuality;
     request.path = path;
     if (moveToAlbum) {
-        request.album = current.albumName;
+        request.album = p.settings.albumName;
     }
-    request.session = session.encryptor();
+    request.session = p.session.encryptor();
     startMake(std::move(request));
 }
 
-void FirstViewController::startMake(SteganogramPipeline::MakeRequest request)
+void SteganogramFlow::startMake(SteganogramPipeline::MakeRequest request)
 {
     beginSteganogramWork();
-    pipeline.make(std::move(request));
+    p.pipeline.make(std::move(request));
 }
 
-void FirstViewController::steganogramMade(const SteganogramPipeline::MakeReport& report)
+void SteganogramFlow::steganogramMade(const SteganogramPipeline::MakeReport& report)
 {
     if (report.lowMemory) {
         std::unique_ptr<Toast> toast = Toast::toastWithMessage(localized(QStringLiteral("warning_lowMemory")));
@@ -437,11 +443,12 @@ void FirstViewController::steganogramMade(const SteganogramPipeline::MakeReport&
     const QString album = report.album.value_or(QStringLiteral("---"));
     endSteganogramWork([this, report, album] {
         if (report.carrierTooLarge) {
-            reportFailure(Failure::PictureTooLarge);
+            p.messages.reportFailure(Failure::PictureTooLarge);
         } else if (report.carrierOverPixelBound) {
-            reportFailure(Failure::SteganogramFailed, SteganogramPipeline::tooManyPixelsText(*report.carrierOverPixelBound));
+            p.messages.reportFailure(Failure::SteganogramFailed,
+                                     SteganogramPipeline::tooManyPixelsText(*report.carrierOverPixelBound));
         } else if (report.outputTooLarge) {
-            reportFailure(Failure::SteganogramFailed, outputTooLargeText());
+            p.messages.reportFailure(Failure::SteganogramFailed, outputTooLargeText());
         } else if (report.succeeded) {
             const QString message =
                 localized(QStringLiteral("common_text_algorithm")) + QStringLiteral(": <b>") +
@@ -450,62 +457,62 @@ void FirstViewController::steganogramMade(const SteganogramPipeline::MakeReport&
                 CommonHelpers::htmlEscaped(report.outputName) + QStringLiteral("</b><br/><br/>") +
                 localized(QStringLiteral("common_text_album")) + QStringLiteral(": <b>") +
                 CommonHelpers::htmlEscaped(album) + QStringLiteral("</b>");
-            showOKDialog(localized(QStringLiteral("common_text_encryptionReport")), message);
-            printStatusTextWithTime(localized(QStringLiteral("common_text_encryption")) + QStringLiteral(": ") +
+            p.messages.showOKDialog(localized(QStringLiteral("common_text_encryptionReport")), message);
+            p.messages.printStatusTextWithTime(localized(QStringLiteral("common_text_encryption")) + QStringLiteral(": ") +
                                     report.algorithmComment + QStringLiteral(" + F5 : ") + report.outputName +
                                     QStringLiteral(" : OK"));
         } else if (report.keptPath) {
-            reportFailure(Failure::SteganogramFailed,
+            p.messages.reportFailure(Failure::SteganogramFailed,
                           fillPlaceholders(localized(QStringLiteral("steganography_error_albumRefused")),
                                            {{QStringLiteral("<1>"), CommonHelpers::htmlEscaped(album)},
                                             {QStringLiteral("{0}"),
                                              CommonHelpers::htmlEscaped(QDir::toNativeSeparators(*report.keptPath))}}));
         } else if (report.failureText) {
-            reportFailure(Failure::SteganogramFailed, CommonHelpers::htmlEscaped(*report.failureText));
+            p.messages.reportFailure(Failure::SteganogramFailed, CommonHelpers::htmlEscaped(*report.failureText));
         } else {
-            reportFailure(Failure::SteganogramFailed,
+            p.messages.reportFailure(Failure::SteganogramFailed,
                           localized(QStringLiteral("steganography_error_insufficientCapacity")));
         }
     });
 }
 
-void FirstViewController::decrypSteganogram(const QString& path, bool deleteSource,
+void SteganogramFlow::decrypSteganogram(const QString& path, bool deleteSource,
                                             const std::optional<QString>& originalFileName)
 {
     beginSteganogramWork();
-    pipeline.read(path, deleteSource, originalFileName, session.encryptor());
+    p.pipeline.read(path, deleteSource, originalFileName, p.session.encryptor());
 }
 
-void FirstViewController::steganogramRead(const SteganogramPipeline::ReadReport& report)
+void SteganogramFlow::steganogramRead(const SteganogramPipeline::ReadReport& report)
 {
     endSteganogramWork([this, report] {
         using ReadFailure = SteganogramPipeline::ReadReport::Failure;
         if (report.failure == ReadFailure::PictureTooLarge) {
-            reportFailure(Failure::PictureTooLarge);
+            p.messages.reportFailure(Failure::PictureTooLarge);
             return;
         }
         if (report.failure == ReadFailure::NoPictureData) {
-            reportFailure(Failure::SteganogramFailed,
+            p.messages.reportFailure(Failure::SteganogramFailed,
                           localized(QStringLiteral("Unable to get full size image URL/data.")));
             return;
         }
         if (report.failure == ReadFailure::TemporaryCopyFailed) {
-            reportFailure(Failure::SteganogramFailed, localized(QStringLiteral("error_cannotCreateTempFile")));
+            p.messages.reportFailure(Failure::SteganogramFailed, localized(QStringLiteral("error_cannotCreateTempFile")));
             return;
         }
         if (!report.text) {
-            reportFailure(Failure::SteganogramFailed, localized(QStringLiteral("steganography_error_incorrectImport")));
+            p.messages.reportFailure(Failure::SteganogramFailed, localized(QStringLiteral("steganography_error_incorrectImport")));
             return;
         }
-        if (!fitsTextAreas(*report.text)) {
-            reportFailure(Failure::TextTooLarge);
+        if (!TextAreaPanel::fitsTextAreas(*report.text)) {
+            p.messages.reportFailure(Failure::TextTooLarge);
             return;
         }
-        decryptedTextView->setText(*report.text);
-        encryptedTextView->setText(QString());
-        unencCounterLabel->setText(QString::number(report.text->size()));
-        encCounterLabel->setText(QStringLiteral("0"));
-        printStatusTextWithTime(localized(QStringLiteral("common_text_decryption")) + QStringLiteral(": ") +
+        p.texts.plainArea()->textView->setText(*report.text);
+        p.texts.encryptedArea()->textView->setText(QString());
+        p.texts.plainArea()->counterLabel->setText(QString::number(report.text->size()));
+        p.texts.encryptedArea()->counterLabel->setText(QStringLiteral("0"));
+        p.messages.printStatusTextWithTime(localized(QStringLiteral("common_text_decryption")) + QStringLiteral(": ") +
                                 report.algorithmComment + QStringLiteral(" + F5 : ") + report.name +
                                 QStringLiteral(" : OK"));
     });
