@@ -43,5 +43,8 @@ int main(int argc, char* argv[])
     }
     ui::screens::setUpApplication(app);
     ui::screens::startApplication();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Nothing of the program is left for QApplication's destructor.
+    ui::screens::endApplication();
+    return status;
 }

@@ -1,6 +1,7 @@
 #include "ui/platform/Screen.h"
 
 #include "ui/platform/JobRunner.h"
+#include "ui/platform/ProgramEnd.h"
 #include "ui/platform/ViewController.h"
 
 #include <QCloseEvent>
@@ -137,6 +138,9 @@ Screen* Screen::main()
 {
     if (theScreen == nullptr) {
         theScreen = new Screen;
+        // The window, its root screen and the toast window go at the program's end, after what
+        // was made later (the presentations over them).
+        ProgramEnd::atEnd([] { delete theScreen; });
     }
     return theScreen;
 }
@@ -155,8 +159,18 @@ Screen::Screen()
     appWindow = new Window(this, Window::normalLevel);
     appWindow->setObjectName(QStringLiteral("ApplicationWindow"));
     key = appWindow;
-    // The screen goes with the application object.
-    connect(QCoreApplication::instance(), &QObject::destroyed, [] { theScreen = nullptr; });
+}
+
+Screen::~Screen()
+{
+    // The windows first, while the list they leave is still there.
+    for (Window* window : findChildren<Window*>(Qt::FindDirectChildrenOnly)) {
+        delete window;
+    }
+    appWindow = nullptr;
+    if (theScreen == this) {
+        theScreen = nullptr;
+    }
 }
 
 QList<Window*> Screen::windows() const

@@ -2,13 +2,17 @@
 
 #include "ui/platform/Application.h"
 #include "ui/platform/ApplicationStyle.h"
+#include "ui/platform/JobRunner.h"
 #include "ui/platform/Localization.h"
+#include "ui/platform/ProgramEnd.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/TerminationSignals.h"
 #include "ui/screens/application/AppDelegate.h"
+#include "ui/screens/application/TestDrive.h"
 #include "ui/screens/main/FirstViewController.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -157,6 +161,32 @@ void startApplication()
     screen->show();
     window->makeKeyAndVisible();
     Application::shared().launch();
+    startTestDrive();
+}
+
+namespace {
+// What was posted to the event loop, and the objects that wait for deletion, now.
+void deliverPosted()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+}  // namespace
+
+void endApplication()
+{
+    using namespace ui::platform;
+    // A close waits for the jobs already; an event loop that ended otherwise waits here, and
+    // their results are delivered (to screens that are still there).
+    if (JobMonitor::shared().unfinishedJobs() > 0) {
+        QEventLoop untilTheJobsEnd;
+        QObject::connect(&JobMonitor::shared(), &JobMonitor::allJobsEnded, &untilTheJobsEnd, &QEventLoop::quit);
+        untilTheJobsEnd.exec();
+    }
+    JobQueue::standard().waitUntilIdle();
+    deliverPosted();
+    ProgramEnd::run();
+    deliverPosted();
 }
 
 }  // namespace ui::screens

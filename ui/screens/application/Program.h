@@ -11,8 +11,13 @@ namespace ui::screens {
 
 // Names, style, language and locale; call right after the QApplication is made.
 void setUpApplication(QApplication& app);
-// Makes the window with its root screen, shows it and starts the lifecycle.
+// Makes the window with its root screen, shows it and starts the lifecycle (and the scripted
+// start of the program's tests, when one is asked for).
 void startApplication();
+// The end, once the event loop has returned and before the QApplication goes: waits for the jobs
+// still running, then everything the program made goes in its order (the toasts, the presented
+// screens and dialogs, the window with its root screen, the process-wide services).
+void endApplication();
 
 // The program's own command line: "--lang CODE" (or "--lang=CODE"), "-h" and "--help"; Qt's
 // options (-platform NAME, -style NAME, ...) are QApplication's. The arguments start with the
