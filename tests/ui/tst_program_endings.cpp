@@ -270,11 +270,7 @@ class ProgramEndingsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The picture is made once, before the programs start side by side.
-        QVERIFY(QFile::exists(QStringLiteral(VEILTEXT_PROGRAM)));
-    }
+    void initTestCase() { QVERIFY(QFile::exists(QStringLiteral(VEILTEXT_PROGRAM))); }
 
     // SIGTERM, SIGINT and SIGHUP over every surface.
     void signalsEndEverySurfaceCleanly()

@@ -7,7 +7,6 @@ namespace ui::platform {
 namespace {
 struct Steps {
     std::vector<std::function<void()>> pending;
-    bool running = false;
 };
 
 Steps& steps()
@@ -25,7 +24,6 @@ void ProgramEnd::atEnd(std::function<void()> step)
 void ProgramEnd::run()
 {
     Steps& all = steps();
-    all.running = true;
     while (!all.pending.empty()) {
         std::function<void()> step = std::move(all.pending.back());
         all.pending.pop_back();
@@ -33,12 +31,6 @@ void ProgramEnd::run()
             step();
         }
     }
-    all.running = false;
-}
-
-bool ProgramEnd::isRunning()
-{
-    return steps().running;
 }
 
 }  // namespace ui::platform

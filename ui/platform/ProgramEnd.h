@@ -11,12 +11,10 @@ namespace ui::platform {
 
 class ProgramEnd {
 public:
-    // Adds a step to the end: it runs once, before the steps of everything made earlier.
+    // Adds a step to the end (on the GUI thread): it runs once, before the steps added earlier.
     static void atEnd(std::function<void()> step);
     // Runs every step, the latest added first (steps added meanwhile too), on the GUI thread.
     static void run();
-    // The end is under way.
-    static bool isRunning();
 };
 
 }  // namespace ui::platform

@@ -249,7 +249,9 @@ void endApplication()
     JobQueue::standard().waitUntilIdle();
     deliverPosted();
     ProgramEnd::run();
+    // What the last deliveries made on their way goes too.
     deliverPosted();
+    ProgramEnd::run();
 }
 
 }  // namespace ui::screens
