@@ -27,21 +27,28 @@ void print(std::FILE* stream, const QString& text)
 
 int main(int argc, char* argv[])
 {
-    // The usage needs no window: it is printed before Qt looks for a display.
+    // The command line needs no window: the usage, the version and what is wrong with it are
+    // said before Qt looks for a display (Qt's own options are known by name).
     const QStringList arguments = rawArguments(argc, argv);
     if (ui::screens::asksForUsage(arguments)) {
         print(stdout, ui::screens::usageText(arguments));
         return 0;
     }
-    QApplication::setOrganizationName(QStringLiteral("Veiltext"));
-    QApplication::setApplicationName(QStringLiteral("Veiltext"));
-    QApplication app(argc, argv);
-    // Qt has taken its own options (-platform, -style, ...) out; what is left is the program's.
-    if (const QString error = ui::screens::commandLineError(QApplication::arguments()); !error.isEmpty()) {
+    if (ui::screens::asksForVersion(arguments)) {
+        print(stdout, ui::screens::versionText());
+        return 0;
+    }
+    if (const QString error = ui::screens::commandLineError(arguments); !error.isEmpty()) {
         print(stderr, error);
         return 2;
     }
+    QApplication::setOrganizationName(QStringLiteral("Veiltext"));
+    QApplication::setApplicationName(QStringLiteral("Veiltext"));
+    QApplication app(argc, argv);
     ui::screens::setUpApplication(app);
     ui::screens::startApplication();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Nothing of the program is left for QApplication's destructor.
+    ui::screens::endApplication();
+    return status;
 }

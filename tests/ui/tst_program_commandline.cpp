@@ -1,8 +1,9 @@
 // The program's command line: -h and --help print the usage (the options, the nine language
-// codes, the data root variable) and end with 0 before any window or display is needed; an
-// unknown option, --lang without its value, or an argument that is no option is said on stderr
-// and ends with 2; Qt's own options (-platform NAME, ...) are Qt's. Checked on the parser and on
-// the built program itself.
+// codes, the data root variable), --version the version the about page shows, and both end with
+// 0; an unknown option, --lang without its value, or an argument that is no option is said on
+// stderr and ends with 2; Qt's own options (-platform NAME, ...) are Qt's. All of it before any
+// window or display is needed. Checked on the parser and on the built program itself, started
+// without a display and without a platform named.
 
 #include "ui/platform/Localization.h"
 #include "ui/screens/application/Program.h"
@@ -32,6 +33,8 @@ private slots:
         QTest::newRow("the program's own name") << QStringList{"--help"} << false;
         QTest::newRow("after --") << QStringList{"veiltext", "--", "--help"} << false;
         QTest::newRow("--lang's value") << QStringList{"veiltext", "--lang", "--help"} << false;
+        QTest::newRow("a Qt option's value") << QStringList{"veiltext", "-title", "--help"} << false;
+        QTest::newRow("with --version") << QStringList{"veiltext", "--version", "--help"} << true;
     }
     void asksForUsage()
     {
@@ -40,7 +43,26 @@ private slots:
         QCOMPARE(ui::screens::asksForUsage(arguments), usage);
     }
 
-    // The arguments QApplication leaves: Qt's options are gone by then.
+    void asksForVersion_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("version");
+        QTest::newRow("--version") << QStringList{"veiltext", "--version"} << true;
+        QTest::newRow("after Qt's options") << QStringList{"veiltext", "-style", "fusion", "--version"} << true;
+        QTest::newRow("none") << QStringList{"veiltext"} << false;
+        QTest::newRow("the usage wins") << QStringList{"veiltext", "--version", "-h"} << false;
+        QTest::newRow("after --") << QStringList{"veiltext", "--", "--version"} << false;
+        QTest::newRow("--lang's value") << QStringList{"veiltext", "--lang", "--version"} << false;
+        QTest::newRow("-version is no option of ours") << QStringList{"veiltext", "-version"} << false;
+    }
+    void asksForVersion()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, version);
+        QCOMPARE(ui::screens::asksForVersion(arguments), version);
+    }
+
+    // The raw arguments: Qt's options and their values are passed over by name.
     void commandLineError_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -57,6 +79,17 @@ private slots:
         QTest::newRow("a file name") << QStringList{"veiltext", "notes.txt"} << "veiltext: unexpected argument notes.txt";
         QTest::newRow("after --") << QStringList{"veiltext", "--", "-x"} << "veiltext: unexpected argument -x";
         QTest::newRow("a lone dash") << QStringList{"veiltext", "-"} << "veiltext: unexpected argument -";
+        QTest::newRow("Qt's options and their values")
+            << QStringList{"veiltext", "-platform", "offscreen", "--style", "fusion", "-reverse", "-stylesheet=a.qss",
+                           "-qwindowtitle", "notes.txt", "-display", ":0", "-name", "vt", "--lang", "ja"}
+            << "";
+        QTest::newRow("an unknown option among Qt's")
+            << QStringList{"veiltext", "-platform", "xcb", "--frobnicate"} << "veiltext: unknown option --frobnicate";
+        QTest::newRow("a Qt option without its value") << QStringList{"veiltext", "-platform"}
+                                                       << "veiltext: the option -platform needs a value";
+        QTest::newRow("an argument after a Qt flag") << QStringList{"veiltext", "-reverse", "notes.txt"}
+                                                     << "veiltext: unexpected argument notes.txt";
+        QTest::newRow("--version") << QStringList{"veiltext", "--version"} << "";
     }
     void commandLineError()
     {
@@ -85,6 +118,7 @@ private slots:
         const QString usage = usageText({QStringLiteral("veiltext"), QStringLiteral("--lang"), code});
         QCOMPARE(ui::platform::Localization::languageCode(), code);
         for (const QString& part : {QStringLiteral("veiltext [--lang "), QStringLiteral("-h, --help"),
+                                    QStringLiteral("--version"),
                                     QStringLiteral("VEILTEXT_ROOT"), QStringLiteral("-platform"),
                                     QStringLiteral("en, zh, ja, ko, hi, es, ru, pt, th")}) {
             QVERIFY2(usage.contains(part), qPrintable(code + QLatin1String(": ") + part));
@@ -106,14 +140,20 @@ private slots:
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: veiltext [--lang CODE]" << "";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << "VEILTEXT_ROOT" << "";
         QTest::newRow("in Japanese") << QStringList{"--lang", "ja", "--help"} << 0 << "使い方: veiltext" << "";
-        // No display is needed for the usage: the xcb platform with no X server.
-        QTest::newRow("no display") << QStringList{"-platform", "xcb", "--help"} << 0 << "--lang CODE" << "";
+        QTest::newRow("the xcb platform named") << QStringList{"-platform", "xcb", "--help"} << 0 << "--lang CODE" << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "Veiltext 3.6 PRO\n" << "";
+        QTest::newRow("--version after Qt's options")
+            << QStringList{"-platform", "xcb", "-style", "fusion", "--version"} << 0 << "Veiltext 3.6 PRO\n" << "";
         QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << "" << "veiltext: unknown option --bogus";
+        QTest::newRow("unknown short option") << QStringList{"-x"} << 2 << "" << "veiltext: unknown option -x";
         QTest::newRow("Qt's options are Qt's")
             << QStringList{"-platform", "offscreen", "-style", "fusion", "--frobnicate"} << 2 << ""
             << "veiltext: unknown option --frobnicate\nTry \"veiltext --help\" for the options.";
+        QTest::newRow("a Qt option without its value") << QStringList{"-style"} << 2 << "" << "needs a value";
         QTest::newRow("--lang without its value") << QStringList{"--lang"} << 2 << "" << "needs a value";
         QTest::newRow("a file name") << QStringList{"notes.txt"} << 2 << "" << "unexpected argument notes.txt";
+        QTest::newRow("a file name after a language") << QStringList{"--lang=ru", "notes.txt"} << 2 << ""
+                                                      << "notes.txt";
     }
     void theProgram()
     {
@@ -123,12 +163,13 @@ private slots:
         QFETCH(QString, err);
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // English unless asked otherwise; no X server to find.
+        // English unless asked otherwise; no display to find and no platform named, as in a
+        // terminal without a desktop: Qt would look for an X server.
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         environment.remove(QStringLiteral("LANGUAGE"));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
         program.setProcessEnvironment(environment);
         program.start(QStringLiteral(VEILTEXT_PROGRAM), arguments);
         QVERIFY(program.waitForFinished(60000));

@@ -7,6 +7,7 @@
 #include "ui/platform/Font.h"
 #include "ui/platform/MainQueue.h"
 #include "ui/platform/NotificationCenter.h"
+#include "ui/platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -314,17 +315,43 @@ void Crumbet::cancel()
 
 // ---- ToastCenter -------------------------------------------------------------------------------
 
+namespace {
+std::mutex centersLock;
+ToastCenter* sharedCenter = nullptr;
+KeyboardObserver* sharedObserver = nullptr;
+}  // namespace
+
 ToastCenter& ToastCenter::defaultCenter()
 {
-    static std::once_flag once;
-    static ToastCenter* center = nullptr;
-    std::call_once(once, [] {
-        MainQueue::sync([] { center = new ToastCenter; });
+    {
+        std::lock_guard guard(centersLock);
+        if (sharedCenter != nullptr) {
+            return *sharedCenter;
+        }
+    }
+    MainQueue::sync([] {
+        std::lock_guard guard(centersLock);
+        if (sharedCenter != nullptr) {
+            return;
+        }
+        sharedCenter = new ToastCenter;
+        // At the program's end the toasts on their way are dropped and the one on screen goes at
+        // once; the queue goes with the centre.
+        platform::ProgramEnd::atEnd([] {
+            ToastCenter* center = nullptr;
+            {
+                std::lock_guard guard(centersLock);
+                std::swap(center, sharedCenter);
+            }
+            center->cancelAll();
+            delete center;
+        });
     });
-    return *center;
+    std::lock_guard guard(centersLock);
+    return *sharedCenter;
 }
 
-ToastCenter::ToastCenter() : QObject(QCoreApplication::instance())
+ToastCenter::ToastCenter()
 {
     platform::NotificationCenter::defaultCenter().observe(
         this, &platform::NotificationCenter::deviceOrientationDidChange, [this] {
@@ -364,13 +391,32 @@ void ToastCenter::cancelAll()
 
 KeyboardObserver& KeyboardObserver::shared()
 {
-    static std::once_flag once;
-    static KeyboardObserver* observer = nullptr;
-    std::call_once(once, [] { MainQueue::sync([] { observer = new KeyboardObserver; }); });
-    return *observer;
+    {
+        std::lock_guard guard(centersLock);
+        if (sharedObserver != nullptr) {
+            return *sharedObserver;
+        }
+    }
+    MainQueue::sync([] {
+        std::lock_guard guard(centersLock);
+        if (sharedObserver != nullptr) {
+            return;
+        }
+        sharedObserver = new KeyboardObserver;
+        platform::ProgramEnd::atEnd([] {
+            KeyboardObserver* observer = nullptr;
+            {
+                std::lock_guard guard(centersLock);
+                std::swap(observer, sharedObserver);
+            }
+            delete observer;
+        });
+    });
+    std::lock_guard guard(centersLock);
+    return *sharedObserver;
 }
 
-KeyboardObserver::KeyboardObserver() : QObject(QCoreApplication::instance())
+KeyboardObserver::KeyboardObserver()
 {
     auto& center = platform::NotificationCenter::defaultCenter();
     center.observe(this, &platform::NotificationCenter::keyboardWillShow, [this] { shown = true; });

@@ -1,6 +1,7 @@
 #include "ui/platform/Animation.h"
 
 #include "ui/platform/Clock.h"
+#include "ui/platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QVariantAnimation>
@@ -250,6 +251,20 @@ protected:
 
 // ---- blocks being recorded, and the properties being animated ----------------------------------
 
+namespace {
+// The parent of every running block (and the context of completions on their way): it goes at the
+// program's end, and the blocks still running with it, their completions uncalled.
+QObject* blockOwner()
+{
+    static QPointer<QObject> owner;
+    if (owner.isNull()) {
+        owner = new QObject;
+        ProgramEnd::atEnd([] { delete owner.data(); });
+    }
+    return owner.data();
+}
+}  // namespace
+
 struct BlockControl {
     struct Recorded {
         QPointer<QObject> target;
@@ -315,7 +330,7 @@ struct BlockControl {
         if (recording.parts.empty()) {
             if (completion) {
                 QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [completion = std::move(completion)] { completion(true); },
+                    blockOwner(), [completion = std::move(completion)] { completion(true); },
                     Qt::QueuedConnection);
             }
             return;
@@ -482,7 +497,7 @@ AnimationCapture::~AnimationCapture()
 // ---- BlockAnimation ----------------------------------------------------------------------------
 
 BlockAnimation::BlockAnimation(int delayMs, std::function<void(bool)> completion)
-    : QSequentialAnimationGroup(QCoreApplication::instance()), parts(new QParallelAnimationGroup),
+    : QSequentialAnimationGroup(blockOwner()), parts(new QParallelAnimationGroup),
       completion(std::move(completion))
 {
     SteppingClock::blockAnimationOpened();

@@ -1,21 +1,30 @@
 #include "ui/platform/Application.h"
 
 #include "ui/platform/NotificationCenter.h"
+#include "ui/platform/ProgramEnd.h"
 #include "ui/platform/Screen.h"
 
 #include <QGuiApplication>
 
 namespace ui::platform {
 
-Application& Application::shared()
-{
-    static Application* application = new Application;
-    return *application;
+namespace {
+Application* sharedApplication = nullptr;
 }
 
-Application::Application() : QObject(QCoreApplication::instance())
+Application& Application::shared()
 {
+    if (sharedApplication == nullptr) {
+        sharedApplication = new Application;
+        ProgramEnd::atEnd([] {
+            delete sharedApplication;
+            sharedApplication = nullptr;
+        });
+    }
+    return *sharedApplication;
 }
+
+Application::Application() = default;
 
 void Application::launch()
 {

@@ -1,5 +1,6 @@
 #include "ui/platform/IdleTimer.h"
 
+#include "ui/platform/ProgramEnd.h"
 #include "ui/platform/ScreenSaverInhibitor.h"
 
 #include <QCoreApplication>
@@ -25,11 +26,12 @@ IdleInhibitor& IdleTimer::inhibitor()
     if (installed != nullptr) {
         return *installed;
     }
-    // Made on first use, on the GUI thread; it goes with the application object, releasing what
-    // it holds.
+    // Made on first use, on the GUI thread; it goes at the program's end, releasing what it
+    // holds while the session bus is still there.
     static QPointer<ScreenSaverInhibitor> screenSaver;
     if (screenSaver.isNull()) {
-        screenSaver = new ScreenSaverInhibitor(QDBusConnection::sessionBus(), QCoreApplication::instance());
+        screenSaver = new ScreenSaverInhibitor(QDBusConnection::sessionBus());
+        ProgramEnd::atEnd([] { delete screenSaver.data(); });
     }
     return *screenSaver;
 }

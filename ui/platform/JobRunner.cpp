@@ -1,6 +1,7 @@
 #include "ui/platform/JobRunner.h"
 
 #include "ui/platform/MainQueue.h"
+#include "ui/platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -132,8 +133,16 @@ bool JobQueue::isIdle() const
 
 JobMonitor& JobMonitor::shared()
 {
-    // Never destroyed: jobs may end while the program winds down.
-    static JobMonitor* monitor = new JobMonitor;
+    // Gone at the program's end, once every job has ended (the end waits for them); one that ends
+    // later meets a new one.
+    static JobMonitor* monitor = nullptr;
+    if (monitor == nullptr) {
+        monitor = new JobMonitor;
+        ProgramEnd::atEnd([] {
+            delete monitor;
+            monitor = nullptr;
+        });
+    }
     return *monitor;
 }
 

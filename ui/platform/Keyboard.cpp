@@ -1,19 +1,30 @@
 #include "ui/platform/Keyboard.h"
 
 #include "ui/platform/NotificationCenter.h"
+#include "ui/platform/ProgramEnd.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
 
 namespace ui::platform {
 
-Keyboard& Keyboard::shared()
-{
-    static Keyboard* keyboard = new Keyboard;
-    return *keyboard;
+namespace {
+Keyboard* sharedKeyboard = nullptr;
 }
 
-Keyboard::Keyboard() : QObject(QCoreApplication::instance())
+Keyboard& Keyboard::shared()
+{
+    if (sharedKeyboard == nullptr) {
+        sharedKeyboard = new Keyboard;
+        ProgramEnd::atEnd([] {
+            delete sharedKeyboard;
+            sharedKeyboard = nullptr;
+        });
+    }
+    return *sharedKeyboard;
+}
+
+Keyboard::Keyboard()
 {
     auto& center = NotificationCenter::defaultCenter();
     center.observe(this, &NotificationCenter::keyboardWillShow, [this](const KeyboardFrames& frames) {

@@ -1,6 +1,7 @@
 #include "ui/platform/Localization.h"
 
 #include "ui/platform/Font.h"
+#include "ui/platform/ProgramEnd.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -167,7 +168,19 @@ QString Localization::qtCatalogue(const QString& code)
 
 bool Localization::installQtTranslations()
 {
-    static QTranslator* installed = nullptr;  // owned by the application
+    // Taken out again and gone at the program's end.
+    static QTranslator* installed = nullptr;
+    static bool endKnown = false;
+    if (!endKnown) {
+        endKnown = true;
+        ProgramEnd::atEnd([] {
+            if (installed != nullptr) {
+                QCoreApplication::removeTranslator(installed);
+                delete installed;
+                installed = nullptr;
+            }
+        });
+    }
     if (installed != nullptr) {
         QCoreApplication::removeTranslator(installed);
         delete installed;

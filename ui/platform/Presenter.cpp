@@ -3,6 +3,7 @@
 #include "ui/platform/Animation.h"
 #include "ui/platform/FocusRing.h"
 #include "ui/platform/Layer.h"
+#include "ui/platform/ProgramEnd.h"
 #include "ui/platform/Screen.h"
 
 #include <QAbstractButton>
@@ -76,11 +77,18 @@ Presenter& Presenter::shared()
 {
     if (sharedPresenter == nullptr) {
         sharedPresenter = new Presenter;
+        // The presented screens go at the program's end, before the window that holds them.
+        ProgramEnd::atEnd([] {
+            if (sharedPresenter != nullptr) {
+                sharedPresenter->reset();
+                delete sharedPresenter;
+            }
+        });
     }
     return *sharedPresenter;
 }
 
-Presenter::Presenter() : QObject(QCoreApplication::instance())
+Presenter::Presenter()
 {
     QCoreApplication::instance()->installEventFilter(this);
     connect(this, &QObject::destroyed, [] { sharedPresenter = nullptr; });

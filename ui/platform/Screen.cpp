@@ -2,6 +2,7 @@
 
 #include "ui/platform/JobRunner.h"
 #include "ui/platform/Pasteboard.h"
+#include "ui/platform/ProgramEnd.h"
 #include "ui/platform/ViewController.h"
 
 #include <QCloseEvent>
@@ -138,6 +139,9 @@ Screen* Screen::main()
 {
     if (theScreen == nullptr) {
         theScreen = new Screen;
+        // The window, its root screen and the toast window go at the program's end, after what
+        // was made later (the presentations over them).
+        ProgramEnd::atEnd([] { delete theScreen; });
     }
     return theScreen;
 }
@@ -158,8 +162,18 @@ Screen::Screen()
     key = appWindow;
     // Whatever the program copies carries the clipboard managers' hint to keep no history of it.
     Pasteboard::hintEveryCopy();
-    // The screen goes with the application object.
-    connect(QCoreApplication::instance(), &QObject::destroyed, [] { theScreen = nullptr; });
+}
+
+Screen::~Screen()
+{
+    // The windows first, while the list they leave is still there.
+    for (Window* window : findChildren<Window*>(Qt::FindDirectChildrenOnly)) {
+        delete window;
+    }
+    appWindow = nullptr;
+    if (theScreen == this) {
+        theScreen = nullptr;
+    }
 }
 
 QList<Window*> Screen::windows() const

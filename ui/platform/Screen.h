@@ -97,6 +97,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+public:
+    ~Screen() override;
+
 private:
     Screen();
     friend class Window;

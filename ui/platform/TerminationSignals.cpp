@@ -1,5 +1,6 @@
 #include "ui/platform/TerminationSignals.h"
 
+#include "ui/platform/ProgramEnd.h"
 #include "ui/platform/Screen.h"
 
 #include <QCoreApplication>
@@ -50,8 +51,11 @@ bool TerminationSignals::install()
     if (QCoreApplication::instance() == nullptr || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return false;
     }
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, closeAsTheWindowDoes);
+    // A signal that comes after the end finds the pipe with nobody reading it: the program is
+    // ending anyway.
+    ProgramEnd::atEnd([notifier] { delete notifier; });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -73,6 +73,32 @@ SceneRegistrar::SceneRegistrar(const char* name, SceneFunction function)
     registry()[QString::fromUtf8(name)] = std::move(function);
 }
 
+// The window as a scene finds it, whatever ran before: nothing presented, no window of the
+// program's but the screen (a picker or file dialog a scene left), the screen active at its
+// width with the focus in it, and nobody's keyboard used in it yet (no focus ring until a scene's
+// own Tab).
+void cleanWindow(platform::Screen* screen, int width)
+{
+    platform::Presenter::shared().reset();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != screen && top->isVisible()) {
+            top->close();
+            top->hide();
+        }
+    }
+    screen->setAttribute(Qt::WA_KeyboardFocusChange, false);
+    screen->resize(width, 844);
+    if (!screen->isVisible()) {
+        screen->show();
+    }
+    screen->activateWindow();
+    QApplication::setActiveWindow(screen);
+    QCoreApplication::processEvents();
+    if (QApplication::focusWidget() == nullptr || QApplication::focusWidget()->window() != screen) {
+        screen->setFocus(Qt::ActiveWindowFocusReason);
+    }
+}
+
 }  // namespace ui::scenes
 
 int main(int argc, char* argv[])
@@ -139,16 +165,14 @@ int main(int argc, char* argv[])
     bool ok = true;
     for (const QString& name : names) {
         auto it = scenes::registry().find(name);
-        platform::Presenter::shared().reset();
-        // Each scene starts in a window nobody has used the keyboard in: no focus ring until a
-        // scene's own Tab.
-        screen->setAttribute(Qt::WA_KeyboardFocusChange, false);
-        screen->resize(width, 844);
+        scenes::cleanWindow(screen, width);
         scenes::Runner runner(name, out, &clock);
         it->second(runner);
         clock.settle();
         platform::Presenter::shared().reset();
         ok = ok && runner.ok;
     }
+    // The program's own end.
+    ui::screens::endApplication();
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "ui/screens/application/AppDelegate.h"
 
+#include "ui/platform/ProgramEnd.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/main/FirstViewController.h"
@@ -11,11 +12,21 @@ namespace ui::screens {
 
 AppDelegate& AppDelegate::shared()
 {
-    static AppDelegate* delegate = new AppDelegate;
+    static AppDelegate* delegate = nullptr;
+    if (delegate == nullptr) {
+        delegate = new AppDelegate;
+        platform::ProgramEnd::atEnd([] {
+            if (platform::Application::shared().delegate() == delegate) {
+                platform::Application::shared().setDelegate(nullptr);
+            }
+            delete delegate;
+            delegate = nullptr;
+        });
+    }
     return *delegate;
 }
 
-AppDelegate::AppDelegate() : QObject(QCoreApplication::instance()), firsViewController(loadedMainScreen())
+AppDelegate::AppDelegate() : firsViewController(loadedMainScreen())
 {
 }
 

@@ -2,16 +2,20 @@
 
 #include "ui/platform/Application.h"
 #include "ui/platform/ApplicationStyle.h"
+#include "ui/platform/JobRunner.h"
 #include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Paths.h"
+#include "ui/platform/ProgramEnd.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/TerminationSignals.h"
 #include "ui/platform/WindowPlacement.h"
 #include "ui/screens/application/AppDelegate.h"
+#include "ui/screens/application/TestDrive.h"
 #include "ui/screens/main/FirstViewController.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLocale>
@@ -37,9 +41,46 @@ void useLanguageOf(const QStringList& arguments)
     platform::Localization::setLanguage(platform::Localization::languageOption(arguments));
 }
 
-}  // namespace
+// Qt's own options, as QGuiApplication, QApplication and the X11 platform take them out of the
+// command line (with one dash or two): how many arguments after it each takes, -1 for an
+// argument that is none of them.
+int qtOptionValues(const QString& argument)
+{
+    static const QStringList withValue = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),   QStringLiteral("qwindowgeometry"),    QStringLiteral("geometry"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("title"),          QStringLiteral("qwindowicon"),
+        QStringLiteral("icon"),     QStringLiteral("display"),            QStringLiteral("name"),
+        QStringLiteral("session"),  QStringLiteral("style"),              QStringLiteral("stylesheet"),
+        QStringLiteral("qmljsdebugger")};
+    static const QStringList flags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"),  QStringLiteral("dograb"),
+                                      QStringLiteral("sync"),    QStringLiteral("testability")};
+    static const QStringList joined = {QStringLiteral("style="), QStringLiteral("stylesheet="),
+                                       QStringLiteral("qmljsdebugger="), QStringLiteral("platform="),
+                                       QStringLiteral("dialogs="), QStringLiteral("fontengine=")};
+    QStringView name(argument);
+    if (name.startsWith(QLatin1String("--"))) {
+        name = name.mid(2);
+    } else if (name.startsWith(QLatin1Char('-'))) {
+        name = name.mid(1);
+    } else {
+        return -1;
+    }
+    for (const QString& option : joined) {
+        if (name.startsWith(option) && name.size() > option.size()) {
+            return 0;
+        }
+    }
+    if (withValue.contains(name)) {
+        return 1;
+    }
+    return flags.contains(name) ? 0 : -1;
+}
 
-bool asksForUsage(const QStringList& arguments)
+// Whether one of names stands among the options before a "--" (not as the value of --lang or
+// of a Qt option).
+bool hasRequest(const QStringList& arguments, const QStringList& names)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -48,11 +89,30 @@ bool asksForUsage(const QStringList& arguments)
         }
         if (argument == languageOptionName) {
             ++i;  // its value, whatever it is
-        } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+        } else if (names.contains(argument)) {
             return true;
+        } else if (const int values = qtOptionValues(argument); values > 0) {
+            i += values;
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool asksForUsage(const QStringList& arguments)
+{
+    return hasRequest(arguments, {QStringLiteral("-h"), QStringLiteral("--help")});
+}
+
+bool asksForVersion(const QStringList& arguments)
+{
+    return hasRequest(arguments, {QStringLiteral("--version")}) && !asksForUsage(arguments);
+}
+
+QString versionText()
+{
+    return QStringLiteral("Veiltext " VEILTEXT_VERSION);
 }
 
 QString usageText(const QStringList& arguments)
@@ -88,8 +148,15 @@ QString commandLineError(const QStringList& arguments)
                 culprit = arguments[i + 1];
             }
             break;
-        } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+        } else if (argument == QLatin1String("-h") || argument == QLatin1String("--help") ||
+                   argument == QLatin1String("--version")) {
             continue;
+        } else if (const int values = qtOptionValues(argument); values >= 0) {
+            if (i + values >= arguments.size()) {
+                problem = Problem::missingValue;
+                culprit = argument;
+            }
+            i += values;
         } else if (argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
             problem = Problem::unknownOption;
             culprit = argument;
@@ -181,6 +248,34 @@ void startApplication()
     WindowPlacement::show(screen);
     window->makeKeyAndVisible();
     Application::shared().launch();
+    startTestDrive();
+}
+
+namespace {
+// What was posted to the event loop, and the objects that wait for deletion, now.
+void deliverPosted()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+}  // namespace
+
+void endApplication()
+{
+    using namespace ui::platform;
+    // A close waits for the jobs already; an event loop that ended otherwise waits here, and
+    // their results are delivered (to screens that are still there).
+    if (JobMonitor::shared().unfinishedJobs() > 0) {
+        QEventLoop untilTheJobsEnd;
+        QObject::connect(&JobMonitor::shared(), &JobMonitor::allJobsEnded, &untilTheJobsEnd, &QEventLoop::quit);
+        untilTheJobsEnd.exec();
+    }
+    JobQueue::standard().waitUntilIdle();
+    deliverPosted();
+    ProgramEnd::run();
+    // What the last deliveries made on their way goes too.
+    deliverPosted();
+    ProgramEnd::run();
 }
 
 }  // namespace ui::screens

@@ -1,5 +1,6 @@
 #include "ui/screens/sheet/InteractionEvents.h"
 
+#include "ui/platform/ProgramEnd.h"
 #include "ui/platform/Screen.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ namespace {
 
 class InputStopFilter : public QObject {
 public:
-    InputStopFilter() : QObject(QCoreApplication::instance()) {}
+    InputStopFilter() = default;
 
     int stops = 0;
     // Mouse buttons whose press was dropped: their moves and releases are dropped too, even when
@@ -72,6 +73,7 @@ InputStopFilter* filter(bool make)
     static QPointer<InputStopFilter> instance;
     if (instance.isNull() && make && QCoreApplication::instance() != nullptr) {
         instance = new InputStopFilter;
+        platform::ProgramEnd::atEnd([] { delete instance.data(); });
     }
     return instance.data();
 }
