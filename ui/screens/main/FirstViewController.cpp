@@ -21,6 +21,7 @@
 #include "ui/platform/ShareSheet.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/services/SecretCopies.h"
+#include "ui/screens/shared/CharacterCounter.h"
 #include "ui/screens/shared/CurrentAlertView.h"
 #include "ui/screens/shared/FlexRow.h"
 #include "ui/screens/sheet/Toast.h"
@@ -195,6 +196,7 @@ void FirstViewController::buildLayout()
     decryptedTextView = new platform::TextView(decryptedTextViewContainer);
     decryptedTextView->setObjectName(QStringLiteral("decryptedTextView"));
     decryptedTextView->setTag(plainTag);
+    followCharacterCount(decryptedTextView, unencCounterLabel);
     upper->addWidget(decryptedTextView, 1);
     layout->addWidget(decryptedTextViewContainer, 1);
 
@@ -237,6 +239,7 @@ void FirstViewController::buildLayout()
     encryptedTextView = new platform::TextView(encryptedTextViewContainer);
     encryptedTextView->setObjectName(QStringLiteral("encryptedTextView"));
     encryptedTextView->setTag(encryptedTag);
+    followCharacterCount(encryptedTextView, encCounterLabel);
     encryptedTextView->setFont(platform::namedFont(QStringLiteral("Courier New"), 15));
     lower->addWidget(encryptedTextView, 1);
     layout->addWidget(encryptedTextViewContainer, 1);
