@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyleHints>
 #include <QWindow>
 
@@ -26,13 +27,17 @@ quint64 keyIdentity(const QKeyEvent* event)
 
 InputGuard& InputGuard::shared()
 {
-    static InputGuard* guard = new InputGuard;
+    // It goes with the application object; one made again after that would watch nothing.
+    static QPointer<InputGuard> guard;
+    if (guard.isNull()) {
+        guard = new InputGuard;
+    }
     return *guard;
 }
 
 InputGuard::InputGuard() : QObject(QCoreApplication::instance())
 {
-    // Made on the first hold at the latest; the keys held then are the ones seen from here on.
+    // Made with the presenter, before any screen: the keys held when a guard leaves are known.
     QCoreApplication::instance()->installEventFilter(this);
 }
 

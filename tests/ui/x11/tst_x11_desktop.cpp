@@ -376,15 +376,15 @@ private slots:
         QVERIFY(clickAt(global));
         QTRY_VERIFY_WITH_TIMEOUT(Application::shared().isActive(), 5000);
         if (lock) {
-            // The lock screen stays until its password is typed; the key that unlocks is held as
-            // people hold it, long enough to repeat.
+            // The lock screen stays until its password is typed; the key that unlocks is held on
+            // the X server's keyboard as people hold it, long enough to repeat.
             ViewController* lockScreen = top();
             QCOMPARE(lockScreen->objectName(), QStringLiteral("LockScreenViewController"));
             auto* field = named(lockScreen->view(), QStringLiteral("passwordATextField"))->findChild<QLineEdit*>();
             field->setFocus();
             QTRY_VERIFY(field->hasFocus());
-            QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), password}));
-            QTRY_COMPARE(field->text().size(), password.size());
+            QTest::keyClicks(field, password);
+            QCOMPARE(field->text().size(), password.size());
             QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("Return"), QStringLiteral("sleep"),
                              QStringLiteral("1.5"), QStringLiteral("keyup"), QStringLiteral("Return")}));
             QTRY_VERIFY_WITH_TIMEOUT(!Presenter::shared().presentedControllers().contains(lockScreen), 10000);
