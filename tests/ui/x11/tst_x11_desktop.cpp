@@ -223,12 +223,12 @@ class X11DesktopTest : public QObject {
 
     // The widget the row names on the screen shown: an object name, "button:TEXT" (a button by its
     // title), "switch:N" (the N-th switch), "row:0" (the first row of a list).
-    QWidget* target(const QString& spec, QPoint* local)
+    QWidget* target(const QString& where, QPoint* local)
     {
         QWidget* view = top()->view();
         *local = QPoint();
-        if (spec.startsWith(QLatin1String("button:"))) {
-            const QString title = spec.mid(7);
+        if (where.startsWith(QLatin1String("button:"))) {
+            const QString title = where.mid(7);
             for (QAbstractButton* b : view->findChildren<QAbstractButton*>()) {
                 if (b->isVisible() && b->text() == title) {
                     return b;
@@ -236,9 +236,9 @@ class X11DesktopTest : public QObject {
             }
             return nullptr;
         }
-        if (spec.startsWith(QLatin1String("switch:"))) {
+        if (where.startsWith(QLatin1String("switch:"))) {
             // The N-th switch in sight (a switch scrolled out of the window is no point to click).
-            int n = spec.mid(7).toInt();
+            int n = where.mid(7).toInt();
             for (QAbstractButton* b : view->findChildren<QAbstractButton*>()) {
                 if (b->isVisible() && b->isCheckable() && b->visibleRegion().contains(b->rect().center()) &&
                     n-- == 0) {
@@ -247,7 +247,7 @@ class X11DesktopTest : public QObject {
             }
             return nullptr;
         }
-        if (spec == QLatin1String("row:0")) {
+        if (where == QLatin1String("row:0")) {
             auto* list = view->findChild<QAbstractItemView*>();
             if (list == nullptr || list->model() == nullptr || list->model()->rowCount() == 0) {
                 return nullptr;
@@ -255,7 +255,7 @@ class X11DesktopTest : public QObject {
             *local = list->visualRect(list->model()->index(0, 0)).center();
             return list->viewport();
         }
-        QWidget* found = named(view, spec);
+        QWidget* found = named(view, where);
         return found != nullptr && found->isVisible() ? found : nullptr;
     }
 
