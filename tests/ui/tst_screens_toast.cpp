@@ -1,21 +1,31 @@
 // The toast: where its label sits for short and too-wide texts, its font shrinking to fit, its
-// icons, and its fade in, stay and fade out on top of the topmost window.
+// icons, its fade in, stay and fade out on top of the topmost window, and one toast at a time on
+// a screen, whichever kind shows it.
 
 #include "tests/ui/support/UiTest.h"
+#include "ui/dialogs/CommonHelpers.h"
+#include "ui/dialogs/Toasts.h"
 #include "ui/platform/Animation.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/Layer.h"
+#include "ui/platform/Localization.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Screen.h"
 #include "ui/platform/View.h"
 #include "ui/platform/ViewController.h"
+#include "ui/screens/password/LockScreenViewController.h"
+#include "ui/screens/password/QmSecureTextField.h"
 #include "ui/screens/sheet/Toast.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace ui::platform;
@@ -40,6 +50,56 @@ const QString longText = QStringLiteral(
 double opacityOf(QWidget* widget)
 {
     return Layer::of(widget)->presentationOpacity();
+}
+
+// The toast views and labels in every window, shown or not yet faded in.
+QList<QWidget*> toastsInWindows()
+{
+    QList<QWidget*> toasts;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) {
+            continue;
+        }
+        for (OSLabel* label : top->findChildren<OSLabel*>(QStringLiteral("toastLabel"))) {
+            toasts << label;
+        }
+        for (ui::dialogs::ToastView* toast : top->findChildren<ui::dialogs::ToastView*>(QStringLiteral("toastView"))) {
+            toasts << toast;
+        }
+    }
+    return toasts;
+}
+
+QString textOf(QWidget* toast)
+{
+    if (auto* label = qobject_cast<OSLabel*>(toast)) {
+        return label->text();
+    }
+    return static_cast<ui::dialogs::ToastView*>(toast)->text();
+}
+
+// Queued toasts start on the queue's thread: the one with text is in a window (in real time).
+bool waitUntilOnScreen(const QString& text)
+{
+    return QTest::qWaitFor(
+        [&text] {
+            const QList<QWidget*> toasts = toastsInWindows();
+            return std::any_of(toasts.begin(), toasts.end(),
+                               [&text](QWidget* t) { return t->isVisible() && textOf(t) == text; });
+        },
+        5000);
+}
+
+// The texts of the toasts a person can see now, of either kind, in every window.
+QStringList shownToasts()
+{
+    QStringList texts;
+    for (QWidget* toast : toastsInWindows()) {
+        if (toast->isVisible() && opacityOf(toast) > 0.01) {
+            texts << textOf(toast);
+        }
+    }
+    return texts;
 }
 
 }  // namespace
@@ -211,6 +271,73 @@ private slots:
         fixture.advance(160);
         QVERIFY2(label.isNull(), "the faded-out label stays in its window");
         QVERIFY(toastWindow.findChildren<OSLabel*>().isEmpty());
+    }
+
+    // One toast at a time on a screen, of either kind (the screens' own and the dialogs' queued
+    // ones): the newer takes the place of the older at once, and only its text is to be read.
+    void oneToastAtATime_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        // A toast queued without clearing the queue waits for the one before it, as the queue
+        // shows its toasts one after the other: it is only ever the older one here.
+        const char* kinds[] = {"screen's", "queued", "queued without clearing"};
+        for (const char* first : kinds) {
+            for (const char* second : {kinds[0], kinds[1]}) {
+                QTest::addRow("%s, then %s", first, second) << QString::fromLatin1(first) << QString::fromLatin1(second);
+            }
+        }
+    }
+    void oneToastAtATime()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QWidget* view = Screen::main()->applicationWindow()->rootViewController()->view();
+        const auto show = [view](const QString& kind, const QString& text) {
+            if (kind == QLatin1String("screen's")) {
+                Toast::show(view, text, ToastType::Error);
+            } else if (kind == QLatin1String("queued")) {
+                ui::dialogs::CommonHelpers::showErrorToast(text);
+            } else {
+                std::make_shared<ui::dialogs::Crumbet>(text, 0.0, 2.5, QImage())->show();
+            }
+        };
+        show(first, QStringLiteral("Password too long"));
+        QVERIFY(waitUntilOnScreen(QStringLiteral("Password too long")));
+        fixture.advance(600);
+        QCOMPARE(shownToasts(), QStringList{QStringLiteral("Password too long")});
+        show(second, QStringLiteral("Incorrect session password"));
+        // The older goes at once; the newer fades in.
+        QVERIFY(waitUntilOnScreen(QStringLiteral("Incorrect session password")));
+        for (int step = 0; step < 10; ++step) {
+            const QStringList shown = shownToasts();
+            QVERIFY2(shown.size() <= 1, qPrintable(shown.join(QStringLiteral(" | "))));
+            fixture.advance(100);
+        }
+        QCOMPARE(shownToasts(), QStringList{QStringLiteral("Incorrect session password")});
+        fixture.settle();
+        QVERIFY(shownToasts().isEmpty());
+    }
+
+    // The lock screen's two warnings, as a person meets them: a pasted password over the bound,
+    // then a wrong one.
+    void lockScreenShowsOneToast()
+    {
+        auto* lock = new LockScreenViewController(QStringLiteral("not the hash of any typed text"));
+        Screen::main()->applicationWindow()->rootViewController()->present(lock, false);
+        fixture.settle();
+        QLineEdit* field = lock->passwordATextField->findChild<QLineEdit*>();
+        QVERIFY(field != nullptr);
+        field->setFocus();
+        QGuiApplication::clipboard()->setText(QString(QmSecureTextField::maxLength + 1, QLatin1Char('p')));
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        fixture.advance(600);
+        QCOMPARE(shownToasts(), QStringList{QmSecureTextField::tooLongMessage()});
+        QTest::keyClicks(field, QStringLiteral("wrong"));
+        QTest::mouseClick(lock->unlockButton, Qt::LeftButton);
+        fixture.advance(600);
+        QCOMPARE(shownToasts(), QStringList{localized(QStringLiteral("warning_incorrectSessionPassword"))});
+        QGuiApplication::clipboard()->clear();
     }
 };
 

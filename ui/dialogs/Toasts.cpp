@@ -8,6 +8,7 @@
 #include "ui/platform/MainQueue.h"
 #include "ui/platform/NotificationCenter.h"
 #include "ui/platform/ProgramEnd.h"
+#include "ui/platform/ToastSlot.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -253,6 +254,14 @@ void Crumbet::display()
     ToastWindow::shared()->addSubview(v);
     v->layoutSubviews();
     auto self = std::static_pointer_cast<Crumbet>(shared_from_this());
+    // One toast at a time: one still shown (a screen's own, or a queued one cancelled by no one)
+    // makes way at once. One that has finished is already fading out while this one fades in,
+    // as queued toasts follow each other.
+    platform::toastSlot::take(v, [weak = std::weak_ptr<Crumbet>(self)] {
+        if (auto toast = weak.lock(); toast && !toast->isFinished()) {
+            toast->cancel();
+        }
+    });
     platform::animate(0.5, delaySeconds, platform::BeginFromCurrentState, [v] { v->layer()->setOpacity(1.0); },
                       [self](bool) {
                           if (self->isCancelled() || !self->toastView) {

@@ -2,6 +2,7 @@
 
 #include "ui/platform/Animation.h"
 #include "ui/platform/FocusRing.h"
+#include "ui/platform/InputGuard.h"
 #include "ui/platform/Layer.h"
 #include "ui/platform/ProgramEnd.h"
 #include "ui/platform/Screen.h"
@@ -91,6 +92,8 @@ Presenter& Presenter::shared()
 Presenter::Presenter()
 {
     QCoreApplication::instance()->installEventFilter(this);
+    // The guard follows the keys from the start, to know which are held when a guard leaves.
+    InputGuard::shared();
     connect(this, &QObject::destroyed, [] { sharedPresenter = nullptr; });
     // A screen that moves its own focus while the one presented over it is still coming in (a
     // text area giving the focus back after a refused click) is remembered where it ends up.
@@ -518,6 +521,11 @@ void Presenter::runDismiss(Request request)
     if (e == nullptr) {
         return;
     }
+    if (e->guardScreen) {
+        // What the guard was still meant for (the click that brought the window back, the key
+        // that unlocked it, held on) must not fall through to what it uncovers.
+        InputGuard::shared().hold();
+    }
     const bool custom = controller->modalPresentationStyle() == ModalPresentationStyle::Custom;
     TransitioningDelegate* delegate = controller->transitioningDelegate();
     QPointer<PresentationController> pc = e->presentation;
@@ -933,6 +941,7 @@ void Presenter::controllerDestroyed(QObject* object)
 
 void Presenter::reset()
 {
+    InputGuard::shared().release();
     for (const auto& c : covers) {
         if (c.surface) {
             disconnect(c.surface.data(), &QObject::destroyed, this, &Presenter::coverDestroyed);

@@ -3,6 +3,7 @@
 #include "ui/platform/Pasteboard.h"
 
 #include <QApplication>
+#include <QClipboard>
 
 #include <algorithm>
 #include <QFocusEvent>
@@ -24,7 +25,70 @@ QString exactText(const QTextDocument* document)
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
 }
+
+// Overwrites the characters of text where they lie, also while other strings share them (the
+// copies Qt handed on are meant too); then lets it go.
+template <typename Text>
+void wipeInPlace(Text& text)
+{
+    if (text.capacity() > 0 && !text.isEmpty()) {
+        auto* units = const_cast<typename Text::value_type*>(text.constData());
+        std::fill(units, units + text.size(), typename Text::value_type{});
+        // The fill must not be dropped as a dead store before the release.
+        asm volatile("" : : "r"(units) : "memory");
+    }
+    text = Text();
+}
 }  // namespace
+
+// The text a view offers other programs (its selection, for the clipboard, the primary
+// selection or a drag): plain text only, so that no HTML or other form of it is made; its copies
+// are wiped when it goes.
+class OfferedText : public QMimeData {
+    Q_OBJECT
+public:
+    OfferedText(QString text, const TextView* source) : offered(std::move(text)), source(source) {}
+    ~OfferedText() override
+    {
+        wipeInPlace(offered);
+        wipeInPlace(utf8);
+    }
+
+    bool isFrom(const TextView* view) const { return source == view; }
+
+    // Plain text, with the clipboard managers' hint to keep no history of it (Pasteboard).
+    QStringList formats() const override { return {plainType(), Pasteboard::secretHintFormat()}; }
+    bool hasFormat(const QString& mimeType) const override
+    {
+        return mimeType == plainType() || mimeType == Pasteboard::secretHintFormat();
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override
+    {
+        if (mimeType == Pasteboard::secretHintFormat()) {
+            return Pasteboard::secretHintValue();
+        }
+        if (mimeType != plainType()) {
+            return {};
+        }
+        if (type.id() == QMetaType::QByteArray) {
+            // Made once and handed out shared, so that the one copy is the one wiped.
+            if (utf8.isEmpty() && !offered.isEmpty()) {
+                utf8 = offered.toUtf8();
+            }
+            return utf8;
+        }
+        return offered;
+    }
+
+private:
+    static QString plainType() { return QStringLiteral("text/plain"); }
+
+    QString offered;
+    mutable QByteArray utf8;
+    const TextView* source;
+};
 
 bool TextView::hasLongRun(QStringView text)
 {
@@ -73,6 +137,36 @@ TextView::TextView(QWidget* parent) : QPlainTextEdit(parent)
             previousFocus = old;
         }
     });
+}
+
+TextView::~TextView()
+{
+    withdrawSelection();
+}
+
+QMimeData* TextView::createMimeDataFromSelection() const
+{
+    QString selected = textCursor().selectedText();
+    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return new OfferedText(std::move(selected), this);
+}
+
+void TextView::withdrawSelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr || !clipboard->supportsSelection() || !clipboard->ownsSelection()) {
+        return;
+    }
+    const auto* offered = qobject_cast<const OfferedText*>(clipboard->mimeData(QClipboard::Selection));
+    if (offered != nullptr && offered->isFrom(this)) {
+        clipboard->clear(QClipboard::Selection);  // deletes it, and with it its copies
+    }
+}
+
+void TextView::hideEvent(QHideEvent* event)
+{
+    QPlainTextEdit::hideEvent(event);
+    withdrawSelection();
 }
 
 QString TextView::text() const
@@ -234,25 +328,7 @@ bool TextView::event(QEvent* e)
             return true;
         }
     }
-    switch (e->type()) {
-    case QEvent::KeyPress:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Drop:
-    case QEvent::ContextMenu:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride: {
-        ++userDepth;
-        const bool handled = QPlainTextEdit::event(e);
-        --userDepth;
-        return handled;
-    }
-    default:
-        return QPlainTextEdit::event(e);
-    }
+    return QPlainTextEdit::event(e);
 }
 
 void TextView::keyPressEvent(QKeyEvent* e)
@@ -289,18 +365,7 @@ void TextView::insertFromMimeData(const QMimeData* source)
     if (source != nullptr && source->hasText() && hasLongRun(source->text())) {
         wrapAnywhere(true);
     }
-    ++userDepth;
     QPlainTextEdit::insertFromMimeData(source);
-    --userDepth;
-}
-
-QMimeData* TextView::createMimeDataFromSelection() const
-{
-    QMimeData* data = QPlainTextEdit::createMimeDataFromSelection();
-    if (data != nullptr) {
-        Pasteboard::markSecret(data);
-    }
-    return data;
 }
 
 void TextView::followLongRuns(QStringView now, int position, int removed, int added)
@@ -330,15 +395,20 @@ void TextView::followLongRuns(QStringView now, int position, int removed, int ad
 
 void TextView::contentsChanged(int position, int removed, int added)
 {
+    // What was offered is no longer what the view holds (or is gone from it).
+    withdrawSelection();
     if (fromCode || reverting) {
         return;
     }
     const QString now = text();
     followLongRuns(now, position, removed, added);
-    if (userDepth == 0) {
-        shadow = now;
-        return;
+    if (now == shadow) {
+        return;  // a change of format only: nothing of the text changed
     }
+    // Every change that setText and wipeText did not make is the user's, however it came: a key,
+    // a drop (reported once its edit block ends, after the drop's own handling has returned), a
+    // middle click, or an action of the context menu (Undo, Paste), which runs outside any input
+    // event.
     // The change in the coordinates of the text before it.
     const QString replacement = now.mid(position, added);
     if (viewDelegate != nullptr &&
@@ -415,3 +485,5 @@ bool TextView::resignFirstResponder()
 }
 
 }  // namespace ui::platform
+
+#include "TextView.moc"

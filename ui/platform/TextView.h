@@ -20,6 +20,12 @@
 //
 // Every change, from code or the user, is a step of the document's history, so undo and redo
 // reach a text that setText replaced; only wipeText and dropHistory forget them.
+//
+// A selection is offered to other programs as the primary selection (X11's middle click) as
+// plain text only, from a copy the view makes and wipes: the view takes it back, and the copies
+// made for it (its UTF-16 text and the UTF-8 handed out) are wiped, when its text changes in any
+// way (typed over, replaced, wiped), when the view is hidden (a screen laid over it: the lock
+// screen, the privacy cover) and when it goes.
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -45,6 +51,7 @@ class TextView : public QPlainTextEdit {
     Q_OBJECT
 public:
     explicit TextView(QWidget* parent = nullptr);
+    ~TextView() override;
 
     void setDelegate(TextViewDelegate* delegate) { viewDelegate = delegate; }
     TextViewDelegate* delegate() const { return viewDelegate; }
@@ -60,6 +67,8 @@ public:
     void wipeText();
     // Forgets the undo and redo steps and the texts they hold; the text stays.
     void dropHistory();
+    // Takes back the primary selection when it is this view's, wiping the copies made for it.
+    void withdrawSelection();
 
     // A tag, as a phone's view carries one.
     int tag() const { return viewTag; }
@@ -101,6 +110,7 @@ protected:
     // A copy, a cut, a drag and the X11 selection: the text with the clipboard managers' hint
     // (Pasteboard), as every copy of this program's.
     QMimeData* createMimeDataFromSelection() const override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void contentsChanged(int position, int removed, int added);
@@ -118,7 +128,6 @@ private:
     TextViewDelegate* viewDelegate = nullptr;
     QPointer<QWidget> previousFocus;  // where the focus came from when it last arrived here
     QString shadow;  // the text before the change being reported
-    int userDepth = 0;
     bool fromCode = false;
     bool reverting = false;
     bool editing = false;

@@ -17,6 +17,7 @@
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/main/DesktopKeys.h"
 #include "ui/screens/services/SecretCopies.h"
+#include "ui/screens/shared/CharacterCounter.h"
 #include "ui/screens/shared/CurrentAlertView.h"
 #include "ui/screens/shared/FlexRow.h"
 #include "ui/screens/sheet/Toast.h"
@@ -133,6 +134,7 @@ void FirstViewController::buildLayout()
     outer->addLayout(layout, 1);
 
     plainPanel = new TextAreaPanel(TextAreaPanel::plainNames, plainTag, rootView);
+    followCharacterCount(plainPanel->textView, plainPanel->counterLabel);
     layout->addWidget(plainPanel, 1);
 
     // Encrypt and Decrypt between the key and Clean; where their titles do not fit, they take
@@ -164,6 +166,7 @@ void FirstViewController::buildLayout()
 
     encryptedPanel = new TextAreaPanel(TextAreaPanel::encryptedNames, encryptedTag, rootView);
     encryptedPanel->textView->setFont(platform::namedFont(QStringLiteral("Courier New"), 15));
+    followCharacterCount(encryptedPanel->textView, encryptedPanel->counterLabel);
     layout->addWidget(encryptedPanel, 1);
 
     bottomStatusBar = new StatusLine(rootView);

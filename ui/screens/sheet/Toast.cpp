@@ -4,6 +4,7 @@
 #include "ui/platform/Font.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Screen.h"
+#include "ui/platform/ToastSlot.h"
 #include "ui/platform/View.h"
 
 #include <QEvent>
@@ -206,6 +207,13 @@ void Toast::showOnView(QWidget* view, float delay)
     }
     platform::setAlpha(label, 0);
     windows.last()->addSubview(label);
+    // One toast at a time: the one shown before it goes at once, and this one when a newer comes.
+    platform::toastSlot::take(label, [label] {
+        if (label) {
+            label->hide();
+            label->deleteLater();
+        }
+    });
     if (view != nullptr) {
         new LeavesWithScreen(view, label);
     }
