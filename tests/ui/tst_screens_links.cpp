@@ -330,10 +330,12 @@ private slots:
             QVERIFY2(said.isEmpty(), qPrintable(c.path + QStringLiteral(": ") + said));
         }
         QCOMPARE(snapshot(outside), before);
-        // Nothing new beside the folders either (the program makes its pictures folder).
+        // Nothing new beside the folders either (the program makes its pictures folder, and keeps
+        // its window's place beside the settings).
         QStringList besides =
             QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         besides.removeAll(QStringLiteral("Pictures"));
+        besides.removeAll(QStringLiteral("window.ini"));
         QCOMPARE(besides, QStringList({QStringLiteral("Documents"), QStringLiteral("outside"),
                                        QStringLiteral("settings.ini")}));
     }
