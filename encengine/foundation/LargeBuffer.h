@@ -1,5 +1,5 @@
 // Room for a large array or text in one allocation, with the advice that lets the system back
-// it with huge pages (see platform/LargeBuffers.h): call it before the first write.
+// it with huge pages (see system/LargeBuffers.h): call it before the first write.
 #pragma once
 
 #include <cstddef>

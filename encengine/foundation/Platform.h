@@ -1,10 +1,10 @@
-// The platform's services as the engine uses them. platform/ knows nothing of the engine and
+// The platform's services as the engine uses them. system/ knows nothing of the engine and
 // reports its failures as std::system_error or its own error types; the classes here are the
 // same services with those failures raised as the engine's exceptions, so that no foreign
 // exception leaves the engine's family.
 //
 // They live in encengine::platform: inside namespace encengine, `platform::SecureRandom` and
-// the rest name these, and engine code includes this header, never platform/ itself. Code
+// the rest name these, and engine code includes this header, never system/ itself. Code
 // outside the engine names them in full (encengine::platform::ImageSize).
 #pragma once
 
@@ -14,14 +14,14 @@
 #include <optional>
 
 #include "encengine/foundation/Types.h"
-#include "platform/FilenameFilter.h"
-#include "platform/ImageSize.h"
-#include "platform/LargeBuffers.h"
-#include "platform/MD5.h"
-#include "platform/SecureRandom.h"
-#include "platform/StagedFile.h"
-#include "platform/SystemState.h"
-#include "platform/ThreadInterruption.h"
+#include "system/FilenameFilter.h"
+#include "system/ImageSize.h"
+#include "system/LargeBuffers.h"
+#include "system/MD5.h"
+#include "system/SecureRandom.h"
+#include "system/StagedFile.h"
+#include "system/SystemState.h"
+#include "system/ThreadInterruption.h"
 
 namespace encengine::platform {
 

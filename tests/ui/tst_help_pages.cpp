@@ -327,7 +327,7 @@ private slots:
         static const QRegularExpression linked(QStringLiteral(
             R"re(find_package\((Qt6|ZLIB)\b|pkg_check_modules\(\w+\s+REQUIRED\s+IMPORTED_TARGET\s+([\w.+-]+)|find_library\(\w+\s+(\w+))re"));
         QSet<QString> libraries{QStringLiteral("lzma_sdk")};
-        for (const char* file : {"encengine/CMakeLists.txt", "platform/CMakeLists.txt", "ui/CMakeLists.txt"}) {
+        for (const char* file : {"encengine/CMakeLists.txt", "system/CMakeLists.txt", "ui/CMakeLists.txt"}) {
             QFile cmake(root + QLatin1Char('/') + QLatin1String(file));
             QVERIFY2(cmake.open(QIODevice::ReadOnly), file);
             for (const auto& match : linked.globalMatch(QString::fromUtf8(cmake.readAll()))) {

@@ -24,7 +24,7 @@
 #include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/services/Documents.h"
 
-#include "platform/StagedFile.h"
+#include "system/StagedFile.h"
 
 #include <QApplication>
 #include <QDir>

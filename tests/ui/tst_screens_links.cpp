@@ -27,7 +27,7 @@
 #include "encengine/foundation/Exceptions.h"
 #include "encengine/steganography/ReplacingFile.h"
 #include "encengine/textengine/NativeHelpers.h"
-#include "platform/StagedFile.h"
+#include "system/StagedFile.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "ui/platform/FileReader.h"
 
-#include "platform/StagedFile.h"
+#include "system/StagedFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "ui/platform/LocalFiles.h"
 #include "ui/platform/Paths.h"
 
-#include "platform/StagedFile.h"
+#include "system/StagedFile.h"
 
 #include <QDir>
 #include <QFile>

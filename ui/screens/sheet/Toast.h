@@ -2,7 +2,7 @@
 // A short notice near the bottom of the screen: a rounded dark label with white text and an icon
 // at its left, faded in over everything, kept a few seconds and faded out, then removed. Separate
 // from the dialogs' queued toasts, but it shares the screen with them one at a time: a toast
-// shown takes the place of the one on the screen, of either kind (platform/ToastSlot.h).
+// shown takes the place of the one on the screen, of either kind (ui/platform/ToastSlot.h).
 //
 //   auto toast = Toast::toastWithMessage(text);
 //   toast->setToastType(ToastType::Error);

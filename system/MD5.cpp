@@ -1,4 +1,4 @@
-#include "platform/MD5.h"
+#include "system/MD5.h"
 
 #include <nettle/md5.h>
 #include <string.h>

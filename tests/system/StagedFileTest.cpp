@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/StagedFile.h"
+#include "system/StagedFile.h"
 #include "tests/textengine/TempDir.h"
 
 namespace {

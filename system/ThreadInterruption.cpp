@@ -1,4 +1,4 @@
-#include "platform/ThreadInterruption.h"
+#include "system/ThreadInterruption.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/StagedFile.h"
+#include "system/StagedFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/MD5.h"
+#include "system/MD5.h"
 #include "tests/common/TestSupport.h"
 
 namespace encengine {

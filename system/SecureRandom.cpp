@@ -1,4 +1,4 @@
-#include "platform/SecureRandom.h"
+#include "system/SecureRandom.h"
 
 #include <sys/random.h>
 

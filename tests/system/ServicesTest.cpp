@@ -13,9 +13,9 @@
 #include <string>
 #include <system_error>
 
-#include "platform/ImageSize.h"
-#include "platform/SecureRandom.h"
-#include "platform/SystemState.h"
+#include "system/ImageSize.h"
+#include "system/SecureRandom.h"
+#include "system/SystemState.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/ImageSize.h"
+#include "system/ImageSize.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/SystemState.h"
+#include "system/SystemState.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
