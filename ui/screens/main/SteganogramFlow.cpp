@@ -56,29 +56,6 @@ QString outputTooLargeText()
         .replace(QLatin1String("<1>"), QString::number(SteganogramPipeline::maxPixels / 1'000'000));
 }
 
-// Every placeholder of text replaced by its value in one pass, so that a value holding another
-// placeholder stays as it is.
-QString fillPlaceholders(const QString& text, const std::vector<std::pair<QString, QString>>& values)
-{
-    QString out;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        bool replaced = false;
-        for (const auto& [placeholder, value] : values) {
-            if (QStringView(text).mid(i).startsWith(placeholder)) {
-                out += value;
-                i += placeholder.size();
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) {
-            out += text.at(i++);
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 // ---- opening ----------------------------------------------------------------------------------
@@ -463,7 +440,7 @@ void SteganogramFlow::steganogramMade(const SteganogramPipeline::MakeReport& rep
                                     QStringLiteral(" : OK"));
         } else if (report.keptPath) {
             p.messages.reportFailure(Failure::SteganogramFailed,
-                          fillPlaceholders(localized(QStringLiteral("steganography_error_albumRefused")),
+                          CommonHelpers::fillPlaceholders(localized(QStringLiteral("steganography_error_albumRefused")),
                                            {{QStringLiteral("<1>"), CommonHelpers::htmlEscaped(album)},
                                             {QStringLiteral("{0}"),
                                              CommonHelpers::htmlEscaped(QDir::toNativeSeparators(*report.keptPath))}}));
