@@ -1,10 +1,11 @@
 // How the shared controls look, measured on the real main screen and its surfaces in the pixels a
-// person sees: the buttons of a row draw their titles at one size, 6 px clear of their frames; a
-// status text that wraps keeps the bar's margins and the bar takes the style's colour; an icon
-// stands beside its text (the wait dialog's spinner); the action sheet's cards stay clear of the
-// frames beneath them, and a wide window shows the sheet as a column in the middle; the dimming
-// under every modal surface shows in both styles; every dialog title has one style and a title of
-// several lines the same room above and below.
+// person sees: the buttons of a row draw their titles at one size, 6 px clear of their frames;
+// editing starts with nothing but Done appearing or moving; a status text that wraps keeps the
+// bar's margins and the bar takes the style's colour; an icon stands beside its text (the wait
+// dialog's spinner); the action sheet's cards stay clear of the frames beneath them, and a wide
+// window shows the sheet as a column in the middle; the dimming under every modal surface shows in
+// both styles; every dialog title has one style and a title of several lines the same room above
+// and below.
 
 #include "tests/ui/support/LabelFit.h"
 #include "tests/ui/support/Palettes.h"
@@ -21,6 +22,7 @@
 #include "ui/platform/TextView.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/main/FirstViewController.h"
+#include "ui/screens/shared/CurrentAlertView.h"
 #include "ui/screens/shared/ScreenControls.h"
 #include "ui/screens/shared/StatusLine.h"
 #include "ui/screens/sheet/KvActionSheet.h"
@@ -224,6 +226,90 @@ private slots:
                                         .arg(left - border)
                                         .arg(image.width() - 1 - border - right)));
             }
+        }
+    }
+
+    void editingStartsWithoutAnythingMoving_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("done");
+        for (const char* language : {"th", "ru", "es", "en"}) {
+            for (int width : {320, 390}) {
+                QTest::addRow("%s-%d-plain", language, width)
+                    << QString::fromLatin1(language) << width << QStringLiteral("decryptedTextView") << QStringLiteral("doneDecButton");
+                QTest::addRow("%s-%d-encrypted", language, width)
+                    << QString::fromLatin1(language) << width << QStringLiteral("encryptedTextView") << QStringLiteral("doneEncButton");
+            }
+        }
+    }
+    // A click into a text area starts editing (the encrypted one after its question is answered
+    // yes): its Done appears, the key and Clean go, and nothing else on the screen appears, goes,
+    // moves, changes its size or draws its title at another size.
+    void editingStartsWithoutAnythingMoving()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, width);
+        QFETCH(QString, area);
+        QFETCH(QString, done);
+        Localization::setLanguage(language);
+        startMainScreen(width);
+        struct Look {
+            bool visible;
+            QRect place;
+            double points;
+        };
+        const auto looks = [] {
+            std::map<QWidget*, Look> seen;
+            for (QWidget* w : Screen::main()->findChildren<QWidget*>()) {
+                const auto* button = qobject_cast<ScreenButton*>(w);
+                seen[w] = {w->isVisible(), placeOf(w), button != nullptr ? button->fittedFont().pointSizeF() : 0.0};
+            }
+            return seen;
+        };
+        const std::map<QWidget*, Look> before = looks();
+        auto* view = find<TextView>(area.toLatin1().constData());
+        QVERIFY(view != nullptr);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().center());
+        if (!view->hasFocus()) {
+            // Offscreen, a window that is not active takes no focus from a click.
+            view->setFocus(Qt::MouseFocusReason);
+        }
+        fixture.settle();
+        if (Alert* question = currentAlertView(); question != nullptr && question->isVisible()) {
+            question->dismissWithClickedButtonIndex(question->cancelButtonIndex() + 1, false);
+        }
+        fixture.settle();
+        QCoreApplication::sendPostedEvents();
+        fixture.settle();
+        auto* doneButton = find<QWidget>(done.toLatin1().constData());
+        QVERIFY(doneButton != nullptr);
+        QVERIFY2(doneButton->isVisible(), "editing shows Done");
+        const std::map<QWidget*, Look> after = looks();
+        for (const auto& [widget, was] : before) {
+            if (widget == doneButton || doneButton->isAncestorOf(widget) || !after.count(widget)) {
+                continue;
+            }
+            const Look& now = after.at(widget);
+            if (!was.visible && !now.visible) {
+                continue;
+            }
+            if (!now.visible && (widget->objectName() == QLatin1String("passwordButton") ||
+                                 widget->objectName() == QLatin1String("cleanButton"))) {
+                continue;
+            }
+            const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                                                 : widget->objectName();
+            QVERIFY2(was.visible == now.visible,
+                     qPrintable(QStringLiteral("%1 %2 when editing starts").arg(name, now.visible ? "appears" : "goes")));
+            const auto rect = [](const QRect& r) {
+                return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+            };
+            QVERIFY2(was.place == now.place,
+                     qPrintable(QStringLiteral("%1 moves from %2 to %3").arg(name, rect(was.place), rect(now.place))));
+            QVERIFY2(std::abs(was.points - now.points) < 0.01,
+                     qPrintable(QStringLiteral("%1's title goes from %2 pt to %3 pt").arg(name).arg(was.points).arg(now.points)));
         }
     }
 

@@ -157,6 +157,9 @@ void FirstViewController::buildLayout()
     }
     cleanButton->setMinimumHeight(40);
     moreButton->setFixedSize(44, 40);
+    // The key and Clean hide while a text is edited; the row stays as it was.
+    keepPlaceWhenHidden(passwordButton);
+    keepPlaceWhenHidden(cleanButton);
     middle->addWidget(passwordButton, 0, 1);
     middle->addWidget(encryptButton, 2, 0);
     middle->addWidget(decryptButton, 2, 0);

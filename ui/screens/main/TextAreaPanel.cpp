@@ -53,6 +53,10 @@ TextAreaPanel::TextAreaPanel(const Names& names, int tag, QWidget* parent) : Vie
     // Room for five digits at the smallest size.
     counterLabel->setMinimumWidth(34);
     doneButton = makeScreenButton(this, names.done, localized(QStringLiteral("Done")));
+    // Its place is kept while it is hidden: the row is laid out as if it showed, so that starting
+    // to edit moves nothing and changes no title's size; it stands left of the counter, which
+    // keeps the row's end.
+    keepPlaceWhenHidden(doneButton);
     doneButton->hide();
     // No Tab stop: it shows only while its area is edited, and leaving the area (Tab, Shift+Tab,
     // Escape) does what it does; a stop that hides as it takes the focus would throw the focus
@@ -63,8 +67,8 @@ TextAreaPanel::TextAreaPanel(const Names& names, int tag, QWidget* parent) : Vie
         row->addWidget(b, 0, 0);
     }
     row->addStretch(1, 1);
-    row->addWidget(counterLabel, 0, 1);
     row->addWidget(doneButton, 0, 1);
+    row->addWidget(counterLabel, 0, 1);
     column->addLayout(row);
 
     textView = new platform::TextView(this);

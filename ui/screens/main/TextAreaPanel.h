@@ -1,7 +1,8 @@
 #pragma once
 // One of the main screen's two text areas with the row above it: Load, Save, Copy (or Share) and
-// Paste at the left, the character counter and, while the area is edited, Done at the right;
-// where the titles do not fit, the counter and Done take a line of their own. The panel is the
+// Paste at the left, Done (while the area is edited) and the character counter at the right;
+// where the titles do not fit, Done and the counter take a line of their own. The row keeps
+// Done's place while it is hidden, so that editing starts without anything moving. The panel is the
 // area's container; each control is named for the tests and the scenes as the screen names it.
 
 #include "ui/platform/TextView.h"

@@ -25,6 +25,13 @@ int wantedWidth(QWidget* widget, int need)
 
 }  // namespace
 
+void keepPlaceWhenHidden(QWidget* widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
 FlexRow::FlexRow(QWidget* parent) : QLayout(parent)
 {
     setContentsMargins(0, 0, 0, 0);
@@ -112,7 +119,9 @@ QList<const FlexRow::Entry*> FlexRow::shownOn(int line, bool wrapped) const
 {
     QList<const Entry*> shown;
     for (const Entry& entry : entries) {
-        if (entry.item->widget() != nullptr && entry.item->widget()->isHidden()) {
+        // A hidden control takes no room, unless it keeps its place for when it shows.
+        if (const QWidget* widget = entry.item->widget();
+            widget != nullptr && widget->isHidden() && !widget->sizePolicy().retainSizeWhenHidden()) {
             continue;
         }
         if (!wrapped || entry.line == line) {

@@ -12,6 +12,10 @@
 
 namespace ui::screens {
 
+// Makes a control of a row keep its place while it is hidden: the row is laid out as if it
+// showed, so that its showing or hiding moves nothing else.
+void keepPlaceWhenHidden(QWidget* widget);
+
 class FlexRow : public QLayout {
     Q_OBJECT
 public:
@@ -53,7 +57,8 @@ private:
         int stretch;
         int line;
     };
-    // The entries shown (hidden controls take no room).
+    // The entries shown (hidden controls take no room, but for those that retain their size
+    // when hidden: the row is laid out as if they showed).
     QList<const Entry*> shownOn(int line, bool wrapped) const;
     // Widths of the entries across width.
     QList<int> share(const QList<const Entry*>& entries, int width) const;

@@ -40,7 +40,8 @@ QFont fitted(const QFont& base, const QString& text, int width, double requested
     const double full = base.pointSizeF();
     for (double scale = 1.0; scale >= minimum - 1e-9; scale -= 0.05) {
         font.setPointSizeF(full * std::max(scale, minimum));
-        if (QFontMetrics(font).horizontalAdvance(text) <= width) {
+        // Antialiased ink reaches a pixel past the advance on either side.
+        if (QFontMetrics(font).horizontalAdvance(text) + 2 <= width) {
             return font;
         }
     }
@@ -105,7 +106,10 @@ int ScreenButton::titleInset() const
 bool ScreenButton::sharesRowSize() const
 {
     const bool fixedSize = minimumSize() == maximumSize();
-    return !isHidden() && !text().isEmpty() && !fixedSize;
+    // A hidden button that keeps its place keeps its say in the row's size, so that its showing
+    // changes no other title.
+    const bool placed = !isHidden() || sizePolicy().retainSizeWhenHidden();
+    return placed && !text().isEmpty() && !fixedSize;
 }
 
 QList<const ScreenButton*> ScreenButton::titleRow() const
