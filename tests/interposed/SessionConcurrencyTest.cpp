@@ -158,7 +158,11 @@ TEST(SessionConcurrency, WipingRacesCopiesOfTheKeys) {
             }
         }
     });
-    for (int round = 0; round < 300; ++round) {
+    // 300 rounds at least, and on a loaded machine as many more as it takes the workers to finish
+    // one derivation among them (within a bound, so that a worker that never ends still fails).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int round = 0; round < 300 || (whole + none == 0 && std::chrono::steady_clock::now() < deadline);
+         ++round) {
         session.wipeMasterKeys();
         std::this_thread::yield();
         session.generateL0PasswordHash(kPassword);
