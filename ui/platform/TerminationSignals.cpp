@@ -4,6 +4,7 @@
 #include "ui/platform/Screen.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -51,11 +52,13 @@ bool TerminationSignals::install()
     if (QCoreApplication::instance() == nullptr || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         return false;
     }
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
+    // The application's child, so that it goes with the application where the program's end never
+    // runs (a test's own application); the end deletes it first where it does.
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, closeAsTheWindowDoes);
     // A signal that comes after the end finds the pipe with nobody reading it: the program is
     // ending anyway.
-    ProgramEnd::atEnd([notifier] { delete notifier; });
+    ProgramEnd::atEnd([guard = QPointer<QSocketNotifier>(notifier)] { delete guard.data(); });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
