@@ -1,7 +1,7 @@
 // How the screens use the window's width. A row of controls gives each title the room it needs,
 // the longest first, and breaks into two lines where even that does not fit. On a desktop window
-// (800 and 1600 pixels wide) bars, lists and the settings keep a phone's width in a centred
-// column while the text areas grow with the rows above them, the action sheet and the dialogs
+// (800 and 1600 pixels wide) the main screen's rows and text areas, bars, lists and the settings
+// keep a phone's width in one centred column, the action sheet and the dialogs
 // keep their card widths, the delete buttons stay beside the names, and no text is cut in any
 // language.
 
@@ -165,50 +165,58 @@ private slots:
 
     // ---- the desktop window ----------------------------------------------------------------
 
-    void mainScreenKeepsItsRowsInAColumn_data() { desktopWidths(); }
+    void mainScreenKeepsItsRowsInAColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int width : {390, 800, 1600}) {
+            QTest::addRow("%d", width) << width;
+        }
+    }
     void mainScreenKeepsItsRowsInAColumn()
     {
         QFETCH(int, width);
         startMainScreen(width);
         screenOf(screen).showBottomToolbar();
+        screenOf(screen).screenMessages().printStatusTextWithTime(localized(QStringLiteral("Session Password Set")));
         fixture.settle();
         QCoreApplication::sendPostedEvents();
-        const int centre = width / 2;
-        const auto centred = [centre](const QRect& r) { return std::abs(r.center().x() - centre) <= 1; };
-        // The text areas take the width.
-        QCOMPARE(placeOf(mainWindow(screen).decryptedTextView()).width(), width - 16);
-        QCOMPARE(placeOf(mainWindow(screen).encryptedTextView()).width(), width - 16);
-        // The middle bar and the areas' rows: a phone's width, in the middle.
-        const QRect bar =
-            span({mainWindow(screen).passwordButton(), mainWindow(screen).encryptButton(), mainWindow(screen).decryptButton(),
-                  mainWindow(screen).cleanButton(), mainWindow(screen).moreButton()});
-        QCOMPARE(bar.width(), widestColumn - 16);
-        QVERIFY(centred(bar));
+        // One column of a phone's width in the middle: the text areas, their rows and the row
+        // between them all start at its left edge and end at its right edge.
+        const int inset = columnInset(width);
+        const int left = inset + 8;
+        const int right = width - inset - 8 - 1;
+        QCOMPARE(right - left + 1, std::min(width, widestColumn) - 16);
+        const auto spansTheColumn = [&](const QString& what, const QRect& r) {
+            QVERIFY2(r.left() == left && r.right() == right,
+                     qPrintable(QStringLiteral("%1 from %2 to %3, the column from %4 to %5")
+                                    .arg(what).arg(r.left()).arg(r.right()).arg(left).arg(right)));
+        };
+        spansTheColumn(QStringLiteral("the upper area"), placeOf(mainWindow(screen).decryptedTextView()));
+        spansTheColumn(QStringLiteral("the lower area"), placeOf(mainWindow(screen).encryptedTextView()));
+        spansTheColumn(QStringLiteral("the middle row"),
+                       span({mainWindow(screen).passwordButton(), mainWindow(screen).encryptButton(),
+                             mainWindow(screen).decryptButton(), mainWindow(screen).cleanButton(),
+                             mainWindow(screen).moreButton()}));
         QCOMPARE(mainWindow(screen).encryptButton()->y(), mainWindow(screen).moreButton()->y());
-        QVERIFY(mainWindow(screen).encryptButton()->width() < 200);
-        // Each area's row lines up with its area: the buttons from its left edge, the counter at
-        // its right edge (a counter in the middle of the window belongs to nothing).
-        const struct {
-            QWidget* area;
-            QWidget* first;
-            QWidget* counter;
-        } rows[] = {
-            {mainWindow(screen).decryptedTextView(), mainWindow(screen).loadDecButton(), mainWindow(screen).unencCounterLabel()},
-            {mainWindow(screen).encryptedTextView(), mainWindow(screen).loadEncButton(), mainWindow(screen).encCounterLabel()}};
-        for (const auto& row : rows) {
-            const QRect area = placeOf(row.area);
-            QCOMPARE(placeOf(row.first).left(), area.left());
-            QCOMPARE(placeOf(row.counter).right(), area.right());
-            QVERIFY(placeOf(row.first).bottom() < area.top());
+        // Each area's row: its buttons from the column's left edge, the counter at its right.
+        for (const auto& [first, counter] : {std::pair{mainWindow(screen).loadDecButton(), mainWindow(screen).unencCounterLabel()},
+                                             std::pair{mainWindow(screen).loadEncButton(), mainWindow(screen).encCounterLabel()}}) {
+            QCOMPARE(placeOf(first).left(), left);
+            QCOMPARE(placeOf(counter).right(), right);
         }
-        // The tool bar's items likewise.
+        // The status line and the tool bar span the window; their text and items keep to the
+        // column.
+        StatusLine* status = mainWindow(screen).bottomStatusBar();
+        QCOMPARE(placeOf(status).width(), width);
+        QCOMPARE(placeOf(status).left() + status->contentsRect().left(), left);
         QList<QWidget*> items;
         for (int tag = 1; tag <= 5; ++tag) {
             items << mainWindow(screen).bottomTabBar()->buttonForTag(tag);
         }
         const QRect tabs = span(items);
-        QVERIFY(tabs.width() <= widestColumn);
-        QVERIFY(centred(tabs));
+        QVERIFY2(tabs.left() >= inset && tabs.right() < width - inset,
+                 qPrintable(QStringLiteral("the items from %1 to %2").arg(tabs.left()).arg(tabs.right())));
+        QVERIFY(std::abs(tabs.center().x() - width / 2) <= 1);
         QCOMPARE(placeOf(mainWindow(screen).bottomTabBar()).width(), width);
     }
 

@@ -443,9 +443,10 @@ private slots:
         QVERIFY(inkIn(textEnd - 12, textEnd));
         QVERIFY(!inkIn(textEnd + 2, drawn.width()));
 
+        // A wide window shows it whole, on the two lines its column has room for.
         Screen::main()->resize(1600, 844);
         fixture.settle();
-        QCOMPARE(line->shownText(), line->text());
+        QCOMPARE(line->shownText().replace(QLatin1Char('\n'), QLatin1Char(' ')), line->text());
         Screen::main()->resize(390, 844);
         fixture.settle();
         QCOMPARE(line->shownText(), shown);

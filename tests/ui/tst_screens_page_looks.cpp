@@ -444,6 +444,18 @@ private slots:
         QVERIFY2(longest <= 90, qPrintable(QStringLiteral("%1 characters a line").arg(longest)));
         QVERIFY2(std::abs((left + right) / 2 - viewport / 2) <= 12,
                  qPrintable(QStringLiteral("the text from %1 to %2 of %3").arg(left).arg(right).arg(viewport)));
+        // Close stands at the right edge of the page's text column where that column is in the
+        // middle of a wider window, and near the window's edge on a phone.
+        QWidget* close = viewer->view()->findChild<QWidget*>(QStringLiteral("closeButton"));
+        QVERIFY(close != nullptr);
+        const int closeRight = close->mapTo(viewer->view(), QPoint(close->width(), 0)).x();
+        const int textRight = viewer->webview->mapTo(viewer->view(), viewer->webview->readingColumn().topRight()).x() + 1;
+        if (viewer->webview->keepsAReadingWidth()) {
+            QVERIFY2(std::abs(closeRight - textRight) <= 1,
+                     qPrintable(QStringLiteral("Close ends at %1, the text at %2").arg(closeRight).arg(textRight)));
+        } else {
+            QCOMPARE(closeRight, viewer->view()->width() - 8);
+        }
     }
 
     // ---- the password screen -------------------------------------------------------------------

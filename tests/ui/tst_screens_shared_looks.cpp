@@ -14,6 +14,7 @@
 #include "ui/dialogs/OvercardButton.h"
 #include "ui/dialogs/SteganogramDialog.h"
 #include "ui/platform/Alert.h"
+#include "ui/platform/Font.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NamedImages.h"
@@ -29,6 +30,7 @@
 #include "ui/screens/sheet/KvActionSheetSection.h"
 
 #include <QLabel>
+#include <QMap>
 #include <QPainter>
 #include <QTest>
 
@@ -175,8 +177,8 @@ private slots:
 
     void rowTitlesShareOneSizeClearOfTheirFrames_data() { languagesAndWidths(); }
     // The four buttons above each text area (and Done while editing) are one kind of row, in both
-    // areas: one title size for all of them; the middle row's titles share one size; and every
-    // title's ink keeps 6 px from the inside of its frame.
+    // areas: one title size for all of them; the middle row's titles share one size on each of its
+    // lines, never below 13 points; and every title's ink keeps 6 px from the inside of its frame.
     void rowTitlesShareOneSizeClearOfTheirFrames()
     {
         QFETCH(QString, language);
@@ -191,7 +193,8 @@ private slots:
              "saveEncButton", "shareEncButton", "pasteEncButton"},
             {"encryptButton", "decryptButton", "cleanButton"}};
         for (const QStringList& row : rows) {
-            double size = -1;
+            // One size a line: a row broken in two may have another on its second line.
+            QMap<int, double> sizeOnLine;
             for (const QString& name : row) {
                 auto* button = Screen::main()->findChild<ScreenButton*>(name);
                 QVERIFY2(button != nullptr, qPrintable(name));
@@ -199,11 +202,17 @@ private slots:
                     continue;
                 }
                 const double points = button->fittedFont().pointSizeF();
-                if (size < 0) {
-                    size = points;
-                }
+                const int line = button->mapTo(button->window(), QPoint(0, 0)).y();
+                const double size = sizeOnLine.value(line, points);
+                sizeOnLine[line] = size;
                 QVERIFY2(std::abs(points - size) < 0.01,
                          qPrintable(QStringLiteral("%1 at %2 pt in a row at %3 pt").arg(name).arg(points).arg(size)));
+                // The main actions stay easy to read: their row breaks rather than shrink them
+                // further.
+                if (row.contains(QStringLiteral("encryptButton"))) {
+                    QVERIFY2(pointsOf(button->fittedFont()) >= FirstViewController::middleRowSmallestPoints - 0.01,
+                             qPrintable(QStringLiteral("%1 at %2 points").arg(name).arg(pointsOf(button->fittedFont()))));
+                }
                 // The ink between the frame's inner edges, 6 px clear of either.
                 const QImage image = pixelsOf(button);
                 const QColor face = image.pixelColor(2, 2);

@@ -771,7 +771,7 @@ bool SchemaSettingsViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ownBar && event->type() == QEvent::Resize && ownBar->layout() != nullptr) {
         // Done at the right edge of the cards' column.
-        const int beside = std::max(0, (ownBar->width() - widestColumn) / 2);
+        const int beside = columnInset(ownBar->width());
         ownBar->layout()->setContentsMargins(12 + beside, 0, 8 + beside, 0);
     }
     return ViewController::eventFilter(watched, event);

@@ -428,7 +428,7 @@ bool NavigationController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == bar && event->type() == QEvent::Resize && bar->layout() != nullptr) {
         // The Done button stays at the right edge of what it closes, not at the window's.
-        const int beside = std::max(0, (bar->width() - widestColumn) / 2);
+        const int beside = columnInset(bar->width());
         bar->layout()->setContentsMargins(8 + beside, 0, 8 + beside, 0);
     }
     return ViewController::eventFilter(watched, event);

@@ -132,18 +132,42 @@ void WebView::resizeEvent(QResizeEvent* event)
     keepReadingWidth();
 }
 
+bool WebView::viewportEvent(QEvent* event)
+{
+    const bool handled = QTextBrowser::viewportEvent(event);
+    if (event->type() == QEvent::Resize) {
+        keepReadingWidth();
+    }
+    return handled;
+}
+
 void WebView::keepReadingWidth()
 {
     const qreal column = readingCharacters * QFontMetricsF(document()->defaultFont()).averageCharWidth();
     const qreal side = std::max<qreal>(pageMargin, std::floor((viewport()->width() - column) / 2));
     QTextFrame* frame = document()->rootFrame();
     QTextFrameFormat format = frame->frameFormat();
-    if (format.leftMargin() == side && format.rightMargin() == side) {
-        return;
+    if (format.leftMargin() != side || format.rightMargin() != side) {
+        format.setLeftMargin(side);
+        format.setRightMargin(side);
+        frame->setFrameFormat(format);
     }
-    format.setLeftMargin(side);
-    format.setRightMargin(side);
-    frame->setFrameFormat(format);
+    readingSide = static_cast<int>(side);
+    if (readingColumn() != shownColumn) {
+        shownColumn = readingColumn();
+        emit readingColumnChanged();
+    }
+}
+
+QRect WebView::readingColumn() const
+{
+    const QRect port = viewport()->geometry();
+    return port.adjusted(readingSide, 0, -readingSide, 0);
+}
+
+bool WebView::keepsAReadingWidth() const
+{
+    return readingSide > pageMargin;
 }
 
 }  // namespace ui::platform

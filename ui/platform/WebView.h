@@ -53,9 +53,18 @@ public:
     // The page's text keeps to a column of at most this many average characters of its font,
     // in the middle of a wider view: lines a reader's eye can follow back.
     static constexpr int readingCharacters = 76;
+    // The text's column, in the view's own coordinates: the viewport less the margins at its sides.
+    QRect readingColumn() const;
+    // Whether the view is wider than its reading column needs (the column then stands in the middle).
+    bool keepsAReadingWidth() const;
+
+signals:
+    void readingColumnChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The viewport also narrows when the scroll bar comes, without a resize of the view.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     // A page just loaded gets its margin, and its headings break only between words.
@@ -68,6 +77,8 @@ private:
 
     WebViewNavigationDelegate* navigationDelegate = nullptr;
     QUrl pageUrl;
+    int readingSide = 0;
+    QRect shownColumn;
 };
 
 }  // namespace ui::platform

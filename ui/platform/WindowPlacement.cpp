@@ -271,7 +271,7 @@ public:
         for (int delay : {0, 50, 200, 600}) {
             QTimer::singleShot(delay, this, &Fitter::fit);
         }
-        QTimer::singleShot(1000, this, [this] {
+        QTimer::singleShot(framingMilliseconds, this, [this] {
             fit();
             this->window->setProperty(firstStartProperty, false);
         });

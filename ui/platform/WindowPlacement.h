@@ -59,6 +59,10 @@ QRect fitToScreens(QWidget* window);
 // The window's state now, for the next start.
 void remember(const QWidget* window);
 
+// For this long after the show a window manager may still be framing the window: a first window
+// that does not fit by then is given its first shape again.
+inline constexpr int framingMilliseconds = 1000;
+
 // Restores and shows the window, fits it again once it is framed, and whenever a screen is
 // added, removed or changes its free area while it is open.
 void show(QWidget* window);

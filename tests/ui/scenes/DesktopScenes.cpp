@@ -1,6 +1,7 @@
 // The window on a desktop, 800 and 1600 pixels wide: the main screen with texts and its tool bar,
-// the steganography menu, a dialog, the settings, the file list and the password screen. Rows,
-// bars, lists and cards keep a phone's width in the middle; the text areas take the width.
+// the steganography menu, a dialog, the settings, the file list, the password screen and the help.
+// Rows, text areas, bars, lists and cards keep a phone's width in the middle; the help keeps its
+// reading width.
 // "desktop-800-main.png", "desktop-1600-settings.png", ...
 
 #include "tests/ui/scenes/Scene.h"
@@ -85,6 +86,11 @@ void showDesktop(ui::scenes::SceneContext& ctx, int width, int height)
     screen->goToPasswordView();
     ctx.settle();
     shot("password");
+    dismissAll(ctx, screen);
+
+    screenOf(screen).tabBarDidSelectItem(FirstViewController::helpTab);
+    ctx.settle();
+    shot("help");
     dismissAll(ctx, screen);
     screenOf(screen).hideBottomToolbar();
     screen->cleanOnButtonPressed();

@@ -6,6 +6,7 @@
 #include "tests/ui/support/Palettes.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
+#include "ui/platform/WindowPlacement.h"
 #include "ui/screens/application/Program.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QPalette>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 
 #include <cstdio>
@@ -161,6 +163,9 @@ int main(int argc, char* argv[])
     // Without a window manager nothing activates the window: keys and focus need it active.
     QApplication::setActiveWindow(screen);
     QCoreApplication::processEvents();
+    // Until the window's placement has let go of its first shape, a scene's own size could be
+    // taken back.
+    QTest::qWait(platform::WindowPlacement::framingMilliseconds + 100);
 
     bool ok = true;
     for (const QString& name : names) {

@@ -488,7 +488,7 @@ void LoadFileViewController::layoutBorderLines()
     // Along the container's top and bottom edges, as wide as it is.
     const int w = topContainer->width();
     // The title over the names, Close over the delete buttons.
-    const int beside = std::max(0, (w - platform::widestColumn) / 2);
+    const int beside = platform::columnInset(w);
     int left = 12 + beside;
     int right = 8 + beside;
     if (tableView && tableView->width() > 0) {

@@ -2,6 +2,7 @@
 
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/platform/Animation.h"
+#include "ui/platform/ColumnLayout.h"
 #include "ui/platform/Device.h"
 #include "ui/platform/FocusRing.h"
 #include "ui/platform/Font.h"
@@ -125,10 +126,10 @@ void FirstViewController::buildLayout()
     auto* outer = new QVBoxLayout(rootView);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    // On a wide window each area's row spans its area (its buttons at the area's left edge, its
-    // counter at the right), and the row between the areas keeps a phone's width in the middle.
+    // On a wide window the areas, their rows and the row between them keep to one centred
+    // column: every row starts at the areas' left edge and ends at their right edge.
     constexpr int screenMargin = 8;
-    auto* layout = new QVBoxLayout;
+    auto* layout = new platform::ColumnLayout;
     layout->setContentsMargins(screenMargin, screenMargin, screenMargin, screenMargin);
     layout->setSpacing(6);
     outer->addLayout(layout, 1);
@@ -249,10 +250,14 @@ void FirstViewController::styleControls()
                             encryptedPanel->loadButton}) {
         setBorder(b, 1, standard);
     }
-    for (ScreenButton* b : {passwordButton, plainPanel->doneButton, encryptedPanel->doneButton, decryptButton, encryptButton,
-                            encryptedPanel->pasteButton, encryptedPanel->shareButton, plainPanel->pasteButton, plainPanel->shareButton,
-                            cleanButton}) {
+    for (ScreenButton* b : {passwordButton, plainPanel->doneButton, encryptedPanel->doneButton,
+                            encryptedPanel->pasteButton, encryptedPanel->shareButton, plainPanel->pasteButton, plainPanel->shareButton}) {
         b->setMinimumScaleFactor(0.5);
+    }
+    // Encrypt, Decrypt and Clean shrink to 13 points at the least: below that the row breaks
+    // into two lines (Encrypt and Decrypt above), which keeps the main actions easy to read.
+    for (ScreenButton* b : {encryptButton, decryptButton, cleanButton}) {
+        b->setMinimumScaleFactor(middleRowSmallestPoints / platform::pointsOf(b->font()));
     }
     // Load and Save shrink as well, so that a narrow window keeps each area's row on one line.
     for (ScreenButton* b : {plainPanel->loadButton, plainPanel->saveButton, encryptedPanel->loadButton, encryptedPanel->saveButton}) {

@@ -69,6 +69,8 @@ public:
     ~FirstViewController() override;
 
     // The tool bar's items, by their tags (tabBarDidSelectItem).
+    // The smallest title size of the row between the areas before it breaks into two lines.
+    static constexpr double middleRowSmallestPoints = 13.0;
     enum TabItem : int { settingsTab = 1, steganographyTab = 2, helpTab = 3, aboutTab = 4, closeTab = 5 };
 
     // The longest text a text area takes and its longest paragraph, in characters (UTF-16

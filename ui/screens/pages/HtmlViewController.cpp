@@ -18,6 +18,7 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace ui::screens {
@@ -182,6 +183,19 @@ void HtmlViewController::loadView()
     layout->addWidget(webview, 1);
 
     connect(closeButton, &QAbstractButton::clicked, this, &HtmlViewController::goBackToView);
+    // Where the page keeps a reading width in the middle of a wide window, Close stands at the
+    // right edge of that text, not at the window's.
+    connect(webview, &platform::WebView::readingColumnChanged, bar, [this, bar, barLayout] {
+        int right = 8;
+        if (webview->keepsAReadingWidth()) {
+            const int end = webview->mapToParent(webview->readingColumn().topRight()).x() - bar->x();
+            right = std::max(right, bar->width() - 1 - end);
+        }
+        const QMargins m = barLayout->contentsMargins();
+        if (m.right() != right) {
+            barLayout->setContentsMargins(m.left(), m.top(), right, m.bottom());
+        }
+    });
     setView(root);
 }
 

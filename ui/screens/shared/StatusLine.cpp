@@ -1,5 +1,6 @@
 #include "ui/screens/shared/StatusLine.h"
 
+#include "ui/platform/Column.h"
 #include "ui/platform/NamedColors.h"
 
 #include <QEvent>
@@ -74,19 +75,29 @@ void StatusLine::resizeEvent(QResizeEvent* event)
     placeAccessory();
 }
 
+int StatusLine::accessoryRoom() const
+{
+    return accessory && !accessory->isHidden() ? accessorySide() + 4 + sideMargin / 2 : sideMargin;
+}
+
+int StatusLine::accessorySide() const
+{
+    return std::max(0, singleLineHeight() - 4);
+}
+
 void StatusLine::placeAccessory()
 {
-    int right = sideMargin;
+    // The bar spans the window; its text and its accessory keep to the window's column.
+    const int inset = platform::columnInset(width());
     if (accessory) {
-        const int side = std::max(0, singleLineHeight() - 4);
-        accessory->setGeometry(width() - side - 4, (height() - side) / 2, side, side);
-        if (!accessory->isHidden()) {
-            right = side + 4 + sideMargin / 2;
-        }
+        const int side = accessorySide();
+        accessory->setGeometry(width() - inset - side - 4, (height() - side) / 2, side, side);
     }
     const QMargins m = contentsMargins();
-    if (m.right() != right) {
-        setContentsMargins(m.left(), m.top(), right, m.bottom());
+    const int left = sideMargin + inset;
+    const int right = accessoryRoom() + inset;
+    if (m.left() != left || m.right() != right) {
+        setContentsMargins(left, m.top(), right, m.bottom());
         updateGeometry();
         update();
     }
@@ -306,8 +317,9 @@ int StatusLine::singleLineHeight() const
 
 int StatusLine::heightForWidth(int width) const
 {
-    const QMargins margins = contentsMargins();
-    const int lines = static_cast<int>(shownLines(width - margins.left() - margins.right()).size());
+    // The margins the bar will have at that width.
+    const int text = width - 2 * platform::columnInset(width) - sideMargin - accessoryRoom();
+    const int lines = static_cast<int>(shownLines(text).size());
     // Each line beyond the first adds its spacing: the first and the last keep the bar's margins.
     return singleLineHeight() + std::max(0, lines - 1) * fontMetrics().lineSpacing();
 }

@@ -3,7 +3,8 @@
 // not fit one line wraps onto a second at a word boundary; a text longer than two lines is cut at
 // the end of the second with "…", afresh at every width. Line breaks and other control characters
 // (a file name may hold them) are drawn as spaces. text() stays the text as set. Every line starts
-// at the same margin from the window's edge, and a wrapped text keeps the room above and below
+// at the same margin from the edge of the window's column (the window's edge on a phone's width),
+// and a wrapped text keeps the room above and below
 // that one line has: each further line adds its line spacing to the bar's height.
 //
 // Its colours are the style's: a plain tone and a warning tone, each a named colour with a light
@@ -41,7 +42,7 @@ public:
     static QString timeText(const QTime& time, const QLocale& locale);
     // A time format (QLocale's notation) without its time-zone fields and their leftovers.
     static QString withoutTimeZone(const QString& format);
-    // The room between the window's edges and the text.
+    // The room between the column's edges and the text.
     static constexpr int sideMargin = 8;
 
     // A long text never widens the window: the line takes the width it is given, and is as tall
@@ -61,6 +62,9 @@ private:
     static constexpr int maximumLines = 2;
     void applyTone();
     void placeAccessory();
+    // The accessory's side, and the room the text leaves at its right for it (or the margin).
+    int accessorySide() const;
+    int accessoryRoom() const;
     // The height of the bar with one line of text.
     int singleLineHeight() const;
 
