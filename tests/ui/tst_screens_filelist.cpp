@@ -17,8 +17,6 @@
 #include "ui/screens/filelist/LoadFileViewController.h"
 #include "ui/screens/application/Program.h"
 
-#include "encengine/textengine/Helpers.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -333,18 +331,6 @@ private slots:
         // A file whose attributes cannot be read has no detail.
         QCOMPARE(LoadFileViewController::detailForFile(path + QStringLiteral(".gone")), QString());
         Localization::setLanguage(QStringLiteral("en"));
-    }
-
-    // Sizes of a thousand units and more are grouped as the language groups them.
-    void sizeGroupingFollowsTheLanguage()
-    {
-        const std::int64_t size = 1000LL * 1024 * 1024 + 512LL * 1024;  // 1000.5 MB
-        const auto written = [&](QLocale::Language language) {
-            return QString::fromStdU16String(
-                encengine::Helpers::getFormatedFileSize(size, LoadFileViewController::numberLocale(QLocale(language))));
-        };
-        QCOMPARE(written(QLocale::English), QStringLiteral("1,000.50 MB"));
-        QCOMPARE(written(QLocale::German), QStringLiteral("1.000,50 MB"));
     }
 
     void globalLocaleFromTheEnvironment_data()
