@@ -3,6 +3,7 @@
 // cancelled, failed, refused after an outside change), and leaving the application meanwhile.
 
 #include "tests/ui/support/MainWindow.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
@@ -153,9 +154,7 @@ private slots:
     {
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        root = nullptr;
+        ui::test::deleteRoot(root);
         std::locale::global(std::locale::classic());
     }
 
@@ -589,13 +588,7 @@ private slots:
     void leavingWithTheLockOnAnswersCancel()
     {
         // The real main screen, a session, lock on; the list opened from its load button.
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        auto* screen = new FirstViewController(standIns);
-        screenOf(screen).screenState().firstAppearanceDone();
-        root = screen;
-        Screen::main()->applicationWindow()->setRootViewController(screen);
-        fixture.settle();
+        FirstViewController* screen = ui::test::showMainScreen(fixture, root, standIns);
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
         UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), true);
         writeFile(QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("keep.txt")));
