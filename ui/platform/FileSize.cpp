@@ -30,7 +30,7 @@ std::locale numberLocale(const QLocale& locale)
     if (separator.size() == 1) {
         punctuation->separator = static_cast<wchar_t>(separator.at(0).unicode());
         if (locale.toString(1000).contains(separator)) {
-            punctuation->groups = "\3";
+            punctuation->groups.assign(1, '\3');
         }
     }
     return std::locale(std::locale::classic(), punctuation);
