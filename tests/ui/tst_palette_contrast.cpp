@@ -12,6 +12,7 @@
 #include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/Palettes.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/OvercardButton.h"
@@ -563,17 +564,7 @@ class PaletteContrastTest : public QObject {
     }
 
     // The main screen, real, as the root (placeholders for the screens it opens).
-    FirstViewController* showMainScreen()
-    {
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        auto* main = new FirstViewController(standIns);
-        screenOf(main).screenState().firstAppearanceDone();
-        root = main;
-        Screen::main()->applicationWindow()->setRootViewController(root);
-        fixture.settle();
-        return main;
-    }
+    FirstViewController* showMainScreen() { return ui::test::showMainScreen(fixture, root, standIns); }
 
     // A control of the named kind on its screen, that screen shown.
     QWidget* focusableControl(const QString& control)
@@ -743,9 +734,7 @@ private slots:
     void cleanup()
     {
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        root = nullptr;
+        ui::test::deleteRoot(root);
         ui::test::useStyle(false);
     }
 
@@ -847,13 +836,7 @@ private slots:
     {
         QFETCH(bool, dark);
         ui::test::useStyle(dark);
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        auto* main = new FirstViewController(standIns);
-        screenOf(main).screenState().firstAppearanceDone();
-        root = main;
-        Screen::main()->applicationWindow()->setRootViewController(root);
-        fixture.settle();
+        FirstViewController* main = showMainScreen();
         const QImage shot = screenPixels();
         const QColor behind = around(shot, mainWindow(main).passwordButton());
         for (int weight : {1, 3}) {
@@ -1069,13 +1052,7 @@ private slots:
             fixture.settle();
             problems += textContrastProblems(what, view != nullptr ? view : top()->view());
         };
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        auto* main = new FirstViewController(standIns);
-        screenOf(main).screenState().firstAppearanceDone();
-        root = main;
-        Screen::main()->applicationWindow()->setRootViewController(root);
-        fixture.settle();
+        FirstViewController* main = showMainScreen();
         for (int width : {390, 1600}) {
             Screen::main()->resize(width, 844);
             screenOf(main).showBottomToolbar();

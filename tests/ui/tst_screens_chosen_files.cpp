@@ -4,6 +4,7 @@
 // pipe, and the texts stay. The picker's own dialog once more, a name typed into it.
 
 #include "tests/ui/support/MainWindow.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -86,17 +87,9 @@ class ScreensChosenFilesTest : public QObject {
     // Where the engine's stand-in wrote steganograms.
     std::shared_ptr<QStringList> exported;
 
-    ImageAlertDialog* topDialog() { return qobject_cast<ImageAlertDialog*>(Presenter::shared().topController()); }
-    QString topMessage()
-    {
-        ImageAlertDialog* d = topDialog();
-        return d ? d->dialogViewController()->dialogView()->messageLabel()->document()->toPlainText() : QString();
-    }
-    QString topTitle()
-    {
-        ImageAlertDialog* d = topDialog();
-        return d ? d->dialogViewController()->dialogView()->titleLabel()->text() : QString();
-    }
+    static ImageAlertDialog* topDialog() { return ui::test::topDialog(); }
+    static QString topMessage() { return ui::test::dialogMessage(topDialog()); }
+    static QString topTitle() { return ui::test::dialogTitle(topDialog()); }
     // Until the jobs have ended and their report is up (a toast it caused is still there: the
     // clock moves only as far as the wait dialog's going and a dialog's coming take).
     void waitForJobs()
@@ -213,9 +206,7 @@ private slots:
         }
         screenOf(screen).jobs().waitUntilIdle();
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        ui::test::deleteRoot(screen);
     }
 
     // The roads: "load" (a text file from the file list), "list read" and "list make" (a picture

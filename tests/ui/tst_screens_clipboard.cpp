@@ -2,6 +2,7 @@
 // text lands as an ordinary text/plain, and beside it the entry "x-kde-passwordManagerHint" =
 // "secret" that tells the desktop's clipboard managers to keep no history of it.
 
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Pasteboard.h"
 #include "ui/platform/Presenter.h"
@@ -64,9 +65,7 @@ private slots:
     void cleanup()
     {
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        ui::test::deleteRoot(screen);
         QGuiApplication::clipboard()->clear();
     }
 

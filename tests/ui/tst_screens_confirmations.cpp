@@ -4,6 +4,7 @@
 // buttons, and copying the plain text.
 
 #include "tests/ui/support/MainWindow.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -15,11 +16,9 @@
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/Pasteboard.h"
 #include "ui/platform/Presenter.h"
-#include "ui/platform/Screen.h"
 #include "ui/platform/ShareSheet.h"
 #include "ui/platform/UserDefaults.h"
 #include "ui/screens/application/AppDelegate.h"
-#include "ui/screens/main/FirstViewController.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,11 +59,6 @@ QPushButton* childButton(QWidget* in, const char* name)
     return in->findChild<QPushButton*>(QString::fromLatin1(name));
 }
 
-QString dialogMessage(ImageAlertDialog* dialog)
-{
-    return dialog->dialogViewController()->dialogView()->messageLabel()->document()->toPlainText();
-}
-
 QByteArray readAll(const QString& path)
 {
     QFile f(path);
@@ -73,21 +67,10 @@ QByteArray readAll(const QString& path)
 
 }  // namespace
 
-class ScreensConfirmationsTest : public QObject {
+class ScreensConfirmationsTest : public ui::test::MainScreenTest {
     Q_OBJECT
-    ui::test::UiTest fixture;
-    // The screens the main screen opens, as placeholders (the settings are the real ones).
-    const ChildScreens standIns =
-        ui::test::placeholderScreens({"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
-    FirstViewController* screen = nullptr;
 
-    void start()
-    {
-        screen = new FirstViewController(standIns);
-        screenOf(screen).screenState().firstAppearanceDone();
-        Screen::main()->applicationWindow()->setRootViewController(screen);
-        fixture.settle();
-    }
+    void start() { ui::test::showMainScreen(fixture, screen, standIns); }
     void encrypt(const QString& plain)
     {
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
@@ -179,11 +162,7 @@ private slots:
     }
     void cleanup()
     {
-        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
-        fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        tearDownScreen();
     }
 
     // ---- editing the encrypted text ---------------------------------------------------------
@@ -363,7 +342,7 @@ private slots:
         QVERIFY(question != nullptr);
         QCOMPARE(question->dialogViewController()->dialogView()->titleLabel()->text(),
                  localized(QStringLiteral("common_text_continue")));
-        QCOMPARE(dialogMessage(question),
+        QCOMPARE(ui::test::dialogMessage(question),
                  localized(save ? QStringLiteral("warning_redTextSave") : QStringLiteral("warning_redTextCopy")));
         QVERIFY(!question->dialogViewController()->dialogView()->imageView()->pixmap().isNull());
         QCOMPARE(question->buttons().size(), 2);

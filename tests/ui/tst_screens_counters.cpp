@@ -2,7 +2,7 @@
 // came: typed, dropped from another program (a text or a file's URL), pasted or undone from the
 // context menu, set by the program. Found in the window by their names, as a person reads them.
 
-#include "tests/ui/support/StandIns.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -43,12 +43,8 @@ using Change = std::function<void(TextView* area)>;
 
 }  // namespace
 
-class ScreensCountersTest : public QObject {
+class ScreensCountersTest : public ui::test::MainScreenTest {
     Q_OBJECT
-    ui::test::UiTest fixture;
-    const ChildScreens standIns =
-        ui::test::placeholderScreens({"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
-    FirstViewController* screen = nullptr;
 
     QWidget* window() const { return Screen::main(); }
     template <typename T>
@@ -76,9 +72,7 @@ private slots:
     }
     void cleanup()
     {
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        ui::test::deleteRoot(screen);
         fixture.tearDownTest();
     }
 

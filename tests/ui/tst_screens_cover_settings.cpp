@@ -4,6 +4,7 @@
 // privacy entry only where the cover opens the settings.
 
 #include "tests/ui/support/MainWindow.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
@@ -77,16 +78,7 @@ class ScreensCoverSettingsTest : public QObject {
     ViewController* root = nullptr;
     FirstViewController* mainScreen = nullptr;
 
-    void useMainScreen()
-    {
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        mainScreen = new FirstViewController(standIns);
-        screenOf(mainScreen).screenState().firstAppearanceDone();
-        root = mainScreen;
-        Screen::main()->applicationWindow()->setRootViewController(root);
-        fixture.settle();
-    }
+    void useMainScreen() { mainScreen = ui::test::showMainScreen(fixture, root, standIns); }
 
     // The settings as the openers present them: in a navigation controller.
     SettingsViewController* openSettings(bool hidePrivacy)
@@ -131,9 +123,7 @@ private slots:
     {
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        root = nullptr;
+        ui::test::deleteRoot(root);
         mainScreen = nullptr;
     }
 

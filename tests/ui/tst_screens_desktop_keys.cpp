@@ -2,6 +2,7 @@
 // button does, F1 opens the help page; with any surface over the main screen, neither key reaches
 // it.
 
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Presenter.h"
 #include "ui/platform/Screen.h"
@@ -79,9 +80,7 @@ private slots:
     void cleanup()
     {
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        ui::test::deleteRoot(screen);
         Screen::main()->show();
         QApplication::setActiveWindow(Screen::main());
     }

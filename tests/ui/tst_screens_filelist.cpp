@@ -3,6 +3,7 @@
 // cancelled, failed, refused after an outside change), and leaving the application meanwhile.
 
 #include "tests/ui/support/MainWindow.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/Toasts.h"
@@ -16,8 +17,6 @@
 #include "ui/screens/shared/CurrentAlertView.h"
 #include "ui/screens/filelist/LoadFileViewController.h"
 #include "ui/screens/application/Program.h"
-
-#include "encengine/textengine/Helpers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -155,9 +154,7 @@ private slots:
     {
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        root = nullptr;
+        ui::test::deleteRoot(root);
         std::locale::global(std::locale::classic());
     }
 
@@ -333,18 +330,6 @@ private slots:
         // A file whose attributes cannot be read has no detail.
         QCOMPARE(LoadFileViewController::detailForFile(path + QStringLiteral(".gone")), QString());
         Localization::setLanguage(QStringLiteral("en"));
-    }
-
-    // Sizes of a thousand units and more are grouped as the language groups them.
-    void sizeGroupingFollowsTheLanguage()
-    {
-        const std::int64_t size = 1000LL * 1024 * 1024 + 512LL * 1024;  // 1000.5 MB
-        const auto written = [&](QLocale::Language language) {
-            return QString::fromStdU16String(
-                encengine::Helpers::getFormatedFileSize(size, LoadFileViewController::numberLocale(QLocale(language))));
-        };
-        QCOMPARE(written(QLocale::English), QStringLiteral("1,000.50 MB"));
-        QCOMPARE(written(QLocale::German), QStringLiteral("1.000,50 MB"));
     }
 
     void globalLocaleFromTheEnvironment_data()
@@ -603,13 +588,7 @@ private slots:
     void leavingWithTheLockOnAnswersCancel()
     {
         // The real main screen, a session, lock on; the list opened from its load button.
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        auto* screen = new FirstViewController(standIns);
-        screenOf(screen).screenState().firstAppearanceDone();
-        root = screen;
-        Screen::main()->applicationWindow()->setRootViewController(screen);
-        fixture.settle();
+        FirstViewController* screen = ui::test::showMainScreen(fixture, root, standIns);
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
         UserDefaults::standard().setBool(QStringLiteral("lockscreen_key"), true);
         writeFile(QDir(screenOf(screen).documentFolders().encrypted()).filePath(QStringLiteral("keep.txt")));

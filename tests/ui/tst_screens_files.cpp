@@ -3,6 +3,7 @@
 // what a failure leaves behind.
 
 #include "tests/ui/support/MainWindow.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
@@ -137,8 +138,7 @@ private slots:
     {
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
+        ui::test::deleteRoot(screen);
     }
 
     void saveNames_data()

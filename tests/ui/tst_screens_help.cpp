@@ -5,6 +5,7 @@
 // The viewer is pointed at this program's own small pages (tst_screens_help.qrc); the
 // application's pages are checked too where they are compiled in.
 
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Presenter.h"
@@ -86,9 +87,7 @@ private slots:
     void cleanup()
     {
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        root = nullptr;
+        ui::test::deleteRoot(root);
         HtmlViewController::setPagesDirectory(QStringLiteral(":/Help"));
         Localization::setLanguage(QStringLiteral("en"));
     }

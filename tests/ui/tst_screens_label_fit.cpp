@@ -7,6 +7,7 @@
 
 #include "tests/ui/support/LabelFit.h"
 #include "tests/ui/support/MainWindow.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
@@ -165,11 +166,8 @@ private slots:
     {
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
-        Localization::setLanguage(QStringLiteral("en"));
-        Screen::main()->resize(390, 844);
+        ui::test::deleteRoot(screen);
+        ui::test::restoreWindow();
     }
 
     void mainScreen_data() { everyLanguageAndWidth(); }

@@ -7,6 +7,7 @@
 
 #include "tests/ui/support/LabelFit.h"
 #include "tests/ui/support/MainWindow.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/Toasts.h"
@@ -106,11 +107,8 @@ private slots:
     {
         ui::dialogs::ToastCenter::defaultCenter().cancelAll();
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
-        Localization::setLanguage(QStringLiteral("en"));
-        Screen::main()->resize(390, 844);
+        ui::test::deleteRoot(screen);
+        ui::test::restoreWindow();
     }
 
     // ---- the row ---------------------------------------------------------------------------
@@ -358,9 +356,7 @@ private slots:
                 sheet->dismissAnimated(false);
                 fixture.settle();
             }
-            Screen::main()->applicationWindow()->setRootViewController(nullptr);
-            delete screen;
-            screen = nullptr;
+            ui::test::deleteRoot(screen);
         }
     }
 };

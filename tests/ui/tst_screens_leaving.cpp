@@ -10,7 +10,7 @@
 // step named and are killed there; the program started again is the real veiltext.
 
 #include "tests/ui/support/MainWindow.h"
-#include "tests/ui/support/StandIns.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/Alert.h"
 #include "ui/platform/Application.h"
@@ -21,7 +21,6 @@
 #include "ui/platform/TerminationSignals.h"
 #include "ui/platform/TextView.h"
 #include "ui/screens/application/AppDelegate.h"
-#include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/services/Documents.h"
 
 #include "system/StagedFile.h"
@@ -158,20 +157,13 @@ void endProgram(QProcess& program, int signal)
 
 }  // namespace
 
-class ScreensLeavingTest : public QObject {
+class ScreensLeavingTest : public ui::test::MainScreenTest {
     Q_OBJECT
-    ui::test::UiTest fixture;
-    const ChildScreens standIns =
-        ui::test::placeholderScreens({"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
-    FirstViewController* screen = nullptr;
     std::shared_ptr<QSemaphore> heldJobs;
 
     void start()
     {
-        screen = new FirstViewController(standIns);
-        screenOf(screen).screenState().firstAppearanceDone();
-        Screen::main()->applicationWindow()->setRootViewController(screen);
-        fixture.settle();
+        ui::test::showMainScreen(fixture, screen, standIns);
         screen->sendPassword(nullptr, QStringLiteral("correct horse battery"));
     }
     TextView* area(const char* name) const { return screen->view()->findChild<TextView*>(QLatin1String(name)); }
@@ -215,9 +207,7 @@ private slots:
             Screen::main()->show();
         }
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        ui::test::deleteRoot(screen);
     }
 
     // Every step of a save on both roads, over a file and where none was: killed there, the

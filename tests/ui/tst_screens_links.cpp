@@ -10,18 +10,12 @@
 // The writes run in child processes of this program (--write-child, below), which stop at the
 // step named and are killed there; the program started again is the real veiltext.
 
-#include "tests/ui/support/StandIns.h"
-#include "tests/ui/support/UiTest.h"
-#include "ui/dialogs/ImageAlertDialog.h"
-#include "ui/dialogs/Toasts.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "ui/platform/LocalFiles.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Paths.h"
-#include "ui/platform/Presenter.h"
-#include "ui/platform/Screen.h"
 #include "ui/platform/TextView.h"
 #include "ui/platform/UserDefaults.h"
-#include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/services/Documents.h"
 
 #include "encengine/foundation/Exceptions.h"
@@ -181,31 +175,13 @@ QString oldOrNew(const QString& road, const QString& path, const QString& target
 
 }  // namespace
 
-class ScreensLinksTest : public QObject {
+class ScreensLinksTest : public ui::test::MainScreenTest {
     Q_OBJECT
-    ui::test::UiTest fixture;
-    const ChildScreens standIns = ui::test::placeholderScreens(
-        {"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
-    FirstViewController* screen = nullptr;
-
-    ViewController* top() { return Presenter::shared().topController(); }
-    template <class T = QWidget>
-    T* outlet(const char* name) {
-        return screen->view()->findChild<T*>(QLatin1String(name));
-    }
 
 private slots:
     void initTestCase() { fixture.setUpProgram(); }
     void init() { fixture.setUpTest(); }
-    void cleanup() {
-        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
-        fixture.tearDownTest();
-        if (screen != nullptr) {
-            Screen::main()->applicationWindow()->setRootViewController(nullptr);
-            delete screen;
-            screen = nullptr;
-        }
-    }
+    void cleanup() { tearDownScreen(); }
 
     // Every write road x every kind of link x (finished, killed at each step) x both staging
     // roads.
@@ -388,13 +364,7 @@ private slots:
         writeFile(outside + QStringLiteral("/target.txt"), "the outside file");
         const QStringList before = snapshot(outside);
 
-        screen = new FirstViewController(standIns);
-        Screen::main()->applicationWindow()->setRootViewController(screen);
-        fixture.settle();
-        while (top() != screen) {  // the password screen's stand-in
-            top()->dismiss(false);
-            fixture.settle();
-        }
+        openScreen();
         const QString folder = Paths::documents() + (encrypted ? QStringLiteral("/encrypted")
                                                                : QStringLiteral("/unencrypted"));
         QVERIFY(QDir().mkpath(folder));
@@ -418,13 +388,9 @@ private slots:
             fixture.settle();
         };
         const auto question = [&] {
-            auto* dialog = qobject_cast<ui::dialogs::ImageAlertDialog*>(top());
+            const auto* dialog = ui::test::topDialog();
             return dialog != nullptr && dialog->objectName() == QLatin1String("replaceDialog")
-                       ? dialog->dialogViewController()
-                             ->dialogView()
-                             ->messageLabel()
-                             ->document()
-                             ->toPlainText()
+                       ? ui::test::dialogMessage(dialog)
                        : QString();
         };
         saveAs(QStringLiteral("link"));

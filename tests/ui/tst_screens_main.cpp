@@ -2,11 +2,11 @@
 // the colours and counters of the encrypted text, copy and paste, and leaving the application.
 
 #include "tests/ui/support/MainWindow.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/CommonHelpers.h"
 #include "ui/dialogs/ImageAlertDialog.h"
-#include "ui/dialogs/Toasts.h"
 #include "ui/platform/Alert.h"
 #include "ui/platform/Application.h"
 #include "ui/platform/Font.h"
@@ -59,13 +59,8 @@ using Placeholder = ui::test::PlaceholderScreen;
 
 }  // namespace
 
-class ScreensMainTest : public QObject {
+class ScreensMainTest : public ui::test::MainScreenTest {
     Q_OBJECT
-    ui::test::UiTest fixture;
-    // The screens the main screen opens, as placeholders (the settings are the real ones).
-    const ChildScreens standIns =
-        ui::test::placeholderScreens({"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
-    FirstViewController* screen = nullptr;
 
     // The main screen on its first appearance, with the password screen it opens then closed
     // again (keepPasswordScreen: left open).
@@ -90,11 +85,6 @@ class ScreensMainTest : public QObject {
     void click(QAbstractButton* button)
     {
         QTest::mouseClick(button, Qt::LeftButton);
-    }
-    template <typename T>
-    T* outlet(const char* name)
-    {
-        return screen->view()->findChild<T*>(QLatin1String(name));
     }
     // The envelope's area asks before its first edit: the question is answered Yes.
     void confirmEditingIfAsked()
@@ -210,11 +200,7 @@ private slots:
             QApplication::setActiveWindow(Screen::main());
             QVERIFY(QTest::qWaitForWindowActive(Screen::main()));
         }
-        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
-        fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        tearDownScreen();
     }
 
     void firstLaunch()

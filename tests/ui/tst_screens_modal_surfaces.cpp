@@ -9,6 +9,7 @@
 
 #include "tests/ui/support/MainWindow.h"
 #include "tests/ui/support/Palettes.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/SteganogramDialog.h"
@@ -253,9 +254,7 @@ private slots:
     void cleanup()
     {
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        ui::test::deleteRoot(screen);
         ui::test::useStyle(false);
     }
 

@@ -5,17 +5,12 @@
 // characters as it refuses the nine characters no name may hold. A carrier of more than 100
 // million pixels chosen in the file list is said to be too large, with its size and the bound.
 
-#include "tests/ui/support/StandIns.h"
-#include "tests/ui/support/UiTest.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
-#include "ui/dialogs/Toasts.h"
 #include "ui/platform/FileNames.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/Paths.h"
-#include "ui/platform/Presenter.h"
-#include "ui/platform/Screen.h"
 #include "ui/platform/TextView.h"
-#include "ui/screens/main/FirstViewController.h"
 #include "ui/screens/services/SteganogramPipeline.h"
 
 #include <QAbstractButton>
@@ -32,28 +27,11 @@ using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ImageAlertDialog;
 
-class ScreensNamesTest : public QObject {
+class ScreensNamesTest : public ui::test::MainScreenTest {
     Q_OBJECT
-    ui::test::UiTest fixture;
-    const ChildScreens standIns = ui::test::placeholderScreens(
-        {"PasswordView", "LockScreenView", "HideScreenView", "LoadFileView", "HtmlView"});
-    FirstViewController* screen = nullptr;
 
-    ViewController* top() { return Presenter::shared().topController(); }
-    template <class T = QWidget>
-    T* outlet(const char* name) {
-        return screen->view()->findChild<T*>(QLatin1String(name));
-    }
     QLineEdit* field() { return top()->view()->findChild<QLineEdit*>(QStringLiteral("textField")); }
-    QString message() {
-        auto* dialog = qobject_cast<ImageAlertDialog*>(top());
-        return dialog != nullptr ? dialog->dialogViewController()
-                                       ->dialogView()
-                                       ->messageLabel()
-                                       ->document()
-                                       ->toPlainText()
-                                 : QString();
-    }
+    static QString message() { return ui::test::dialogMessage(ui::test::topDialog()); }
     // Opens the dialog of that object name as a person does (the steganogram's through the
     // steganography dialog's answer).
     void openDialog(const QString& dialog) {
@@ -83,26 +61,13 @@ private slots:
     void initTestCase() { fixture.setUpProgram(); }
     void init() {
         fixture.setUpTest();
-        screen = new FirstViewController(standIns);
-        Screen::main()->applicationWindow()->setRootViewController(screen);
-        fixture.settle();
-        while (top() != screen) {  // the password screen's stand-in
-            top()->dismiss(false);
-            fixture.settle();
-        }
+        openScreen();
         outlet<TextView>("decryptedTextView")->setText(QStringLiteral("the plain text"));
         outlet<TextView>("encryptedTextView")->setText(QStringLiteral("AAAAencrypted!"));
     }
     void cleanup() {
-        while (top() != nullptr && top() != screen) {
-            top()->dismiss(false);
-            fixture.settle();
-        }
-        ui::dialogs::ToastCenter::defaultCenter().cancelAll();
-        fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        ui::test::dismissAbove(fixture, screen);
+        tearDownScreen();
     }
 
     void namesTheFileSystemCannotTake_data() {

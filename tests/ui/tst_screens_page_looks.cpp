@@ -6,6 +6,7 @@
 // strength word at its size where the row has room; centred two-line texts broken in balance,
 // never inside a word; digits drawn in the font of the letters around them.
 
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/platform/BalancedLabel.h"
 #include "ui/platform/Font.h"
@@ -198,11 +199,8 @@ private slots:
     void cleanup()
     {
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete root;
-        root = nullptr;
-        Localization::setLanguage(QStringLiteral("en"));
-        Screen::main()->resize(390, 844);
+        ui::test::deleteRoot(root);
+        ui::test::restoreWindow();
     }
 
     // ---- settings ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "tests/ui/support/LabelFit.h"
 #include "tests/ui/support/Palettes.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/ImageAlertDialog.h"
 #include "ui/dialogs/OvercardButton.h"
@@ -135,14 +136,6 @@ class ScreensSharedLooksTest : public QObject {
         return find<KvActionSheet>("steganographySheet");
     }
 
-    void closeTop()
-    {
-        while (Presenter::shared().topController() != nullptr && Presenter::shared().topController() != screen) {
-            Presenter::shared().topController()->dismiss(false);
-            fixture.settle();
-        }
-    }
-
     static void languagesAndWidths()
     {
         QTest::addColumn<QString>("language");
@@ -163,14 +156,11 @@ private slots:
     }
     void cleanup()
     {
-        closeTop();
+        ui::test::dismissAbove(fixture, screen);
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        ui::test::deleteRoot(screen);
         ui::test::useStyle(false);
-        Localization::setLanguage(QStringLiteral("en"));
-        Screen::main()->resize(390, 844);
+        ui::test::restoreWindow();
     }
 
     // ---- rows of buttons -------------------------------------------------------------------

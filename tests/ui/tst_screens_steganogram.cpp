@@ -3,6 +3,7 @@
 // the engine, and the job running beside a live window.
 
 #include "tests/ui/support/MainWindow.h"
+#include "tests/ui/support/ScreenTest.h"
 #include "tests/ui/support/StandIns.h"
 #include "tests/ui/support/UiTest.h"
 #include "ui/dialogs/HtmlDocument.h"
@@ -142,17 +143,9 @@ class ScreensSteganogramTest : public QObject {
     // What a held job waits on; cleanup lets every held job go.
     std::shared_ptr<QSemaphore> held;
 
-    ImageAlertDialog* topDialog() { return qobject_cast<ImageAlertDialog*>(Presenter::shared().topController()); }
-    QString topMessage()
-    {
-        ImageAlertDialog* d = topDialog();
-        return d ? d->dialogViewController()->dialogView()->messageLabel()->document()->toPlainText() : QString();
-    }
-    QString topTitle()
-    {
-        ImageAlertDialog* d = topDialog();
-        return d ? d->dialogViewController()->dialogView()->titleLabel()->text() : QString();
-    }
+    static ImageAlertDialog* topDialog() { return ui::test::topDialog(); }
+    static QString topMessage() { return ui::test::dialogMessage(topDialog()); }
+    static QString topTitle() { return ui::test::dialogTitle(topDialog()); }
     void closeTopDialog()
     {
         if (ImageAlertDialog* d = topDialog()) {
@@ -270,9 +263,7 @@ private slots:
             fixture.settle();
         }
         fixture.tearDownTest();
-        Screen::main()->applicationWindow()->setRootViewController(nullptr);
-        delete screen;
-        screen = nullptr;
+        ui::test::deleteRoot(screen);
     }
 
     void parameters_data()

@@ -328,36 +328,30 @@ namespace {
 std::mutex centersLock;
 ToastCenter* sharedCenter = nullptr;
 KeyboardObserver* sharedObserver = nullptr;
+
+// The object in slot, asked for from any thread and made on the GUI thread; it goes at the
+// program's end, out of its slot before anything else, so that no thread meets it going.
+template <typename T, typename Make, typename Before = platform::ProgramEnd::NoStep>
+T& sharedFromTheMainQueue(T*& slot, Make make, Before beforeDeletion = {})
+{
+    {
+        std::lock_guard guard(centersLock);
+        if (slot != nullptr) {
+            return *slot;
+        }
+    }
+    T* shared = nullptr;
+    MainQueue::sync([&] { shared = &platform::ProgramEnd::untilEnd(centersLock, slot, make, beforeDeletion); });
+    return *shared;
+}
 }  // namespace
 
 ToastCenter& ToastCenter::defaultCenter()
 {
-    {
-        std::lock_guard guard(centersLock);
-        if (sharedCenter != nullptr) {
-            return *sharedCenter;
-        }
-    }
-    MainQueue::sync([] {
-        std::lock_guard guard(centersLock);
-        if (sharedCenter != nullptr) {
-            return;
-        }
-        sharedCenter = new ToastCenter;
-        // At the program's end the toasts on their way are dropped and the one on screen goes at
-        // once; the queue goes with the centre.
-        platform::ProgramEnd::atEnd([] {
-            ToastCenter* center = nullptr;
-            {
-                std::lock_guard guard(centersLock);
-                std::swap(center, sharedCenter);
-            }
-            center->cancelAll();
-            delete center;
-        });
-    });
-    std::lock_guard guard(centersLock);
-    return *sharedCenter;
+    // At the program's end the toasts on their way are dropped and the one on screen goes at once;
+    // the queue goes with the centre.
+    return sharedFromTheMainQueue(sharedCenter, [] { return new ToastCenter; },
+                                  [](ToastCenter& going) { going.cancelAll(); });
 }
 
 ToastCenter::ToastCenter()
@@ -400,29 +394,7 @@ void ToastCenter::cancelAll()
 
 KeyboardObserver& KeyboardObserver::shared()
 {
-    {
-        std::lock_guard guard(centersLock);
-        if (sharedObserver != nullptr) {
-            return *sharedObserver;
-        }
-    }
-    MainQueue::sync([] {
-        std::lock_guard guard(centersLock);
-        if (sharedObserver != nullptr) {
-            return;
-        }
-        sharedObserver = new KeyboardObserver;
-        platform::ProgramEnd::atEnd([] {
-            KeyboardObserver* observer = nullptr;
-            {
-                std::lock_guard guard(centersLock);
-                std::swap(observer, sharedObserver);
-            }
-            delete observer;
-        });
-    });
-    std::lock_guard guard(centersLock);
-    return *sharedObserver;
+    return sharedFromTheMainQueue(sharedObserver, [] { return new KeyboardObserver; });
 }
 
 KeyboardObserver::KeyboardObserver()

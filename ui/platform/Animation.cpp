@@ -257,11 +257,7 @@ namespace {
 QObject* blockOwner()
 {
     static QPointer<QObject> owner;
-    if (owner.isNull()) {
-        owner = new QObject;
-        ProgramEnd::atEnd([] { delete owner.data(); });
-    }
-    return owner.data();
+    return &ProgramEnd::untilEnd(owner, [] { return new QObject; });
 }
 }  // namespace
 

@@ -14,14 +14,7 @@ Application* sharedApplication = nullptr;
 
 Application& Application::shared()
 {
-    if (sharedApplication == nullptr) {
-        sharedApplication = new Application;
-        ProgramEnd::atEnd([] {
-            delete sharedApplication;
-            sharedApplication = nullptr;
-        });
-    }
-    return *sharedApplication;
+    return ProgramEnd::untilEnd(sharedApplication, [] { return new Application; });
 }
 
 Application::Application() = default;

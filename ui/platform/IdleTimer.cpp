@@ -29,11 +29,7 @@ IdleInhibitor& IdleTimer::inhibitor()
     // Made on first use, on the GUI thread; it goes at the program's end, releasing what it
     // holds while the session bus is still there.
     static QPointer<ScreenSaverInhibitor> screenSaver;
-    if (screenSaver.isNull()) {
-        screenSaver = new ScreenSaverInhibitor(QDBusConnection::sessionBus());
-        ProgramEnd::atEnd([] { delete screenSaver.data(); });
-    }
-    return *screenSaver;
+    return ProgramEnd::untilEnd(screenSaver, [] { return new ScreenSaverInhibitor(QDBusConnection::sessionBus()); });
 }
 
 void IdleTimer::setDisabled(bool value)

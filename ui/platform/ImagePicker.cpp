@@ -1,5 +1,6 @@
 #include "ui/platform/ImagePicker.h"
 
+#include "ui/platform/FileSize.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/MainQueue.h"
 #include "ui/platform/PhotoLibrary.h"
@@ -48,7 +49,7 @@ public:
         const QLocale locale = Localization::locale();
         switch (index.column()) {
         case 1:
-            return info.isDir() ? QString() : ImagePicker::formattedFileSize(info.size(), locale);
+            return info.isDir() ? QString() : formattedFileSize(info.size(), locale);
         case 2:
             return info.isDir() ? localized(QStringLiteral("picker_typeFolder"))
                                 : localized(QStringLiteral("picker_typeFile"))
@@ -113,22 +114,6 @@ QString ImagePicker::imageNameFilter()
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     }
     return localized(QStringLiteral("Images (%1)")).arg(patterns.join(QLatin1Char(' ')));
-}
-
-QString ImagePicker::formattedFileSize(qint64 size, const QLocale& locale)
-{
-    // The units as they are written in every language, as in the file list.
-    if (size < 1024) {
-        return QString::number(size) + QStringLiteral(" B");
-    }
-    static const char* const units[] = {" kB", " MB", " GB", " TB", " PB", " EB"};
-    double value = static_cast<double>(size) / 1024.0;
-    std::size_t unit = 0;
-    while (value >= 1024.0 && unit + 1 < std::size(units)) {
-        value /= 1024.0;
-        ++unit;
-    }
-    return locale.toString(value, 'f', 2) + QLatin1String(units[unit]);
 }
 
 void ImagePicker::fitToProgram(QFileDialog* dialog)

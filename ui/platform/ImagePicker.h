@@ -8,7 +8,6 @@
 // the window's thread, through FileReader.
 
 #include <QList>
-#include <QLocale>
 #include <QRect>
 #include <QString>
 
@@ -43,10 +42,6 @@ public:
     // column taking the spare width and the others as wide as their contents, the places as
     // wide as their names.
     static void fitToProgram(QFileDialog* dialog);
-
-    // A file's size as the file list writes it: bytes below 1024, then kB, MB, ... of 1024 with
-    // two decimals in the locale's number format, the units the same in every language.
-    static QString formattedFileSize(qint64 size, const QLocale& locale);
 
     // The dialog's name filter: every image format Qt reads.
     static QString imageNameFilter();

@@ -136,14 +136,7 @@ JobMonitor& JobMonitor::shared()
     // Gone at the program's end, once every job has ended (the end waits for them); one that ends
     // later meets a new one.
     static JobMonitor* monitor = nullptr;
-    if (monitor == nullptr) {
-        monitor = new JobMonitor;
-        ProgramEnd::atEnd([] {
-            delete monitor;
-            monitor = nullptr;
-        });
-    }
-    return *monitor;
+    return ProgramEnd::untilEnd(monitor, [] { return new JobMonitor; });
 }
 
 JobMonitor::JobMonitor() = default;

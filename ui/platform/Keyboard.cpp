@@ -14,14 +14,7 @@ Keyboard* sharedKeyboard = nullptr;
 
 Keyboard& Keyboard::shared()
 {
-    if (sharedKeyboard == nullptr) {
-        sharedKeyboard = new Keyboard;
-        ProgramEnd::atEnd([] {
-            delete sharedKeyboard;
-            sharedKeyboard = nullptr;
-        });
-    }
-    return *sharedKeyboard;
+    return ProgramEnd::untilEnd(sharedKeyboard, [] { return new Keyboard; });
 }
 
 Keyboard::Keyboard()

@@ -76,17 +76,8 @@ constexpr double fullScreenDuration = 0.3;
 
 Presenter& Presenter::shared()
 {
-    if (sharedPresenter == nullptr) {
-        sharedPresenter = new Presenter;
-        // The presented screens go at the program's end, before the window that holds them.
-        ProgramEnd::atEnd([] {
-            if (sharedPresenter != nullptr) {
-                sharedPresenter->reset();
-                delete sharedPresenter;
-            }
-        });
-    }
-    return *sharedPresenter;
+    // The presented screens go at the program's end, before the window that holds them.
+    return ProgramEnd::untilEnd(sharedPresenter, [] { return new Presenter; }, [](Presenter& going) { going.reset(); });
 }
 
 Presenter::Presenter()

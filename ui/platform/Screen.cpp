@@ -137,13 +137,9 @@ void Window::resizeEvent(QResizeEvent* event)
 
 Screen* Screen::main()
 {
-    if (theScreen == nullptr) {
-        theScreen = new Screen;
-        // The window, its root screen and the toast window go at the program's end, after what
-        // was made later (the presentations over them).
-        ProgramEnd::atEnd([] { delete theScreen; });
-    }
-    return theScreen;
+    // The window, its root screen and the toast window go at the program's end, after what was
+    // made later (the presentations over them).
+    return &ProgramEnd::untilEnd(theScreen, [] { return new Screen; });
 }
 
 Screen* Screen::existing()

@@ -53,12 +53,13 @@ bool TerminationSignals::install()
         return false;
     }
     // The application's child, so that it goes with the application where the program's end never
-    // runs (a test's own application); the end deletes it first where it does.
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, closeAsTheWindowDoes);
-    // A signal that comes after the end finds the pipe with nobody reading it: the program is
-    // ending anyway.
-    ProgramEnd::atEnd([guard = QPointer<QSocketNotifier>(notifier)] { delete guard.data(); });
+    // runs (a test's own application); the end deletes it first where it does. A signal that comes
+    // after the end finds the pipe with nobody reading it: the program is ending anyway.
+    static QPointer<QSocketNotifier> reader;
+    QSocketNotifier& notifier = ProgramEnd::untilEnd(reader, [] {
+        return new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    });
+    QObject::connect(&notifier, &QSocketNotifier::activated, &notifier, closeAsTheWindowDoes);
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -13,17 +13,11 @@ namespace ui::screens {
 AppDelegate& AppDelegate::shared()
 {
     static AppDelegate* delegate = nullptr;
-    if (delegate == nullptr) {
-        delegate = new AppDelegate;
-        platform::ProgramEnd::atEnd([] {
-            if (platform::Application::shared().delegate() == delegate) {
-                platform::Application::shared().setDelegate(nullptr);
-            }
-            delete delegate;
-            delegate = nullptr;
-        });
-    }
-    return *delegate;
+    return platform::ProgramEnd::untilEnd(delegate, [] { return new AppDelegate; }, [](AppDelegate& going) {
+        if (platform::Application::shared().delegate() == &going) {
+            platform::Application::shared().setDelegate(nullptr);
+        }
+    });
 }
 
 AppDelegate::AppDelegate() : firsViewController(loadedMainScreen())

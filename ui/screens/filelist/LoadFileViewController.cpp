@@ -5,14 +5,13 @@
 #include "ui/platform/BalancedLabel.h"
 #include "ui/platform/Font.h"
 #include "ui/platform/FileReader.h"
+#include "ui/platform/FileSize.h"
 #include "ui/platform/Localization.h"
 #include "ui/platform/NamedColors.h"
 #include "ui/platform/NamedImages.h"
 #include "ui/platform/Screen.h"
 #include "ui/screens/shared/CurrentAlertView.h"
 #include "ui/screens/shared/Tools.h"
-
-#include "encengine/textengine/Helpers.h"
 
 #include <QApplication>
 #include <QCollator>
@@ -34,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <locale>
 #include <utility>
 
 namespace ui::screens {
@@ -574,35 +572,8 @@ QString LoadFileViewController::detailForFile(const QString& path)
     }
     // Date, time and the size's number in the program's language, whatever the environment says.
     const QLocale locale = platform::Localization::locale();
-    const std::u16string size = encengine::Helpers::getFormatedFileSize(info.size(), numberLocale(locale));
-    return locale.toString(modified, QLocale::ShortFormat) + QStringLiteral(" | ") + QString::fromStdU16String(size);
-}
-
-std::locale LoadFileViewController::numberLocale(const QLocale& locale)
-{
-    // The engine writes the size through a C++ stream: it gets the decimal point and the digit
-    // grouping of the Qt locale (grouping only where that locale groups four-digit numbers).
-    struct Punctuation : std::numpunct<wchar_t> {
-        wchar_t point = L'.';
-        wchar_t separator = L',';
-        std::string groups;
-        wchar_t do_decimal_point() const override { return point; }
-        wchar_t do_thousands_sep() const override { return separator; }
-        std::string do_grouping() const override { return groups; }
-    };
-    auto* punctuation = new Punctuation;
-    const QString point = locale.decimalPoint();
-    const QString separator = locale.groupSeparator();
-    if (point.size() == 1) {
-        punctuation->point = static_cast<wchar_t>(point.at(0).unicode());
-    }
-    if (separator.size() == 1) {
-        punctuation->separator = static_cast<wchar_t>(separator.at(0).unicode());
-        if (locale.toString(1000).contains(separator)) {
-            punctuation->groups = "\3";
-        }
-    }
-    return std::locale(std::locale::classic(), punctuation);
+    return locale.toString(modified, QLocale::ShortFormat) + QStringLiteral(" | ") +
+           platform::formattedFileSize(info.size(), locale);
 }
 
 // ---- table -----------------------------------------------------------------------------------------

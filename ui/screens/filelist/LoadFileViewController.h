@@ -12,13 +12,11 @@
 #include "ui/screens/shared/ScreenControls.h"
 #include "ui/screens/shared/WeakDelegate.h"
 
-#include <QLocale>
 #include <QPointer>
 #include <QStringList>
 #include <QToolButton>
 #include <QTreeWidget>
 
-#include <locale>
 #include <map>
 #include <vector>
 
@@ -137,8 +135,6 @@ public:
     // The detail line of a file: short date and time, " | ", its size; empty when the file's
     // attributes cannot be read.
     static QString detailForFile(const QString& path);
-    // The C++ locale the size is written in: the decimal point and grouping of a Qt locale.
-    static std::locale numberLocale(const QLocale& locale);
     // A name's section: its first character (a whole grapheme: an emoji with its modifiers, a
     // flag), upper-cased.
     static QString sectionKey(const QString& name);

@@ -71,9 +71,8 @@ private:
 InputStopFilter* filter(bool make)
 {
     static QPointer<InputStopFilter> instance;
-    if (instance.isNull() && make && QCoreApplication::instance() != nullptr) {
-        instance = new InputStopFilter;
-        platform::ProgramEnd::atEnd([] { delete instance.data(); });
+    if (make && QCoreApplication::instance() != nullptr) {
+        platform::ProgramEnd::untilEnd(instance, [] { return new InputStopFilter; });
     }
     return instance.data();
 }
