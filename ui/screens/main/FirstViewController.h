@@ -68,9 +68,9 @@ public:
     explicit FirstViewController(ChildScreens children, QObject* parent = nullptr);
     ~FirstViewController() override;
 
-    // The tool bar's items, by their tags (tabBarDidSelectItem).
     // The smallest title size of the row between the areas before it breaks into two lines.
     static constexpr double middleRowSmallestPoints = 13.0;
+    // The tool bar's items, by their tags (tabBarDidSelectItem).
     enum TabItem : int { settingsTab = 1, steganographyTab = 2, helpTab = 3, aboutTab = 4, closeTab = 5 };
 
     // The longest text a text area takes and its longest paragraph, in characters (UTF-16
