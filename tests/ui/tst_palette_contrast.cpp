@@ -78,6 +78,7 @@ using namespace ui::platform;
 using namespace ui::screens;
 using ui::dialogs::ToastCenter;
 using ui::test::contrastRatio;
+using ui::test::mostFrequent;
 
 namespace {
 
@@ -380,29 +381,6 @@ const Pair focusRingPairs[] = {
 // it takes from what it covers), never text or an outline a control needs.
 const QSet<QString> decoration{QStringLiteral("DialogSeparator"), QStringLiteral("DialogDelimiter"),
                                QStringLiteral("ButtonMenuBorder"), QStringLiteral("ModalDimming")};
-
-// The most frequent colour among the pixels of image inside outer but outside inner.
-QColor mostFrequent(const QImage& image, const QRect& outer, const QRect& inner = QRect())
-{
-    std::map<QRgb, int> counts;
-    const QRect r = outer.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (!inner.contains(x, y)) {
-                ++counts[image.pixel(x, y) | 0xFF000000u];
-            }
-        }
-    }
-    QRgb best = 0;
-    int most = -1;
-    for (const auto& [rgb, n] : counts) {
-        if (n > most) {
-            best = rgb;
-            most = n;
-        }
-    }
-    return QColor::fromRgb(best);
-}
 
 // The screen's pixels as a person sees them.
 QImage screenPixels()

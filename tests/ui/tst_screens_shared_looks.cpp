@@ -40,6 +40,7 @@
 using namespace ui::platform;
 using namespace ui::screens;
 using ui::test::contrastRatio;
+using ui::test::mostFrequent;
 
 namespace {
 
@@ -70,26 +71,6 @@ std::pair<int, int> inkRows(const QImage& image, const QColor& background, int l
         }
     }
     return {first, last};
-}
-
-QColor mostFrequent(const QImage& image, const QRect& area)
-{
-    std::map<QRgb, int> counts;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            ++counts[image.pixel(x, y)];
-        }
-    }
-    QRgb best = 0;
-    int most = -1;
-    for (const auto& [rgb, n] : counts) {
-        if (n > most) {
-            best = rgb;
-            most = n;
-        }
-    }
-    return QColor(best);
 }
 
 }  // namespace

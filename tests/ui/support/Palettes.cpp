@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace ui::test {
@@ -74,6 +75,28 @@ double contrastRatio(const QColor& foreground, const QColor& background)
         std::swap(l1, l2);
     }
     return (l1 + 0.05) / (l2 + 0.05);
+}
+
+QColor mostFrequent(const QImage& image, const QRect& outer, const QRect& inner)
+{
+    std::map<QRgb, int> counts;
+    const QRect r = outer.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (!inner.contains(x, y)) {
+                ++counts[image.pixel(x, y) | 0xFF000000u];
+            }
+        }
+    }
+    QRgb best = 0;
+    int most = -1;
+    for (const auto& [rgb, n] : counts) {
+        if (n > most) {
+            best = rgb;
+            most = n;
+        }
+    }
+    return QColor::fromRgb(best);
 }
 
 }  // namespace ui::test

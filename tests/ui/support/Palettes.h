@@ -4,7 +4,9 @@
 // contrast ratio of two colours.
 
 #include <QColor>
+#include <QImage>
 #include <QPalette>
+#include <QRect>
 
 namespace ui::test {
 
@@ -18,5 +20,9 @@ double relativeLuminance(const QColor& colour);
 // (L1 + 0.05) / (L2 + 0.05) of the lighter and the darker colour; a translucent foreground is
 // first laid over the background.
 double contrastRatio(const QColor& foreground, const QColor& background);
+
+// The most frequent colour among the pixels of image inside outer but outside inner (taken as
+// opaque): the background a picture of a control stands on.
+QColor mostFrequent(const QImage& image, const QRect& outer, const QRect& inner = QRect());
 
 }  // namespace ui::test

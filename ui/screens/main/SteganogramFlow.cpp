@@ -244,6 +244,23 @@ void SteganogramFlow::steganogramFileNameEntered(const QString& text)
 
 // ---- the file list ------------------------------------------------------------------------------
 
+bool SteganogramFlow::pictureFileUsable(const QString& path, bool missingIsTheJobs)
+{
+    // At once, before any job: after following links a folder, a device or a pipe is no picture.
+    const platform::FileReader::Refusal refusal =
+        platform::FileReader::examine(path, platform::FileReader::maxPictureFileBytes).refusal;
+    if (refusal == platform::FileReader::Refusal::None ||
+        (missingIsTheJobs && refusal == platform::FileReader::Refusal::Missing)) {
+        return true;
+    }
+    if (refusal == platform::FileReader::Refusal::TooLarge) {
+        p.messages.reportFailure(Failure::PictureTooLarge);
+    } else {
+        p.messages.reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
+    }
+    return false;
+}
+
 bool SteganogramFlow::readSteganogramFromFile(const QString& name)
 {
     if (!p.session.hasPassword()) {
@@ -251,16 +268,8 @@ bool SteganogramFlow::readSteganogramFromFile(const QString& name)
         return true;
     }
     const QString path = QDir(p.documents.encrypted()).filePath(name);
-    // Its status alone, at once (the job reads it): after following links a folder, a device or
-    // a pipe is no picture to read. A file that has gone is the import's failure.
-    const platform::FileReader::Refusal refusal =
-        platform::FileReader::examine(path, platform::FileReader::maxPictureFileBytes).refusal;
-    if (refusal == platform::FileReader::Refusal::TooLarge) {
-        p.messages.reportFailure(Failure::PictureTooLarge);
-        return false;
-    }
-    if (refusal != platform::FileReader::Refusal::None && refusal != platform::FileReader::Refusal::Missing) {
-        p.messages.reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
+    // A file that has gone is the import's failure.
+    if (!pictureFileUsable(path, true)) {
         return false;
     }
     decrypSteganogram(path, false, std::nullopt);
@@ -277,16 +286,8 @@ bool SteganogramFlow::makeSteganogramFromFile(const QString& name)
         return true;
     }
     const QString path = QDir(p.documents.unencrypted()).filePath(name);
-    // Its status alone, at once; the job reads and decodes the picture, and takes the scale that
-    // makes its longer side N.
-    const platform::FileReader::Refusal refusal =
-        platform::FileReader::examine(path, platform::FileReader::maxPictureFileBytes).refusal;
-    if (refusal == platform::FileReader::Refusal::TooLarge) {
-        p.messages.reportFailure(Failure::PictureTooLarge);
-        return false;
-    }
-    if (refusal != platform::FileReader::Refusal::None) {
-        p.messages.reportFailure(Failure::UnusableFile, localized(QStringLiteral("Invalid file")));
+    // The job reads and decodes the picture, and takes the scale that makes its longer side N.
+    if (!pictureFileUsable(path, false)) {
         return false;
     }
     if (!p.messages.documentsFolderReady(p.documents, p.documents.encrypted())) {

@@ -89,6 +89,9 @@ signals:
     void finished();
 
 private:
+    // Whether the picture at path can go to a job, by its status alone (the job reads it); says
+    // why not when it cannot. A missing file is left to the job where missingIsTheJobs.
+    bool pictureFileUsable(const QString& path, bool missingIsTheJobs);
     void carrierDecoded(const SteganogramPipeline::CarrierReport& report);
     void steganogramMade(const SteganogramPipeline::MakeReport& report);
     void steganogramRead(const SteganogramPipeline::ReadReport& report);
